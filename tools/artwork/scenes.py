@@ -20,9 +20,10 @@ SERIF = "C059"
 SANS = "Nimbus Sans"
 
 
-def studio(ctx, w, h, horizon, light_x=None, light_y=None, table=rgb(0xD9C6A8)):
+def studio(ctx, w, h, horizon, light_x=None, light_y=None, table=rgb(0xD9C6A8), fade_to=None):
     """Warm studio backdrop: a paper-white wall, a light oak surface from horizon down,
-    and a soft pool of light around the product."""
+    and a soft pool of light around the product.  The table pales towards the editor's
+    background colour by fade_to, where the editor's crop of the picture ends."""
     light_x = w * 0.5 if light_x is None else light_x
     light_y = horizon * 0.55 if light_y is None else light_y
     ctx.set_source(linear(0, 0, 0, horizon, [(0, rgb(0xF1EADF)), (1, rgb(0xE4D8C6))]))
@@ -37,6 +38,12 @@ def studio(ctx, w, h, horizon, light_x=None, light_y=None, table=rgb(0xD9C6A8)):
                           [(0, (0.3, 0.22, 0.15, 0)), (0.75, (0.3, 0.22, 0.15, 0.16)), (1, (0.3, 0.22, 0.15, 0))]))
     ctx.rectangle(0, horizon - 18, w, 24)
     ctx.fill()
+    if fade_to is not None:
+        pale = BACKGROUND
+        ctx.set_source(linear(0, horizon + (fade_to - horizon) * 0.3, 0, fade_to,
+                              [(0, (pale[0], pale[1], pale[2], 0)), (1, (pale[0], pale[1], pale[2], 0.8))]))
+        ctx.rectangle(0, horizon, w, h - horizon)
+        ctx.fill()
     ctx.set_source(radial(light_x, light_y, 0, max(w, h) * 0.62,
                           [(0, (1, 0.98, 0.94, 0.55)), (0.5, (1, 0.98, 0.94, 0.18)), (1, (1, 0.98, 0.94, 0))]))
     ctx.paint()
@@ -223,7 +230,7 @@ def amp_head(ctx, w, h, x, y, aw, ah, finish, lit=True):
 
 def amp_scene(ctx, w, h, finish):
     # The Amp page shows rows 106-633 of this picture; the preset inspector crops (260, 160, 1170, 460).
-    studio(ctx, w, h, horizon=470, light_x=w * 0.45, light_y=260)
+    studio(ctx, w, h, horizon=470, light_x=w * 0.45, light_y=260, fade_to=690)
     amp_head(ctx, w, h, 300, 196, 1072, 388, finish)
 
 
@@ -312,7 +319,7 @@ def microphone(ctx, w, h, hx, hy, angle, length, kind):
     dx, dy = math.cos(angle), math.sin(angle)
     tail = (hx + dx * length, hy + dy * length)
     # a short stand: chrome pole and three legs on the floor, the cable hanging from the tail
-    floor = tail[1] + 150
+    floor = tail[1] + 95
     shadow(ctx, w, h, lambda c: (c.save(), c.translate(tail[0], floor + 6), c.scale(110, 16),
                                  c.arc(0, 0, 1, 0, 6.3), c.restore()), radius=14, alpha=0.45)
     for lx in (-95, 0, 95):
@@ -362,10 +369,10 @@ def microphone(ctx, w, h, hx, hy, angle, length, kind):
 
 def cab_scene(ctx, w, h):
     # The Cab page shows rows 98-588; the cards of the page cover x < 335 and x > 1358.
-    studio(ctx, w, h, horizon=500, light_x=w * 0.5, light_y=250)
-    cabinet(ctx, w, h, 436, 120, 800, 452)
-    microphone(ctx, w, h, 640, 372, 2.2, 210, "dynamic")
-    microphone(ctx, w, h, 1040, 380, 0.9, 190, "ribbon")
+    studio(ctx, w, h, horizon=430, light_x=w * 0.5, light_y=250, fade_to=640)
+    cabinet(ctx, w, h, 481, 104, 710, 400)
+    microphone(ctx, w, h, 700, 330, 2.2, 170, "dynamic")
+    microphone(ctx, w, h, 975, 335, 0.9, 160, "ribbon")
 
 
 # ============================================================================ pedals
@@ -548,12 +555,12 @@ def cable_coil(ctx, cx, cy, rx, ry, turns, colour):
 def input_scene(ctx, w, h):
     # The Input page shows rows 98-588; the library pages crop (0, 100, 355, 380) from the
     # top left, where the coiled instrument cable lies.
-    studio(ctx, w, h, horizon=300, light_x=w * 0.55, light_y=250)
-    shadow(ctx, w, h, lambda c: (c.save(), c.translate(215, 330), c.scale(160, 95), c.arc(0, 0, 1, 0, 6.3),
+    studio(ctx, w, h, horizon=150, light_x=w * 0.55, light_y=250, fade_to=640)
+    shadow(ctx, w, h, lambda c: (c.save(), c.translate(215, 250), c.scale(160, 95), c.arc(0, 0, 1, 0, 6.3),
                                  c.restore()), radius=30, dy=20, alpha=0.35)
-    cable_coil(ctx, 215, 320, 140, 82, 5, rgb(0x2A2521))
+    cable_coil(ctx, 215, 240, 140, 82, 5, rgb(0x2A2521))
     jx, jy = input_unit(ctx, w, h, 520, 190, 1020, 370)
-    cable(ctx, [(260, 390), (360, 470), (470, jy + 40), (jx - 70, jy)], 14, rgb(0x2A2521))
+    cable(ctx, [(270, 310), (340, 420), (470, jy + 40), (jx - 70, jy)], 14, rgb(0x2A2521))
     plug(ctx, jx - 20, jy, 70, 26, 0)
 
 
@@ -569,26 +576,36 @@ def mod_scene(ctx, w, h):
     x, y, cw, chh = 16, 86, w - 32, 690
     shadow(ctx, w, h, lambda c: rounded(c, x + 20, y + chh - 40, cw - 40, 60, 25), radius=45, dy=4, alpha=0.55)
     shadow(ctx, w, h, lambda c: rounded(c, x, y, cw, chh, 30), radius=70, dx=20, dy=30, alpha=0.2)
+    # walnut body with a cream enamel face, so the engraved rules around the rotor read clearly
     rounded(ctx, x, y, cw, chh, 30)
     ctx.save()
     ctx.clip()
     wood(ctx, x, y, cw, chh, rgb(0x6A4428), rgb(0x2A170B), seed=5, lines=90)
     ctx.restore()
+    fx, fy, fw, fh = x + 40, y + 22, cw - 80, chh - 44
+    rounded(ctx, fx, fy, fw, fh, 16)
+    ctx.set_source(linear(0, fy, 0, fy + fh, [(0, rgb(0xF3EBDC)), (0.6, rgb(0xE9DDC8)), (1, rgb(0xDACBB0))]))
+    ctx.fill()
+    ctx.set_source(radial(cx, cy, 60, fw * 0.45, [(0, (1, 1, 1, 0.35)), (1, (1, 1, 1, 0))]))
+    rounded(ctx, fx, fy, fw, fh, 16)
+    ctx.fill()
+    rounded(ctx, fx, fy, fw, fh, 16)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.set_line_width(2)
+    ctx.stroke()
     ctx.set_source(linear(0, y, 0, y + 50, [(0, (1, 1, 1, 0.2)), (1, (1, 1, 1, 0))]))
     rounded(ctx, x, y, cw, chh, 30)
     ctx.fill()
-    # cream panels under the controls
-    for px, pw in ((x + 22, 410), (x + cw - 22 - 380, 380)):
-        rounded(ctx, px, y + 22, pw, chh - 44, 16)
-        ctx.set_source(linear(0, y, 0, y + chh, [(0, rgb(0xF1E9D8)), (1, rgb(0xDACCB2))]))
-        ctx.fill()
-        rounded(ctx, px, y + 22, pw, chh - 44, 16)
-        ctx.set_source_rgba(0, 0, 0, 0.3)
-        ctx.set_line_width(2)
+    # engraved fields under the left and right controls
+    for px, pw in ((fx + 14, 392), (fx + fw - 14 - 372, 372)):
+        rounded(ctx, px, fy + 14, pw, fh - 28, 12)
+        ctx.set_source_rgba(0.35, 0.25, 0.15, 0.05)
+        ctx.fill_preserve()
+        ctx.set_source_rgba(0.35, 0.25, 0.15, 0.28)
+        ctx.set_line_width(1.6)
         ctx.stroke()
-        for sx, sy in ((px + 16, y + 38), (px + pw - 16, y + 38), (px + 16, y + chh - 38),
-                       (px + pw - 16, y + chh - 38)):
-            screw(ctx, sx, sy, 5)
+    for sx, sy in ((fx + 14, fy + 14), (fx + fw - 14, fy + 14), (fx + 14, fy + fh - 14), (fx + fw - 14, fy + fh - 14)):
+        screw(ctx, sx, sy, 5.5)
     # brass name plates either side of the rotor
     for lx, label, face, size, sp in ((600, "ORLAVI", SANS, 20, 8), (1291, "Suvel", SERIF, 38, 1)):
         shadow(ctx, w, h, lambda c: rounded(c, lx - 95, 200, 190, 60, 10), radius=8, dy=4, alpha=0.5)
@@ -598,7 +615,7 @@ def mod_scene(ctx, w, h):
         text(ctx, label, lx, 240 if face == SANS else 243, size, rgb(0x2A1E15), face, bold=(face == SANS),
              italic=(face == SERIF), align="centre", spacing=sp, engraved=(1, 0.92, 0.75, 0.45))
     # the rotor window
-    R = 198
+    R = 152
     shadow(ctx, w, h, lambda c: circle(c, cx, cy, R + 24), radius=30, dy=14, alpha=0.5)
     conic(ctx, cx, cy, R + 24, spun((0.8, 0.76, 0.7, 1), amount=0.45), 128)
     conic(ctx, cx, cy, R + 8, spun((0.5, 0.47, 0.43, 1), light=0.9, amount=0.4), 128)
@@ -611,7 +628,7 @@ def mod_scene(ctx, w, h):
     # the drum with its louvres, seen through the glass
     for k in range(24):
         a = 2 * math.pi * k / 24 + 0.1
-        ctx.move_to(cx + 56 * math.cos(a), cy + 56 * math.sin(a))
+        ctx.move_to(cx + 48 * math.cos(a), cy + 48 * math.sin(a))
         ctx.line_to(cx + (R - 18) * math.cos(a - 0.05), cy + (R - 18) * math.sin(a - 0.05))
         ctx.line_to(cx + (R - 18) * math.cos(a + 0.12), cy + (R - 18) * math.sin(a + 0.12))
         ctx.close_path()
@@ -621,8 +638,8 @@ def mod_scene(ctx, w, h):
     ctx.set_source(radial(cx, cy, 40, R * 0.6, [(0, (0.95, 0.6, 0.3, 0.35)), (1, (0.95, 0.6, 0.3, 0))]))
     circle(ctx, cx, cy, R)
     ctx.fill()
-    conic(ctx, cx, cy, 56, spun(rgb(0xB98A52), amount=0.45), 64)
-    text(ctx, "MOD", cx, cy + 8, 20, rgb(0x2A1E15), SERIF, bold=True, align="centre", spacing=3)
+    conic(ctx, cx, cy, 46, spun(rgb(0xB98A52), amount=0.45), 64)
+    text(ctx, "MOD", cx, cy + 7, 17, rgb(0x2A1E15), SERIF, bold=True, align="centre", spacing=3)
     ctx.set_source(linear(cx - R, cy - R, cx + R, cy + R, [(0, (1, 1, 1, 0.22)), (0.35, (1, 1, 1, 0.04)),
                                                           (0.36, (1, 1, 1, 0)), (1, (1, 1, 1, 0))]))
     circle(ctx, cx, cy, R)
@@ -681,7 +698,7 @@ def output_scene(ctx, w, h):
     # The Output page shows (0, 30, 2164, 650) at 0.739; the large output knob widget is
     # centred at canvas (802, 358), picture (1085, 390).
     kx, ky = 1085.0, 390.0
-    studio(ctx, w, h, horizon=560, light_x=kx, light_y=300)
+    studio(ctx, w, h, horizon=560, light_x=kx, light_y=300, fade_to=700)
     x, y, uw, uh = 120, 150, w - 240, 480
     shadow(ctx, w, h, lambda c: rounded(c, x + 20, y + uh - 40, uw - 40, 60, 25), radius=45, dy=4, alpha=0.55)
     shadow(ctx, w, h, lambda c: rounded(c, x, y, uw, uh, 26), radius=70, dx=20, dy=30, alpha=0.2)
