@@ -56,7 +56,9 @@ TEST (ParameterRegistry, EntriesAreConsistentByKind)
             EXPECT_EQ (entry.step, 1.0f);
         }
         if (entry.logScale)
+        {
             EXPECT_GT (entry.minimum, 0.0f);
+        }
     }
 }
 
