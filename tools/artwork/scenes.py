@@ -774,9 +774,11 @@ def wordmark(ctx, w, h):
     ctx.stroke()
     ctx.set_line_cap(cairo.LINE_CAP_BUTT)
     tx = ex + er + 70
-    text(ctx, "ORLAVI", tx + 6, cy - 72, 92, MUTED, SANS, bold=True, spacing=46)
-    text(ctx, "Suvel", tx - 4, cy + 168, 262, INK, SERIF, bold=True, spacing=8)
-    # a rule to the right of the small caps
-    ctx.set_source_rgba(*ACCENT)
-    ctx.rectangle(tx + 760, cy - 112, x0 + ww - 40 - (tx + 760), 8)
-    ctx.fill()
+    small = text(ctx, "ORLAVI", tx + 6, cy - 72, 92, MUTED, SANS, bold=True, spacing=46)
+    large = text(ctx, "Suvel", tx - 4, cy + 168, 262, INK, SERIF, bold=True, spacing=8)
+    # a rule after the small caps, ending where the name ends
+    start, end = tx + 6 + small + 50, tx - 4 + large
+    if end - start > 60:
+        ctx.set_source_rgba(*ACCENT)
+        ctx.rectangle(start, cy - 112, end - start, 8)
+        ctx.fill()
