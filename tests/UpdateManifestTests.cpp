@@ -168,6 +168,7 @@ TEST (UpdateManifestRulesGeneral, NonObjectsAndTheBuildsOwnPlatform)
 {
     EXPECT_FALSE (isValidUpdateManifest (juce::var(), buildSequence));
     EXPECT_FALSE (isValidUpdateManifest (juce::var ("text"), buildSequence));
+    EXPECT_FALSE (isValidUpdateManifest (juce::JSON::parse ("[{\"kind\": \"update\"}]"), buildSequence));
     EXPECT_EQ (getPlatformId(), updatePlatform.identifier);
     EXPECT_TRUE (isValidUpdateManifest (juce::JSON::parse (test::manifestJson()), 19));
     EXPECT_FALSE (isValidUpdateManifest (juce::JSON::parse (test::manifestJson()), 20));

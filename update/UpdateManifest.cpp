@@ -83,7 +83,7 @@ juce::var verifySignedDocument (const juce::String& token, const juce::String& p
     auto manifest = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (payload.getData()),
                                                                (int) payload.getSize()));
 
-    if (! manifest.isObject() || ! isInteger (manifest["schema"]) || (juce::int64) manifest["schema"] != 1
+    if (manifest.getDynamicObject() == nullptr || ! isInteger (manifest["schema"]) || (juce::int64) manifest["schema"] != 1
         || manifest["product"].toString() != productIdentifier)
         return {};
 
@@ -92,7 +92,7 @@ juce::var verifySignedDocument (const juce::String& token, const juce::String& p
 
 bool isValidUpdateManifest (const juce::var& manifest, int currentSequence)
 {
-    if (! manifest.isObject())
+    if (manifest.getDynamicObject() == nullptr)
         return false;
 
     const auto& sequence = manifest["sequence"];

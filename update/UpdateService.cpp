@@ -192,7 +192,7 @@ void UpdateService::runCheck()
         updateManifest = manifest;
         updateStatus = "Suvel " + manifest["version"].toString() + " is available.";
     }
-    else if (response.isObject() && token.isEmpty())
+    else if (response.getDynamicObject() != nullptr && token.isEmpty())
     {
         updateStatus = statusNothingPublished;
     }
