@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/SuvelProcessor.h"
+#include "editor/SuvelControl.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace suvel
+{
+
+/** Where the page widget factory puts what it makes: the design canvas, the owner list that the
+    next rebuild clears, the processor and the page being built. */
+struct PageCanvas
+{
+    SuvelProcessor& processor;
+    juce::Component& content;
+    std::vector<std::unique_ptr<juce::Component>>& widgets;
+    int page;
+};
+
+/** True when the processor's current preset exists and its id is among the favourites. */
+bool isCurrentPresetFavorite (const SuvelProcessor&);
+
+/** A text button whose chrome, name, tooltip and colours follow from its text, its position and
+    the page. The returned pointer stays valid until the next rebuild. */
+juce::TextButton* addPageButton (PageCanvas&, const juce::String& text, juce::Rectangle<int> bounds,
+                                 std::function<void()> onClick, bool toggled);
+
+/** A SuvelControl for the registry id; nothing (and null) for an unknown id. On the Modulation
+    page the knob gets its diameter and accent and a few captions are shortened. */
+SuvelControl* addParameterControl (PageCanvas&, const juce::String& parameterId, juce::Rectangle<int> bounds,
+                                   bool compact);
+
+/** A label: "Georgia" at the size from 38 on, "Segoe UI" at 1.15 times the size below. */
+juce::Label* addCaption (PageCanvas&, const juce::String& text, juce::Rectangle<int> bounds, float size);
+
+} // namespace suvel
