@@ -3,6 +3,7 @@
 #include "core/FactoryPresets.h"
 #include "core/LibraryFiles.h"
 #include "core/ParameterLayout.h"
+#include "editor/SuvelEditor.h"
 
 SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automaticUpdateChecks)
     : juce::AudioProcessor (BusesProperties()
@@ -64,7 +65,7 @@ juce::AudioProcessorParameter* SuvelProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* SuvelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SuvelEditor (*this);
 }
 
 bool SuvelProcessor::hasEditor() const { return true; }

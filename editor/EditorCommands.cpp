@@ -1,0 +1,232 @@
+// What the header, footer, sound-page and Settings buttons do.
+
+#include "editor/SuvelEditor.h"
+
+#include "editor/AdvancedControls.h"
+#include "editor/EditorPanels.h"
+
+#include <utility>
+
+using namespace suvel;
+
+void SuvelEditor::onPreviousPreset()
+{
+    const int index = processor.presetIndex.load();
+    if (index > 0)
+        processor.applyPreset (index - 1);
+}
+
+void SuvelEditor::onNextPreset()
+{
+    const int index = processor.presetIndex.load();
+    const auto* list = processor.presetList.getArray();
+    if (list != nullptr && index + 1 < list->size())
+        processor.applyPreset (index + 1);
+}
+
+void SuvelEditor::onPageTab (int page)
+{
+    setPage (page);
+}
+
+void SuvelEditor::onSettingsClicked()
+{
+    setPage (currentPage == EditorPage::Settings ? lastSoundPage : (int) EditorPage::Settings);
+}
+
+void SuvelEditor::onMetronomeClicked()
+{
+    bool expected = processor.metronomeEnabled.load();
+    while (! processor.metronomeEnabled.compare_exchange_weak (expected, ! expected)) {}
+    const bool now = ! expected;
+
+    for (auto& widget : pageWidgets)
+        if (auto* button = dynamic_cast<juce::TextButton*> (widget.get()))
+            if (button->getButtonText() == "Click")
+                button->setToggleState (now, juce::dontSendNotification);
+}
+
+void SuvelEditor::onTonePromptClicked()
+{
+    setPage (EditorPage::TonePrompt);
+}
+
+void SuvelEditor::onPresetsClicked()
+{
+    setPage (currentPage == EditorPage::Presets ? lastSoundPage : (int) EditorPage::Presets);
+}
+
+void SuvelEditor::onTunerClicked()
+{
+    toggleTuner();
+}
+
+void SuvelEditor::onUpdatePanelClicked()
+{
+    openUpdatePanel();
+}
+
+void SuvelEditor::onScaleClicked (int width, int height)
+{
+    setSize (width, height);
+}
+
+void SuvelEditor::onCycleChoice (int parameterIndex, int step)
+{
+    const int value = (int) processor.getParameterValue (parameterIndex);
+    processor.setParameterValue (parameterIndex, (float) ((value + step + 3) % 3));
+}
+
+void SuvelEditor::onFxSectionChanged (juce::ComboBox& selector)
+{
+    // The rebuild deletes the selector, so it must not run inside the selector's own callback.
+    const int section = selector.getSelectedId() - 1;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SuvelEditor> (this), section]
+    {
+        if (safe == nullptr || safe->currentPage != EditorPage::Effects || ! juce::isPositiveAndBelow (section, 4))
+            return;
+        safe->fxSection = section;
+        safe->build();
+        safe->repaint();
+    });
+}
+
+//==============================================================================
+void SuvelEditor::onTapTempo()
+{
+    registerTap (juce::Time::getMillisecondCounterHiRes());
+}
+
+void SuvelEditor::registerTap (double t)
+{
+    if (lastTapTime < 0.0 || t - lastTapTime > 3000.0)
+    {
+        lastTapTime = t;
+        tapIndex = 0;
+        tapCount = 0;
+        return;
+    }
+
+    const double gap = t - lastTapTime;
+    if (gap < 200.0)
+        return; // a bounce: the next tap is measured from the last counted one
+
+    lastTapTime = t;
+    tapIntervals[(size_t) tapIndex] = gap;
+    tapIndex = (tapIndex + 1) % 4;
+    tapCount = juce::jmin (tapCount + 1, 4);
+
+    if (tapCount < 2)
+        return;
+
+    auto sorted = tapIntervals;
+    for (int i = 1; i < tapCount; ++i) // at most four values: an insertion sort
+        for (int j = i; j > 0 && sorted[(size_t) j] < sorted[(size_t) j - 1]; --j)
+            std::swap (sorted[(size_t) j], sorted[(size_t) j - 1]);
+    const double median = (tapCount % 2 == 1) ? sorted[(size_t) (tapCount / 2)]
+                                              : 0.5 * (sorted[(size_t) (tapCount / 2 - 1)] + sorted[(size_t) (tapCount / 2)]);
+
+    processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
+    processor.setParameterValue (ParameterIndex::tempoBpm, (float) (60000.0 / median));
+}
+
+//==============================================================================
+void SuvelEditor::showStatusWarning (const juce::String& title)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, processor.getStatusMessage());
+}
+
+void SuvelEditor::onSaveClicked()
+{
+    const auto proposed = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                              .getChildFile (processor.getPresetName() + ".suvel.json");
+    fileChooser = std::make_unique<juce::FileChooser> ("Save Suvel preset", proposed, "*.json", true);
+
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [safe = juce::Component::SafePointer<SuvelEditor> (this)] (const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+        if (safe == nullptr || file == juce::File())
+            return;
+
+        if (safe->processor.savePresetFile (file))
+        {
+            safe->presetLibraryChanged();
+            safe->setPage (EditorPage::Presets);
+        }
+        else
+        {
+            safe->showStatusWarning ("Suvel preset");
+        }
+    });
+}
+
+void SuvelEditor::onImportClicked()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Import Suvel preset", juce::File(), "*.json", true);
+
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe = juce::Component::SafePointer<SuvelEditor> (this)] (const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+        if (safe == nullptr || file == juce::File())
+            return;
+
+        if (safe->processor.importPresetFile (file, true))
+        {
+            safe->presetLibraryChanged();
+            safe->libraryView = "Artist Presets";
+            safe->categoryFilter = "All";
+            safe->librarySearchText.clear();
+            safe->setPage (EditorPage::Presets);
+        }
+        else
+        {
+            safe->showStatusWarning ("Suvel preset");
+        }
+    });
+}
+
+void SuvelEditor::onFavoriteClicked()
+{
+    const int index = processor.presetIndex.load();
+    const auto* list = processor.presetList.getArray();
+    if (list == nullptr || ! juce::isPositiveAndBelow (index, list->size()))
+        return;
+
+    if (! processor.toggleFavorite (list->getReference (index)["id"].toString()))
+        showStatusWarning ("Suvel library");
+
+    if (currentPage == EditorPage::Presets)
+        applyLibraryFilter();
+}
+
+//==============================================================================
+void SuvelEditor::onAdvancedClicked()
+{
+    if (advancedControls != nullptr && advancedControls->isVisible())
+    {
+        advancedControls->setVisible (false);
+        return;
+    }
+
+    juce::StringArray prefixes;
+    switch (currentPage)
+    {
+        case EditorPage::Input:      prefixes = { "input.", "gate." }; break;
+        case EditorPage::Amp:        prefixes = { "amp." }; break;
+        case EditorPage::Cab:        prefixes = { "cab." }; break;
+        case EditorPage::Effects:
+            prefixes.add (fxSection == 0 ? "gate." : fxSection == 1 ? "chorus." : fxSection == 2 ? "delay." : "reverb.");
+            break;
+        case EditorPage::Modulation: prefixes = { "mod.", "chorus." }; break;
+        default:                     prefixes = { "output." }; break;
+    }
+
+    advancedControls = std::make_unique<AdvancedControls> (processor, prefixes);
+    content.addAndMakeVisible (*advancedControls);
+    advancedControls->sendLookAndFeelChange();
+    advancedControls->setBounds (364, 108, 650, 684);
+    advancedControls->toFront (true);
+}

@@ -1,0 +1,320 @@
+// The preset list of the Presets and Tone Prompt pages: rows, selection, clicks, loading and playlists.
+
+#include "editor/SuvelEditor.h"
+
+using namespace suvel;
+
+namespace
+{
+constexpr int heartColumn = 48;
+
+const juce::var& presetAt (const SuvelProcessor& processor, int index)
+{
+    static const juce::var none;
+    const auto* list = processor.presetList.getArray();
+    return list != nullptr && juce::isPositiveAndBelow (index, list->size()) ? list->getReference (index) : none;
+}
+
+juce::Font segoe (float height, int style = juce::Font::plain)
+{
+    return juce::Font ("Segoe UI", height, style);
+}
+} // namespace
+
+//==============================================================================
+// The list of rows. The view, category and text filters are joined here once the browser's list
+// logic is part of the build; until then every preset is listed in library order.
+void SuvelEditor::applyLibraryFilter()
+{
+    visibleRows.clear();
+    const int total = processor.presetList.size();
+    for (int i = 0; i < total; ++i)
+        visibleRows.push_back (i);
+
+    statusLabel.setText (juce::String ((int) visibleRows.size()) + " / " + juce::String (total)
+                             + juce::String (juce::CharPointer_UTF8 (" presets \xe2\x80\x94 select to inspect, Load to hear")),
+                         juce::dontSendNotification);
+    selectFirstRow();
+}
+
+void SuvelEditor::selectFirstRow()
+{
+    presetListBox.updateContent();
+    selectedRow = visibleRows.empty() ? -1 : 0;
+    if (selectedRow >= 0)
+        presetListBox.selectRow (selectedRow, false, true);
+    else
+        presetListBox.deselectAllRows();
+    loadButton.setEnabled (selectedRow >= 0 && ! (currentPage == EditorPage::TonePrompt && ! showingResults));
+    repaint();
+}
+
+//==============================================================================
+int SuvelEditor::getNumRows()
+{
+    return (int) visibleRows.size();
+}
+
+void SuvelEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (! juce::isPositiveAndBelow (row, (int) visibleRows.size()))
+        return;
+
+    if (selected)
+    {
+        g.setColour (menuHighlight);
+        g.fillRoundedRectangle (4.0f, 2.0f, (float) width - 8.0f, (float) height - 4.0f, 8.0f);
+    }
+
+    paintLibraryRow (row, g, width, height, selected);
+
+    g.setColour (Palette::border.withAlpha (0.25f));
+    g.drawHorizontalLine (height - 1, 15.0f, (float) width - 15.0f);
+}
+
+void SuvelEditor::paintLibraryRow (int row, juce::Graphics& g, int width, int height, bool)
+{
+    const auto& preset = presetAt (processor, visibleRows[(size_t) row]);
+    const auto tags = preset["tags"];
+
+    if (currentPage == EditorPage::TonePrompt)
+    {
+        g.setColour (Palette::ink);
+        g.setFont (uiFont (20.0f));
+        g.drawText (preset["name"].toString(), 102, 2, width - 122, 32, juce::Justification::centredLeft, true);
+
+        const int variant = juce::jlimit (0, 2, (int) preset["visualVariant"]);
+        if (const auto& image = pageImages[(size_t) (1 + variant)]; image.isValid())
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            juce::Path clip;
+            clip.addRoundedRectangle (14.0f, 9.0f, 72.0f, 68.0f, 7.0f);
+            g.reduceClipRegion (clip);
+            g.drawImage (image, 14, 9, 72, 68, 955, 250, 330, 320);
+        }
+
+        juce::StringArray chips { preset["category"].toString() };
+        if (const auto* tagList = tags.getArray())
+            for (const auto& tag : *tagList)
+                if (! chips.contains (tag.toString(), true) && ! tag.toString().containsChar ('/'))
+                    chips.add (tag.toString());
+
+        const auto chipFont = segoe (14.95f);
+        g.setFont (chipFont);
+        int x = 102;
+        for (int i = 0; i < juce::jmin (3, chips.size()); ++i)
+        {
+            const int cw = juce::jmax ((int) chipFont.getStringWidthFloat (chips[i]) + 32, 72);
+            if (x + cw > width - 14)
+                break;
+            g.setColour (Palette::border.withAlpha (0.24f));
+            g.fillRoundedRectangle ((float) x, 37.0f, (float) cw, 21.0f, 10.0f);
+            g.setColour (Palette::mutedInk);
+            g.drawText (chips[i], x + 6, 37, cw - 12, 21, juce::Justification::centred, true);
+            x += cw + 6;
+        }
+        return;
+    }
+
+    g.setColour (Palette::ink);
+    g.setFont (segoe (17.25f));
+    g.drawText (preset["name"].toString(), 58, 2, 258, 32, juce::Justification::centredLeft, true);
+
+    g.setColour (Palette::mutedInk);
+    g.setFont (segoe (16.1f));
+    g.drawText (preset["category"].toString(), 328, 2, 100, 32, juce::Justification::centredLeft, true);
+    const auto designer = preset["designer"].toString();
+    g.drawText (designer.isEmpty() ? "You" : designer, 754, 2, 96, 32, juce::Justification::centredLeft, true);
+
+    const bool favourite = processor.favorites.contains (preset["id"].toString());
+    g.setColour (favourite ? Palette::accent : Palette::mutedInk);
+    g.setFont (segoe (24.15f));
+    g.drawText (juce::String::charToString ((juce::juce_wchar) (favourite ? 0x2665 : 0x2661)), 17, 1, 25, 32,
+                juce::Justification::centred, false);
+    g.drawText ("...", width - 40, 1, 30, 30, juce::Justification::centred, false);
+
+    const auto tagFont = segoe (13.8f);
+    g.setFont (tagFont);
+    int x = 432;
+    if (const auto* tagList = tags.getArray())
+        for (const auto& tag : *tagList)
+        {
+            const int cw = (int) tagFont.getStringWidthFloat (tag.toString()) + 18;
+            if (x + cw > 738)
+                break;
+            g.setColour (Palette::border.withAlpha (0.25f));
+            g.fillRoundedRectangle ((float) x, 6.0f, (float) cw, 23.0f, 11.0f);
+            g.setColour (Palette::mutedInk);
+            g.drawText (tag.toString(), x, 6, cw, 23, juce::Justification::centred, false);
+            x += cw + 5;
+        }
+    juce::ignoreUnused (height);
+}
+
+//==============================================================================
+void SuvelEditor::selectedRowsChanged (int row)
+{
+    selectedRow = row;
+    loadButton.setEnabled (juce::isPositiveAndBelow (row, (int) visibleRows.size())
+                           && ! (currentPage == EditorPage::TonePrompt && ! showingResults));
+    repaint();
+}
+
+void SuvelEditor::listBoxItemClicked (int row, const juce::MouseEvent& event)
+{
+    if (currentPage != EditorPage::Presets || ! juce::isPositiveAndBelow (row, (int) visibleRows.size()))
+        return;
+
+    const auto id = presetAt (processor, visibleRows[(size_t) row])["id"].toString();
+    const int x = event.x; // within the row, which spans the list's width
+
+    if (x < heartColumn)
+    {
+        if (! processor.toggleFavorite (id))
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Favorites", processor.getStatusMessage());
+        if (libraryView == "Favorites")
+            applyLibraryFilter();
+        presetListBox.repaint();
+        return;
+    }
+
+    if (x > presetListBox.getWidth() - heartColumn || event.mods.isRightButtonDown())
+    {
+        juce::PopupMenu menu;
+        menu.addSectionHeader ("Add to playlist");
+        if (const auto* lists = processor.playlists.getArray())
+            for (int k = 0; k < lists->size(); ++k)
+            {
+                const auto& list = lists->getReference (k);
+                const auto* ids = list["ids"].getArray();
+                menu.addItem (k + 1, list["name"].toString(), true, ids != nullptr && ids->contains (id));
+            }
+
+        const auto mouse = event.getScreenPosition();
+        menu.showMenuAsync (juce::PopupMenu::Options()
+                                .withMinimumWidth (180)
+                                .withTargetComponent (&presetListBox)
+                                .withTargetScreenArea ({ mouse.x - 8, mouse.y - 8, 16, 16 })
+                                .withParentComponent (this),
+                            [safe = juce::Component::SafePointer<SuvelEditor> (this), id] (int result)
+        {
+            if (safe == nullptr || result <= 0)
+                return;
+            if (! safe->processor.togglePlaylistEntry (result - 1, id))
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Playlist",
+                                                        safe->processor.getStatusMessage());
+            if (safe->libraryView.startsWith ("playlist:"))
+                safe->applyLibraryFilter();
+        });
+    }
+}
+
+void SuvelEditor::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    selectedRow = row;
+    loadSelectedPreset();
+}
+
+void SuvelEditor::returnKeyPressed (int row)
+{
+    selectedRow = row;
+    loadSelectedPreset();
+}
+
+void SuvelEditor::onLoadClicked()
+{
+    loadSelectedPreset();
+}
+
+void SuvelEditor::loadSelectedPreset()
+{
+    if (currentPage == EditorPage::TonePrompt && ! showingResults)
+        return;
+
+    if (juce::isPositiveAndBelow (selectedRow, (int) visibleRows.size())
+        && processor.applyPreset (visibleRows[(size_t) selectedRow]))
+        setPage (EditorPage::Amp);
+}
+
+//==============================================================================
+void SuvelEditor::onLibraryViewClicked (const juce::String& view)
+{
+    libraryView = view;
+    setPage (EditorPage::Presets);
+}
+
+void SuvelEditor::onPlaylistClicked (int playlistIndex)
+{
+    libraryView = "playlist:" + juce::String (playlistIndex);
+    setPage (EditorPage::Presets);
+}
+
+void SuvelEditor::onCategoryClicked (const juce::String& category)
+{
+    categoryFilter = category;
+    build();
+    repaint();
+}
+
+void SuvelEditor::onPresetNameClicked()
+{
+    int target = EditorPage::Presets;
+    if (currentPage == EditorPage::Presets)
+        target = lastSoundPage;
+    else if (EditorPage::isSoundPage (currentPage))
+        lastSoundPage = currentPage;
+
+    ++generation;
+    currentPage = target;
+    build();
+    if (currentPage == EditorPage::TonePrompt && ! showingResults)
+        scheduleLiveSearch();
+    repaint();
+}
+
+void SuvelEditor::onSearchTextChanged()
+{
+    ++generation;
+    if (currentPage == EditorPage::Presets)
+    {
+        librarySearchText = searchBox.getText();
+        applyLibraryFilter();
+    }
+    else if (currentPage == EditorPage::TonePrompt)
+    {
+        processor.promptText = searchBox.getText();
+        scheduleLiveSearch();
+    }
+}
+
+void SuvelEditor::createPlaylist()
+{
+    if (processor.playlists.size() >= 8)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Playlists", "You can keep up to 8 playlists.");
+        return;
+    }
+
+    auto* window = new juce::AlertWindow ("New playlist", "Give this collection a name.", juce::MessageBoxIconType::NoIcon);
+    window->addTextEditor ("name", {}, "Playlist name", false);
+    window->addButton ("Create", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+        [safe = juce::Component::SafePointer<SuvelEditor> (this), window] (int result)
+        {
+            if (result != 1 || safe == nullptr)
+                return;
+
+            if (safe->processor.addPlaylist (window->getTextEditorContents ("name")))
+            {
+                safe->libraryView = "playlist:" + juce::String (safe->processor.playlists.size() - 1);
+                safe->setPage (EditorPage::Presets);
+            }
+            else
+            {
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Playlist",
+                                                        safe->processor.getStatusMessage());
+            }
+        }), true);
+}

@@ -1,0 +1,317 @@
+#include "editor/SuvelEditor.h"
+
+#include "editor/AdvancedControls.h"
+#include "editor/EditorPanels.h"
+
+using namespace suvel;
+
+juce::AffineTransform suvel::EditorCanvas::transformFor (int windowWidth, int windowHeight)
+{
+    const float s = juce::jmin ((float) windowWidth / (float) width, (float) windowHeight / (float) height);
+    return juce::AffineTransform::scale (s).translated (((float) windowWidth - (float) width * s) / 2.0f,
+                                                        ((float) windowHeight - (float) height * s) / 2.0f);
+}
+
+//==============================================================================
+SuvelEditor::SuvelEditor (SuvelProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    setLookAndFeel (&look);
+    addAndMakeVisible (content);
+    content.setInterceptsMouseClicks (false, true);
+
+    sharedPageImages = getPageImages();
+
+    searchBox.setFont (uiFont (20.0f));
+    searchBox.setTextToShowWhenEmpty ("Describe tone, playing style, and effects...", Palette::mutedInk);
+    searchBox.onTextChange = [this] { onSearchTextChanged(); };
+    searchBox.onReturnKey = [this] { onSearchReturnKey(); };
+
+    presetListBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    presetListBox.setRowHeight (44);
+    presetListBox.setOutlineThickness (0);
+
+    statusLabel.setColour (juce::Label::textColourId, Palette::mutedInk);
+    statusLabel.setFont (uiFont (16.0f));
+
+    presetNameButton.onClick = [this] { onPresetNameClicked(); };
+    loadButton.onClick = [this] { onLoadClicked(); };
+    findButton.onClick = [this] { onFindClicked(); };
+
+    collectionBox.addItemList ({ "Installed", "Factory", "My Presets", "Favorites" }, 1);
+    collectionBox.setSelectedId (1);
+    collectionBox.setName ("Search collection");
+    collectionBox.onChange = [this] { onCollectionChanged(); };
+
+    searchBox.setName ("Tone description");
+    searchBox.setTooltip ("Up to 500 characters. Enter to search.");
+    counterLabel.setName ("Description character count");
+
+    setResizable (true, true);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (16.0 / 9.0);
+    setResizeLimits (EditorCanvas::minWidth, EditorCanvas::minHeight, EditorCanvas::maxWidth, EditorCanvas::maxHeight);
+    setSize (EditorCanvas::initialWidth, EditorCanvas::initialHeight);
+
+    build();
+    startTimerHz (30);
+}
+
+SuvelEditor::~SuvelEditor()
+{
+    stopTimer();
+    tunerPanel.reset();
+    updatePanel.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    advancedControls.reset();
+    presetListBox.setModel (nullptr);
+    for (auto& widget : pageWidgets)
+        widget.reset();
+    pageWidgets.clear();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void SuvelEditor::resized()
+{
+    applyCanvasTransform();
+}
+
+void SuvelEditor::applyCanvasTransform()
+{
+    content.setBounds (0, 0, EditorCanvas::width, EditorCanvas::height);
+    content.setTransform (EditorCanvas::transformFor (getWidth(), getHeight()));
+}
+
+PageCanvas SuvelEditor::canvas()
+{
+    return { processor, content, pageWidgets, currentPage };
+}
+
+juce::TextButton* SuvelEditor::addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
+                                              std::function<void()> onClick, bool toggled)
+{
+    auto c = canvas();
+    return suvel::addPageButton (c, text, bounds, std::move (onClick), toggled);
+}
+
+SuvelControl* SuvelEditor::addParameterControl (const juce::String& parameterId, juce::Rectangle<int> bounds, bool compact)
+{
+    auto c = canvas();
+    return suvel::addParameterControl (c, parameterId, bounds, compact);
+}
+
+juce::Label* SuvelEditor::addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size)
+{
+    auto c = canvas();
+    return suvel::addCaption (c, text, bounds, size);
+}
+
+//==============================================================================
+void SuvelEditor::setPage (int page)
+{
+    if (EditorPage::isSoundPage (currentPage))
+        lastSoundPage = currentPage;
+
+    ++generation;
+    currentPage = page;
+    build();
+
+    if (currentPage == EditorPage::TonePrompt && ! showingResults)
+        scheduleLiveSearch();
+
+    repaint();
+}
+
+void SuvelEditor::build()
+{
+    advancedControls.reset();
+
+    for (auto& widget : pageWidgets)
+        widget.reset();
+    pageWidgets.clear();
+
+    for (juce::Component* shared : { (juce::Component*) &collectionBox, (juce::Component*) &counterLabel,
+                                     (juce::Component*) &searchBox, (juce::Component*) &presetListBox,
+                                     (juce::Component*) &statusLabel, (juce::Component*) &findButton,
+                                     (juce::Component*) &loadButton })
+        shared->setVisible (false);
+    searchBox.setIndents (16, 12);
+
+    content.addAndMakeVisible (presetNameButton);
+    presetNameButton.setBounds (514, 22, 430, 48);
+    presetNameButton.getProperties().set (ButtonChrome::preset, true);
+
+    buildHeaderAndFooter();
+
+    switch (currentPage)
+    {
+        case EditorPage::Settings:   buildSettingsPage(); break;
+        case EditorPage::Presets:    buildLibrarySidebar(); buildPresetsPage(); break;
+        case EditorPage::TonePrompt: buildLibrarySidebar(); buildTonePromptPage(); break;
+        default:                     buildSoundPage(); break;
+    }
+
+    if (tunerPanel != nullptr && tunerPanel->isVisible())
+        tunerPanel->toFront (false);
+
+    content.sendLookAndFeelChange();
+    applyCanvasTransform();
+}
+
+//==============================================================================
+void SuvelEditor::timerCallback()
+{
+    if (! updateNoticeShown && processor.updateService.isUpdateAvailable())
+    {
+        updateNoticeShown = true;
+        openUpdatePanel();
+    }
+
+    if (! pageImagesCopied && sharedPageImages != nullptr)
+    {
+        pageImages = *sharedPageImages;
+        pageImagesCopied = true;
+        repaint();
+    }
+
+    const auto name = processor.getPresetName();
+    if (name != shownPresetName)
+    {
+        shownPresetName = name;
+        presetNameButton.setButtonText (name);
+    }
+
+    const int variant = processor.visualVariant.load();
+    if (variant != shownVisualVariant)
+    {
+        shownVisualVariant = variant;
+        repaint();
+    }
+
+    const bool favourite = isCurrentPresetFavorite (processor);
+    for (auto& widget : pageWidgets)
+        if (auto* button = dynamic_cast<juce::Button*> (widget.get()))
+            if (button->getProperties()[ButtonChrome::icon].toString() == ButtonChrome::favoriteIcon)
+                button->setToggleState (favourite, juce::dontSendNotification);
+
+    pollToneSearch();
+
+    if (currentPage == EditorPage::TonePrompt)
+    {
+        if (liveSearchArmed && juce::Time::getMillisecondCounterHiRes() >= liveSearchDue)
+            beginSearch();
+
+        counterLabel.setText (juce::String (searchBox.getText().length()) + " / 500", juce::dontSendNotification);
+        findButton.setEnabled (searchBox.getText().trim().isNotEmpty() || ! selectedTags.isEmpty());
+    }
+
+    if (currentPage == EditorPage::Effects)
+    {
+        const int pedals[] = { ParameterIndex::gateEnabled, ParameterIndex::chorusEnabled,
+                               ParameterIndex::delayEnabled, ParameterIndex::reverbEnabled };
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const float value = processor.getParameterValue (pedals[i]);
+            if (value != shownPedalStates[i]) // also true for a NaN entry
+            {
+                shownPedalStates[i] = value;
+                repaint();
+            }
+        }
+    }
+
+    if (currentPage == EditorPage::Input || currentPage == EditorPage::Output)
+        repaint();
+}
+
+//==============================================================================
+bool SuvelEditor::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const bool ctrl = key.getModifiers().isCtrlDown();
+
+    if (ctrl && (code == 'T' || code == 't'))
+    {
+        toggleTuner();
+        return true;
+    }
+
+    if (ctrl && (code == 'K' || code == 'k'))
+    {
+        if (EditorPage::isSoundPage (currentPage))
+            lastSoundPage = currentPage;
+        ++generation;
+        currentPage = EditorPage::TonePrompt;
+        build();
+        if (! showingResults)
+            scheduleLiveSearch();
+        repaint();
+        return true;
+    }
+
+    if (code != juce::KeyPress::escapeKey)
+        return false;
+
+    if (advancedControls != nullptr && advancedControls->isVisible())
+    {
+        advancedControls->setVisible (false);
+        return true;
+    }
+
+    if (tunerPanel != nullptr && tunerPanel->isVisible())
+    {
+        showTunerPanel (*tunerPanel, false);
+        return true;
+    }
+
+    if (currentPage == EditorPage::TonePrompt)
+    {
+        generation += 2;
+        currentPage = EditorPage::Presets;
+        build();
+        repaint();
+        return true;
+    }
+
+    if (EditorPage::isSoundPage (currentPage))
+        return false;
+
+    ++generation;
+    currentPage = lastSoundPage;
+    build();
+    repaint();
+    return true;
+}
+
+//==============================================================================
+void SuvelEditor::openUpdatePanel()
+{
+    if (updatePanel == nullptr)
+    {
+        updatePanel = createUpdatePanel (processor);
+        if (updatePanel == nullptr)
+            return;
+        content.addChildComponent (*updatePanel);
+        updatePanel->setBounds (480, 145, 640, 600);
+        updatePanel->sendLookAndFeelChange();
+    }
+
+    updatePanel->setVisible (true);
+    updatePanel->toFront (true);
+}
+
+void SuvelEditor::toggleTuner()
+{
+    if (tunerPanel == nullptr)
+    {
+        tunerPanel = createTunerPanel (processor);
+        if (tunerPanel == nullptr)
+            return;
+        content.addChildComponent (*tunerPanel);
+        tunerPanel->setBounds (950, 430, 440, 376);
+        showTunerPanel (*tunerPanel, false);
+    }
+
+    showTunerPanel (*tunerPanel, ! tunerPanel->isVisible());
+}

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "core/Resources.h"
+#include "core/SuvelProcessor.h"
+#include "editor/PageWidgets.h"
+#include "editor/SuvelLook.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace suvel
+{
+/** The editor's pages; 0 to 5 are the sound pages. */
+namespace EditorPage
+{
+    enum Value : int { Input = 0, Amp, Cab, Effects, Modulation, Output, Presets, Settings, TonePrompt };
+    constexpr int count = 9;
+    inline bool isSoundPage (int page) { return page >= Input && page <= Output; }
+} // namespace EditorPage
+
+class AdvancedControls;
+
+/** The design canvas and the window size limits. */
+namespace EditorCanvas
+{
+    constexpr int width = 1600, height = 900;
+    constexpr int minWidth = 1120, minHeight = 630, maxWidth = 2400, maxHeight = 1350;
+    constexpr int initialWidth = 1280, initialHeight = 720;
+
+    /** Scales the canvas to fit a window of this size and centres it. */
+    juce::AffineTransform transformFor (int windowWidth, int windowHeight);
+} // namespace EditorCanvas
+} // namespace suvel
+
+/** The plug-in window: nine pages on one 1600 x 900 canvas scaled to the window. It keeps only view
+    state; everything that outlives it lives in the processor. Every page change rebuilds the page's
+    widgets from scratch. */
+class SuvelEditor : public juce::AudioProcessorEditor,
+                    private juce::Timer,
+                    public juce::ListBoxModel
+{
+public:
+    explicit SuvelEditor (SuvelProcessor&);
+    ~SuvelEditor() override;
+
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    // The preset list rows of the Presets and Tone Prompt pages.
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void returnKeyPressed (int lastRowSelected) override;
+
+    void setPage (int page);
+    int getCurrentPage() const noexcept { return currentPage; }
+    void openUpdatePanel();
+    void toggleTuner();
+
+    /** The canvas every widget sits on, and the widgets of the current page in creation order. */
+    juce::Component& getContent() noexcept { return content; }
+    const std::vector<std::unique_ptr<juce::Component>>& getPageWidgets() const noexcept { return pageWidgets; }
+    suvel::AdvancedControls* getAdvancedControls() const noexcept { return advancedControls.get(); }
+
+    /** Runs one tick of the 30 Hz timer at once. */
+    void tick() { timerCallback(); }
+
+private:
+    void timerCallback() override;
+    void build();
+    void applyCanvasTransform();
+    suvel::PageCanvas canvas();
+
+    // Widget factory, bound to this editor's canvas and page.
+    juce::TextButton* addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
+                                     std::function<void()> onClick, bool toggled);
+    suvel::SuvelControl* addParameterControl (const juce::String& parameterId, juce::Rectangle<int> bounds, bool compact);
+    juce::Label* addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size);
+
+    // Layouts
+    void buildHeaderAndFooter();
+    void buildSoundPage();
+    void buildInputPage();
+    void buildAmpPage();
+    void buildCabPage();
+    void buildEffectsPage();
+    void buildModulationPage();
+    void buildOutputPage();
+    void buildSettingsPage();
+    void buildLibrarySidebar();
+    void buildPresetsPage();
+    void buildTonePromptPage();
+
+    // Painting
+    void paintArtwork (juce::Graphics&);
+    void paintModulationDecor (juce::Graphics&);
+    void paintLibraryDecor (juce::Graphics&);
+    void paintCabCards (juce::Graphics&);
+    void paintPedalLamps (juce::Graphics&);
+    void paintSettingsCards (juce::Graphics&);
+    void paintControlDeck (juce::Graphics&);
+    void paintHeaderAndFooter (juce::Graphics&);
+    void paintLevelMeters (juce::Graphics&);
+    void paintEmptyLibrary (juce::Graphics&);
+    void paintPresetDetails (juce::Graphics&);
+    void drawPageImage (juce::Graphics&, int slot, juce::Rectangle<int> destination, juce::Rectangle<int> source);
+
+    // Commands
+    void onPreviousPreset();
+    void onNextPreset();
+    void onPageTab (int page);
+    void onSettingsClicked();
+    void onMetronomeClicked();
+    void onSaveClicked();
+    void onFavoriteClicked();
+    void onTonePromptClicked();
+    void onPresetsClicked();
+    void onTapTempo();
+    void onTunerClicked();
+    void onCycleChoice (int parameterIndex, int step);
+    void onFxSectionChanged (juce::ComboBox& selector);
+    void onImportClicked();
+    void onScaleClicked (int width, int height);
+    void onUpdatePanelClicked();
+    void onAdvancedClicked();
+    void showStatusWarning (const juce::String& title);
+    void presetLibraryChanged();
+
+public:
+    /** Counts one tap at this millisecond time; from the third counted tap on it sets the tempo. */
+    void registerTap (double milliseconds);
+
+private:
+    // Library browser
+    void applyLibraryFilter();
+    void loadSelectedPreset();
+    void createPlaylist();
+    void onLibraryViewClicked (const juce::String& view);
+    void onPlaylistClicked (int playlistIndex);
+    void onCategoryClicked (const juce::String& category);
+    void onPresetNameClicked();
+    void onLoadClicked();
+    void onSearchTextChanged();
+    void paintLibraryRow (int row, juce::Graphics&, int width, int height, bool selected);
+    void selectFirstRow();
+
+    // Tone Prompt
+    void scheduleLiveSearch();
+    void beginSearch();
+    void showSearchResults();
+    void pollToneSearch();
+    void onSearchReturnKey();
+    void onFindClicked();
+    void onCollectionChanged();
+    void onTagClicked (const juce::String& tag);
+    void onClearClicked();
+    void onExampleClicked (const juce::String& description);
+    void onShowMoreClicked();
+
+    //==============================================================================
+    SuvelProcessor& processor;
+    suvel::SuvelLook look;
+    juce::Component content;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    std::vector<std::unique_ptr<juce::Component>> pageWidgets;
+    suvel::PageImages pageImages;
+    std::shared_ptr<suvel::PageImages> sharedPageImages;
+    bool pageImagesCopied = false;
+    juce::TextEditor searchBox;
+    juce::ListBox presetListBox { "Presets", this };
+    juce::Label statusLabel;
+    juce::TextButton presetNameButton;
+    juce::TextButton findButton { "Find Presets" };
+    juce::TextButton loadButton { "Load Preset" };
+    juce::Label counterLabel;
+    juce::ComboBox collectionBox;
+    juce::StringArray selectedTags;
+    juce::String librarySearchText;
+    bool showingResults = false;
+    bool liveSearchArmed = false;
+    double liveSearchDue = 0.0;
+    std::vector<int> visibleRows;
+    int selectedRow = -1;
+    int currentPage = suvel::EditorPage::Amp;
+    int fxSection = 1;
+    int lastSoundPage = suvel::EditorPage::Amp;
+    int visibleResultCount = 5;
+    juce::String categoryFilter { "All" };
+    juce::String libraryView { "Presets" };
+    juce::uint64 generation = 0;
+    juce::uint64 searchGeneration = 0;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<juce::Component> tunerPanel;
+    std::unique_ptr<suvel::AdvancedControls> advancedControls;
+    std::unique_ptr<juce::Component> updatePanel;
+    bool updateNoticeShown = false;
+    std::array<double, 4> tapIntervals {};
+    double lastTapTime = -1.0;
+    int tapIndex = 0;
+    int tapCount = 0;
+    juce::String shownPresetName;
+    int shownVisualVariant = -1;
+    std::array<float, 4> shownPedalStates { -1.0f, -1.0f, -1.0f, -1.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelEditor)
+};
