@@ -397,3 +397,77 @@ TEST_F (SuvelEditorTest, EveryPageRendersWithItsArtwork)
     }
 }
 } // namespace
+
+namespace
+{
+using namespace suvel;
+
+juce::var makePreset (const juce::String& id, const juce::String& name, const juce::String& category, int variant)
+{
+    auto* preset = new juce::DynamicObject();
+    preset->setProperty ("id", id);
+    preset->setProperty ("name", name);
+    preset->setProperty ("category", category);
+    preset->setProperty ("designer", "Orlavi");
+    preset->setProperty ("bank", "Studio");
+    preset->setProperty ("description", "A bright clean tone with a little room.");
+    preset->setProperty ("focus", "clean/chime");
+    preset->setProperty ("source", "Factory");
+    preset->setProperty ("pickup", "Single coil");
+    preset->setProperty ("visualVariant", variant);
+    preset->setProperty ("tags", juce::Array<juce::var> { "glassy", "spacious", "indie" });
+    auto* character = new juce::DynamicObject();
+    for (auto key : { "clean", "warmth", "brightness", "body", "ambience" })
+        character->setProperty (key, 40 + (int) std::strlen (key) * 5);
+    preset->setProperty ("character", juce::var (character));
+    return juce::var (preset);
+}
+
+struct LibraryPageTest : public SuvelEditorTest
+{
+    LibraryPageTest()
+    {
+        processor->presetList = juce::Array<juce::var> {
+            makePreset ("00000000000000000000000000000001", "Glass Room", "Clean", 0),
+            makePreset ("00000000000000000000000000000002", "Amber Drive", "Drive", 1),
+            makePreset ("00000000000000000000000000000003", "Night Lead", "Lead", 2),
+        };
+        auto* playlist = new juce::DynamicObject();
+        playlist->setProperty ("name", "Gig set");
+        playlist->setProperty ("ids", juce::Array<juce::var> { "00000000000000000000000000000002" });
+        auto* second = new juce::DynamicObject();
+        second->setProperty ("name", "Practice");
+        second->setProperty ("ids", juce::Array<juce::var>());
+        processor->playlists = juce::Array<juce::var> { juce::var (playlist), juce::var (second) };
+    }
+};
+
+TEST_F (LibraryPageTest, PresetsPageListsRowsAndPlaylists)
+{
+    editor->setPage (EditorPage::Presets);
+    ASSERT_NE (button ("Gig set"), nullptr);
+    EXPECT_EQ (button ("Gig set")->getBounds(), juce::Rectangle<int> (18, 538, 192, 25));
+    EXPECT_EQ (button ("Practice")->getBounds(), juce::Rectangle<int> (18, 563, 192, 25));
+    EXPECT_EQ (button ("Practice")->getProperties()["chrome"].toString(), "sidebar");
+
+    EXPECT_EQ (editor->getNumRows(), 3);
+    EXPECT_TRUE (button ("All")->getToggleState());
+
+    button ("Gig set")->onClick();
+    EXPECT_NE (caption ("Gig set"), nullptr) << "a playlist view is titled by the playlist";
+    EXPECT_TRUE (button ("Gig set")->getToggleState());
+
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("SUVEL_SNAPSHOT_DIR", {});
+    if (folder.isNotEmpty())
+    {
+        editor->setSize (1600, 900);
+        editor->tick();
+        button ("Presets")->onClick();
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        juce::FileOutputStream out (juce::File (folder).getChildFile ("page-6-rows.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+} // namespace
