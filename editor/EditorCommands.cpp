@@ -9,6 +9,12 @@
 
 using namespace suvel;
 
+juce::File suvel::proposedPresetFile (const juce::String& presetName)
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile (juce::File::createLegalFileName (presetName + ".suvel.json"));
+}
+
 void SuvelEditor::onPreviousPreset()
 {
     const int index = processor.presetIndex.load();
@@ -138,9 +144,8 @@ void SuvelEditor::showStatusWarning (const juce::String& title)
 
 void SuvelEditor::onSaveClicked()
 {
-    const auto proposed = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                              .getChildFile (processor.getPresetName() + ".suvel.json");
-    fileChooser = std::make_unique<juce::FileChooser> ("Save Suvel preset", proposed, "*.json", true);
+    fileChooser = std::make_unique<juce::FileChooser> ("Save Suvel preset", proposedPresetFile (processor.getPresetName()),
+                                                       "*.json", true);
 
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting,

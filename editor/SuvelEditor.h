@@ -33,6 +33,10 @@ namespace EditorCanvas
     /** Scales the canvas to fit a window of this size and centres it. */
     juce::AffineTransform transformFor (int windowWidth, int windowHeight);
 } // namespace EditorCanvas
+
+/** The file the save dialog proposes: the preset's name with ".suvel.json" in the documents folder.
+    Characters that no file name may hold are replaced, so a name such as "A/B" stays one file. */
+juce::File proposedPresetFile (const juce::String& presetName);
 } // namespace suvel
 
 /** The plug-in window: nine pages on one 1600 x 900 canvas scaled to the window. It keeps only view

@@ -319,6 +319,17 @@ TEST_F (SuvelEditorTest, AdvancedPanelListsThePageGroups)
     EXPECT_FALSE (editor->getAdvancedControls()->isVisible());
 }
 
+TEST (ProposedPresetFileTest, StaysOneFileInTheDocumentsFolder)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (proposedPresetFile ("Init"), documents.getChildFile ("Init.suvel.json"));
+
+    const auto odd = proposedPresetFile ("Lead/Rhythm: \"Live\"?");
+    EXPECT_EQ (odd.getParentDirectory(), documents);
+    EXPECT_TRUE (odd.getFileName().endsWith (".suvel.json"));
+    EXPECT_FALSE (odd.getFileName().containsAnyOf ("/\\:\"?"));
+}
+
 TEST_F (SuvelEditorTest, SettingsPageReportsTheAudioState)
 {
     editor->setPage (EditorPage::Settings);
