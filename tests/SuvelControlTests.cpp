@@ -29,7 +29,7 @@ void typeInto (SuvelControl& control, const juce::String& text)
     label->setText (text, juce::sendNotificationSync);
 }
 
-TEST (ParameterTextTest, FormatsValuesByUnit)
+TEST (ControlValueTextTest, FormatsValuesByUnit)
 {
     struct Row { const char* id; double value; const char* expected; };
     const Row rows[] = {
