@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace suvel
+{
+
+/** The colours and fonts the overlay panels draw with. They hold the same values as the editor's
+    palette and fonts; once those exist, this namespace becomes an alias of them. */
+namespace PanelPalette
+{
+    inline const juce::Colour ink { 0xff211b16 };
+    inline const juce::Colour mutedInk { 0xff5d554c };
+    inline const juce::Colour background { 0xfff3ede3 };
+    inline const juce::Colour accent { 0xff8f431f };
+    inline const juce::Colour border { 0xffc4b7a7 };
+    inline const juce::Colour surface { 0xfffbf6ee };
+
+    /** The serif face of headings. */
+    inline juce::Font displayFont (float height) { return juce::Font ("Georgia", height, juce::Font::plain); }
+} // namespace PanelPalette
+
+} // namespace suvel
