@@ -29,6 +29,13 @@ namespace
         return value.isBool() && (bool) value;
     }
 
+    /** The element at index, or void: var's own subscript does not check the bounds. */
+    juce::var elementAt (const juce::var& list, int index)
+    {
+        const auto* elements = list.getArray();
+        return elements != nullptr && index >= 0 && index < elements->size() ? elements->getReference (index) : juce::var();
+    }
+
     bool arrayHoldsId (const juce::var& ids, const juce::String& presetId)
     {
         if (const auto* elements = ids.getArray())
@@ -62,7 +69,7 @@ juce::String libraryViewTitle (const juce::String& view, const juce::var& playli
     if (view.startsWith (playlistPrefix))
     {
         const int index = playlistIndexOfView (view);
-        return index >= 0 ? playlists[index].getProperty ("name", {}).toString() : juce::String();
+        return elementAt (playlists, index).getProperty ("name", {}).toString();
     }
 
     return view;
@@ -167,10 +174,7 @@ bool isFavorite (const juce::StringArray& favorites, const juce::String& presetI
 
 bool playlistContains (const juce::var& playlists, int index, const juce::String& presetId)
 {
-    if (index < 0 || playlists.getArray() == nullptr || index >= playlists.size())
-        return false;
-
-    return arrayHoldsId (playlists[index].getProperty ("ids", {}), presetId);
+    return arrayHoldsId (elementAt (playlists, index).getProperty ("ids", {}), presetId);
 }
 
 bool canAddPlaylist (const juce::var& playlists)
