@@ -5,7 +5,7 @@
 namespace suvel
 {
 
-/** The colours and fonts the overlay panels draw with. They hold the same values as the editor's
+/** The colours and fonts the panels and the library rows draw with. They hold the same values as the editor's
     palette and fonts; once those exist, this namespace becomes an alias of them. */
 namespace PanelPalette
 {
@@ -15,6 +15,9 @@ namespace PanelPalette
     inline const juce::Colour accent { 0xff8f431f };
     inline const juce::Colour border { 0xffc4b7a7 };
     inline const juce::Colour surface { 0xfffbf6ee };
+
+    /** The interface face; size is the nominal size, the height 1.15 times it. */
+    inline juce::Font uiFont (float size) { return juce::Font ("Segoe UI", size * 1.15f, juce::Font::plain); }
 
     /** The serif face of headings. */
     inline juce::Font displayFont (float height) { return juce::Font ("Georgia", height, juce::Font::plain); }

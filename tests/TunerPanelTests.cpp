@@ -1,4 +1,4 @@
-#include "ComponentSearch.h"
+#include "PanelTestSupport.h"
 #include "TestSupport.h"
 
 #include "editor/TunerPanel.h"
@@ -236,7 +236,10 @@ TEST_F (TunerPanelFixture, RendersItsFace)
     open();
     panel->showTuner (true);
     hear (110.0f);
+    PaperLook look;
+    panel->setLookAndFeel (&look);
     const auto image = renderPanel (*panel, "tuner-panel.png");
+    panel->setLookAndFeel (nullptr);
     ASSERT_EQ (image.getWidth(), 440);
     EXPECT_EQ (image.getPixelAt (220, 30).getARGB(), 0xfffbf6eeu);
     EXPECT_EQ (image.getPixelAt (1, 188).getARGB(), 0xff8f431fu);

@@ -1,4 +1,4 @@
-#include "ComponentSearch.h"
+#include "PanelTestSupport.h"
 #include "TestSupport.h"
 
 #include "update/UpdatePanel.h"
@@ -130,7 +130,10 @@ TEST_F (UpdatePanelFixture, CloseHidesTheSamePanelWhichKeepsPolling)
 TEST_F (UpdatePanelFixture, RendersItsFace)
 {
     panel->setVisible (true);
+    PaperLook look;
+    panel->setLookAndFeel (&look);
     const auto image = renderPanel (*panel, "update-panel.png");
+    panel->setLookAndFeel (nullptr);
     ASSERT_EQ (image.getWidth(), 640);
     ASSERT_EQ (image.getHeight(), 600);
     EXPECT_EQ (image.getPixelAt (320, 200).getARGB(), 0xfffbf6eeu);

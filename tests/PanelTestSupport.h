@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PanelPalette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -36,6 +38,26 @@ inline juce::Button* buttonWithText (juce::Component& parent, const juce::String
             return button;
     return nullptr;
 }
+
+/** A stand-in for the editor's look in snapshots: the framework's drawing in the panel colours, so
+    that texts drawn by the widgets show on the cream surfaces. */
+struct PaperLook : public juce::LookAndFeel_V4
+{
+    PaperLook()
+    {
+        using namespace suvel::PanelPalette;
+        setColour (juce::Label::textColourId, ink);
+        setColour (juce::ComboBox::backgroundColourId, surface);
+        setColour (juce::ComboBox::textColourId, ink);
+        setColour (juce::ComboBox::outlineColourId, border);
+        setColour (juce::ComboBox::arrowColourId, ink);
+        setColour (juce::TextButton::buttonColourId, juce::Colour (0xffeee5d8));
+        setColour (juce::TextButton::textColourOffId, ink);
+        setColour (juce::ToggleButton::textColourId, ink);
+        setColour (juce::ToggleButton::tickColourId, accent);
+        setColour (juce::ToggleButton::tickDisabledColourId, border);
+    }
+};
 
 /** Renders a panel as it would appear; writes it as PNG into the folder named by the environment
     variable SUVEL_PANEL_SNAPSHOTS when that is set, for a look by eye. */
