@@ -23,4 +23,18 @@ namespace PanelPalette
     inline juce::Font displayFont (float height) { return juce::Font ("Georgia", height, juce::Font::plain); }
 } // namespace PanelPalette
 
+/** The card behind an overlay panel: the surface filled as a rounded rectangle, and an accent
+    outline inset by one unit (never below zero size); leaves the accent as the current colour. */
+inline void paintPanelCard (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerSize, float lineThickness)
+{
+    g.setColour (PanelPalette::surface);
+    g.fillRoundedRectangle (bounds, cornerSize);
+
+    const juce::Rectangle<float> outline (bounds.getX() + 1.0f, bounds.getY() + 1.0f,
+                                          juce::jmax (0.0f, bounds.getWidth() - 2.0f),
+                                          juce::jmax (0.0f, bounds.getHeight() - 2.0f));
+    g.setColour (PanelPalette::accent);
+    g.drawRoundedRectangle (outline, cornerSize, lineThickness);
+}
+
 } // namespace suvel

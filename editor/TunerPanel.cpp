@@ -155,15 +155,7 @@ void TunerPanel::onCloseClicked()
 
 void TunerPanel::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    g.setColour (PanelPalette::surface);
-    g.fillRoundedRectangle (bounds, 14.0f);
-
-    const auto outline = juce::Rectangle<float> (bounds.getX() + 1.0f, bounds.getY() + 1.0f,
-                                                 juce::jmax (0.0f, bounds.getWidth() - 2.0f),
-                                                 juce::jmax (0.0f, bounds.getHeight() - 2.0f));
-    g.setColour (PanelPalette::accent);
-    g.drawRoundedRectangle (outline, 14.0f, 2.0f);
+    paintPanelCard (g, getLocalBounds().toFloat(), 14.0f, 2.0f);
 
     g.setFont (16.0f);
     g.drawText ("TUNER", 20, 15, 280, 28, juce::Justification::centredLeft, true);

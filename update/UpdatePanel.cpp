@@ -48,15 +48,7 @@ void UpdatePanel::timerCallback()
 
 void UpdatePanel::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    g.setColour (PanelPalette::surface);
-    g.fillRoundedRectangle (bounds, 16.0f);
-
-    const auto outline = juce::Rectangle<float> (bounds.getX() + 1.0f, bounds.getY() + 1.0f,
-                                                 juce::jmax (0.0f, bounds.getWidth() - 2.0f),
-                                                 juce::jmax (0.0f, bounds.getHeight() - 2.0f));
-    g.setColour (PanelPalette::accent);
-    g.drawRoundedRectangle (outline, 16.0f, 1.5f);
+    paintPanelCard (g, getLocalBounds().toFloat(), 16.0f, 1.5f);
 
     auto font = PanelPalette::displayFont (28.0f);
     g.setFont (font);
