@@ -9,6 +9,9 @@ namespace suvel
 namespace
 {
     constexpr int refreshRateHz = 20;
+    // A refused reference change keeps its reason in the readout this many refreshes (2 s): one
+    // refresh (50 ms) would be too short to read.
+    constexpr int failureHoldRefreshes = 40;
     constexpr int lowestReference = 430;
     constexpr int highestReference = 450;
 } // namespace
@@ -112,11 +115,15 @@ void TunerPanel::timerCallback()
     const float frequency = processor.pitchTracker.frequencyHz.load();
     const float confidence = processor.pitchTracker.confidence.load();
     const auto display = describeTunerReading (frequency, confidence, referenceSlider.getValue(),
-                                                      tuningBox.getSelectedItemIndex(),
-                                                      stringBox.getSelectedItemIndex());
+                                               tuningBox.getSelectedItemIndex(),
+                                               stringBox.getSelectedItemIndex());
 
     noteLabel.setText (display.note, juce::dontSendNotification);
-    readoutLabel.setText (display.readout, juce::dontSendNotification);
+
+    if (failureRefreshesLeft > 0)
+        --failureRefreshesLeft;
+    else
+        readoutLabel.setText (display.readout, juce::dontSendNotification);
 }
 
 void TunerPanel::onTuningChanged()
@@ -135,9 +142,16 @@ void TunerPanel::onStringChanged()
 void TunerPanel::onReferenceChanged()
 {
     // On failure the slider keeps the new value (the display already measures against it) while the
-    // processor keeps its previous reference; the next refresh replaces the message.
-    if (! processor.setTunerReference ((int) referenceSlider.getValue()))
+    // processor keeps its previous reference.
+    if (processor.setTunerReference ((int) referenceSlider.getValue()))
+    {
+        failureRefreshesLeft = 0;
+    }
+    else
+    {
         readoutLabel.setText (processor.getStatusMessage(), juce::dontSendNotification);
+        failureRefreshesLeft = failureHoldRefreshes;
+    }
 }
 
 void TunerPanel::onMuteClicked()

@@ -52,6 +52,7 @@ private:
     juce::Slider referenceSlider { "A4 reference" };
     juce::ToggleButton muteToggle { "Mute" };
     juce::TextButton closeButton { "Close" };
+    int failureRefreshesLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunerPanel)
 };

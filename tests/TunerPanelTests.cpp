@@ -196,22 +196,38 @@ TEST_F (TunerPanelFixture, TheDisplayMeasuresAgainstTheSlidersReference)
     open();
     panel->showTuner (true);
     referenceSlider->setValue (432.0, juce::sendNotificationSync);
+    for (int refresh = 0; refresh < 40; ++refresh) // past any message about storing the reference
+        hear (432.0f);
     hear (432.0f);
     EXPECT_EQ (noteLabel->getText(), "A4");
     EXPECT_EQ (readoutLabel->getText(), "432.0 Hz   /   +0.0 cents");
 }
 
-TEST_F (TunerPanelFixture, AReferenceChangeGoesThroughTheProcessor)
+TEST_F (TunerPanelFixture, ARefusedReferenceIsExplainedForTwoSeconds)
 {
+    processor->libraryRoot = juce::File ("/dev/null/suvel-library"); // no preferences file can be written
     open();
     panel->showTuner (true);
-    referenceSlider->setValue (445.0, juce::sendNotificationSync);
+    hear (445.0f);
+    ASSERT_EQ (readoutLabel->getText(), "445.0 Hz   /   +19.6 cents");
 
-    // Stored, or refused with the processor's reason in the readout until the next refresh.
+    referenceSlider->setValue (445.0, juce::sendNotificationSync);
     if (processor->tunerReference.load() == 445)
-        SUCCEED();
-    else
-        EXPECT_EQ (readoutLabel->getText(), processor->getStatusMessage());
+        GTEST_SKIP() << "the processor stored the reference";
+
+    const auto reason = processor->getStatusMessage();
+    EXPECT_TRUE (reason.isNotEmpty());
+
+    for (int refresh = 0; refresh < 40; ++refresh)
+    {
+        panel->timerCallback();
+        ASSERT_EQ (readoutLabel->getText(), reason) << refresh;
+        ASSERT_EQ (noteLabel->getText(), "A4");
+    }
+
+    // The display already measures against the slider's value.
+    panel->timerCallback();
+    EXPECT_EQ (readoutLabel->getText(), "445.0 Hz   /   +0.0 cents");
 }
 
 TEST_F (TunerPanelFixture, AStoredReferenceIsShownAndStoredAgainAfterConstruction)
