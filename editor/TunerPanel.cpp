@@ -161,10 +161,7 @@ void TunerPanel::onMuteClicked()
 
 void TunerPanel::onCloseClicked()
 {
-    setVisible (false);
-    processor.pitchTracker.active.exchange (false);
-    processor.muteWhileTuning.exchange (false);
-    muteToggle.setToggleState (false, juce::dontSendNotification);
+    showTuner (false);
 }
 
 void TunerPanel::paint (juce::Graphics& g)
