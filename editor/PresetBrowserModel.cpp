@@ -1,5 +1,12 @@
 #include "editor/PresetBrowserModel.h"
 
+#if __has_include("search/TextFolding.h")
+ #include "search/TextFolding.h"
+ #define SUVEL_BROWSER_USES_TEXT_FOLDING 1
+#else
+ #define SUVEL_BROWSER_USES_TEXT_FOLDING 0
+#endif
+
 #include <algorithm>
 
 namespace suvel
@@ -99,9 +106,12 @@ bool presetInCategory (const juce::var& preset, const juce::String& category)
 
 juce::String foldFilterText (const juce::String& s)
 {
-    // The tone search's folding (case, diacritics, Cyrillic) replaces this plain lower-casing once
-    // it is part of the build.
+   #if SUVEL_BROWSER_USES_TEXT_FOLDING
+    return foldText (s);
+   #else
+    // Until the tone search's folding (case, diacritics, Cyrillic) is part of the build.
     return s.toLowerCase();
+   #endif
 }
 
 juce::String presetFilterText (const juce::var& preset)
