@@ -1,12 +1,5 @@
 #include "editor/PresetBrowserModel.h"
 
-#if __has_include("search/TextFolding.h")
- #include "search/TextFolding.h"
- #define SUVEL_BROWSER_USES_TEXT_FOLDING 1
-#else
- #define SUVEL_BROWSER_USES_TEXT_FOLDING 0
-#endif
-
 #include <algorithm>
 
 namespace suvel
@@ -106,12 +99,9 @@ bool presetInCategory (const juce::var& preset, const juce::String& category)
 
 juce::String foldFilterText (const juce::String& s)
 {
-   #if SUVEL_BROWSER_USES_TEXT_FOLDING
-    return foldText (s);
-   #else
-    // Until the tone search's folding (case, diacritics, Cyrillic) is part of the build.
+    // Stands in for the tone search's foldText (case, diacritics, Cyrillic) until that is part of
+    // the build; then this becomes `return foldText (s);`.
     return s.toLowerCase();
-   #endif
 }
 
 juce::String presetFilterText (const juce::var& preset)

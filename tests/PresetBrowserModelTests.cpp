@@ -164,15 +164,11 @@ TEST (PresetBrowserModel, FilterTextFoldsNameDescriptionBankAndTags)
     EXPECT_EQ (presetFilterText (bare), "bare   "); // missing keys read as empty texts
 }
 
-TEST (PresetBrowserModel, FilterFoldsLikeTheToneSearch)
+TEST (PresetBrowserModel, FilterFolding)
 {
     EXPECT_EQ (foldFilterText ("Glass CLEAN"), "glass clean");
     EXPECT_EQ (foldFilterText ("ends in a blank "), "ends in a blank "); // not trimmed
 
-   #if __has_include("search/TextFolding.h")
-    EXPECT_EQ (foldFilterText (juce::String (juce::CharPointer_UTF8 ("\xc4\x8c""a\xc4\x8d""ak"))), "cacak");
-    EXPECT_EQ (foldFilterText (juce::String (juce::CharPointer_UTF8 ("\xd0\xa7\xd0\x90\xd0\xa7\xd0\x90\xd0\x9a"))), "cacak");
-   #endif
 }
 
 TEST (PresetBrowserModel, PlaylistViewsAndTitles)
