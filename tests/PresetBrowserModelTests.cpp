@@ -168,7 +168,6 @@ TEST (PresetBrowserModel, FilterFolding)
 {
     EXPECT_EQ (foldFilterText ("Glass CLEAN"), "glass clean");
     EXPECT_EQ (foldFilterText ("ends in a blank "), "ends in a blank "); // not trimmed
-
 }
 
 TEST (PresetBrowserModel, PlaylistViewsAndTitles)
