@@ -59,11 +59,10 @@ struct PaperLook : public juce::LookAndFeel_V4
     }
 };
 
-/** Renders a panel as it would appear; writes it as PNG into the folder named by the environment
-    variable SUVEL_PANEL_SNAPSHOTS when that is set, for a look by eye. */
-inline juce::Image renderPanel (juce::Component& panel, const juce::String& fileName)
+/** Writes an image as PNG into the folder named by the environment variable SUVEL_PANEL_SNAPSHOTS
+    when that is set, for a look by eye. */
+inline void saveSnapshot (const juce::Image& image, const juce::String& fileName)
 {
-    const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), false, 1.0f);
     const auto folder = juce::SystemStats::getEnvironmentVariable ("SUVEL_PANEL_SNAPSHOTS", {});
 
     if (folder.isNotEmpty())
@@ -73,7 +72,13 @@ inline juce::Image renderPanel (juce::Component& panel, const juce::String& file
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
+}
 
+/** Renders a panel as it would appear, and saves the snapshot. */
+inline juce::Image renderPanel (juce::Component& panel, const juce::String& fileName)
+{
+    const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), false, 1.0f);
+    saveSnapshot (image, fileName);
     return image;
 }
 

@@ -90,14 +90,7 @@ TEST (PresetRowPainter, RendersRows)
         }
     }
 
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("SUVEL_PANEL_SNAPSHOTS", {});
-    if (folder.isNotEmpty())
-    {
-        const auto file = juce::File (folder).getChildFile ("preset-rows.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (sheet, out);
-    }
+    suvel::test::saveSnapshot (sheet, "preset-rows.png");
 
     EXPECT_EQ (sheet.getPixelAt (50, rowHeight + 5).getARGB(), 0xffe7d5bfu);
 }
