@@ -11,7 +11,8 @@ namespace suvel
     or against the strings of a guitar tuning, holds the A4 reference (430-450 Hz) and a switch that
     mutes the output while tuning. Every choice lives in the processor, so a new editor shows the
     same ones. While the panel is shown the tracker analyses; hidden or destroyed, it does not and
-    the output is unmuted.
+    the output is unmuted. A reference the processor refuses to store stays on the slider (the
+    display measures against it) and the processor's reason shows in the readout for two seconds.
 
     Hosting: the editor creates one panel lazily, adds it hidden to its 1600 x 900 canvas at
     (950, 430, 440, 376), calls showTuner (false) once, and then toggles it with
