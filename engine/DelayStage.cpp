@@ -1,0 +1,171 @@
+#include "engine/DelayStage.h"
+
+#include "engine/NoteDivisions.h"
+
+#include <algorithm>
+
+namespace suvel
+{
+
+namespace
+{
+    constexpr double butterworthQ = 0.7071;
+
+    // The repeats are left alone below -36 dBFS and ducked fully from -12 dBFS up.
+    constexpr float duckFloor = 0.015848932f;   // -36 dBFS
+    constexpr float duckCeiling = 0.25118864f;  // -12 dBFS
+
+    void copyCoefficients (const Biquad& from, Biquad& to) noexcept
+    {
+        to.b0 = from.b0; to.b1 = from.b1; to.b2 = from.b2;
+        to.a1 = from.a1; to.a2 = from.a2;
+    }
+
+    bool isBroken (const Biquad& f) noexcept
+    {
+        return ! std::isfinite (f.z1) || ! std::isfinite (f.z2);
+    }
+}
+
+void DelayStage::prepare (double rate)
+{
+    sampleRate = rate;
+
+    for (auto& line : lines)
+        line.setSize ((int) (12.0 * rate) + 16);
+
+    attack = (float) std::exp (-1.0 / (rate * 0.005));
+    release = (float) std::exp (-1.0 / (rate * 0.15));
+    fadeStep = (float) (1.0 / (0.05 * rate));
+    reset();
+}
+
+void DelayStage::reset() noexcept
+{
+    clearTail();
+    delayDuckEnvelope = 0.0f;
+    delayTimePrevious = -1.0;
+    delayTimeCurrent = 0.0;
+    delayTimeFade = 1.0f;
+}
+
+void DelayStage::clearTail() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        lines[c].clear();
+        highPass[c].clear();
+        lowPass[c].clear();
+    }
+}
+
+double DelayStage::delayTimeInSamples (const DelaySettings& s, double rate) noexcept
+{
+    if (s.sync > 0.5f)
+        return rate * 60.0 / std::max ((double) s.bpm, 20.0) * noteDivisionBeats ((int) s.division);
+
+    return rate * 0.001 * (double) s.time;
+}
+
+void DelayStage::setup (const DelaySettings& s) noexcept
+{
+    const double t = delayTimeInSamples (s, sampleRate);
+
+    if (std::isfinite (t))
+    {
+        if (delayTimePrevious < 0.0)
+        {
+            delayTimePrevious = t;
+            delayTimeCurrent = t;
+        }
+
+        // A new time arriving during a crossfade waits for it to finish.
+        if (std::abs (t - delayTimeCurrent) > 0.01 && delayTimeFade >= 1.0f)
+        {
+            delayTimePrevious = delayTimeCurrent;
+            delayTimeCurrent = t;
+            delayTimeFade = 0.0f;
+        }
+    }
+
+    designBiquad (highPass[0], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
+    designBiquad (lowPass[0], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
+    copyCoefficients (highPass[0], highPass[1]);
+    copyCoefficients (lowPass[0], lowPass[1]);
+
+    // A non-finite sample that got into the loop would circulate for good: start afresh.
+    if (isBroken (highPass[0]) || isBroken (highPass[1]) || isBroken (lowPass[0]) || isBroken (lowPass[1]))
+        clearTail();
+    if (! std::isfinite (delayDuckEnvelope))
+        delayDuckEnvelope = 0.0f;
+
+    feedback = s.feedback * 0.01f;
+    inputGain = s.enabled * (1.0f - s.bypassAmount);
+    pingPong = s.pingPong > 0.5f;
+
+    // Between the two thresholds the duck gain 10^(-duck x (dB + 36) / 24 / 20) is
+    // envelope^(-duck / 24) x 10^(-duck x 0.075); precomputed so a sample needs one power.
+    duck = s.duck;
+    fullDuckGain = std::pow (10.0f, -duck * 0.05f);
+    duckExponent = -duck / 24.0f;
+    duckScale = std::pow (10.0f, -duck * 0.075f);
+}
+
+float DelayStage::duckGain() const noexcept
+{
+    const float e = delayDuckEnvelope;
+
+    if (duck == 0.0f || ! (e > duckFloor))
+        return 1.0f;
+    if (e >= duckCeiling)
+        return fullDuckGain;
+
+    return std::pow (e, duckExponent) * duckScale;
+}
+
+void DelayStage::process (float& left, float& right, float mix, float enabled) noexcept
+{
+    float inL = left, inR = right;
+    if (! std::isfinite (inL))
+        inL = 0.0f;
+    if (! std::isfinite (inR))
+        inR = 0.0f;
+
+    // Reads come before this sample's write, hence the one sample less: the delay is T.
+    float wet[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        const float b = lines[c].read (delayTimeCurrent - 1.0);
+        float r = b;
+
+        // Two fixed taps faded into each other: the time changes without a pitch glide.
+        if (delayTimeFade < 1.0f)
+        {
+            const float a = lines[c].read (delayTimePrevious - 1.0);
+            r = a + (b - a) * delayTimeFade;
+        }
+
+        wet[c] = lowPass[c].process (highPass[c].process (r));
+    }
+
+    delayTimeFade = std::min (1.0f, delayTimeFade + fadeStep);
+
+    const float level = std::max (std::abs (inL), std::abs (inR));
+    const float coeff = level > delayDuckEnvelope ? attack : release;
+    delayDuckEnvelope = coeff * delayDuckEnvelope + (1.0f - coeff) * level;
+    const float gain = duckGain();
+
+    const float sendLeft = (pingPong ? (inL + inR) * 0.5f : inL) * inputGain;
+    const float sendRight = (pingPong ? 0.0f : inR) * inputGain;
+
+    // With ping-pong each line feeds the other, so the repeats alternate sides.
+    lines[0].write (sendLeft + limitFeedback (feedback * wet[pingPong ? 1 : 0]));
+    lines[1].write (sendRight + limitFeedback (feedback * wet[pingPong ? 0 : 1]));
+
+    const float m = mix * 0.01f;
+    const float dry = 1.0f - enabled * m;
+    left = dry * inL + m * wet[0] * gain;
+    right = dry * inR + m * wet[1] * gain;
+}
+
+} // namespace suvel
