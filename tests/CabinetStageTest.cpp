@@ -211,17 +211,28 @@ TEST (CabinetStage, MicBalanceEndsIsolateEachMicrophone)
     }
 }
 
-TEST (CabinetStage, RoomZeroAddsNoReflectionsWhateverTheSize)
+// Settings that must sound the same, to the bit, and near neighbours that must not.
+TEST (CabinetStage, EquivalentSettingsSoundTheSame)
 {
+    const auto with = [] (auto change)
+    {
+        CabinetSettings s;
+        change (s);
+        return s;
+    };
+
+    struct Case { const char* what; CabinetSettings a, b; bool same; };
+    const Case cases[] {
+        { "room 0 adds nothing whatever the size", with ([] (auto& s) { s.room = 0.0f; s.roomSize = 0.0f; }),
+          with ([] (auto& s) { s.room = 0.0f; s.roomSize = 2.0f; }), true },
+        { "room 1 is heard", with ([] (auto& s) { s.room = 0.0f; }), with ([] (auto& s) { s.room = 1.0f; }), false },
+        { "custom IR sounds as the 4x12", with ([] (auto& s) { s.model = 3.0f; }), with ([] (auto& s) { s.model = 2.0f; }), true },
+        { "the 1x12 differs", with ([] (auto& s) { s.model = 3.0f; }), with ([] (auto& s) { s.model = 1.0f; }), false },
+    };
+
     const auto noise = makeNoise (8192, 0.5f, 11);
-    CabinetSettings s;
-    s.room = 0.0f;
-    s.roomSize = 0.0f;
-    const auto small = runCabinet (s, noise);
-    s.roomSize = 2.0f;
-    EXPECT_TRUE (identical (small, runCabinet (s, noise)));
-    s.room = 1.0f;
-    EXPECT_FALSE (identical (small, runCabinet (s, noise)));
+    for (const auto& c : cases)
+        EXPECT_EQ (identical (runCabinet (c.a, noise), runCabinet (c.b, noise)), c.same) << c.what;
 }
 
 TEST (CabinetStage, SwitchedOffPassesTheAmplifierExactly)
@@ -242,18 +253,6 @@ TEST (CabinetStage, MixZeroGivesTheAmplifierTimesTheLevel)
         ASSERT_EQ (out.left[i], 2.0f * noise.left[i]);
         ASSERT_EQ (out.right[i], 2.0f * noise.right[i]);
     }
-}
-
-TEST (CabinetStage, CustomImpulseModelSoundsAsTheFourByTwelve)
-{
-    const auto noise = makeNoise (4096, 0.5f, 13);
-    CabinetSettings s;
-    s.model = 3.0f;
-    const auto custom = runCabinet (s, noise);
-    s.model = 2.0f;
-    EXPECT_TRUE (identical (custom, runCabinet (s, noise)));
-    s.model = 1.0f;
-    EXPECT_FALSE (identical (custom, runCabinet (s, noise)));
 }
 
 // Sine gain of microphone 1 alone, the room and the cuts out of the way.
