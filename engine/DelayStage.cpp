@@ -88,6 +88,10 @@ void DelayStage::setup (const DelaySettings& s) noexcept
         }
     }
 
+    // Reads come before this sample's write, hence the one sample less: the delay is T.
+    currentTap = lines[0].makeTap (delayTimeCurrent - 1.0);
+    previousTap = lines[0].makeTap (delayTimePrevious - 1.0);
+
     designBiquad (highPass[0], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
     designBiquad (lowPass[0], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
     copyCoefficients (highPass[0], highPass[1]);
@@ -131,17 +135,16 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
     if (! std::isfinite (inR))
         inR = 0.0f;
 
-    // Reads come before this sample's write, hence the one sample less: the delay is T.
     float wet[2];
     for (int c = 0; c < 2; ++c)
     {
-        const float b = lines[c].read (delayTimeCurrent - 1.0);
+        const float b = lines[c].read (currentTap);
         float r = b;
 
         // Two fixed taps faded into each other: the time changes without a pitch glide.
         if (delayTimeFade < 1.0f)
         {
-            const float a = lines[c].read (delayTimePrevious - 1.0);
+            const float a = lines[c].read (previousTap);
             r = a + (b - a) * delayTimeFade;
         }
 

@@ -68,6 +68,7 @@ private:
     Biquad highPass[2], lowPass[2];
     double sampleRate = 48000.0;
     double delayTimePrevious = -1.0, delayTimeCurrent = 0.0;
+    DelayLine::Tap currentTap, previousTap; // the two times, prepared for reading (both lines alike)
     float delayTimeFade = 1.0f, fadeStep = 0.0f;
     float delayDuckEnvelope = 0.0f;
     float attack = 0.0f, release = 0.0f;

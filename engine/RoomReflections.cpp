@@ -36,17 +36,22 @@ void RoomReflections::setSize (int sizeIndex) noexcept
     const double factor = sizeFactors[sizeIndex < 0 ? 0 : (sizeIndex > 2 ? 2 : sizeIndex)];
 
     for (int c = 0; c < 2; ++c)
+    {
         for (int k = 0; k < numReflections; ++k)
+        {
             delays[c][k] = sampleRate * 0.001 * reflectionTimes[c][k] * factor;
+            taps[c][k] = lines[c].makeTap (delays[c][k]);
+        }
+    }
 }
 
 float RoomReflections::read (int channel) const noexcept
 {
     const auto& line = lines[channel];
-    const auto* d = delays[channel];
+    const auto* t = taps[channel];
 
-    return reflectionGains[0] * line.read (d[0]) + reflectionGains[1] * line.read (d[1])
-         + reflectionGains[2] * line.read (d[2]) + reflectionGains[3] * line.read (d[3]);
+    return reflectionGains[0] * line.read (t[0]) + reflectionGains[1] * line.read (t[1])
+         + reflectionGains[2] * line.read (t[2]) + reflectionGains[3] * line.read (t[3]);
 }
 
 float RoomReflections::getGain (int k) noexcept

@@ -37,6 +37,7 @@ public:
 private:
     DelayLine lines[2];
     double delays[2][numReflections] {};
+    DelayLine::Tap taps[2][numReflections]; // the delays, prepared for reading
     double sampleRate = 48000.0;
 };
 
