@@ -57,7 +57,10 @@ float DelayLine::read (double delay) const noexcept
     else if (d > (double) (size - 5))
         d = (double) (size - 5);
 
-    const double p = (double) (writePosition - 1) - d;
+    // Taken into the ring's range, so that reads across its start also find the fast path.
+    double p = (double) (writePosition - 1) - d;
+    if (p < 0.0)
+        p += (double) size;
     const double base = std::floor (p);
     const int i = (int) base;
     const double t = p - base;
