@@ -1,11 +1,13 @@
 // Cost of the cabinet, chorus and delay stages: one iteration is one second of 48 kHz stereo,
 // processed in slices of 512 with the slice setup the engine does, every option switched on.
+#include "bench/GuitarSignal.h"
 #include "engine/CabinetStage.h"
 #include "engine/ChorusStage.h"
 #include "engine/DelayStage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -113,8 +115,49 @@ void delaySecond (benchmark::State& state)
     }
 }
 
+// The three stages in chain order on guitar-like input, as the engine runs them with
+// the cabinet, chorus and delay all switched on.
+void cabinetChorusDelaySecond (benchmark::State& state)
+{
+    suvel::CabinetStage cabinet;
+    suvel::ChorusStage chorus;
+    suvel::DelayStage delay;
+    cabinet.prepare (benchRate);
+    chorus.prepare (benchRate);
+    delay.prepare (benchRate);
+
+    const suvel::CabinetSettings cabinetSettings;
+    const suvel::ChorusSettings chorusSettings;
+    suvel::DelaySettings delaySettings;
+    delaySettings.enabled = 1.0f;
+    const auto input = suvel::bench::makeGuitarSignal (benchRate, 1.0);
+    std::vector<float> left (input.size()), right (input.size());
+
+    for (auto _ : state)
+    {
+        left = input;
+        right = input;
+        for (size_t start = 0; start < left.size(); start += 512)
+        {
+            const size_t end = std::min (left.size(), start + 512);
+            cabinet.setup (cabinetSettings);
+            for (size_t i = start; i < end; ++i)
+                cabinet.process (left[i], right[i], 100.0f, 1.0f, 1.0f);
+            chorus.setup (chorusSettings);
+            for (size_t i = start; i < end; ++i)
+                chorus.process (left[i], right[i], 40.0f, 1.0f);
+            delay.setup (delaySettings);
+            for (size_t i = start; i < end; ++i)
+                delay.process (left[i], right[i], 20.0f, 1.0f);
+        }
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
+BENCHMARK (cabinetChorusDelaySecond)->Unit (benchmark::kMillisecond);
 BENCHMARK (cabinetSecond)->Arg (0)->Arg (60)->Unit (benchmark::kMillisecond);
 BENCHMARK (chorusSecond)->Unit (benchmark::kMillisecond);
 // Argument: input level in % (10 is around -26 dBFS, inside the ducking range).

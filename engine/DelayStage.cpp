@@ -3,6 +3,7 @@
 #include "engine/NoteDivisions.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace suvel
 {
@@ -10,6 +11,11 @@ namespace suvel
 namespace
 {
     constexpr double butterworthQ = 0.7071;
+
+    // What the delay may leave out while idle: an input scaled below -140 dB (the smoothed
+    // enable value creeps towards 0 without reaching it) and a tail below -200 dB.
+    constexpr float idleInputGain = 1.0e-7f;
+    constexpr float idleTailLevel = 1.0e-10f;
 
     // The repeats are left alone below -36 dBFS and ducked fully from -12 dBFS up.
     constexpr float duckFloor = 0.015848932f;   // -36 dBFS
@@ -24,6 +30,11 @@ namespace
     bool isBroken (const Biquad& f) noexcept
     {
         return ! std::isfinite (f.z1) || ! std::isfinite (f.z2);
+    }
+
+    bool isQuiet (const Biquad& f) noexcept
+    {
+        return std::abs (f.z1) < idleTailLevel && std::abs (f.z2) < idleTailLevel;
     }
 }
 
@@ -57,6 +68,8 @@ void DelayStage::clearTail() noexcept
         highPass[c].clear();
         lowPass[c].clear();
     }
+
+    silentWrites = std::numeric_limits<int>::max(); // an empty line holds only silence
 }
 
 double DelayStage::delayTimeInSamples (const DelaySettings& s, double rate) noexcept
@@ -107,6 +120,14 @@ void DelayStage::setup (const DelaySettings& s) noexcept
     inputGain = s.enabled * (1.0f - s.bypassAmount);
     pingPong = s.pingPong > 0.5f;
 
+    // Switched off with its tail died away the delay has nothing to play: it rests until the
+    // next input, starting again from empty lines.
+    idle = inputGain < idleInputGain && delayTimeFade >= 1.0f
+        && (double) silentWrites > delayTimeCurrent + 4.0
+        && isQuiet (highPass[0]) && isQuiet (highPass[1]) && isQuiet (lowPass[0]) && isQuiet (lowPass[1]);
+    if (idle)
+        clearTail();
+
     // Between the two thresholds the duck gain 10^(-duck x (dB + 36) / 24 / 20) is
     // envelope^(-duck / 24) x 10^(-duck x 0.075); precomputed so a sample needs one power.
     duck = s.duck;
@@ -135,6 +156,20 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
     if (! std::isfinite (inR))
         inR = 0.0f;
 
+    const float level = std::max (std::abs (inL), std::abs (inR));
+    const float coeff = level > delayDuckEnvelope ? attack : release;
+    delayDuckEnvelope = coeff * delayDuckEnvelope + (1.0f - coeff) * level;
+
+    const float m = mix * 0.01f;
+    const float dry = 1.0f - enabled * m;
+
+    if (idle)
+    {
+        left = dry * inL;
+        right = dry * inR;
+        return;
+    }
+
     float wet[2];
     for (int c = 0; c < 2; ++c)
     {
@@ -153,20 +188,22 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
 
     delayTimeFade = std::min (1.0f, delayTimeFade + fadeStep);
 
-    const float level = std::max (std::abs (inL), std::abs (inR));
-    const float coeff = level > delayDuckEnvelope ? attack : release;
-    delayDuckEnvelope = coeff * delayDuckEnvelope + (1.0f - coeff) * level;
     const float gain = duckGain();
 
     const float sendLeft = (pingPong ? (inL + inR) * 0.5f : inL) * inputGain;
     const float sendRight = (pingPong ? 0.0f : inR) * inputGain;
 
     // With ping-pong each line feeds the other, so the repeats alternate sides.
-    lines[0].write (sendLeft + limitFeedback (feedback * wet[pingPong ? 1 : 0]));
-    lines[1].write (sendRight + limitFeedback (feedback * wet[pingPong ? 0 : 1]));
+    const float writeLeft = sendLeft + limitFeedback (feedback * wet[pingPong ? 1 : 0]);
+    const float writeRight = sendRight + limitFeedback (feedback * wet[pingPong ? 0 : 1]);
+    lines[0].write (writeLeft);
+    lines[1].write (writeRight);
 
-    const float m = mix * 0.01f;
-    const float dry = 1.0f - enabled * m;
+    if (std::abs (writeLeft) < idleTailLevel && std::abs (writeRight) < idleTailLevel)
+        silentWrites = silentWrites < std::numeric_limits<int>::max() ? silentWrites + 1 : silentWrites;
+    else
+        silentWrites = 0;
+
     left = dry * inL + m * wet[0] * gain;
     right = dry * inR + m * wet[1] * gain;
 }

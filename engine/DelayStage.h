@@ -27,11 +27,19 @@ struct DelaySettings
 /** Keeps a feedback sample within bounds without touching it while it is within +-1:
     beyond that it bends smoothly (continuous in value and slope, rising all the way) towards
     +-2, so hot repeats are squeezed instead of jumping to a lower level. */
-inline float limitFeedback (float x) noexcept;
+inline float limitFeedback (float x) noexcept
+{
+    if (x > 1.0f)
+        return 1.0f + std::tanh (x - 1.0f);
+    if (x < -1.0f)
+        return -1.0f - std::tanh (-1.0f - x);
+    return x;
+}
 
 /** The echo: free or tempo-synchronised time with a 50 ms two-tap crossfade when the time
     changes (no pitch glide), high- and low-pass filters inside the feedback loop, optional
-    ping-pong between the two lines, and ducking of the repeats while the guitar plays. */
+    ping-pong between the two lines, and ducking of the repeats while the guitar plays.
+    Switched off with its tail died away it rests (passes the dry signal) until it is needed. */
 class DelayStage
 {
 public:
@@ -59,7 +67,8 @@ public:
     double getTimeCurrent() const noexcept { return delayTimeCurrent; }
     double getTimePrevious() const noexcept { return delayTimePrevious; }
     float getTimeFade() const noexcept { return delayTimeFade; }
-    float getDuckEnvelope() const noexcept { return delayDuckEnvelope; }
+    /** Resting this slice: switched off and nothing left to repeat. */
+    bool isIdle() const noexcept { return idle; }
 
 private:
     float duckGain() const noexcept;
@@ -75,15 +84,8 @@ private:
     float feedback = 0.0f, inputGain = 0.0f, duck = 0.0f;
     float fullDuckGain = 1.0f, duckExponent = 0.0f, duckScale = 1.0f;
     bool pingPong = false;
+    bool idle = false;
+    int silentWrites = 0; // consecutive (near) silent samples written into both lines
 };
-
-inline float limitFeedback (float x) noexcept
-{
-    if (x > 1.0f)
-        return 1.0f + std::tanh (x - 1.0f);
-    if (x < -1.0f)
-        return -1.0f - std::tanh (-1.0f - x);
-    return x;
-}
 
 } // namespace suvel

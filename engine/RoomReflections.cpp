@@ -54,9 +54,4 @@ float RoomReflections::read (int channel) const noexcept
          + reflectionGains[2] * line.read (t[2]) + reflectionGains[3] * line.read (t[3]);
 }
 
-float RoomReflections::getGain (int k) noexcept
-{
-    return reflectionGains[k < 0 ? 0 : (k >= numReflections ? numReflections - 1 : k)];
-}
-
 } // namespace suvel

@@ -32,8 +32,6 @@ public:
     /** Delay of reflection k of a channel in samples (fractional for most sizes). */
     double getDelay (int channel, int k) const noexcept { return delays[channel][k]; }
 
-    static float getGain (int k) noexcept;
-
 private:
     DelayLine lines[2];
     double delays[2][numReflections] {};

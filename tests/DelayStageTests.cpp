@@ -335,6 +335,41 @@ TEST (DelayStage, SwitchedOffKeepsTheTailButTakesNothingIn)
     }
 }
 
+// Switched off, the delay rests once its tail has died away, and when it is switched on
+// again it answers a note exactly as a fresh delay does.
+TEST (DelayStage, RestsWhenSilentAndWakesLikeAFreshDelay)
+{
+    auto on = openDelay();
+    on.time = 50.0f;
+    on.feedback = 60.0f;
+    on.pingPong = 1.0f;
+    auto off = on;
+    off.enabled = 0.0f;
+
+    DelayStage used;
+    used.prepare (testRate);
+    Stereo note (4800);
+    note.left[0] = 0.5f;
+    runDelay (used, note, [&on] (size_t) { return on; }, 50.0f, 1.0f);
+
+    int slicesUntilIdle = 0;
+    for (; slicesUntilIdle < 2000 && ! used.isIdle(); ++slicesUntilIdle)
+        runDelay (used, Stereo (512), [&off] (size_t) { return off; }, 50.0f, 0.0f);
+    EXPECT_TRUE (used.isIdle());
+    EXPECT_GT (slicesUntilIdle, 10); // not before the repeats have died away
+
+    DelayStage fresh;
+    fresh.prepare (testRate);
+    const auto a = runDelay (used, note, [&on] (size_t) { return on; }, 50.0f, 1.0f);
+    const auto b = runDelay (fresh, note, [&on] (size_t) { return on; }, 50.0f, 1.0f);
+    EXPECT_FALSE (used.isIdle());
+    for (size_t i = 0; i < a.left.size(); ++i)
+    {
+        ASSERT_EQ (a.left[i], b.left[i]) << i;
+        ASSERT_EQ (a.right[i], b.right[i]) << i;
+    }
+}
+
 TEST (DelayStage, BypassKeepsInputOutAndClearTailSilences)
 {
     auto s = openDelay();
