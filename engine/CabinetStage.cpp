@@ -1,5 +1,7 @@
 #include "engine/CabinetStage.h"
 
+#include "engine/BiquadPair.h"
+
 #include <cmath>
 
 namespace suvel
@@ -9,18 +11,6 @@ namespace
 {
     constexpr double butterworthQ = 0.7071;
 
-    void copyCoefficients (const Biquad& from, Biquad& to) noexcept
-    {
-        to.b0 = from.b0; to.b1 = from.b1; to.b2 = from.b2;
-        to.a1 = from.a1; to.a2 = from.a2;
-    }
-
-    // A NaN or overflow that got into a filter would stay there for good; start it afresh.
-    void clearIfBroken (Biquad& f) noexcept
-    {
-        if (! std::isfinite (f.z1) || ! std::isfinite (f.z2))
-            f.clear();
-    }
 }
 
 double interpolateChoiceTable (double t0, double t1, double t2, double choice) noexcept
@@ -57,53 +47,47 @@ void CabinetStage::setup (const CabinetSettings& s) noexcept
     roomAmount = s.room * 0.01f * 0.5f;
     room.setSize ((int) s.roomSize);
 
-    auto& left = filters[0];
+    auto& l = filters[0];
+    auto& r = filters[1];
     const double rate = sampleRate;
-
     const double model = s.model;
-    designBiquad (left.modelHighPass, biquadHighPass, rate, interpolateChoiceTable (80.0, 105.0, 65.0, model), butterworthQ, 0.0);
-    designBiquad (left.modelLowPass, biquadLowPass, rate, interpolateChoiceTable (6500.0, 5700.0, 4800.0, model), butterworthQ, 0.0);
-    designBiquad (left.modelPeak, biquadPeak, rate, interpolateChoiceTable (1800.0, 1300.0, 950.0, model), 0.8,
-                  interpolateChoiceTable (-3.0, 2.0, -4.0, model));
+
+    designBiquadPair (l.modelHighPass, r.modelHighPass, biquadHighPass, rate,
+                      interpolateChoiceTable (80.0, 105.0, 65.0, model), butterworthQ, 0.0);
+    designBiquadPair (l.modelLowPass, r.modelLowPass, biquadLowPass, rate,
+                      interpolateChoiceTable (6500.0, 5700.0, 4800.0, model), butterworthQ, 0.0);
+    designBiquadPair (l.modelPeak, r.modelPeak, biquadPeak, rate,
+                      interpolateChoiceTable (1800.0, 1300.0, 950.0, model), 0.8,
+                      interpolateChoiceTable (-3.0, 2.0, -4.0, model));
 
     // Further from the cone centre a microphone hears less top and less presence.
-    const auto designMic = [rate] (Biquad& lowPass, Biquad& peak, double mic, double position)
+    const auto designMic = [rate] (Biquad& lowPassL, Biquad& lowPassR, Biquad& peakL, Biquad& peakR,
+                                   double mic, double position)
     {
         const double p = position * 0.01;
-        designBiquad (lowPass, biquadLowPass, rate, interpolateChoiceTable (12500.0, 6500.0, 9000.0, mic) * (1.0 - 0.5 * p),
-                      butterworthQ, 0.0);
-        designBiquad (peak, biquadPeak, rate, interpolateChoiceTable (3500.0, 1700.0, 4200.0, mic), 0.7,
-                      interpolateChoiceTable (1.0, -2.0, 4.0, mic) - 3.0 * p);
+        designBiquadPair (lowPassL, lowPassR, biquadLowPass, rate,
+                          interpolateChoiceTable (12500.0, 6500.0, 9000.0, mic) * (1.0 - 0.5 * p), butterworthQ, 0.0);
+        designBiquadPair (peakL, peakR, biquadPeak, rate, interpolateChoiceTable (3500.0, 1700.0, 4200.0, mic), 0.7,
+                          interpolateChoiceTable (1.0, -2.0, 4.0, mic) - 3.0 * p);
     };
 
-    designMic (left.mic1LowPass, left.mic1Peak, s.mic1, s.position1);
-    designMic (left.mic2LowPass, left.mic2Peak, s.mic2, s.position2);
+    designMic (l.mic1LowPass, r.mic1LowPass, l.mic1Peak, r.mic1Peak, s.mic1, s.position1);
+    designMic (l.mic2LowPass, r.mic2LowPass, l.mic2Peak, r.mic2Peak, s.mic2, s.position2);
 
-    designBiquad (left.lowCut, biquadHighPass, rate, s.lowCut, butterworthQ, 0.0);
-    designBiquad (left.highCut, biquadLowPass, rate, s.highCut, butterworthQ, 0.0);
-    designBiquad (left.roomLowPass, biquadLowPass, rate, 6000.0, butterworthQ, 0.0);
+    designBiquadPair (l.lowCut, r.lowCut, biquadHighPass, rate, s.lowCut, butterworthQ, 0.0);
+    designBiquadPair (l.highCut, r.highCut, biquadLowPass, rate, s.highCut, butterworthQ, 0.0);
+    designBiquadPair (l.roomLowPass, r.roomLowPass, biquadLowPass, rate, 6000.0, butterworthQ, 0.0);
 
-    auto& right = filters[1];
-    copyCoefficients (left.modelHighPass, right.modelHighPass);
-    copyCoefficients (left.modelLowPass, right.modelLowPass);
-    copyCoefficients (left.modelPeak, right.modelPeak);
-    copyCoefficients (left.mic1LowPass, right.mic1LowPass);
-    copyCoefficients (left.mic1Peak, right.mic1Peak);
-    copyCoefficients (left.mic2LowPass, right.mic2LowPass);
-    copyCoefficients (left.mic2Peak, right.mic2Peak);
-    copyCoefficients (left.lowCut, right.lowCut);
-    copyCoefficients (left.highCut, right.highCut);
-    copyCoefficients (left.roomLowPass, right.roomLowPass);
-
+    // A NaN or overflow that got into a filter would stay there for good; start it afresh.
     for (auto& f : filters)
         for (auto* b : f.all())
-            clearIfBroken (*b);
+            if (hasBrokenState (*b))
+                b->clear();
 
     // While the room is silent its filter is not run; let it start from rest when it returns.
     if (roomAmount == 0.0f)
         for (auto& f : filters)
             f.roomLowPass.clear();
-
 }
 
 void CabinetStage::process (float& left, float& right, float mix, float enabled, float levelGain) noexcept

@@ -1,5 +1,7 @@
 #include "engine/ChorusStage.h"
 
+#include "engine/BiquadPair.h"
+
 #include <cmath>
 
 namespace suvel
@@ -11,11 +13,6 @@ namespace
     constexpr double butterworthQ = 0.7071;
     constexpr double centreDelaySeconds = 0.012;
 
-    void copyCoefficients (const Biquad& from, Biquad& to) noexcept
-    {
-        to.b0 = from.b0; to.b1 = from.b1; to.b2 = from.b2;
-        to.a1 = from.a1; to.a2 = from.a2;
-    }
 }
 
 void ChorusStage::prepare (double rate)
@@ -45,10 +42,8 @@ void ChorusStage::reset() noexcept
 
 void ChorusStage::setup (const ChorusSettings& s) noexcept
 {
-    designBiquad (highPass[0], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
-    designBiquad (lowPass[0], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
-    copyCoefficients (highPass[0], highPass[1]);
-    copyCoefficients (lowPass[0], lowPass[1]);
+    designBiquadPair (highPass[0], highPass[1], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
+    designBiquadPair (lowPass[0], lowPass[1], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
 
     depthSeconds = (double) s.depth * 0.006 * 0.01;
     increment = twoPi * (double) s.rate / sampleRate;
@@ -60,13 +55,10 @@ void ChorusStage::setup (const ChorusSettings& s) noexcept
     rotateCos = std::cos (increment);
     rotateSin = std::sin (increment);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        if (! std::isfinite (highPass[c].z1) || ! std::isfinite (highPass[c].z2))
-            highPass[c].clear();
-        if (! std::isfinite (lowPass[c].z1) || ! std::isfinite (lowPass[c].z2))
-            lowPass[c].clear();
-    }
+    // A NaN or overflow that got into a filter would stay there for good; start it afresh.
+    for (auto* f : { &highPass[0], &highPass[1], &lowPass[0], &lowPass[1] })
+        if (hasBrokenState (*f))
+            f->clear();
 }
 
 double ChorusStage::getDelay (int channel) const noexcept
@@ -82,14 +74,14 @@ void ChorusStage::process (float& left, float& right, float mix, float enabled) 
     lines[0].write (zL);
     lines[1].write (zR);
 
-    // Switched fully off the wet path is not heard; skip it and let it restart from rest.
-    if (enabled == 0.0f)
+    const float k = mix * 0.01f * enabled;
+
+    // A wet path below -140 dB is not heard (the smoothed enable value creeps towards 0
+    // without reaching it): skip it and let its filters start from rest when it returns.
+    if (k < 1.0e-7f)
     {
-        for (int c = 0; c < 2; ++c)
-        {
-            highPass[c].clear();
-            lowPass[c].clear();
-        }
+        for (auto* f : { &highPass[0], &highPass[1], &lowPass[0], &lowPass[1] })
+            f->clear();
         left = zL;
         right = zR;
     }
@@ -99,8 +91,6 @@ void ChorusStage::process (float& left, float& right, float mix, float enabled) 
         float wL = highPass[0].process (readL), wR = highPass[1].process (readR);
         wL = lowPass[0].process (wL);
         wR = lowPass[1].process (wR);
-
-        const float k = mix * 0.01f * enabled;
         left = zL + k * (wL - zL);
         right = zR + k * (wR - zR);
     }

@@ -1,5 +1,6 @@
 #include "engine/DelayStage.h"
 
+#include "engine/BiquadPair.h"
 #include "engine/NoteDivisions.h"
 
 #include <algorithm>
@@ -20,17 +21,6 @@ namespace
     // The repeats are left alone below -36 dBFS and ducked fully from -12 dBFS up.
     constexpr float duckFloor = 0.015848932f;   // -36 dBFS
     constexpr float duckCeiling = 0.25118864f;  // -12 dBFS
-
-    void copyCoefficients (const Biquad& from, Biquad& to) noexcept
-    {
-        to.b0 = from.b0; to.b1 = from.b1; to.b2 = from.b2;
-        to.a1 = from.a1; to.a2 = from.a2;
-    }
-
-    bool isBroken (const Biquad& f) noexcept
-    {
-        return ! std::isfinite (f.z1) || ! std::isfinite (f.z2);
-    }
 
     bool isQuiet (const Biquad& f) noexcept
     {
@@ -105,13 +95,12 @@ void DelayStage::setup (const DelaySettings& s) noexcept
     currentTap = lines[0].makeTap (delayTimeCurrent - 1.0);
     previousTap = lines[0].makeTap (delayTimePrevious - 1.0);
 
-    designBiquad (highPass[0], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
-    designBiquad (lowPass[0], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
-    copyCoefficients (highPass[0], highPass[1]);
-    copyCoefficients (lowPass[0], lowPass[1]);
+    designBiquadPair (highPass[0], highPass[1], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
+    designBiquadPair (lowPass[0], lowPass[1], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
 
     // A non-finite sample that got into the loop would circulate for good: start afresh.
-    if (isBroken (highPass[0]) || isBroken (highPass[1]) || isBroken (lowPass[0]) || isBroken (lowPass[1]))
+    if (hasBrokenState (highPass[0]) || hasBrokenState (highPass[1]) || hasBrokenState (lowPass[0])
+        || hasBrokenState (lowPass[1]))
         clearTail();
     if (! std::isfinite (delayDuckEnvelope))
         delayDuckEnvelope = 0.0f;
