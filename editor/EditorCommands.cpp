@@ -3,7 +3,6 @@
 #include "editor/SuvelEditor.h"
 
 #include "editor/AdvancedControls.h"
-#include "editor/EditorPanels.h"
 
 #include <utility>
 

@@ -2,12 +2,13 @@
 
 #include "editor/SuvelEditor.h"
 
+#include "editor/PresetBrowserModel.h"
+#include "editor/PresetRowPainter.h"
+
 using namespace suvel;
 
 namespace
 {
-constexpr int heartColumn = 48;
-
 const juce::var& presetAt (const SuvelProcessor& processor, int index)
 {
     static const juce::var none;
@@ -22,18 +23,12 @@ juce::Font segoe (float height, int style = juce::Font::plain)
 } // namespace
 
 //==============================================================================
-// The list of rows. The view, category and text filters are joined here once the browser's list
-// logic is part of the build; until then every preset is listed in library order.
 void SuvelEditor::applyLibraryFilter()
 {
-    visibleRows.clear();
-    const int total = processor.presetList.size();
-    for (int i = 0; i < total; ++i)
-        visibleRows.push_back (i);
-
-    statusLabel.setText (juce::String ((int) visibleRows.size()) + " / " + juce::String (total)
-                             + juce::String (juce::CharPointer_UTF8 (" presets \xe2\x80\x94 select to inspect, Load to hear")),
-                         juce::dontSendNotification);
+    const LibraryContents contents { processor.presetList, processor.presetIndex.load(), processor.favorites, processor.playlists };
+    auto listing = buildLibraryListing (contents, { libraryView, categoryFilter, searchBox.getText() });
+    visibleRows = std::move (listing.rows);
+    statusLabel.setText (listing.statusText, juce::dontSendNotification);
     selectFirstRow();
 }
 
@@ -60,95 +55,61 @@ void SuvelEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     if (! juce::isPositiveAndBelow (row, (int) visibleRows.size()))
         return;
 
+    const auto& preset = presetAt (processor, visibleRows[(size_t) row]);
+
+    if (currentPage != EditorPage::TonePrompt)
+    {
+        paintPresetRow (g, preset, isFavorite (processor.favorites, preset["id"].toString()), selected, width, height);
+        return;
+    }
+
     if (selected)
     {
         g.setColour (menuHighlight);
         g.fillRoundedRectangle (4.0f, 2.0f, (float) width - 8.0f, (float) height - 4.0f, 8.0f);
     }
-
-    paintLibraryRow (row, g, width, height, selected);
-
-    g.setColour (Palette::border.withAlpha (0.25f));
-    g.drawHorizontalLine (height - 1, 15.0f, (float) width - 15.0f);
+    paintResultRow (row, g, width, preset);
+    paintLibraryRowRule (g, width, height);
 }
 
-void SuvelEditor::paintLibraryRow (int row, juce::Graphics& g, int width, int height, bool)
+void SuvelEditor::paintResultRow (int row, juce::Graphics& g, int width, const juce::var& preset)
 {
-    const auto& preset = presetAt (processor, visibleRows[(size_t) row]);
-    const auto tags = preset["tags"];
+    g.setColour (Palette::ink);
+    g.setFont (uiFont (20.0f));
+    g.drawText (preset["name"].toString(), 102, 2, width - 122, 32, juce::Justification::centredLeft, true);
 
-    if (currentPage == EditorPage::TonePrompt)
+    const int variant = juce::jlimit (0, 2, (int) preset["visualVariant"]);
+    if (const auto& image = pageImages[(size_t) (1 + variant)]; image.isValid())
     {
-        g.setColour (Palette::ink);
-        g.setFont (uiFont (20.0f));
-        g.drawText (preset["name"].toString(), 102, 2, width - 122, 32, juce::Justification::centredLeft, true);
-
-        const int variant = juce::jlimit (0, 2, (int) preset["visualVariant"]);
-        if (const auto& image = pageImages[(size_t) (1 + variant)]; image.isValid())
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            juce::Path clip;
-            clip.addRoundedRectangle (14.0f, 9.0f, 72.0f, 68.0f, 7.0f);
-            g.reduceClipRegion (clip);
-            g.drawImage (image, 14, 9, 72, 68, 955, 250, 330, 320);
-        }
-
-        juce::StringArray chips { preset["category"].toString() };
-        if (const auto* tagList = tags.getArray())
-            for (const auto& tag : *tagList)
-                if (! chips.contains (tag.toString(), true) && ! tag.toString().containsChar ('/'))
-                    chips.add (tag.toString());
-
-        const auto chipFont = segoe (14.95f);
-        g.setFont (chipFont);
-        int x = 102;
-        for (int i = 0; i < juce::jmin (3, chips.size()); ++i)
-        {
-            const int cw = juce::jmax ((int) chipFont.getStringWidthFloat (chips[i]) + 32, 72);
-            if (x + cw > width - 14)
-                break;
-            g.setColour (Palette::border.withAlpha (0.24f));
-            g.fillRoundedRectangle ((float) x, 37.0f, (float) cw, 21.0f, 10.0f);
-            g.setColour (Palette::mutedInk);
-            g.drawText (chips[i], x + 6, 37, cw - 12, 21, juce::Justification::centred, true);
-            x += cw + 6;
-        }
-        return;
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (14.0f, 9.0f, 72.0f, 68.0f, 7.0f);
+        g.reduceClipRegion (clip);
+        g.drawImage (image, 14, 9, 72, 68, 955, 250, 330, 320);
     }
 
-    g.setColour (Palette::ink);
-    g.setFont (segoe (17.25f));
-    g.drawText (preset["name"].toString(), 58, 2, 258, 32, juce::Justification::centredLeft, true);
-
-    g.setColour (Palette::mutedInk);
-    g.setFont (segoe (16.1f));
-    g.drawText (preset["category"].toString(), 328, 2, 100, 32, juce::Justification::centredLeft, true);
-    const auto designer = preset["designer"].toString();
-    g.drawText (designer.isEmpty() ? "You" : designer, 754, 2, 96, 32, juce::Justification::centredLeft, true);
-
-    const bool favourite = processor.favorites.contains (preset["id"].toString());
-    g.setColour (favourite ? Palette::accent : Palette::mutedInk);
-    g.setFont (segoe (24.15f));
-    g.drawText (juce::String::charToString ((juce::juce_wchar) (favourite ? 0x2665 : 0x2661)), 17, 1, 25, 32,
-                juce::Justification::centred, false);
-    g.drawText ("...", width - 40, 1, 30, 30, juce::Justification::centred, false);
-
-    const auto tagFont = segoe (13.8f);
-    g.setFont (tagFont);
-    int x = 432;
-    if (const auto* tagList = tags.getArray())
+    juce::StringArray chips { preset["category"].toString() };
+    if (const auto* tagList = preset["tags"].getArray())
         for (const auto& tag : *tagList)
-        {
-            const int cw = (int) tagFont.getStringWidthFloat (tag.toString()) + 18;
-            if (x + cw > 738)
-                break;
-            g.setColour (Palette::border.withAlpha (0.25f));
-            g.fillRoundedRectangle ((float) x, 6.0f, (float) cw, 23.0f, 11.0f);
-            g.setColour (Palette::mutedInk);
-            g.drawText (tag.toString(), x, 6, cw, 23, juce::Justification::centred, false);
-            x += cw + 5;
-        }
-    juce::ignoreUnused (height);
+            if (! chips.contains (tag.toString(), true) && ! tag.toString().containsChar ('/'))
+                chips.add (tag.toString());
+
+    const auto chipFont = segoe (14.95f);
+    g.setFont (chipFont);
+    int x = 102;
+    for (int i = 0; i < juce::jmin (3, chips.size()); ++i)
+    {
+        const int cw = juce::jmax ((int) chipFont.getStringWidthFloat (chips[i]) + 32, 72);
+        if (x + cw > width - 14)
+            break;
+        g.setColour (Palette::border.withAlpha (0.24f));
+        g.fillRoundedRectangle ((float) x, 37.0f, (float) cw, 21.0f, 10.0f);
+        g.setColour (Palette::mutedInk);
+        g.drawText (chips[i], x + 6, 37, cw - 12, 21, juce::Justification::centred, true);
+        x += cw + 6;
+    }
+
+    paintMatchReasons (row, g, width);
 }
 
 //==============================================================================
@@ -166,9 +127,9 @@ void SuvelEditor::listBoxItemClicked (int row, const juce::MouseEvent& event)
         return;
 
     const auto id = presetAt (processor, visibleRows[(size_t) row])["id"].toString();
-    const int x = event.x; // within the row, which spans the list's width
+    const auto click = describeRowClick (event.x, presetListBox.getWidth(), event.mods.isRightButtonDown());
 
-    if (x < heartColumn)
+    if (click == RowClick::toggleFavorite)
     {
         if (! processor.toggleFavorite (id))
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Favorites", processor.getStatusMessage());
@@ -178,17 +139,12 @@ void SuvelEditor::listBoxItemClicked (int row, const juce::MouseEvent& event)
         return;
     }
 
-    if (x > presetListBox.getWidth() - heartColumn || event.mods.isRightButtonDown())
+    if (click == RowClick::openPlaylistMenu)
     {
         juce::PopupMenu menu;
         menu.addSectionHeader ("Add to playlist");
-        if (const auto* lists = processor.playlists.getArray())
-            for (int k = 0; k < lists->size(); ++k)
-            {
-                const auto& list = lists->getReference (k);
-                const auto* ids = list["ids"].getArray();
-                menu.addItem (k + 1, list["name"].toString(), true, ids != nullptr && ids->contains (id));
-            }
+        for (const auto& item : playlistMenuItems (processor.playlists, id))
+            menu.addItem (item.itemId, item.name, true, item.ticked);
 
         const auto mouse = event.getScreenPosition();
         menu.showMenuAsync (juce::PopupMenu::Options()

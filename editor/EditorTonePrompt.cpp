@@ -108,6 +108,11 @@ void SuvelEditor::onShowMoreClicked()
     showSearchResults();
 }
 
+void SuvelEditor::paintMatchReasons (int, juce::Graphics&, int)
+{
+    // Rows without a match draw no reasons; matches come with the tone search.
+}
+
 void SuvelEditor::presetLibraryChanged()
 {
     // The search index is rebuilt over the grown list here once the tone search is joined.

@@ -1,7 +1,8 @@
 #include "editor/SuvelEditor.h"
 
 #include "editor/AdvancedControls.h"
-#include "editor/EditorPanels.h"
+#include "editor/TunerPanel.h"
+#include "update/UpdatePanel.h"
 
 using namespace suvel;
 
@@ -261,7 +262,7 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
 
     if (tunerPanel != nullptr && tunerPanel->isVisible())
     {
-        showTunerPanel (*tunerPanel, false);
+        tunerPanel->showTuner (false);
         return true;
     }
 
@@ -289,9 +290,7 @@ void SuvelEditor::openUpdatePanel()
 {
     if (updatePanel == nullptr)
     {
-        updatePanel = createUpdatePanel (processor);
-        if (updatePanel == nullptr)
-            return;
+        updatePanel = std::make_unique<UpdatePanel> (processor.updateService);
         content.addChildComponent (*updatePanel);
         updatePanel->setBounds (480, 145, 640, 600);
         updatePanel->sendLookAndFeelChange();
@@ -305,13 +304,11 @@ void SuvelEditor::toggleTuner()
 {
     if (tunerPanel == nullptr)
     {
-        tunerPanel = createTunerPanel (processor);
-        if (tunerPanel == nullptr)
-            return;
+        tunerPanel = std::make_unique<TunerPanel> (processor);
         content.addChildComponent (*tunerPanel);
         tunerPanel->setBounds (950, 430, 440, 376);
-        showTunerPanel (*tunerPanel, false);
+        tunerPanel->showTuner (false);
     }
 
-    showTunerPanel (*tunerPanel, ! tunerPanel->isVisible());
+    tunerPanel->showTuner (! tunerPanel->isVisible());
 }

@@ -22,6 +22,8 @@ namespace EditorPage
 } // namespace EditorPage
 
 class AdvancedControls;
+class TunerPanel;
+class UpdatePanel;
 
 /** The design canvas and the window size limits. */
 namespace EditorCanvas
@@ -71,6 +73,8 @@ public:
     juce::Component& getContent() noexcept { return content; }
     const std::vector<std::unique_ptr<juce::Component>>& getPageWidgets() const noexcept { return pageWidgets; }
     suvel::AdvancedControls* getAdvancedControls() const noexcept { return advancedControls.get(); }
+    suvel::TunerPanel* getTunerPanel() const noexcept { return tunerPanel.get(); }
+    suvel::UpdatePanel* getUpdatePanel() const noexcept { return updatePanel.get(); }
 
     /** Runs one tick of the 30 Hz timer at once. */
     void tick() { timerCallback(); }
@@ -151,7 +155,8 @@ private:
     void onPresetNameClicked();
     void onLoadClicked();
     void onSearchTextChanged();
-    void paintLibraryRow (int row, juce::Graphics&, int width, int height, bool selected);
+    void paintResultRow (int row, juce::Graphics&, int width, const juce::var& preset);
+    void paintMatchReasons (int row, juce::Graphics&, int width);
     void selectFirstRow();
 
     // Tone Prompt
@@ -200,9 +205,9 @@ private:
     juce::uint64 generation = 0;
     juce::uint64 searchGeneration = 0;
     std::unique_ptr<juce::FileChooser> fileChooser;
-    std::unique_ptr<juce::Component> tunerPanel;
+    std::unique_ptr<suvel::TunerPanel> tunerPanel;
     std::unique_ptr<suvel::AdvancedControls> advancedControls;
-    std::unique_ptr<juce::Component> updatePanel;
+    std::unique_ptr<suvel::UpdatePanel> updatePanel;
     bool updateNoticeShown = false;
     std::array<double, 4> tapIntervals {};
     double lastTapTime = -1.0;

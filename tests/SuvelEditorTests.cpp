@@ -2,6 +2,8 @@
 
 #include "editor/AdvancedControls.h"
 #include "editor/SuvelEditor.h"
+#include "editor/TunerPanel.h"
+#include "update/UpdatePanel.h"
 
 #include <map>
 
@@ -39,6 +41,14 @@ struct SuvelEditorTest : public suvel::test::ProcessorFixture
                 if (label->getText() == text)
                     return label;
         return nullptr;
+    }
+
+    static void writeSnapshot (const juce::Image& image, const juce::String& folder, const juce::String& name)
+    {
+        const auto file = juce::File (folder).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
     static void runMessages()
@@ -319,6 +329,49 @@ TEST_F (SuvelEditorTest, AdvancedPanelListsThePageGroups)
     EXPECT_FALSE (editor->getAdvancedControls()->isVisible());
 }
 
+TEST_F (SuvelEditorTest, EscapeClosesTheAdvancedPanelBeforeTheTuner)
+{
+    const auto ctrlT = juce::KeyPress ('t', juce::ModifierKeys::ctrlModifier, 0);
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+
+    EXPECT_TRUE (editor->keyPressed (ctrlT));
+    auto* tuner = editor->getTunerPanel();
+    ASSERT_NE (tuner, nullptr);
+    EXPECT_TRUE (tuner->isVisible());
+    EXPECT_EQ (tuner->getBounds(), juce::Rectangle<int> (950, 430, 440, 376));
+
+    editor->setPage (EditorPage::Cab);
+    EXPECT_EQ (editor->getContent().getChildren().getLast(), tuner) << "a rebuild keeps the tuner in front";
+
+    button ("Advanced")->onClick();
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_FALSE (editor->getAdvancedControls()->isVisible());
+    EXPECT_TRUE (tuner->isVisible());
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_FALSE (tuner->isVisible());
+    EXPECT_FALSE (editor->keyPressed (escape));
+
+    button ("Tuner")->onClick();
+    EXPECT_TRUE (tuner->isVisible());
+    EXPECT_EQ (editor->getTunerPanel(), tuner) << "the panel is made once";
+}
+
+TEST_F (SuvelEditorTest, UpdatePanelOpensFromSettingsAndIsMadeOnce)
+{
+    editor->setPage (EditorPage::Settings);
+    ASSERT_NE (button ("Check for updates"), nullptr);
+    button ("Check for updates")->onClick();
+    auto* panel = editor->getUpdatePanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (480, 145, 640, 600));
+
+    panel->setVisible (false);
+    editor->openUpdatePanel();
+    EXPECT_EQ (editor->getUpdatePanel(), panel);
+    EXPECT_TRUE (panel->isVisible());
+}
+
 TEST (ProposedPresetFileTest, StaysOneFileInTheDocumentsFolder)
 {
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
@@ -399,13 +452,17 @@ TEST_F (SuvelEditorTest, EveryPageRendersWithItsArtwork)
         EXPECT_EQ (image.getPixelAt (1000, 82), Palette::background) << "header band on page " << page;
 
         if (folder.isNotEmpty())
-        {
-            const auto file = juce::File (folder).getChildFile ("page-" + juce::String (page) + ".png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
+            writeSnapshot (image, folder, "page-" + juce::String (page));
     }
+
+    editor->setPage (EditorPage::Amp);
+    editor->toggleTuner();
+    editor->setPage (EditorPage::Settings);
+    editor->openUpdatePanel();
+    const auto panels = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (panels.getPixelAt (1000, 82), Palette::background);
+    if (folder.isNotEmpty())
+        writeSnapshot (panels, folder, "panels");
 }
 } // namespace
 
@@ -474,11 +531,29 @@ TEST_F (LibraryPageTest, PresetsPageListsRowsAndPlaylists)
         editor->setSize (1600, 900);
         editor->tick();
         button ("Presets")->onClick();
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        juce::FileOutputStream out (juce::File (folder).getChildFile ("page-6-rows.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        writeSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()), folder, "page-6-rows");
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F (LibraryPageTest, ChipsViewsAndTextNarrowTheList)
+{
+    editor->setPage (suvel::EditorPage::Presets);
+    EXPECT_EQ (editor->getNumRows(), 3);
+
+    button ("Drive")->onClick();
+    EXPECT_EQ (editor->getNumRows(), 1);
+    EXPECT_TRUE (button ("Drive")->getToggleState());
+    button ("All")->onClick();
+
+    processor->favorites.add ("00000000000000000000000000000003");
+    button ("Favorites")->onClick();
+    EXPECT_EQ (editor->getNumRows(), 1);
+    EXPECT_NE (caption ("Favorites"), nullptr);
+
+    button ("Gig set")->onClick();
+    EXPECT_EQ (editor->getNumRows(), 1);
 }
 } // namespace
