@@ -1,0 +1,152 @@
+#include "core/SuvelProcessor.h"
+
+#include "core/ParameterRegistry.h"
+#include "core/StateXml.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+constexpr int maxStateBytes = 10485760;
+constexpr int maxPresetNameLength = 64;
+constexpr int factoryPresetCount = 84;
+
+juce::Identifier instancePropertyName (const suvel::Parameter& parameter)
+{
+    return parameter.id.replaceCharacter ('.', '_');
+}
+
+// A finite double as the float that the snapping works on (no overflow to infinity on the way).
+float snapped (const suvel::Parameter& parameter, double value)
+{
+    return parameter.range().snapToLegalValue ((float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value));
+}
+} // namespace
+
+void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    std::lock_guard<std::mutex> lock (stateLock);
+    const auto& registry = suvel::parameterRegistry();
+
+    juce::ValueTree state ("QuorSuvel");
+    state.setProperty ("schemaVersion", 1, nullptr);
+    state.setProperty ("dspModelVersion", "quor-suvel-development-1", nullptr);
+    state.setProperty ("presetName", presetName, nullptr);
+    state.setProperty ("presetIndex", presetIndex.load(), nullptr);
+    state.appendChild (valueTreeState.copyState(), nullptr);
+
+    const auto index = presetIndex.load();
+
+    if (auto* list = presetList.getArray(); list != nullptr && index >= 0 && index < list->size())
+        state.setProperty ("presetId", (*list)[index]["id"].toString(), nullptr);
+
+    juce::ValueTree instance ("Instance");
+
+    for (int i = 0; i < (int) registry.size(); ++i)
+        if (registry[(size_t) i].scope != "P")
+            instance.setProperty (instancePropertyName (registry[(size_t) i]), (double) getParameterValue (i), nullptr);
+
+    state.appendChild (instance, nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    std::lock_guard<std::mutex> lock (stateLock);
+    const auto& registry = suvel::parameterRegistry();
+
+    if (sizeInBytes <= 0 || sizeInBytes > maxStateBytes)
+    {
+        statusMessage = "Invalid state size";
+        return;
+    }
+
+    const auto xml = suvel::readStateXml (data, sizeInBytes);
+
+    if (xml == nullptr)
+    {
+        statusMessage = "Corrupt project state";
+        return;
+    }
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+
+    if (! state.hasType ("QuorSuvel") || (int) state.getProperty ("schemaVersion") != 1)
+    {
+        statusMessage = "Unsupported project schema";
+        return;
+    }
+
+    auto parameters = state.getChildWithName ("SuvelParameters").createCopy();
+
+    if (! parameters.isValid())
+    {
+        statusMessage = "Missing parameter state";
+        return;
+    }
+
+    for (auto child : parameters)
+    {
+        const auto index = suvel::indexOfParameter (child.getProperty ("id").toString());
+
+        if (index < 0)
+            continue;
+
+        const auto value = (double) child.getProperty ("value");
+
+        if (! std::isfinite (value))
+        {
+            statusMessage = "Non-finite project parameter";
+            return;
+        }
+
+        child.setProperty ("value", (double) snapped (registry[(size_t) index], value), nullptr);
+    }
+
+    ++parameterGeneration;
+    valueTreeState.replaceState (parameters);
+
+    const auto instance = state.getChildWithName ("Instance");
+
+    for (int i = 0; i < (int) registry.size(); ++i)
+    {
+        const auto& parameter = registry[(size_t) i];
+
+        if (parameter.scope == "P")
+            continue;
+
+        const auto value = (double) instance.getProperty (instancePropertyName (parameter), parameter.defaultValue);
+
+        if (std::isfinite (value))
+            localValues[(size_t) i].exchange (snapped (parameter, value));
+    }
+
+    visualVariant = (int) getParameterValue (22);
+    presetName = state.getProperty ("presetName").toString().substring (0, maxPresetNameLength);
+
+    int current = -1;
+    const auto presetId = state.getProperty ("presetId").toString();
+    auto* list = presetList.getArray();
+    const int listSize = list != nullptr ? list->size() : 0;
+
+    if (presetId.isNotEmpty())
+    {
+        for (int i = 0; i < listSize && current < 0; ++i)
+            if ((*list)[i]["id"].toString() == presetId)
+                current = i;
+    }
+    else
+    {
+        const auto stored = (int) state.getProperty ("presetIndex", 0);
+
+        if (stored >= 0 && stored < juce::jmin (listSize, factoryPresetCount))
+            current = stored;
+    }
+
+    presetIndex = current;
+    statusMessage.clear();
+    ++parameterGeneration;
+}
