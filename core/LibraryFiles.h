@@ -11,7 +11,7 @@ namespace suvel
     application-data folder when it is the empty juce::File. Not created here. */
 juce::File getLibraryRoot (const juce::File& libraryOverride);
 
-/** Parsed preset records of "Presets/*.json" in case-insensitive path order, at most 1024;
+/** Parsed preset records of the "*.json" files in "Presets", in case-insensitive path order, at most 1024;
     empty, over-large and non-object files are skipped silently. */
 std::vector<juce::var> loadUserPresets (const juce::File& libraryRoot);
 

@@ -66,7 +66,9 @@ TEST (JsonText, NumbersKeepAtMostFifteenDecimals)
 
         const auto point = text.find ('.');
         if (point != std::string::npos && text.find ('e') == std::string::npos)
+        {
             EXPECT_LE (text.size() - point - 1, 15u);
+        }
     }
 }
 

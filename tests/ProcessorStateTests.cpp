@@ -207,7 +207,7 @@ TEST_F (HostStateTest, ValuesAreSnappedUnknownIdsSkippedAndMissingInstanceValues
     processor->setParameterValue (83, 3.0f);
     auto xml = xmlOf (stateOf (*processor));
     auto* params = xml->getChildByName ("SuvelParameters");
-    params->getChildElement (0)->setAttribute ("value", 30.0);
+    params->getChildByAttribute ("id", "input.trim")->setAttribute ("value", 30.0);
     auto* unknown = params->createNewChildElement ("PARAM");
     unknown->setAttribute ("id", "no.suchParameter");
     unknown->setAttribute ("value", "nan");

@@ -176,7 +176,8 @@ TEST_F (UserPresetTest, StartUpRecordsKeepTheirIdsButNeedAUsableUniqueOne)
     const Case cases[] = {
         { "QS2-TS-01", "Duplicate preset UUID" },
         { "QS2-TS-01-copy", "" }, // its hexadecimal digits make a Uuid that is not null
-        { "no hex here", "Invalid local preset UUID" },
+        { "--- ---", "Invalid local preset UUID" },
+        { "0000-0000", "Invalid local preset UUID" },
         { "", "Invalid local preset UUID" },
     };
 
@@ -412,7 +413,7 @@ TEST (UserPresetStartUp, RejectedFilesAreCountedAndLeftoversIgnored)
     const auto goodId = juce::Uuid().toString();
     write (goodId + ".json", makePresetRecord (goodId, "Good"));
     write ("bad-schema.json", makeObject ({ { "schemaVersion", 2 } }));
-    write ("no-uuid.json", makePresetRecord ("none", "No Uuid"));
+    write ("no-uuid.json", makePresetRecord ("-", "No Uuid"));
     auto custom = makePresetRecord (juce::Uuid().toString(), "Custom");
     objectOf (custom["parameters"]).setProperty ("cab.model", 3);
     write ("custom.json", custom);
