@@ -21,7 +21,7 @@ fi
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DSUVEL_BUILD_FUZZERS=ON "${launcher[@]}"
+      -DSUVEL_BUILD_FUZZERS=ON -DSUVEL_BUILD_TESTS=OFF -DSUVEL_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 cmake --build "$build" -j"$jobs" --target suvel_fuzz_state suvel_fuzz_import
 
 # The targets write only into temporary folders; keep even those away from the real home.
