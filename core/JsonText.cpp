@@ -105,6 +105,21 @@ void appendIndent (std::string& out, int spaces)
     out.append ((size_t) spaces, ' ');
 }
 
+// The separator before item i of an array or object, and its indentation on its own line.
+void appendItemStart (std::string& out, int i, int itemIndent, bool oneLine)
+{
+    if (oneLine)
+    {
+        if (i > 0)
+            out += ", ";
+
+        return;
+    }
+
+    out += i > 0 ? ",\n" : "\n";
+    appendIndent (out, itemIndent);
+}
+
 void appendValue (std::string& out, const juce::var& value, int indent, bool oneLine)
 {
     constexpr int indentSize = 2;
@@ -135,17 +150,7 @@ void appendValue (std::string& out, const juce::var& value, int indent, bool one
 
         for (int i = 0; i < array->size(); ++i)
         {
-            if (oneLine)
-            {
-                if (i > 0)
-                    out += ", ";
-            }
-            else
-            {
-                out += i > 0 ? ",\n" : "\n";
-                appendIndent (out, indent + indentSize);
-            }
-
+            appendItemStart (out, i, indent + indentSize, oneLine);
             appendValue (out, array->getReference (i), indent + indentSize, oneLine);
         }
 
@@ -164,17 +169,7 @@ void appendValue (std::string& out, const juce::var& value, int indent, bool one
 
         for (int i = 0; i < properties.size(); ++i)
         {
-            if (oneLine)
-            {
-                if (i > 0)
-                    out += ", ";
-            }
-            else
-            {
-                out += i > 0 ? ",\n" : "\n";
-                appendIndent (out, indent + indentSize);
-            }
-
+            appendItemStart (out, i, indent + indentSize, oneLine);
             appendString (out, properties.getName (i).toString());
             out += ": ";
             appendValue (out, properties.getValueAt (i), indent + indentSize, oneLine);

@@ -72,9 +72,19 @@ float normalisedValue (juce::DynamicObject& parameters, const suvel::Parameter& 
                                        : parameter.defaultValue;
 }
 
-juce::var makeObject()
+using Properties = std::initializer_list<std::pair<const char*, juce::var>>;
+
+void setProperties (juce::DynamicObject& object, Properties properties)
 {
-    return juce::var (new juce::DynamicObject());
+    for (const auto& [key, value] : properties)
+        object.setProperty (key, value);
+}
+
+juce::var makeObject (Properties properties = {})
+{
+    auto object = juce::var (new juce::DynamicObject());
+    setProperties (*object.getDynamicObject(), properties);
+    return object;
 }
 } // namespace
 
@@ -158,15 +168,15 @@ bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
         return (float) (double) parameters->getProperty (id);
     });
 
-    flags->setProperty ("chorus", features.chorus);
-    flags->setProperty ("delay", features.delay);
-    flags->setProperty ("reverb", features.reverb);
-    flags->setProperty ("room", features.room);
-    flags->setProperty ("shimmer", features.shimmer);
-    flags->setProperty ("tremolo", features.tremolo);
-    flags->setProperty ("motion", features.motion);
-    flags->setProperty ("mono", features.mono);
-    flags->setProperty ("wide", features.wide ((double) profile->getProperty ("width")));
+    setProperties (*flags, { { "chorus", features.chorus },
+                             { "delay", features.delay },
+                             { "reverb", features.reverb },
+                             { "room", features.room },
+                             { "shimmer", features.shimmer },
+                             { "tremolo", features.tremolo },
+                             { "motion", features.motion },
+                             { "mono", features.mono },
+                             { "wide", features.wide ((double) profile->getProperty ("width")) } });
 
     record->setProperty ("source", "User");
 
@@ -243,40 +253,34 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
         if (storedInPresets (registry[(size_t) i]) && i != bypassIndex)
             parameters.getDynamicObject()->setProperty (registry[(size_t) i].id, (double) getParameterValue (i));
 
-    auto flags = makeObject();
-    auto* f = flags.getDynamicObject();
-    f->setProperty ("chorus", features.chorus);
-    f->setProperty ("delay", features.delay);
-    f->setProperty ("reverb", features.reverb);
-    f->setProperty ("room", features.room);
-    f->setProperty ("shimmer", features.shimmer);
-    f->setProperty ("motion", features.motion);
-    f->setProperty ("tremolo", features.tremolo);
-    f->setProperty ("mono", features.mono);
-    f->setProperty ("wide", profile.width >= 0.6);
+    auto flags = makeObject ({ { "chorus", features.chorus },
+                               { "delay", features.delay },
+                               { "reverb", features.reverb },
+                               { "room", features.room },
+                               { "shimmer", features.shimmer },
+                               { "motion", features.motion },
+                               { "tremolo", features.tremolo },
+                               { "mono", features.mono },
+                               { "wide", profile.width >= 0.6 } });
 
-    auto searchProfile = makeObject();
-    auto* s = searchProfile.getDynamicObject();
-    s->setProperty ("gain", profile.gain);
-    s->setProperty ("warmth", profile.warmth);
-    s->setProperty ("brightness", profile.brightness);
-    s->setProperty ("body", profile.body);
-    s->setProperty ("space", profile.space);
-    s->setProperty ("width", profile.width);
-    s->setProperty ("attack", profile.attack);
-    s->setProperty ("tightness", profile.tightness);
-    s->setProperty ("sustain", profile.sustain);
-    s->setProperty ("dynamics", profile.dynamics);
-    s->setProperty ("motion", profile.motion);
-    s->setProperty ("shimmer", profile.shimmer);
+    auto searchProfile = makeObject ({ { "gain", profile.gain },
+                                       { "warmth", profile.warmth },
+                                       { "brightness", profile.brightness },
+                                       { "body", profile.body },
+                                       { "space", profile.space },
+                                       { "width", profile.width },
+                                       { "attack", profile.attack },
+                                       { "tightness", profile.tightness },
+                                       { "sustain", profile.sustain },
+                                       { "dynamics", profile.dynamics },
+                                       { "motion", profile.motion },
+                                       { "shimmer", profile.shimmer } });
 
-    auto character = makeObject();
-    auto* c = character.getDynamicObject();
-    c->setProperty ("clean", juce::roundToInt ((1.0 - profile.gain) * 100.0));
-    c->setProperty ("warmth", juce::roundToInt (profile.warmth * 100.0));
-    c->setProperty ("brightness", juce::roundToInt (profile.brightness * 100.0));
-    c->setProperty ("body", juce::roundToInt (profile.body * 100.0));
-    c->setProperty ("ambience", juce::roundToInt (profile.space * 100.0));
+    auto character = makeObject ({ { "clean", juce::roundToInt ((1.0 - profile.gain) * 100.0) },
+                                   { "warmth", juce::roundToInt (profile.warmth * 100.0) },
+                                   { "brightness", juce::roundToInt (profile.brightness * 100.0) },
+                                   { "body", juce::roundToInt (profile.body * 100.0) },
+                                   { "ambience", juce::roundToInt (profile.space * 100.0) } });
 
     record->setProperty ("id", juce::Uuid().toString());
     record->setProperty ("name", name);
