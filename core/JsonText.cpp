@@ -223,7 +223,7 @@ bool nestingWithinLimit (const juce::String& text)
             if (++depth > maxJsonDepth)
                 return false;
         }
-        else if (c == ']' || c == '}')
+        else if ((c == ']' || c == '}') && depth > 0)
             --depth;
     }
 

@@ -34,7 +34,16 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.setProperty ("dspModelVersion", "quor-suvel-development-1", nullptr);
     state.setProperty ("presetName", presetName, nullptr);
     state.setProperty ("presetIndex", presetIndex.load(), nullptr);
-    state.appendChild (valueTreeState.copyState(), nullptr);
+    // A parameter the framework has not written back since a restore that lacked it has a child
+    // without a value; give it the live value so the block describes the sound by itself.
+    auto parameters = valueTreeState.copyState();
+
+    for (auto child : parameters)
+        if (! child.hasProperty ("value"))
+            if (auto index = suvel::indexOfParameter (child.getProperty ("id").toString()); index >= 0)
+                child.setProperty ("value", (double) getParameterValue (index), nullptr);
+
+    state.appendChild (parameters, nullptr);
 
     const auto index = presetIndex.load();
 
@@ -92,7 +101,8 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         const auto index = suvel::indexOfParameter (child.getProperty ("id").toString());
 
-        if (index < 0)
+        // Without a value the child says nothing; like a missing child it is left to the framework.
+        if (index < 0 || ! child.hasProperty ("value"))
             continue;
 
         const auto value = (double) child.getProperty ("value");

@@ -275,3 +275,27 @@ TEST_F (HostStateTest, SuccessClearsAnEarlierMessage)
     processor->setStateInformation (valid.getData(), (int) valid.getSize());
     EXPECT_EQ (processor->getStatusMessage(), "");
 }
+
+TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
+{
+    auto xml = xmlOf (stateOf (*processor));
+    auto* params = xml->getChildByName ("SuvelParameters");
+    params->removeChildElement (params->getChildByAttribute ("id", "cab.room"), true);
+    params->getChildByAttribute ("id", "cab.roomSize")->removeAttribute ("value");
+    const auto partial = blockOf (*xml);
+
+    // cab.room stays at its default, so the framework never writes its value back.
+    processor->setParameterValue (suvel::indexOfParameter ("cab.roomSize"), 2.0f);
+    processor->setStateInformation (partial.getData(), (int) partial.getSize());
+    ASSERT_EQ (processor->getStatusMessage(), "");
+    const auto restored = liveValues (*processor);
+
+    const auto again = stateOf (*processor);
+    const auto written = xmlOf (again);
+    for (auto* param : written->getChildByName ("SuvelParameters")->getChildIterator())
+        EXPECT_TRUE (param->hasAttribute ("value")) << param->toString().toStdString();
+
+    processor->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (liveValues (*processor), restored);
+}
