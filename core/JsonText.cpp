@@ -1,5 +1,7 @@
 #include "core/JsonText.h"
 
+#include "core/Utf8Text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -203,10 +205,8 @@ bool nestingWithinLimit (const juce::String& text)
         {
             if (c == '\\')
             {
-                if (p.isEmpty())
+                if (p.getAndAdvance() == 0)
                     break;
-
-                ++p;
             }
             else if (c == quote)
             {
@@ -240,7 +240,7 @@ std::string toJsonText (const juce::var& value, bool allOnOneLine)
 
 juce::var parseJsonText (const juce::String& text)
 {
-    if (! nestingWithinLimit (text))
+    if (! isWellFormedUtf8 (text) || ! nestingWithinLimit (text))
         return {};
 
     juce::var result;

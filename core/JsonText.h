@@ -14,8 +14,9 @@ namespace suvel
 std::string toJsonText (const juce::var& value, bool allOnOneLine);
 
 /** Parses JSON text whose top level is an object or an array (the framework's parser).
-    Gives void for text that does not parse, and for nesting deeper than maxJsonDepth,
-    which the recursive parser could not survive on a small thread stack. */
+    Gives void for text that does not parse, for text that is not well-formed UTF-8, and for
+    nesting deeper than maxJsonDepth, which the recursive parser could not survive on a small
+    thread stack. */
 juce::var parseJsonText (const juce::String& text);
 
 /** A deep copy made by writing the value as multi-line text and parsing it back, so the

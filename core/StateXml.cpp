@@ -1,5 +1,7 @@
 #include "core/StateXml.h"
 
+#include "core/Utf8Text.h"
+
 namespace suvel
 {
 namespace
@@ -35,7 +37,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
 
-    if (! safeToParse (text))
+    if (! isWellFormedUtf8 (text) || ! safeToParse (text))
         return {};
 
     return juce::parseXML (text);

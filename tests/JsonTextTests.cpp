@@ -125,6 +125,8 @@ TEST (JsonText, ParseGivesVoidForTextThatIsNotJson)
     EXPECT_TRUE (suvel::parseJsonText ("not json").isVoid());
     EXPECT_TRUE (suvel::parseJsonText ("{\"a\": }").isVoid());
     EXPECT_TRUE (suvel::parseJsonText ("{\"a\": 1}").isObject());
+    EXPECT_TRUE (suvel::parseJsonText (juce::String::fromUTF8 ("[\"\xff\"]", 5)).isVoid());
+    EXPECT_TRUE (suvel::parseJsonText (juce::String::fromUTF8 ("[\"\xc4\x8d\"]", 6)).isArray());
 }
 
 TEST (JsonText, CopyThroughTextIsDeep)

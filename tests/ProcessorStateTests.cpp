@@ -47,6 +47,17 @@ juce::MemoryBlock blockOfText (const juce::String& xmlText, juce::uint32 magic =
     return out.getMemoryBlock();
 }
 
+/** A block whose XML bytes are taken as they are, well-formed or not. */
+juce::MemoryBlock blockOfBytes (const char* xmlBytes, size_t size)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) size);
+    out.write (xmlBytes, size);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 class HostStateTest : public suvel::test::ProcessorFixture
 {
 protected:
@@ -166,6 +177,7 @@ TEST_F (HostStateTest, EachFailedCheckLeavesItsMessageAndNothingElse)
         { "zero length", lengthField (0), "Corrupt project state" },
         { "top-bit length", lengthField (0x80000000u), "Corrupt project state" },
         { "not XML", blockOfText ("just text"), "Corrupt project state" },
+        { "malformed UTF-8", blockOfBytes ("<ao>\xff", 5), "Corrupt project state" },
         { "deeply nested", blockOfText (juce::String::repeatedString ("<a>", 100000)), "Corrupt project state" },
         { "entity declarations", blockOfText ("<!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><QuorSuvel schemaVersion=\"1\">&e;</QuorSuvel>"),
           "Corrupt project state" },
