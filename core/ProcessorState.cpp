@@ -3,8 +3,10 @@
 #include "core/ParameterRegistry.h"
 #include "core/StateXml.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -97,6 +99,9 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
+    std::array<bool, suvel::numParameters> seen {};
+    juce::Array<juce::ValueTree> repeated;
+
     for (auto child : parameters)
     {
         const auto index = suvel::indexOfParameter (child.getProperty ("id").toString());
@@ -114,7 +119,15 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
 
         child.setProperty ("value", (double) snapped (registry[(size_t) index], value), nullptr);
+
+        // The framework reads the first child of an id; a later one would only resurface in the
+        // next saved state and change the sound on the load after.
+        if (std::exchange (seen[(size_t) index], true))
+            repeated.add (child);
     }
+
+    for (const auto& child : repeated)
+        parameters.removeChild (child, nullptr);
 
     ++parameterGeneration;
     valueTreeState.replaceState (parameters);

@@ -311,3 +311,21 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
     EXPECT_EQ (processor->getStatusMessage(), "");
     EXPECT_EQ (liveValues (*processor), restored);
 }
+
+TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrips)
+{
+    auto xml = xmlOf (stateOf (*processor));
+    auto* params = xml->getChildByName ("SuvelParameters");
+    auto* repeated = params->createNewChildElement ("PARAM");
+    repeated->setAttribute ("id", "input.lowcut");
+    repeated->setAttribute ("value", 100.0);
+    const auto block = blockOf (*xml);
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("input.lowcut")), 20.0f);
+
+    const auto again = stateOf (*processor);
+    processor->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("input.lowcut")), 20.0f);
+}
