@@ -24,6 +24,27 @@ float snapped (const suvel::Parameter& parameter, double value)
 {
     return parameter.range().snapToLegalValue ((float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value));
 }
+// A document may repeat an attribute; the tree then holds the name twice, readers see the first
+// and the next saved state the last. Keep only the first, so what is restored is what is saved.
+void dropRepeatedProperties (juce::ValueTree tree)
+{
+    juce::NamedValueSet unique;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (const auto name = tree.getPropertyName (i); ! unique.contains (name))
+            unique.set (name, tree.getProperty (name));
+
+    if (unique.size() != tree.getNumProperties())
+    {
+        tree.removeAllProperties (nullptr);
+
+        for (const auto& property : unique)
+            tree.setProperty (property.name, property.value, nullptr);
+    }
+
+    for (auto child : tree)
+        dropRepeatedProperties (child);
+}
 } // namespace
 
 void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -84,6 +105,7 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     const auto state = juce::ValueTree::fromXml (*xml);
+    dropRepeatedProperties (state);
 
     if (! state.hasType ("QuorSuvel") || (int) state.getProperty ("schemaVersion") != 1)
     {

@@ -329,3 +329,21 @@ TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrip
     processor->setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("input.lowcut")), 20.0f);
 }
+
+TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrips)
+{
+    auto block = stateOf (*processor);
+    auto text = xmlOf (block)->toString (juce::XmlElement::TextFormat().singleLine());
+    text = text.replace ("<PARAM id=\"mod.tremDepth\" value=\"0.0\"/>",
+                         "<PARAM id=\"mod.tremDepth\" value=\"0.0\" value=\"5.0\"/>");
+    ASSERT_TRUE (text.contains ("value=\"5.0\""));
+    block = blockOfText (text);
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("mod.tremDepth")), 0.0f);
+
+    const auto again = stateOf (*processor);
+    processor->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("mod.tremDepth")), 0.0f);
+}
