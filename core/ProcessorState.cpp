@@ -113,22 +113,25 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
-    auto parameters = state.getChildWithName ("SuvelParameters").createCopy();
+    const auto stored = state.getChildWithName ("SuvelParameters");
 
-    if (! parameters.isValid())
+    if (! stored.isValid())
     {
         statusMessage = "Missing parameter state";
         return;
     }
 
+    // The framework is given a clean tree: one child per known id, with its snapped value. Unknown
+    // ids, children without a value and later repeats of an id say nothing the framework would
+    // read, but kept in its tree they would resurface in the next saved state and change the
+    // sound on the load after that.
+    juce::ValueTree parameters (stored.getType());
     std::array<bool, suvel::numParameters> seen {};
-    juce::Array<juce::ValueTree> repeated;
 
-    for (auto child : parameters)
+    for (const auto& child : stored)
     {
         const auto index = suvel::indexOfParameter (child.getProperty ("id").toString());
 
-        // Without a value the child says nothing; like a missing child it is left to the framework.
         if (index < 0 || ! child.hasProperty ("value"))
             continue;
 
@@ -140,16 +143,13 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
             return;
         }
 
-        child.setProperty ("value", (double) snapped (registry[(size_t) index], value), nullptr);
-
-        // The framework reads the first child of an id; a later one would only resurface in the
-        // next saved state and change the sound on the load after.
         if (std::exchange (seen[(size_t) index], true))
-            repeated.add (child);
-    }
+            continue;
 
-    for (const auto& child : repeated)
-        parameters.removeChild (child, nullptr);
+        parameters.appendChild (juce::ValueTree ("PARAM", { { "id", registry[(size_t) index].id },
+                                                            { "value", (double) snapped (registry[(size_t) index], value) } }),
+                                nullptr);
+    }
 
     ++parameterGeneration;
     valueTreeState.replaceState (parameters);
