@@ -185,10 +185,10 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     else
     {
-        const auto stored = (int) state.getProperty ("presetIndex", 0);
+        const auto storedIndex = (int) state.getProperty ("presetIndex", 0);
 
-        if (stored >= 0 && stored < juce::jmin (listSize, factoryPresetCount))
-            current = stored;
+        if (storedIndex >= 0 && storedIndex < juce::jmin (listSize, factoryPresetCount))
+            current = storedIndex;
     }
 
     presetIndex = current;
