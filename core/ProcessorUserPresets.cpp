@@ -17,7 +17,6 @@ constexpr int maxTextLength = 1024;
 constexpr int maxTags = 48;
 constexpr int maxTagLength = 64;
 constexpr juce::int64 maxImportBytes = 10485760;
-constexpr int bypassIndex = 79;
 constexpr int customCabinet = 3;
 
 const char* const customCabinetMessage = "Custom IR import is not available in this development build";
@@ -226,7 +225,7 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
     name = name.substring (0, maxPresetNameLength);
 
     // A preset with the custom cabinet would be written, then refused at every later start.
-    if ((int) getParameterValue (suvel::indexOfParameter ("cab.model")) == customCabinet)
+    if ((int) getParameterValue (suvel::ParameterIndex::cabModel) == customCabinet)
     {
         statusMessage = customCabinetMessage;
         return false;
@@ -250,7 +249,7 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
     auto parameters = makeObject();
 
     for (int i = 0; i < (int) registry.size(); ++i)
-        if (storedInPresets (registry[(size_t) i]) && i != bypassIndex)
+        if (storedInPresets (registry[(size_t) i]) && i != suvel::ParameterIndex::bypass)
             parameters.getDynamicObject()->setProperty (registry[(size_t) i].id, (double) getParameterValue (i));
 
     auto flags = makeObject ({ { "chorus", features.chorus },
