@@ -1,10 +1,23 @@
 // Feeds arbitrary bytes to the preset import, as a file the user chose.
 
+#include "core/JsonText.h"
 #include "core/LibraryFiles.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 #include <cmath>
 #include <cstdint>
+
+namespace
+{
+// The start-up road: the same bytes as a file found in the library folder.
+void loadAsStoredPreset (SuvelProcessor& processor, const juce::File& file)
+{
+    const auto sizeBefore = processor.presetList.size();
+    auto record = suvel::parseJsonText (file.loadFileAsString());
+    const bool accepted = processor.addUserPreset (record, false, false);
+    suvel::fuzz::require (processor.presetList.size() == sizeBefore + (accepted ? 1 : 0));
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -18,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& processor = *harness.processor;
     const auto file = harness.scratchFile();
     require (file.replaceWithData (data, size));
+
+    loadAsStoredPreset (processor, file);
 
     const auto sizeBefore = processor.presetList.size();
     const bool accepted = processor.importPresetFile (file, true);
