@@ -147,7 +147,8 @@ TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
     const auto& parameters = instance->getParameters();
     ASSERT_EQ (parameters.size(), 77);
 
-    // Move every host parameter away from its default, to a value on its own grid.
+    // Move every host parameter away from its default: switches and choices to the other end,
+    // continuous ones to 30 % or 70 % of their range.
     for (int i = 0; i < parameters.size(); ++i)
     {
         auto* parameter = parameters[i];
