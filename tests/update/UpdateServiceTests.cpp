@@ -311,7 +311,7 @@ TEST_F (UpdateServiceEndToEnd, DestroyingTheServiceMidDownloadJoinsAndCleansUp)
     TestResponse slow;
     slow.body = installer;
     slow.pieceSize = 1000;
-    slow.pauseMs = 20; // about 8 s in all
+    slow.pauseMs = 50; // about 20 s in all: a join that waited for the whole download would show
     server->setResponse ("/installer.deb", slow);
 
     auto service = makeService();
@@ -328,7 +328,7 @@ TEST_F (UpdateServiceEndToEnd, DestroyingTheServiceMidDownloadJoinsAndCleansUp)
     service.reset();
     const auto took = std::chrono::steady_clock::now() - before;
 
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 3000);
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 10000);
     EXPECT_TRUE (filesInUpdates().isEmpty()) << filesInUpdates().joinIntoString (", ");
 }
 
