@@ -76,6 +76,10 @@ public:
     suvel::TunerPanel* getTunerPanel() const noexcept { return tunerPanel.get(); }
     suvel::UpdatePanel* getUpdatePanel() const noexcept { return updatePanel.get(); }
 
+    /** Counts one tap of tap tempo at this millisecond time; from the third counted tap on it
+        sets the internal tempo. */
+    void registerTap (double milliseconds);
+
     /** Runs one tick of the 30 Hz timer at once. */
     void tick() { timerCallback(); }
 
@@ -140,11 +144,6 @@ private:
     void showStatusWarning (const juce::String& title);
     void presetLibraryChanged();
 
-public:
-    /** Counts one tap at this millisecond time; from the third counted tap on it sets the tempo. */
-    void registerTap (double milliseconds);
-
-private:
     // Library browser
     void applyLibraryFilter();
     void loadSelectedPreset();
