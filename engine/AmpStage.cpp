@@ -213,7 +213,7 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
     for (int first = 0; first < total; first += chunk)
     {
         const int m = std::min (chunk, total - first);
-        float weight[chunk];
+        float position[chunk], weight[chunk];
 
         // Clean is skipped where the weight is exactly 1 and Drive where it is exactly 0. The ramp
         // is monotonic, so each voicing runs on one contiguous stretch of the chunk.
@@ -221,7 +221,8 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
 
         for (int j = 0; j < m; ++j)
         {
-            weight[j] = s.voicingStart + voicingStep * ((float) (first + j + 1) / count);
+            position[j] = (float) (first + j + 1) / count; // the ramps' progress, shared by all of them
+            weight[j] = s.voicingStart + voicingStep * position[j];
 
             for (int v = 0; v < 2; ++v)
             {
@@ -248,7 +249,7 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
                 voiced[v][2 * j + 1] = right[first + j];
             }
 
-            runVoicing (v, voiced[v] + 2 * begin[v], first + begin[v], end[v] - begin[v], total, s);
+            runVoicing (v, voiced[v] + 2 * begin[v], position + begin[v], end[v] - begin[v], s);
             voicingRan[v] = true;
         }
 
@@ -266,11 +267,9 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
     align (n);
 }
 
-void AmpStage::runVoicing (int v, float* io, int first, int count, int total, const SliceSettings& s) noexcept
+void AmpStage::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s) noexcept
 {
     auto& chain = filters[v];
-    const float totalCount = (float) total;
-    auto position = [first, totalCount] (int j) { return (float) (first + j + 1) / totalCount; };
 
     {
         StereoBiquad* const input[] = { &chain[inputHighPass] };
@@ -284,7 +283,7 @@ void AmpStage::runVoicing (int v, float* io, int first, int count, int total, co
 
     for (int j = 0; j < count; ++j)
     {
-        const float driveGain = s.driveStart[v] + driveStep * position (j);
+        const float driveGain = s.driveStart[v] + driveStep * position[j];
         u[2 * j] = (double) (io[2 * j] * driveGain) + bias[v];
         u[2 * j + 1] = (double) (io[2 * j + 1] * driveGain) + bias[v];
     }
@@ -336,7 +335,7 @@ void AmpStage::runVoicing (int v, float* io, int first, int count, int total, co
 
     for (int j = 0; j < count; ++j)
     {
-        const float master = s.masterStart + masterStep * position (j);
+        const float master = s.masterStart + masterStep * position[j];
         const float l = io[2 * j] * master, r = io[2 * j + 1] * master;
         io[2 * j] = l;
         io[2 * j + 1] = r;

@@ -69,9 +69,9 @@ private:
     /** Delays the n output samples in workBuffer by the alignment delay into aligned. */
     void align (int n) noexcept;
 
-    /** One voicing over samples [first, first + count) of the slice's total oversampled samples;
-        io holds them interleaved (left, right ...) and receives the voicing's output. */
-    void runVoicing (int voicing, float* io, int first, int count, int total, const SliceSettings& s) noexcept;
+    /** One voicing over count oversampled samples held interleaved (left, right ...) in io, which
+        receives the voicing's output; position holds each sample's progress through the slice. */
+    void runVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s) noexcept;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     StereoBiquad filters[2][9];         // [voicing][slot], both channels share the coefficients

@@ -16,13 +16,9 @@ void InputStage::prepare (double newSampleRate) noexcept
 
 void InputStage::reset() noexcept
 {
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        pickupLowPass[ch].z1 = pickupLowPass[ch].z2 = 0.0;
-        pickupResonance[ch].z1 = pickupResonance[ch].z2 = 0.0;
-        lowCut[ch].z1 = lowCut[ch].z2 = 0.0;
-    }
-
+    pickupLowPass.clear();
+    pickupResonance.clear();
+    lowCut.clear();
     gate.reset();
 }
 
@@ -35,47 +31,56 @@ void InputStage::setup (const Settings& newSettings) noexcept
     const double lowPassHz = (double) (18000.0f * std::sqrt (z));
     const double resonanceHz = std::min (2800.0, 0.45 * sampleRate);
     const double resonanceDb = (double) std::clamp (2.0f * std::log2 (z), -6.0f, 2.0f);
+    Biquad design;
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        designBiquad (pickupLowPass[ch], 0, sampleRate, lowPassHz, 0.7071, 0.0);
-        designBiquad (pickupResonance[ch], 2, sampleRate, resonanceHz, 0.7, resonanceDb); // alpha = sin w / 1.4
-        designBiquad (lowCut[ch], 1, sampleRate, (double) settings.lowCutHz, 0.7071, 0.0);
-    }
+    designBiquad (design, biquadLowPass, sampleRate, lowPassHz, 0.7071, 0.0);
+    pickupLowPass.setCoefficients (design);
+    designBiquad (design, biquadPeak, sampleRate, resonanceHz, 0.7, resonanceDb); // alpha = sin w / 1.4
+    pickupResonance.setCoefficients (design);
+    designBiquad (design, biquadHighPass, sampleRate, (double) settings.lowCutHz, 0.7071, 0.0);
+    lowCut.setCoefficients (design);
 
     gate.setup (settings.gate);
 }
 
 void InputStage::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
+    n = std::min (n, maxBlock);
     const float trimStep = settings.trimGainEnd - settings.trimGainStart;
     const float enabledStep = settings.gateEnabledEnd - settings.gateEnabledStart;
     const float count = (float) n;
+    alignas (16) float trimmed[2 * maxBlock], loaded[2 * maxBlock];
+    float position[maxBlock];
 
     for (int i = 0; i < n; ++i)
     {
-        float x[2] = { finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]) };
+        float l = finiteOrZero (inLeft[i]), r = finiteOrZero (inRight[i]);
 
         if (settings.mono)
-            x[0] = x[1] = (x[0] + x[1]) * 0.5f;
+            l = r = (l + r) * 0.5f;
 
-        const float position = (float) (i + 1) / count;
-        const float g = (settings.trimGainStart + trimStep * position) * sign;
-        float z[2];
+        position[i] = (float) (i + 1) / count;
+        const float g = (settings.trimGainStart + trimStep * position[i]) * sign;
+        trimmed[2 * i] = l * g;
+        trimmed[2 * i + 1] = r * g;
+    }
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float trimmed = x[ch] * g;
-            // The loading filters run in Line mode too, so switching modes needs no restart.
-            const float loaded = pickupResonance[ch].process (pickupLowPass[ch].process (trimmed));
-            z[ch] = lowCut[ch].process (settings.lineMode ? trimmed : loaded);
-        }
+    // The loading filters run in Line mode too, so switching modes needs no restart.
+    std::copy (trimmed, trimmed + 2 * n, loaded);
+    StereoBiquad* const pickup[] = { &pickupLowPass, &pickupResonance };
+    runChain (pickup, loaded, n);
 
-        const float gateGain = gate.processSample (z[0], z[1]);
-        const float enabled = settings.gateEnabledStart + enabledStep * position;
+    float* z = settings.lineMode ? trimmed : loaded;
+    StereoBiquad* const cut[] = { &lowCut };
+    runChain (cut, z, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float gateGain = gate.processSample (z[2 * i], z[2 * i + 1]);
+        const float enabled = settings.gateEnabledStart + enabledStep * position[i];
         const float applied = 1.0f + (gateGain - 1.0f) * enabled;
-        outLeft[i] = z[0] * applied;
-        outRight[i] = z[1] * applied;
+        outLeft[i] = z[2 * i] * applied;
+        outRight[i] = z[2 * i + 1] * applied;
     }
 }
 

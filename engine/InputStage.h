@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Biquad.h"
 #include "engine/NoiseGate.h"
+#include "engine/StereoBiquad.h"
 
 namespace suvel
 {
@@ -11,6 +11,8 @@ namespace suvel
 class InputStage
 {
 public:
+    static constexpr int maxBlock = 512;
+
     struct Settings
     {
         float trimGainStart = 1.0f, trimGainEnd = 1.0f; // linear, ramped over the slice
@@ -29,7 +31,8 @@ public:
     /** Designs the filters and gate coefficients for the next slice. */
     void setup (const Settings& settings) noexcept;
 
-    /** Reads n samples per channel and writes the gated signal; the outputs may alias the inputs. */
+    /** Reads n <= 512 samples per channel and writes the gated signal; the outputs may alias the
+        inputs. */
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
     const NoiseGate& getGate() const noexcept { return gate; }
@@ -39,7 +42,7 @@ private:
     double sampleRate = 48000.0;
     Settings settings;
     float sign = 1.0f;
-    Biquad pickupLowPass[2], pickupResonance[2], lowCut[2];
+    StereoBiquad pickupLowPass, pickupResonance, lowCut;
     NoiseGate gate;
 };
 

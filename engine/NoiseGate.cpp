@@ -29,6 +29,8 @@ void NoiseGate::setup (const Settings& newSettings) noexcept
     gainAttack = (float) std::exp (-1.0 / ((double) settings.attackMs * 0.001 * sampleRate));
     gainRelease = (float) std::exp (-1.0 / ((double) settings.releaseMs * 0.001 * sampleRate));
     openLevel = settings.thresholdDb + 3.0f;
+    certainlyOpen = (float) std::pow (10.0, ((double) openLevel + 0.01) / 20.0);
+    certainlyClosed = (float) std::pow (10.0, ((double) settings.thresholdDb - 6.01) / 20.0);
     holdSamples = (int) (sampleRate * 0.001 * (double) settings.holdMs);
 }
 
@@ -53,9 +55,11 @@ float NoiseGate::applyLevel (float level) noexcept
             open = false;
     }
 
-    const float target = open ? 0.0f
-                              : -settings.rangeDb * std::clamp ((settings.thresholdDb - level) / 6.0f, 0.0f, 1.0f);
+    return glide (open ? 0.0f : -settings.rangeDb * std::clamp ((settings.thresholdDb - level) / 6.0f, 0.0f, 1.0f));
+}
 
+float NoiseGate::glide (float target) noexcept
+{
     const float c = target > gainDb ? gainAttack : gainRelease;
     const float next = c * gainDb + (1.0f - c) * target;
 

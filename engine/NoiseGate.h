@@ -32,6 +32,26 @@ public:
         const float d = absolute (left) > absolute (right) ? absolute (left) : absolute (right);
         const float c = d > envelope ? detectorAttack : detectorRelease;
         envelope = c * envelope + (1.0f - c) * d;
+
+        // Clearly above the opening level or clearly 6 dB under the threshold the outcome is known
+        // without the logarithm; the margins are far wider than its rounding.
+        if (envelope >= certainlyOpen)
+        {
+            open = true;
+            holdCounter = holdSamples;
+            return glide (0.0f);
+        }
+
+        if (envelope <= certainlyClosed)
+        {
+            if (holdCounter > 0)
+                --holdCounter;
+            else
+                open = false;
+
+            return glide (open ? 0.0f : -settings.rangeDb);
+        }
+
         return applyLevel (levelDb (envelope));
     }
 
@@ -48,11 +68,15 @@ public:
 private:
     static float absolute (float x) noexcept { return x < 0.0f ? -x : x; }
 
+    /** Moves the gain in dB one sample towards the target and returns the linear gain. */
+    float glide (float target) noexcept;
+
     double sampleRate = 48000.0;
     Settings settings;
     float detectorAttack = 0.0f, detectorRelease = 0.0f;
     float gainAttack = 0.0f, gainRelease = 0.0f;
     float openLevel = -57.0f;
+    float certainlyOpen = 0.0f, certainlyClosed = 0.0f; // detector values with a known outcome
     int holdSamples = 0;
 
     float envelope = 0.0f;

@@ -104,6 +104,53 @@ TEST_F (NoiseGateTest, OpeningReturnsToUnityGain)
     EXPECT_NEAR (gain, 1.0f, 1.0e-5f);
 }
 
+TEST_F (NoiseGateTest, SignalSweepSwitchesExactlyAtTheDetectedLevels)
+{
+    // A slow swell from -110 dBFS to -10 dBFS and back: the gate must open on the first sample whose
+    // detected level passes threshold + 3 dB and close on the first one under the threshold.
+    for (float thresholdDb : { -90.0f, -60.0f, -20.0f })
+    {
+        NoiseGate::Settings settings;
+        settings.thresholdDb = thresholdDb;
+        settings.holdMs = 0.0f;
+        gate.prepare (48000.0);
+        gate.setup (settings);
+        int opened = 0, closed = 0;
+
+        for (int i = 0; i < 96000; ++i)
+        {
+            const float db = -110.0f + 100.0f * (float) (i < 48000 ? i : 96000 - i) / 48000.0f;
+            const float x = std::pow (10.0f, db / 20.0f) * ((i % 2) ? 1.0f : -1.0f);
+            const bool wasOpen = gate.isOpen();
+            gate.processSample (x, 0.5f * x);
+            const float level = NoiseGate::levelDb (gate.getEnvelope());
+
+            if (gate.isOpen() && ! wasOpen)
+            {
+                ++opened;
+                EXPECT_GT (level, thresholdDb + 3.0f);
+            }
+            else if (! gate.isOpen() && wasOpen)
+            {
+                ++closed;
+                EXPECT_LT (level, thresholdDb);
+            }
+            else if (gate.isOpen())
+            {
+                EXPECT_GE (level, thresholdDb) << "an open gate with no hold closes under the threshold";
+            }
+            else
+            {
+                EXPECT_LE (level, thresholdDb + 3.0f);
+            }
+        }
+
+        EXPECT_EQ (opened, 1) << thresholdDb;
+        EXPECT_EQ (closed, 1) << thresholdDb;
+        EXPECT_LT (gate.getGainDb(), -30.0f) << "closing towards the range";
+    }
+}
+
 TEST_F (NoiseGateTest, DetectorLevelIsFloored)
 {
     EXPECT_FLOAT_EQ (NoiseGate::levelDb (0.0f), -180.0f);
