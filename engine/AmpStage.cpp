@@ -1,4 +1,5 @@
 #include "engine/AmpStage.h"
+#include "engine/TanhMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,26 +9,6 @@ namespace suvel
 
 namespace
 {
-    constexpr double ln2 = 0.69314718055994530942;
-
-
-    /** tanh in single precision through one double exponential: the result rounds to the nearest
-        float of tanh (x) but costs less than the float library call. */
-    float tanhFloat (float x) noexcept
-    {
-        const double d = x;
-        const double a = std::abs (d);
-
-        if (a < 1.0e-4)
-            return (float) (d - d * d * d / 3.0);
-
-        if (a > 20.0)
-            return x > 0.0f ? 1.0f : -1.0f;
-
-        const double t = std::exp (-2.0 * a);
-        const double r = (1.0 - t) / (1.0 + t);
-        return (float) (x > 0.0f ? r : -r);
-    }
 
     enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
                 presenceShelf, outputLowPass, outputHighPass };
@@ -43,23 +24,19 @@ AmpStage::AmpStage()
     for (int v = 0; v < 2; ++v)
         biasOffset[v] = (float) std::tanh (restInput[v]);
 
-    secondStageOffset = tanhFloat (secondStageInput);
+    float rest[2] = { secondStageInput, secondStageInput };
+    tanhMath::tanh2 (rest);
+    secondStageOffset = rest[0];
 }
 
 AmpStage::~AmpStage() = default;
 
 double AmpStage::tanhAntiderivative (double u) noexcept
 {
-    const double a = std::abs (u);
-
-    // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
-    if (a >= 20.0)
-        return a - ln2;
-
-    // log (1 + t) instead of log1p (t): for t = exp (-2|u|) in (0, 1] both are accurate to about
-    // 1e-16 absolute, which is all the sum needs (its own terms round at that size), and log is
-    // cheaper.
-    return a + std::log (1.0 + std::exp (-2.0 * a)) - ln2;
+    const double both[2] = { u, u };
+    double result[2];
+    tanhMath::logCosh2 (both, result);
+    return result[0];
 }
 
 void AmpStage::prepare (int index, double baseSampleRate)
@@ -288,8 +265,8 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         u[2 * j + 1] = (double) (io[2 * j + 1] * driveGain) + bias[v];
     }
 
-    for (int k = 0; k < 2 * count; ++k)
-        integral[k] = tanhAntiderivative (u[k]);
+    for (int j = 0; j < count; ++j)
+        tanhMath::logCosh2 (u + 2 * j, integral + 2 * j);
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -320,7 +297,13 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         runChain (lowPass, io, count);
 
         for (int k = 0; k < 2 * count; ++k)
-            io[k] = (tanhFloat (2.5f * io[k] - 0.06f) - secondStageOffset) / 2.5f;
+            io[k] = 2.5f * io[k] - 0.06f;
+
+        for (int j = 0; j < count; ++j)
+            tanhMath::tanh2 (io + 2 * j);
+
+        for (int k = 0; k < 2 * count; ++k)
+            io[k] = (io[k] - secondStageOffset) / 2.5f;
     }
 
     {
@@ -349,8 +332,11 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
 
     for (int j = 0; j < count; ++j)
     {
-        io[2 * j] = tanhFloat (drive[j] * io[2 * j]) / 1.2f;
-        io[2 * j + 1] = tanhFloat (drive[j] * io[2 * j + 1]) / 1.2f;
+        io[2 * j] *= drive[j];
+        io[2 * j + 1] *= drive[j];
+        tanhMath::tanh2 (io + 2 * j);
+        io[2 * j] /= 1.2f;
+        io[2 * j + 1] /= 1.2f;
     }
 
     StereoBiquad* const output[] = { &chain[presenceShelf], &chain[outputLowPass], &chain[outputHighPass] };
