@@ -259,4 +259,37 @@ TEST_F (AmplifierTest, LoudInputStaysFiniteAndBounded)
     }
 }
 
+TEST (AmplifierRatesTest, EveryStageWorksAtTheEdgesOfTheRateRange)
+{
+    // At 192 kHz the 8x stage runs at 1.5 MHz, where the 10 Hz high-passes sit closest to the unit circle.
+    for (double sampleRate : { 44100.0, 192000.0 })
+    {
+        Amplifier amp;
+        amp.prepare (sampleRate);
+        Amplifier::Settings settings;
+        settings.gainStart = settings.gainEnd = 0.0f;
+        const auto input = t::makeSine (1000.0, sampleRate, (int) sampleRate / 2, 0.05f);
+        double firstAmplitude = 0.0;
+
+        for (int s = 0; s < Amplifier::numStages; ++s)
+        {
+            settings.oversampling = s;
+            amp.reset();
+            const auto out = run (amp, settings, input);
+
+            for (float x : out)
+                ASSERT_TRUE (std::isfinite (x));
+
+            const int tail = (int) sampleRate / 10; // a whole number of 1 kHz periods
+            const double amplitude = t::toneAmplitude (out.data() + out.size() - (size_t) tail, tail, 1000.0, sampleRate);
+
+            if (s == 0)
+                firstAmplitude = amplitude;
+
+            EXPECT_GT (amplitude, 0.001) << sampleRate << " Hz, stage " << s;
+            EXPECT_NEAR (amplitude, firstAmplitude, 0.02 * firstAmplitude) << sampleRate << " Hz, stage " << s;
+        }
+    }
+}
+
 } // namespace
