@@ -255,34 +255,61 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
 
     // The shaper: first-order antiderivative antialiasing of tanh around the voicing's bias, in
     // double precision. The antiderivatives are independent of each other, the differences are not.
-    double u[2 * chunk], integral[2 * chunk];
+    // Slot 0 of both arrays holds the previous sample's pair, so sample j is at j + 1.
+    double u[2 * (chunk + 1)], integral[2 * (chunk + 1)];
     const float driveStep = s.driveEnd[v] - s.driveStart[v];
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        u[ch] = shaperInput[v][ch];
+        integral[ch] = shaperIntegral[v][ch];
+    }
 
     for (int j = 0; j < count; ++j)
     {
         const float driveGain = s.driveStart[v] + driveStep * position[j];
-        u[2 * j] = (double) (io[2 * j] * driveGain) + bias[v];
-        u[2 * j + 1] = (double) (io[2 * j + 1] * driveGain) + bias[v];
+        u[2 * j + 2] = (double) (io[2 * j] * driveGain) + bias[v];
+        u[2 * j + 3] = (double) (io[2 * j + 1] * driveGain) + bias[v];
     }
 
-    for (int j = 0; j < count; ++j)
+    for (int j = 1; j <= count; ++j)
         tanhMath::logCosh2 (u + 2 * j, integral + 2 * j);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const double* u0 = u + 2 * j;
+        const double* f0 = integral + 2 * j;
+        double shaped[2];
+
+#if SUVEL_TANH_MATH_SSE2
+        // Both channels' difference quotients in one division; a channel whose input barely moved
+        // takes the midpoint tanh instead.
+        const __m128d du = _mm_sub_pd (_mm_loadu_pd (u0 + 2), _mm_loadu_pd (u0));
+        const __m128d quotient = _mm_div_pd (_mm_sub_pd (_mm_loadu_pd (f0 + 2), _mm_loadu_pd (f0)), du);
+        const __m128d moved = _mm_cmpgt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), du), _mm_set1_pd (1.0e-5));
+        _mm_storeu_pd (shaped, quotient);
+
+        if (_mm_movemask_pd (moved) != 3)
+            for (int ch = 0; ch < 2; ++ch)
+                if (! (std::abs (u0[ch + 2] - u0[ch]) > 1.0e-5))
+                    shaped[ch] = std::tanh ((u0[ch + 2] + u0[ch]) * 0.5);
+#else
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double difference = u0[ch + 2] - u0[ch];
+            shaped[ch] = std::abs (difference) > 1.0e-5 ? (f0[ch + 2] - f0[ch]) / difference
+                                                        : std::tanh ((u0[ch + 2] + u0[ch]) * 0.5);
+        }
+#endif
+
+        io[2 * j] = (float) shaped[0] - biasOffset[v];
+        io[2 * j + 1] = (float) shaped[1] - biasOffset[v];
+    }
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        double u0 = shaperInput[v][ch], f0 = shaperIntegral[v][ch];
-
-        for (int j = 0; j < count; ++j)
-        {
-            const double u1 = u[2 * j + ch], f1 = integral[2 * j + ch];
-            const double shaped = std::abs (u1 - u0) > 1.0e-5 ? (f1 - f0) / (u1 - u0) : std::tanh ((u1 + u0) * 0.5);
-            io[2 * j + ch] = (float) shaped - biasOffset[v];
-            u0 = u1;
-            f0 = f1;
-        }
-
-        shaperInput[v][ch] = u0;
-        shaperIntegral[v][ch] = f0;
+        shaperInput[v][ch] = u[2 * count + ch];
+        shaperIntegral[v][ch] = integral[2 * count + ch];
     }
 
     if (v == clean)
