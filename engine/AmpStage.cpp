@@ -1,5 +1,4 @@
 #include "engine/AmpStage.h"
-#include "engine/TanhMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,8 @@ namespace suvel
 
 namespace
 {
+    constexpr double ln2 = 0.69314718055994530942;
+
 
     enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
                 presenceShelf, outputLowPass, outputHighPass };
@@ -24,19 +25,20 @@ AmpStage::AmpStage()
     for (int v = 0; v < 2; ++v)
         biasOffset[v] = (float) std::tanh (restInput[v]);
 
-    float rest[2] = { secondStageInput, secondStageInput };
-    tanhMath::tanh2 (rest);
-    secondStageOffset = rest[0];
+    secondStageOffset = std::tanh (secondStageInput);
 }
 
 AmpStage::~AmpStage() = default;
 
 double AmpStage::tanhAntiderivative (double u) noexcept
 {
-    const double both[2] = { u, u };
-    double result[2];
-    tanhMath::logCosh2 (both, result);
-    return result[0];
+    const double a = std::abs (u);
+
+    // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
+    if (a >= 20.0)
+        return a - ln2;
+
+    return a + std::log1p (std::exp (-2.0 * a)) - ln2;
 }
 
 void AmpStage::prepare (int index, double baseSampleRate)
@@ -255,61 +257,34 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
 
     // The shaper: first-order antiderivative antialiasing of tanh around the voicing's bias, in
     // double precision. The antiderivatives are independent of each other, the differences are not.
-    // Slot 0 of both arrays holds the previous sample's pair, so sample j is at j + 1.
-    double u[2 * (chunk + 1)], integral[2 * (chunk + 1)];
+    double u[2 * chunk], integral[2 * chunk];
     const float driveStep = s.driveEnd[v] - s.driveStart[v];
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        u[ch] = shaperInput[v][ch];
-        integral[ch] = shaperIntegral[v][ch];
-    }
 
     for (int j = 0; j < count; ++j)
     {
         const float driveGain = s.driveStart[v] + driveStep * position[j];
-        u[2 * j + 2] = (double) (io[2 * j] * driveGain) + bias[v];
-        u[2 * j + 3] = (double) (io[2 * j + 1] * driveGain) + bias[v];
+        u[2 * j] = (double) (io[2 * j] * driveGain) + bias[v];
+        u[2 * j + 1] = (double) (io[2 * j + 1] * driveGain) + bias[v];
     }
 
-    for (int j = 1; j <= count; ++j)
-        tanhMath::logCosh2 (u + 2 * j, integral + 2 * j);
-
-    for (int j = 0; j < count; ++j)
-    {
-        const double* u0 = u + 2 * j;
-        const double* f0 = integral + 2 * j;
-        double shaped[2];
-
-#if SUVEL_TANH_MATH_SSE2
-        // Both channels' difference quotients in one division; a channel whose input barely moved
-        // takes the midpoint tanh instead.
-        const __m128d du = _mm_sub_pd (_mm_loadu_pd (u0 + 2), _mm_loadu_pd (u0));
-        const __m128d quotient = _mm_div_pd (_mm_sub_pd (_mm_loadu_pd (f0 + 2), _mm_loadu_pd (f0)), du);
-        const __m128d moved = _mm_cmpgt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), du), _mm_set1_pd (1.0e-5));
-        _mm_storeu_pd (shaped, quotient);
-
-        if (_mm_movemask_pd (moved) != 3)
-            for (int ch = 0; ch < 2; ++ch)
-                if (! (std::abs (u0[ch + 2] - u0[ch]) > 1.0e-5))
-                    shaped[ch] = std::tanh ((u0[ch + 2] + u0[ch]) * 0.5);
-#else
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const double difference = u0[ch + 2] - u0[ch];
-            shaped[ch] = std::abs (difference) > 1.0e-5 ? (f0[ch + 2] - f0[ch]) / difference
-                                                        : std::tanh ((u0[ch + 2] + u0[ch]) * 0.5);
-        }
-#endif
-
-        io[2 * j] = (float) shaped[0] - biasOffset[v];
-        io[2 * j + 1] = (float) shaped[1] - biasOffset[v];
-    }
+    for (int k = 0; k < 2 * count; ++k)
+        integral[k] = tanhAntiderivative (u[k]);
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        shaperInput[v][ch] = u[2 * count + ch];
-        shaperIntegral[v][ch] = integral[2 * count + ch];
+        double u0 = shaperInput[v][ch], f0 = shaperIntegral[v][ch];
+
+        for (int j = 0; j < count; ++j)
+        {
+            const double u1 = u[2 * j + ch], f1 = integral[2 * j + ch];
+            const double shaped = std::abs (u1 - u0) > 1.0e-5 ? (f1 - f0) / (u1 - u0) : std::tanh ((u1 + u0) * 0.5);
+            io[2 * j + ch] = (float) shaped - biasOffset[v];
+            u0 = u1;
+            f0 = f1;
+        }
+
+        shaperInput[v][ch] = u0;
+        shaperIntegral[v][ch] = f0;
     }
 
     if (v == clean)
@@ -324,13 +299,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         runChain (lowPass, io, count);
 
         for (int k = 0; k < 2 * count; ++k)
-            io[k] = 2.5f * io[k] - 0.06f;
-
-        for (int j = 0; j < count; ++j)
-            tanhMath::tanh2 (io + 2 * j);
-
-        for (int k = 0; k < 2 * count; ++k)
-            io[k] = (io[k] - secondStageOffset) / 2.5f;
+            io[k] = (std::tanh (2.5f * io[k] - 0.06f) - secondStageOffset) / 2.5f;
     }
 
     {
@@ -359,11 +328,8 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
 
     for (int j = 0; j < count; ++j)
     {
-        io[2 * j] *= drive[j];
-        io[2 * j + 1] *= drive[j];
-        tanhMath::tanh2 (io + 2 * j);
-        io[2 * j] /= 1.2f;
-        io[2 * j + 1] /= 1.2f;
+        io[2 * j] = std::tanh (drive[j] * io[2 * j]) / 1.2f;
+        io[2 * j + 1] = std::tanh (drive[j] * io[2 * j + 1]) / 1.2f;
     }
 
     StereoBiquad* const output[] = { &chain[presenceShelf], &chain[outputLowPass], &chain[outputHighPass] };
