@@ -10,7 +10,6 @@ namespace
 {
     constexpr double ln2 = 0.69314718055994530942;
 
-
     enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
                 presenceShelf, outputLowPass, outputHighPass };
 }
@@ -82,6 +81,9 @@ void AmpStage::setAlignment (int capacity, double delaySamples)
 
 void AmpStage::align (int n) noexcept
 {
+    if (historyLength == 0) // no alignment set up yet
+        return;
+
     for (int ch = 0; ch < 2; ++ch)
     {
         float* h = history[ch].data();
@@ -138,11 +140,11 @@ void AmpStage::designFilters (const SliceSettings& s) noexcept
     const double rate = stageRate;
     Biquad design;
 
-    designBiquad (design, 1, rate, 45.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 45.0, 0.7071, 0.0);
     filters[clean][inputHighPass].setCoefficients (design);
-    designBiquad (design, 1, rate, 85.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 85.0, 0.7071, 0.0);
     filters[drive][inputHighPass].setCoefficients (design);
-    designBiquad (design, 0, rate, 7000.0, 0.7071, 0.0);
+    designBiquad (design, biquadLowPass, rate, 7000.0, 0.7071, 0.0);
     filters[drive][driveLowPass].setCoefficients (design);
 
     // The tone stack and the power-stage filters are the same for both voicings.
@@ -152,18 +154,18 @@ void AmpStage::designFilters (const SliceSettings& s) noexcept
         filters[drive][slot].setCoefficients (d);
     };
 
-    designBiquad (design, 1, rate, 10.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 10.0, 0.7071, 0.0);
     setBoth (couplingHighPass, design);
     setBoth (outputHighPass, design);
-    designBiquad (design, 3, rate, 120.0, 0.7071, s.bassDb);
+    designBiquad (design, biquadLowShelf, rate, 120.0, 0.7071, s.bassDb);
     setBoth (bassShelf, design);
-    designBiquad (design, 2, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
+    designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
     setBoth (middlePeak, design);
-    designBiquad (design, 4, rate, 3200.0, 0.7071, s.trebleDb);
+    designBiquad (design, biquadHighShelf, rate, 3200.0, 0.7071, s.trebleDb);
     setBoth (trebleShelf, design);
-    designBiquad (design, 4, rate, 4500.0, 0.7071, s.presenceDb);
+    designBiquad (design, biquadHighShelf, rate, 4500.0, 0.7071, s.presenceDb);
     setBoth (presenceShelf, design);
-    designBiquad (design, 0, rate, 18000.0, 0.7071, 0.0);
+    designBiquad (design, biquadLowPass, rate, 18000.0, 0.7071, 0.0);
     setBoth (outputLowPass, design);
 }
 
@@ -309,7 +311,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
 
     // Power stage: the supply sags with the squared level and lowers the drive into the tanh.
     const float masterStep = s.masterEnd - s.masterStart;
-    float drive[chunk];
+    float powerDrive[chunk];
     float level = sag[v];
 
     for (int j = 0; j < count; ++j)
@@ -321,15 +323,15 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         const float e = std::max (l * l, r * r);
         const float c = e > level ? sagAttack : sagRelease;
         level = c * level + (1.0f - c) * e;
-        drive[j] = 1.2f / (1.0f + 0.15f * std::min (2.0f, std::sqrt (level)));
+        powerDrive[j] = 1.2f / (1.0f + 0.15f * std::min (2.0f, std::sqrt (level)));
     }
 
     sag[v] = level;
 
     for (int j = 0; j < count; ++j)
     {
-        io[2 * j] = std::tanh (drive[j] * io[2 * j]) / 1.2f;
-        io[2 * j + 1] = std::tanh (drive[j] * io[2 * j + 1]) / 1.2f;
+        io[2 * j] = std::tanh (powerDrive[j] * io[2 * j]) / 1.2f;
+        io[2 * j + 1] = std::tanh (powerDrive[j] * io[2 * j + 1]) / 1.2f;
     }
 
     StereoBiquad* const output[] = { &chain[presenceShelf], &chain[outputLowPass], &chain[outputHighPass] };

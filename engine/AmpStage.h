@@ -41,7 +41,7 @@ public:
         latency; allocates. */
     void setAlignment (int capacity, double delaySamples);
 
-    /** Starts from silence: oversampler, filters, shaper memories, sag and alignment lines. */
+    /** Starts from silence: oversampler, filters, shaper memories, sag and alignment history. */
     void clear() noexcept;
 
     /** Runs n <= 512 base-rate samples through the stage; the result, delayed by the alignment
