@@ -15,12 +15,15 @@
 #include "engine/Amplifier.h"
 
 // cabinet, microphones and room
+#include "engine/CabinetStage.h"
 
 // chorus
+#include "engine/ChorusStage.h"
 
 // modulation
 
 // delay
+#include "engine/DelayStage.h"
 
 // shimmer and reverb
 
@@ -127,11 +130,13 @@ private:
     void runAmplifier (float* left, float* right, const SliceValues& values) noexcept;
 
     //--- cabinet, microphones and room
+    CabinetStage cabinet;
     void prepareCabinet (double rate);
     void resetCabinet() noexcept;
     void runCabinet (float* left, float* right, const SliceValues& values) noexcept;
 
     //--- chorus
+    ChorusStage chorus;
     void prepareChorus (double rate);
     void resetChorus() noexcept;
     void runChorus (float* left, float* right, const SliceValues& values) noexcept;
@@ -142,6 +147,7 @@ private:
     void runModulation (float* left, float* right, const SliceValues& values) noexcept;
 
     //--- delay
+    DelayStage delay;
     void prepareDelay (double rate);
     void resetDelay() noexcept;
     void clearDelayTails() noexcept;
