@@ -54,6 +54,8 @@ TEST_F (SoundEngineAmplifierTest, AmplifierOffPassesTheLowCutInputAtTheEngineLat
 {
     set (p, "amp.enabled", 0.0f);
     set (p, "gate.enabled", 0.0f);
+    set (p, "cab.enabled", 0.0f); // and nothing after the amplifier that shapes the sound
+    set (p, "mod.enabled", 0.0f);
     set (p, "input.mode", 1.0f); // Line
     set (p, "input.trim", 6.0f);
     set (p, "input.lowcut", 100.0f);
