@@ -184,6 +184,33 @@ TEST_F (AmplifierTest, SilenceGivesExactSilenceInEveryStageAndVoicing)
     }
 }
 
+TEST (AmplifierSettingsTest, GainAndToneControlsMapToTheirRanges)
+{
+    struct Case { float gain, master, tone; double cleanDb, driveDb, masterDb, toneDb, presenceDb; };
+    const Case cases[] = {
+        { 0.0f, -24.0f, 0.0f, -6.0, 6.0, -24.0, -12.0, -8.0 },
+        { 10.0f, 6.0f, 10.0f, 18.0, 42.0, 6.0, 12.0, 8.0 },
+        { 5.0f, 0.0f, 5.0f, 6.0, 24.0, 0.0, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Amplifier::Settings settings;
+        settings.gainStart = settings.gainEnd = c.gain;
+        settings.masterDbStart = settings.masterDbEnd = c.master;
+        settings.bass = settings.middle = settings.treble = settings.presence = c.tone;
+        const auto s = Amplifier::makeSliceSettings (settings);
+        auto db = [] (float gain) { return 20.0 * std::log10 ((double) gain); };
+        EXPECT_NEAR (db (s.driveEnd[suvel::AmpStage::clean]), c.cleanDb, 1.0e-4) << c.gain;
+        EXPECT_NEAR (db (s.driveEnd[suvel::AmpStage::drive]), c.driveDb, 1.0e-4) << c.gain;
+        EXPECT_NEAR (db (s.masterEnd), c.masterDb, 1.0e-4) << c.master;
+        EXPECT_NEAR (s.bassDb, c.toneDb, 1.0e-5);
+        EXPECT_NEAR (s.middleDb, c.toneDb, 1.0e-5);
+        EXPECT_NEAR (s.trebleDb, c.toneDb, 1.0e-5);
+        EXPECT_NEAR (s.presenceDb, c.presenceDb, 1.0e-5);
+    }
+}
+
 TEST_F (AmplifierTest, VoicingsRunOnlyWhileTheyAreHeard)
 {
     struct Case { float start, end; bool clean, drive; };
