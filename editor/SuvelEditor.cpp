@@ -223,7 +223,11 @@ void SuvelEditor::timerCallback()
     }
 
     if (currentPage == EditorPage::Input || currentPage == EditorPage::Output)
-        repaint();
+    {
+        // Only the meters move: repainting their corner spares redrawing the artwork 30 times a second.
+        const juce::Rectangle<float> meters (1380.0f, currentPage == EditorPage::Input ? 625.0f : 590.0f, 175.0f, 170.0f);
+        repaint (meters.transformedBy (content.getTransform()).getSmallestIntegerContainer().expanded (2));
+    }
 }
 
 //==============================================================================

@@ -372,6 +372,22 @@ TEST_F (SuvelEditorTest, UpdatePanelOpensFromSettingsAndIsMadeOnce)
     EXPECT_TRUE (panel->isVisible());
 }
 
+TEST_F (SuvelEditorTest, LevelMetersLightOneSegmentPerThreeDecibels)
+{
+    editor->setSize (1600, 900);
+    editor->setPage (EditorPage::Input);
+    processor->inputPeak[0] = 1.0f;   // 0 dB: all twenty segments
+    processor->inputPeak[1] = 0.0f;   // silence: none
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+
+    const auto top = [] (int x) { return juce::Point<int> (x + 7, 740 - 95 + 2); };    // segment 19
+    const auto bottom = [] (int x) { return juce::Point<int> (x + 7, 740 + 2); };       // segment 0
+    EXPECT_EQ (image.getPixelAt (top (1410).x, top (1410).y), juce::Colour (0xffb54a2a));
+    EXPECT_EQ (image.getPixelAt (bottom (1410).x, bottom (1410).y), juce::Colour (0xff728346));
+    EXPECT_NE (image.getPixelAt (top (1468).x, top (1468).y), juce::Colour (0xffb54a2a));
+    EXPECT_NE (image.getPixelAt (bottom (1468).x, bottom (1468).y), juce::Colour (0xff728346));
+}
+
 TEST (ProposedPresetFileTest, StaysOneFileInTheDocumentsFolder)
 {
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
