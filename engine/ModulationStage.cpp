@@ -1,0 +1,64 @@
+#include "engine/ModulationStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace suvel
+{
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586;
+    constexpr double motionRate = 0.18; // Hz, a slow fixed pan
+    constexpr double beats[12] { 0.125, 1.0 / 6.0, 0.25, 1.0 / 3.0, 0.375, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0, 4.0 };
+}
+
+double divisionBeats (int division) noexcept
+{
+    return beats[std::clamp (division, 0, 11)];
+}
+
+void ModulationStage::prepare (double sampleRate)
+{
+    rate = sampleRate;
+    setup (ModulationSettings());
+    reset();
+}
+
+void ModulationStage::reset() noexcept
+{
+    tremoloPhase = 0.0;
+    motionPhase = 0.0;
+}
+
+void ModulationStage::setup (const ModulationSettings& s) noexcept
+{
+    tremoloRate = s.tremoloSync ? (double) s.bpm / 60.0 / divisionBeats (s.tremoloDivision)
+                                : (double) s.tremoloRate;
+    tremoloIncrement = twoPi * tremoloRate / rate;
+    motionIncrement = twoPi * motionRate / rate;
+    depth = s.tremoloDepth * 0.005f;
+    motionDepth = s.motion * 0.01f * 0.5f;
+    width = s.width * 0.01f;
+}
+
+void ModulationStage::process (float& left, float& right, float amount) noexcept
+{
+    const float t = (float) std::sin (tremoloPhase) * depth + (1.0f - depth);
+    const float mo = (float) std::sin (motionPhase) * motionDepth;
+    const float lm = (1.0f - mo) * t * left;
+    const float rm = (1.0f + mo) * t * right;
+    const float mid = (lm + rm) * 0.5f;
+    const float side = (lm - rm) * 0.5f * width;
+    const float k = amount * 0.01f;
+    left += (mid + side - left) * k;
+    right += (mid - side - right) * k;
+}
+
+void ModulationStage::advance() noexcept
+{
+    tremoloPhase = std::fmod (tremoloPhase + tremoloIncrement, twoPi);
+    motionPhase = std::fmod (motionPhase + motionIncrement, twoPi);
+}
+
+} // namespace suvel

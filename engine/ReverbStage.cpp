@@ -1,0 +1,177 @@
+#include "engine/ReverbStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace suvel
+{
+
+namespace
+{
+    constexpr double lineBaseMs[ReverbStage::numLines] { 29.7, 37.1, 41.1, 43.7, 53.1, 59.3, 67.7, 73.9 };
+    constexpr double diffuserBaseMs[ReverbStage::numDiffusers] { 4.7, 6.1, 8.3, 11.7 };
+    constexpr double rightDiffuserStretch = 1.07;
+    constexpr double typeLineScale[3] { 0.55, 0.85, 1.25 };
+    constexpr float typeDiffuserGain[3] { 0.55f, 0.7f, 0.6f };
+    constexpr float leftSign[ReverbStage::numLines] { 1, 1, 1, 1, -1, -1, -1, -1 };
+    constexpr float rightSign[ReverbStage::numLines] { 1, -1, 1, -1, 1, -1, 1, -1 };
+    constexpr float norm = 0.35355338f; // 1 / sqrt (8): keeps the Hadamard matrix orthogonal
+    constexpr float shimmerLevel = 0.35f;
+    constexpr double twoPi = 6.283185307179586;
+
+    int clampType (int type) noexcept { return std::clamp (type, 0, 2); }
+
+    void clearState (Biquad& f) noexcept { f.z1 = f.z2 = 0.0; }
+}
+
+int ReverbStage::lineLengthFor (int type, float size, double sampleRate, int line) noexcept
+{
+    const double sizeScale = 0.6 + 0.008 * (double) size;
+    return (int) (sampleRate * 0.001 * lineBaseMs[line] * typeLineScale[clampType (type)] * sizeScale) | 1;
+}
+
+void ReverbStage::prepare (double sampleRate)
+{
+    rate = sampleRate;
+    const auto predelayCapacity = (size_t) (int) (0.21 * rate) + 8;
+    const auto diffuserCapacity = (size_t) (int) (0.02 * rate) + 8;
+    const auto lineCapacity = (size_t) (int) (0.15 * rate) + 8;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        predelayLines[c].buffer.assign (predelayCapacity, 0.0f);
+        for (auto& d : diffusers[c])
+            d.buffer.assign (diffuserCapacity, 0.0f);
+    }
+    for (auto& line : lines)
+        line.buffer.assign (lineCapacity, 0.0f);
+
+    setup (ReverbSettings());
+    reset();
+}
+
+void ReverbStage::reset() noexcept
+{
+    clearTails();
+    duckEnvelope = 0.0f;
+}
+
+void ReverbStage::clearTails() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        predelayLines[c].clear();
+        for (auto& d : diffusers[c])
+            d.clear();
+        clearState (lowCut[c]);
+    }
+    for (int k = 0; k < numLines; ++k)
+    {
+        lines[k].clear();
+        lineDamping[k] = 0.0f;
+    }
+}
+
+void ReverbStage::setup (const ReverbSettings& s) noexcept
+{
+    const int type = clampType (s.type);
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        lineLength[k] = lineLengthFor (type, s.size, rate, k);
+        lineGain[k] = (float) std::min (0.9995, std::pow (10.0, -3.0 * lineLength[k] / rate / (double) s.decay));
+    }
+
+    damping = (float) std::exp (-twoPi * std::min (0.45 * rate, (double) s.highCut) / rate);
+    diffuserGain = typeDiffuserGain[type];
+
+    for (int j = 0; j < numDiffusers; ++j)
+    {
+        diffuserDelay[0][j] = rate * 0.001 * diffuserBaseMs[j];
+        diffuserDelay[1][j] = rate * 0.001 * diffuserBaseMs[j] * rightDiffuserStretch;
+    }
+
+    predelaySamples = rate * 0.001 * (double) s.predelay;
+    for (auto& f : lowCut)
+        designBiquad (f, 1, rate, s.lowCut, 0.7071, 0.0);
+
+    shimmerGain = shimmerLevel * s.shimmer * 0.01f;
+    duckDb = s.duck;
+    duckAttack = (float) std::exp (-1.0 / (rate * 0.005));
+    duckRelease = (float) std::exp (-1.0 / (rate * 0.15));
+}
+
+float ReverbStage::diffuse (int channel, float y) noexcept
+{
+    auto& pre = predelayLines[channel];
+    pre.write (y);
+    y = lowCut[channel].process (pre.read (predelaySamples));
+
+    for (int j = 0; j < numDiffusers; ++j)
+    {
+        auto& line = diffusers[channel][j];
+        const float d = line.read (diffuserDelay[channel][j] - 1.0);
+        const float out = d - diffuserGain * y;
+        line.write (y + diffuserGain * out);
+        y = out;
+    }
+    return y;
+}
+
+void ReverbStage::process (float& left, float& right, float shimmerLeft, float shimmerRight,
+                           float inputScale, float mixPercent, float enabled) noexcept
+{
+    float inLeft = (left + shimmerLeft * shimmerGain) * inputScale;
+    float inRight = (right + shimmerRight * shimmerGain) * inputScale;
+
+    // A non-finite sample would stay in the network for ever.
+    if (! std::isfinite (inLeft))  inLeft = 0.0f;
+    if (! std::isfinite (inRight)) inRight = 0.0f;
+
+    inLeft = diffuse (0, inLeft);
+    inRight = diffuse (1, inRight);
+
+    float v[numLines];
+    float outLeft = 0.0f, outRight = 0.0f;
+    for (int k = 0; k < numLines; ++k)
+    {
+        const float d = lines[k].read ((double) (lineLength[k] - 1));
+        lineDamping[k] = damping * lineDamping[k] + (1.0f - damping) * d;
+        v[k] = lineDamping[k] * lineGain[k];
+        outLeft += leftSign[k] * d * norm;
+        outRight += rightSign[k] * d * norm;
+    }
+
+    for (int span = 1; span < numLines; span <<= 1)
+        for (int start = 0; start < numLines; start += span << 1)
+            for (int k = start; k < start + span; ++k)
+            {
+                const float a = v[k], b = v[k + span];
+                v[k] = a + b;
+                v[k + span] = a - b;
+            }
+
+    for (int k = 0; k < numLines; ++k)
+        lines[k].write ((v[k] + leftSign[k] * inLeft + rightSign[k] * inRight) * norm);
+
+    const float level = std::max (std::abs (left), std::abs (right));
+    if (std::isfinite (level))
+    {
+        const float coefficient = level > duckEnvelope ? duckAttack : duckRelease;
+        duckEnvelope = coefficient * duckEnvelope + (1.0f - coefficient) * level;
+    }
+
+    float duckGain = 1.0f;
+    if (duckDb != 0.0f)
+    {
+        const float amount = std::clamp ((20.0f * std::log10 (std::max (1.0e-9f, duckEnvelope)) + 36.0f) / 24.0f, 0.0f, 1.0f);
+        duckGain = std::pow (10.0f, -duckDb * amount * 0.05f);
+    }
+
+    const float m = mixPercent * 0.01f;
+    const float dry = 1.0f - enabled * m;
+    left = dry * left + m * outLeft * duckGain;
+    right = dry * right + m * outRight * duckGain;
+}
+
+} // namespace suvel
