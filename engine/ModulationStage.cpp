@@ -42,23 +42,24 @@ void ModulationStage::setup (const ModulationSettings& s) noexcept
     width = s.width * 0.01f;
 }
 
-void ModulationStage::process (float& left, float& right, float amount) noexcept
+void ModulationStage::process (float* left, float* right, int n, SliceRamp blendPercent, SliceRamp enabled) noexcept
 {
-    const float t = (float) std::sin (tremoloPhase) * depth + (1.0f - depth);
-    const float mo = (float) std::sin (motionPhase) * motionDepth;
-    const float lm = (1.0f - mo) * t * left;
-    const float rm = (1.0f + mo) * t * right;
-    const float mid = (lm + rm) * 0.5f;
-    const float side = (lm - rm) * 0.5f * width;
-    const float k = amount * 0.01f;
-    left += (mid + side - left) * k;
-    right += (mid - side - right) * k;
-}
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i], r = right[i];
+        const float t = (float) std::sin (tremoloPhase) * depth + (1.0f - depth);
+        const float mo = (float) std::sin (motionPhase) * motionDepth;
+        const float lm = (1.0f - mo) * t * l;
+        const float rm = (1.0f + mo) * t * r;
+        const float mid = (lm + rm) * 0.5f;
+        const float side = (lm - rm) * 0.5f * width;
+        const float k = blendPercent.at (i) * 0.01f * enabled.at (i);
+        left[i] = l + (mid + side - l) * k;
+        right[i] = r + (mid - side - r) * k;
 
-void ModulationStage::advance() noexcept
-{
-    tremoloPhase = std::fmod (tremoloPhase + tremoloIncrement, twoPi);
-    motionPhase = std::fmod (motionPhase + motionIncrement, twoPi);
+        tremoloPhase = std::fmod (tremoloPhase + tremoloIncrement, twoPi);
+        motionPhase = std::fmod (motionPhase + motionIncrement, twoPi);
+    }
 }
 
 } // namespace suvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SliceRamp.h"
+
 namespace suvel
 {
 
@@ -26,11 +28,9 @@ public:
     void reset() noexcept;
     void setup (const ModulationSettings& settings) noexcept;
 
-    /** One stereo sample; amount is the ramped "mod.blend" (%) times the ramped "mod.enabled". */
-    void process (float& left, float& right, float amount) noexcept;
-
-    /** Moves both LFOs on by one sample; called once after the whole sample. */
-    void advance() noexcept;
+    /** n stereo samples in place; blendPercent and enabled are the ramped "mod.blend" and
+        "mod.enabled". Both LFOs move on by one sample after each sample. */
+    void process (float* left, float* right, int n, SliceRamp blendPercent, SliceRamp enabled) noexcept;
 
     double getTremoloRate() const noexcept { return tremoloRate; }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/DspPrimitives.h"
+#include "engine/DelayLine.h"
+#include "engine/DitherNoise.h"
+#include "engine/SliceRamp.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,11 +33,11 @@ public:
     void reset() noexcept;
     void setup (const OutputSettings& settings) noexcept;
 
-    /** One stereo sample in place. dryLeft/Right: the raw input aligned with the chain;
-        mixPercent: ramped "output.mix"; levelGain: the ramped output level as a gain.
+    /** n stereo samples in place. dryLeft/Right: the raw input aligned with the chain;
+        mixPercent: ramped "output.mix"; levelGain: the output level ramped as a gain.
         The result is `lookahead` samples late; the bypass mix comes after it. */
-    void process (float& left, float& right, float dryLeft, float dryRight,
-                  float mixPercent, float levelGain) noexcept;
+    void process (float* left, float* right, const float* dryLeft, const float* dryRight, int n,
+                  SliceRamp mixPercent, SliceRamp levelGain) noexcept;
 
     float getLimiterGain() const noexcept { return limiterGain; }
     float getCeilingGain() const noexcept { return ceiling; }
@@ -55,7 +57,7 @@ private:
     size_t windowHead = 0, windowCount = 0, windowCounter = 0;
 
     float limiterGain = 1.0f;
-    uint32_t ditherState[2] { 1234567u, 7654321u };
+    uint32_t ditherState[2] { ditherSeedLeft, ditherSeedRight };
 
     float ceiling = 0.891f;
     float release = 0.0f;

@@ -21,7 +21,9 @@ namespace
 
     int clampType (int type) noexcept { return std::clamp (type, 0, 2); }
 
-    void clearState (Biquad& f) noexcept { f.z1 = f.z2 = 0.0; }
+    // The level follower gives no attenuation below -36 dBFS and the full amount from -12 dBFS.
+    constexpr float duckFloor = 0.015848932f;   // -36 dBFS
+    constexpr float duckCeiling = 0.25118864f;  // -12 dBFS
 }
 
 int ReverbStage::lineLengthFor (int type, float size, double sampleRate, int line) noexcept
@@ -33,18 +35,18 @@ int ReverbStage::lineLengthFor (int type, float size, double sampleRate, int lin
 void ReverbStage::prepare (double sampleRate)
 {
     rate = sampleRate;
-    const auto predelayCapacity = (size_t) (int) (0.21 * rate) + 8;
-    const auto diffuserCapacity = (size_t) (int) (0.02 * rate) + 8;
-    const auto lineCapacity = (size_t) (int) (0.15 * rate) + 8;
+    const int predelayCapacity = (int) (0.21 * rate) + 8;
+    const int diffuserCapacity = (int) (0.02 * rate) + 8;
+    const int lineCapacity = (int) (0.15 * rate) + 8;
 
     for (int c = 0; c < 2; ++c)
     {
-        predelayLines[c].buffer.assign (predelayCapacity, 0.0f);
+        predelayLines[c].setSize (predelayCapacity);
         for (auto& d : diffusers[c])
-            d.buffer.assign (diffuserCapacity, 0.0f);
+            d.setSize (diffuserCapacity);
     }
     for (auto& line : lines)
-        line.buffer.assign (lineCapacity, 0.0f);
+        line.setSize (lineCapacity);
 
     setup (ReverbSettings());
     reset();
@@ -63,7 +65,7 @@ void ReverbStage::clearTails() noexcept
         predelayLines[c].clear();
         for (auto& d : diffusers[c])
             d.clear();
-        clearState (lowCut[c]);
+        lowCut[c].clear();
     }
     for (int k = 0; k < numLines; ++k)
     {
@@ -93,12 +95,13 @@ void ReverbStage::setup (const ReverbSettings& s) noexcept
 
     predelaySamples = rate * 0.001 * (double) s.predelay;
     for (auto& f : lowCut)
-        designBiquad (f, 1, rate, s.lowCut, 0.7071, 0.0);
+        designBiquad (f, biquadHighPass, rate, s.lowCut, 0.7071, 0.0);
 
     shimmerGain = shimmerLevel * s.shimmer * 0.01f;
     duckDb = s.duck;
     duckAttack = (float) std::exp (-1.0 / (rate * 0.005));
     duckRelease = (float) std::exp (-1.0 / (rate * 0.15));
+    fullDuckGain = std::pow (10.0f, -duckDb * 0.05f);
 }
 
 float ReverbStage::diffuse (int channel, float y) noexcept
@@ -118,60 +121,67 @@ float ReverbStage::diffuse (int channel, float y) noexcept
     return y;
 }
 
-void ReverbStage::process (float& left, float& right, float shimmerLeft, float shimmerRight,
-                           float inputScale, float mixPercent, float enabled) noexcept
+void ReverbStage::process (float* left, float* right, const float* shimmerLeft, const float* shimmerRight, int n,
+                           float inputScale, SliceRamp mixPercent, SliceRamp enabled) noexcept
 {
-    float inLeft = (left + shimmerLeft * shimmerGain) * inputScale;
-    float inRight = (right + shimmerRight * shimmerGain) * inputScale;
-
-    // A non-finite sample would stay in the network for ever.
-    if (! std::isfinite (inLeft))  inLeft = 0.0f;
-    if (! std::isfinite (inRight)) inRight = 0.0f;
-
-    inLeft = diffuse (0, inLeft);
-    inRight = diffuse (1, inRight);
-
-    float v[numLines];
-    float outLeft = 0.0f, outRight = 0.0f;
-    for (int k = 0; k < numLines; ++k)
+    for (int i = 0; i < n; ++i)
     {
-        const float d = lines[k].read ((double) (lineLength[k] - 1));
-        lineDamping[k] = damping * lineDamping[k] + (1.0f - damping) * d;
-        v[k] = lineDamping[k] * lineGain[k];
-        outLeft += leftSign[k] * d * norm;
-        outRight += rightSign[k] * d * norm;
+        const float l = left[i], r = right[i];
+        float inLeft = (l + shimmerLeft[i] * shimmerGain) * inputScale;
+        float inRight = (r + shimmerRight[i] * shimmerGain) * inputScale;
+
+        // A non-finite sample would stay in the network for ever.
+        if (! std::isfinite (inLeft))  inLeft = 0.0f;
+        if (! std::isfinite (inRight)) inRight = 0.0f;
+
+        inLeft = diffuse (0, inLeft);
+        inRight = diffuse (1, inRight);
+
+        float v[numLines];
+        float outLeft = 0.0f, outRight = 0.0f;
+        for (int k = 0; k < numLines; ++k)
+        {
+            const float d = lines[k].readInteger (lineLength[k] - 1);
+            lineDamping[k] = damping * lineDamping[k] + (1.0f - damping) * d;
+            v[k] = lineDamping[k] * lineGain[k];
+            outLeft += leftSign[k] * d * norm;
+            outRight += rightSign[k] * d * norm;
+        }
+
+        // Unnormalised fast Walsh-Hadamard transform; the 1 / sqrt (8) is applied on the write.
+        for (int span = 1; span < numLines; span <<= 1)
+            for (int start = 0; start < numLines; start += span << 1)
+                for (int k = start; k < start + span; ++k)
+                {
+                    const float a = v[k], b = v[k + span];
+                    v[k] = a + b;
+                    v[k + span] = a - b;
+                }
+
+        for (int k = 0; k < numLines; ++k)
+            lines[k].write ((v[k] + leftSign[k] * inLeft + rightSign[k] * inRight) * norm);
+
+        const float level = std::max (std::abs (l), std::abs (r));
+        if (std::isfinite (level))
+        {
+            const float coefficient = level > duckEnvelope ? duckAttack : duckRelease;
+            duckEnvelope = coefficient * duckEnvelope + (1.0f - coefficient) * level;
+        }
+
+        float duckGain = 1.0f;
+        if (duckDb != 0.0f && duckEnvelope > duckFloor)
+        {
+            if (duckEnvelope >= duckCeiling)
+                duckGain = fullDuckGain;
+            else
+                duckGain = std::pow (10.0f, -duckDb * ((20.0f * std::log10 (duckEnvelope) + 36.0f) / 24.0f) * 0.05f);
+        }
+
+        const float m = mixPercent.at (i) * 0.01f;
+        const float dry = 1.0f - enabled.at (i) * m;
+        left[i] = dry * l + m * outLeft * duckGain;
+        right[i] = dry * r + m * outRight * duckGain;
     }
-
-    for (int span = 1; span < numLines; span <<= 1)
-        for (int start = 0; start < numLines; start += span << 1)
-            for (int k = start; k < start + span; ++k)
-            {
-                const float a = v[k], b = v[k + span];
-                v[k] = a + b;
-                v[k + span] = a - b;
-            }
-
-    for (int k = 0; k < numLines; ++k)
-        lines[k].write ((v[k] + leftSign[k] * inLeft + rightSign[k] * inRight) * norm);
-
-    const float level = std::max (std::abs (left), std::abs (right));
-    if (std::isfinite (level))
-    {
-        const float coefficient = level > duckEnvelope ? duckAttack : duckRelease;
-        duckEnvelope = coefficient * duckEnvelope + (1.0f - coefficient) * level;
-    }
-
-    float duckGain = 1.0f;
-    if (duckDb != 0.0f)
-    {
-        const float amount = std::clamp ((20.0f * std::log10 (std::max (1.0e-9f, duckEnvelope)) + 36.0f) / 24.0f, 0.0f, 1.0f);
-        duckGain = std::pow (10.0f, -duckDb * amount * 0.05f);
-    }
-
-    const float m = mixPercent * 0.01f;
-    const float dry = 1.0f - enabled * m;
-    left = dry * left + m * outLeft * duckGain;
-    right = dry * right + m * outRight * duckGain;
 }
 
 } // namespace suvel

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/DspPrimitives.h"
+#include "engine/Biquad.h"
+#include "engine/DelayLine.h"
+#include "engine/SliceRamp.h"
 
 namespace suvel
 {
@@ -35,11 +37,11 @@ public:
 
     void setup (const ReverbSettings& settings) noexcept;
 
-    /** One stereo sample. shimmerLeft/Right are the octave-up signals of this sample;
-        inputScale is the enable slice value times (1 - bypass amount); mixPercent and enabled
-        are the ramped "reverb.mix" and "reverb.enabled". */
-    void process (float& left, float& right, float shimmerLeft, float shimmerRight,
-                  float inputScale, float mixPercent, float enabled) noexcept;
+    /** n stereo samples in place. shimmerLeft/Right: the octave-up signals of the same samples;
+        inputScale: the "reverb.enabled" slice value times (1 - bypass amount); mixPercent and
+        enabled: the ramped "reverb.mix" and "reverb.enabled". */
+    void process (float* left, float* right, const float* shimmerLeft, const float* shimmerRight, int n,
+                  float inputScale, SliceRamp mixPercent, SliceRamp enabled) noexcept;
 
     int getLineLength (int line) const noexcept { return lineLength[line]; }
     float getLineGain (int line) const noexcept { return lineGain[line]; }
@@ -60,6 +62,7 @@ private:
     float shimmerGain = 0.0f;
     float duckDb = 0.0f;
     float duckAttack = 0.0f, duckRelease = 0.0f;
+    float fullDuckGain = 1.0f;
     float duckEnvelope = 0.0f;
 
     DelayLine predelayLines[2];

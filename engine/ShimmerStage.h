@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/DspPrimitives.h"
+#include "engine/Biquad.h"
+#include "engine/DelayLine.h"
 
 namespace suvel
 {
@@ -19,19 +20,15 @@ public:
     /** Per-slice filter designs and window length. */
     void setup() noexcept;
 
-    /** Writes one stereo sample and returns the band-limited octave-up signal of each channel. */
-    void process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
-
-    /** Moves the 12.5 Hz ramp on by one sample; called once after the whole sample. */
-    void advance() noexcept;
+    /** Writes n stereo samples and returns the band-limited octave-up signal of each channel. */
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
     double getPhase() const noexcept { return phase; }
 
 private:
-    float shiftChannel (int channel, float x, float fadeIn, double tapOld, double tapNew) noexcept;
-
     double rate = 48000.0;
     double window = 3840.0;
+    double phaseIncrement = 1.0 / 3840.0;
     double phase = 0.0;
     DelayLine lines[2];
     Biquad highPass[2], lowPass[2];

@@ -34,11 +34,8 @@ std::vector<StageUnderTest> stages()
               s->prepare (rate);
               s->setup();
               return std::function<void (float&, float&)> ([s] (float& l, float& r) {
-                  float ol, or_;
-                  s->process (l, r, ol, or_);
-                  s->advance();
-                  l = ol;
-                  r = or_;
+                  const float in[2] { l, r };
+                  s->process (&in[0], &in[1], &l, &r, 1);
               });
           },
           4.0f },
@@ -53,7 +50,9 @@ std::vector<StageUnderTest> stages()
               settings.highCut = 18000.0f;
               s->setup (settings);
               return std::function<void (float&, float&)> ([s] (float& l, float& r) {
-                  s->process (l, r, 0.0f, 0.0f, 1.0f, 100.0f, 1.0f);
+                  const float none = 0.0f;
+                  s->process (&l, &r, &none, &none, 1, 1.0f, suvel::SliceRamp::constant (100.0f, 1),
+                              suvel::SliceRamp::constant (1.0f, 1));
               });
           },
           8.0f },
@@ -67,8 +66,7 @@ std::vector<StageUnderTest> stages()
               settings.width = 200.0f;
               s->setup (settings);
               return std::function<void (float&, float&)> ([s] (float& l, float& r) {
-                  s->process (l, r, 100.0f);
-                  s->advance();
+                  s->process (&l, &r, 1, suvel::SliceRamp::constant (100.0f, 1), suvel::SliceRamp::constant (1.0f, 1));
               });
           },
           4.0f },
@@ -80,7 +78,9 @@ std::vector<StageUnderTest> stages()
               settings.ceiling = -0.1f;
               s->setup (settings);
               return std::function<void (float&, float&)> ([s] (float& l, float& r) {
-                  s->process (l, r, l, r, 100.0f, 3.0f);
+                  const float dry[2] { l, r };
+                  s->process (&l, &r, &dry[0], &dry[1], 1, suvel::SliceRamp::constant (100.0f, 1),
+                              suvel::SliceRamp::constant (3.0f, 1));
               });
           },
           1.0f },

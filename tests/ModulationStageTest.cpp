@@ -11,6 +11,8 @@ using suvel::ModulationSettings;
 using suvel::ModulationStage;
 
 constexpr double rate = 48000.0;
+const auto full = suvel::SliceRamp::constant (100.0f, 1);
+const auto on = suvel::SliceRamp::constant (1.0f, 1);
 
 TEST (ModulationStage, SyncedQuarterTremoloAt120BpmOpensAndClosesTwicePerSecond)
 {
@@ -29,8 +31,7 @@ TEST (ModulationStage, SyncedQuarterTremoloAt120BpmOpensAndClosesTwicePerSecond)
     for (int i = 0; i < 48000; ++i)
     {
         float l = 1.0f, r = 1.0f;
-        stage.process (l, r, 100.0f);
-        stage.advance();
+        stage.process (&l, &r, 1, full, on);
         gain.push_back (l);
         ASSERT_EQ (l, r);
     }
@@ -67,7 +68,7 @@ TEST (ModulationStage, WidthScalesTheSideSignal)
         stage.prepare (rate);
         stage.setup (s);
         float l = 0.75f, r = 0.25f; // mid 0.5, side 0.25
-        stage.process (l, r, 100.0f);
+        stage.process (&l, &r, 1, full, on);
         EXPECT_FLOAT_EQ ((l + r) * 0.5f, 0.5f) << c.width;
         EXPECT_FLOAT_EQ ((l - r) * 0.5f, 0.25f * c.sideGain) << c.width;
     }
@@ -86,8 +87,7 @@ TEST (ModulationStage, MotionPansAgainstItselfAtItsCrest)
     {
         l = 1.0f;
         r = 1.0f;
-        stage.process (l, r, 100.0f);
-        stage.advance();
+        stage.process (&l, &r, 1, full, on);
     }
     EXPECT_NEAR (l, 0.5f, 1.0e-3f);
     EXPECT_NEAR (r, 1.5f, 1.0e-3f);
@@ -105,8 +105,7 @@ TEST (ModulationStage, ZeroAmountPassesTheSignalUntouched)
     for (int i = 0; i < 1000; ++i)
     {
         float l = 0.3f, r = -0.6f;
-        stage.process (l, r, 0.0f);
-        stage.advance();
+        stage.process (&l, &r, 1, suvel::SliceRamp::constant (0.0f, 1), on);
         ASSERT_EQ (l, 0.3f);
         ASSERT_EQ (r, -0.6f);
     }

@@ -32,7 +32,8 @@ struct OutputFixture : public ::testing::Test
         for (size_t i = 0; i < left.size(); ++i)
         {
             float l = left[i], r = right[i];
-            stage.process (l, r, left[i], right[i], mix, level);
+            stage.process (&l, &r, &left[i], &right[i], 1, suvel::SliceRamp::constant (mix, 1),
+                           suvel::SliceRamp::constant (level, 1));
             outLeft.push_back (l);
             outRight.push_back (r);
         }
@@ -183,7 +184,8 @@ TEST_F (OutputFixture, ZeroMixGivesTheDrySignalLevelledAndInverted)
     for (size_t i = 0; i < wet.size(); ++i)
     {
         float l = wet[i], r = wet[i];
-        stage.process (l, r, dry[i], dry[i], 0.0f, 0.5f);
+        stage.process (&l, &r, &dry[i], &dry[i], 1, suvel::SliceRamp::constant (0.0f, 1),
+                       suvel::SliceRamp::constant (0.5f, 1));
         if (i >= (size_t) lookahead)
         {
             ASSERT_FLOAT_EQ (l, -0.5f * dry[i - lookahead]);

@@ -35,9 +35,9 @@ struct ReverbRig
     void process (float& l, float& r, float enabled = 1.0f, float mix = 100.0f, float bypass = 0.0f)
     {
         float sl = 0, sr = 0;
-        shimmer.process (l, r, sl, sr);
-        reverb.process (l, r, sl, sr, enabled * (1.0f - bypass), mix, enabled);
-        shimmer.advance();
+        shimmer.process (&l, &r, &sl, &sr, 1);
+        reverb.process (&l, &r, &sl, &sr, 1, enabled * (1.0f - bypass),
+                        suvel::SliceRamp::constant (mix, 1), suvel::SliceRamp::constant (enabled, 1));
     }
 
     std::vector<float> impulseResponse (int length, float enabled = 1.0f)
@@ -213,8 +213,7 @@ TEST (ShimmerStage, RaisesATuneByAnOctave)
     {
         const float x = (float) std::sin (2.0 * M_PI * 440.0 * i / rate);
         float l = 0, r = 0;
-        shimmer.process (x, x, l, r);
-        shimmer.advance();
+        shimmer.process (&x, &x, &l, &r, 1);
         if (i >= 8000)
             out.push_back (l);
     }
