@@ -1,10 +1,10 @@
 #include "engine/SoundEngine.h"
 
 #include "core/ParameterRegistry.h"
+#include "engine/FiniteSample.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace suvel
 {
@@ -42,15 +42,6 @@ namespace
         return indices;
     }
 
-    // Infinity and NaN have an all-ones exponent; tested on the bits so that no compiler
-    // setting can fold the check away.
-    inline bool isFiniteSample (float x) noexcept
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return (bits & 0x7f800000u) != 0x7f800000u;
-    }
-
     inline float dbToGain (float db) noexcept
     {
         return std::pow (10.0f, db * 0.05f);
@@ -80,8 +71,8 @@ void SoundEngine::prepare (double newSampleRate)
     maxLatency = 0;
     for (int i = 0; i < numAmplifierStages; ++i)
     {
-        const double stageLatency = prepareAmplifierStage (i, rate);
-        maxLatency = std::max (maxLatency, (int32_t) std::ceil (stageLatency) + 1);
+        amplifierStageLatency[i] = prepareAmplifierStage (i, rate);
+        maxLatency = std::max (maxLatency, (int32_t) std::ceil (amplifierStageLatency[i]) + 1);
     }
 
     sizeAmplifierAlignment (maxLatency + 16);

@@ -73,6 +73,9 @@ public:
     int32_t maxLatency = 0;  // common alignment delay of the amplifier stages, in samples
     int32_t lookahead = 48;  // limiter lookahead, in samples
 
+    /** Latency of each amplifier stage in base-rate samples, as measured by prepare. */
+    double amplifierStageLatency[numAmplifierStages] {};
+
 private:
     void processSlice (float* left, float* right, int numSamples, const float* parameters, bool bypassed) noexcept;
     void updateSliceValues (int numSamples, const float* parameters, bool bypassed) noexcept;
