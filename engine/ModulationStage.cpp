@@ -47,8 +47,8 @@ void ModulationStage::process (float* left, float* right, int n, SliceRamp blend
     for (int i = 0; i < n; ++i)
     {
         const float l = left[i], r = right[i];
-        const float t = (float) std::sin (tremoloPhase) * depth + (1.0f - depth);
-        const float mo = (float) std::sin (motionPhase) * motionDepth;
+        const float t = depth != 0.0f ? (float) std::sin (tremoloPhase) * depth + (1.0f - depth) : 1.0f;
+        const float mo = motionDepth != 0.0f ? (float) std::sin (motionPhase) * motionDepth : 0.0f;
         const float lm = (1.0f - mo) * t * l;
         const float rm = (1.0f + mo) * t * r;
         const float mid = (lm + rm) * 0.5f;

@@ -102,6 +102,9 @@ void ReverbStage::setup (const ReverbSettings& s) noexcept
     duckAttack = (float) std::exp (-1.0 / (rate * 0.005));
     duckRelease = (float) std::exp (-1.0 / (rate * 0.15));
     fullDuckGain = std::pow (10.0f, -duckDb * 0.05f);
+    // 10^(-duck x 0.05 x (20 log10 e + 36) / 24) rewritten as one power of the envelope e.
+    duckExponent = -duckDb / 24.0f;
+    duckScale = std::pow (10.0f, -duckDb * 0.05f * 1.5f);
 }
 
 float ReverbStage::diffuse (int channel, float y) noexcept
@@ -174,7 +177,7 @@ void ReverbStage::process (float* left, float* right, const float* shimmerLeft, 
             if (duckEnvelope >= duckCeiling)
                 duckGain = fullDuckGain;
             else
-                duckGain = std::pow (10.0f, -duckDb * ((20.0f * std::log10 (duckEnvelope) + 36.0f) / 24.0f) * 0.05f);
+                duckGain = duckScale * std::pow (duckEnvelope, duckExponent);
         }
 
         const float m = mixPercent.at (i) * 0.01f;

@@ -62,7 +62,7 @@ private:
     float shimmerGain = 0.0f;
     float duckDb = 0.0f;
     float duckAttack = 0.0f, duckRelease = 0.0f;
-    float fullDuckGain = 1.0f;
+    float fullDuckGain = 1.0f, duckExponent = 0.0f, duckScale = 1.0f;
     float duckEnvelope = 0.0f;
 
     DelayLine predelayLines[2];

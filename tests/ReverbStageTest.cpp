@@ -235,24 +235,31 @@ TEST (ReverbStage, PredelayMovesTheOnsetAndZeroFeedsTheCurrentSample)
     EXPECT_EQ (onsetDelayed - onsetDirect, 4800);
 }
 
-TEST (ReverbStage, LoudInputDucksTheTailByTheFullAmount)
+TEST (ReverbStage, DuckingFollowsTheDryLevel)
 {
-    auto s = quietSettings (2, 60.0f, 3.0f);
-    ReverbRig open (s);
-    s.duck = 12.0f;
-    ReverbRig ducked (s);
-
-    for (int i = 0; i < 30000; ++i)
+    // The left side holds the level the follower settles on; a faint tone on the right feeds the tail.
+    struct Case { float level; float expectedDb; };
+    for (auto c : { Case { 0.5f, -12.0f },      // above -12 dBFS: the full amount
+                    Case { 0.0630957f, -6.0f }, // -24 dBFS: half of it
+                    Case { 0.01f, 0.0f } })     // below -36 dBFS: untouched
     {
-        // -6 dBFS sine: the level follower stays above -12 dBFS.
-        const float x = 0.5f * (float) std::sin (2.0 * M_PI * 700.0 * i / rate);
-        float l1 = x, r1 = x, l2 = x, r2 = x;
-        open.process (l1, r1);
-        ducked.process (l2, r2);
-        if (i > 4800)
+        auto s = quietSettings (2, 60.0f, 3.0f);
+        ReverbRig open (s);
+        s.duck = 12.0f;
+        ReverbRig ducked (s);
+        const float gain = std::pow (10.0f, c.expectedDb / 20.0f);
+
+        for (int i = 0; i < 48000; ++i)
         {
-            ASSERT_NEAR (l2, l1 * std::pow (10.0f, -12.0f / 20.0f), 1.0e-5f) << i;
-            ASSERT_NEAR (r2, r1 * std::pow (10.0f, -12.0f / 20.0f), 1.0e-5f) << i;
+            const float tone = 0.005f * (float) std::sin (2.0 * M_PI * 700.0 * i / rate);
+            float l1 = c.level, r1 = tone, l2 = c.level, r2 = tone;
+            open.process (l1, r1);
+            ducked.process (l2, r2);
+            if (i > 24000)
+            {
+                ASSERT_NEAR (r2, r1 * gain, 1.0e-3f * std::abs (r1) + 1.0e-9f) << c.level << " at " << i;
+                ASSERT_NEAR (l2, l1 * gain, 1.0e-3f * std::abs (l1) + 1.0e-9f) << c.level << " at " << i;
+            }
         }
     }
 }
