@@ -1,5 +1,7 @@
 #include "engine/OutputStage.h"
 
+#include "WhiteNoise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,12 +43,7 @@ struct OutputFixture : public ::testing::Test
 
     static std::vector<float> noise (size_t n, float amplitude, unsigned seed)
     {
-        std::minstd_rand random (seed);
-        std::uniform_real_distribution<float> d (-amplitude, amplitude);
-        std::vector<float> x (n);
-        for (auto& v : x)
-            v = d (random);
-        return x;
+        return suvel::test::whiteNoise (n, amplitude, seed);
     }
 
     OutputStage stage;

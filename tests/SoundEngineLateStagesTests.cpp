@@ -2,6 +2,8 @@
 #include "core/ParameterRegistry.h"
 #include "engine/SoundEngine.h"
 
+#include "WhiteNoise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,12 +36,7 @@ struct LateStagesFixture : public ::testing::Test
 
     static std::vector<float> noise (size_t n, float amplitude, unsigned seed)
     {
-        std::minstd_rand random (seed);
-        std::uniform_real_distribution<float> d (-amplitude, amplitude);
-        std::vector<float> x (n);
-        for (auto& v : x)
-            v = d (random);
-        return x;
+        return suvel::test::whiteNoise (n, amplitude, seed);
     }
 
     /** Renders in blocks of 300 samples (slices of several lengths). */
