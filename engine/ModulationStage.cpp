@@ -1,5 +1,7 @@
 #include "engine/ModulationStage.h"
 
+#include "engine/PhaseRotor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,11 +46,17 @@ void ModulationStage::setup (const ModulationSettings& s) noexcept
 
 void ModulationStage::process (float* left, float* right, int n, SliceRamp blendPercent, SliceRamp enabled) noexcept
 {
+    PhaseRotor tremolo, motion;
+    tremolo.start (tremoloPhase, tremoloIncrement);
+    motion.start (motionPhase, motionIncrement);
+
     for (int i = 0; i < n; ++i)
     {
         const float l = left[i], r = right[i];
-        const float t = depth != 0.0f ? (float) std::sin (tremoloPhase) * depth + (1.0f - depth) : 1.0f;
-        const float mo = motionDepth != 0.0f ? (float) std::sin (motionPhase) * motionDepth : 0.0f;
+        const float t = (float) tremolo.sine * depth + (1.0f - depth);
+        const float mo = (float) motion.sine * motionDepth;
+        tremolo.advance();
+        motion.advance();
         const float lm = (1.0f - mo) * t * l;
         const float rm = (1.0f + mo) * t * r;
         const float mid = (lm + rm) * 0.5f;
@@ -57,8 +65,8 @@ void ModulationStage::process (float* left, float* right, int n, SliceRamp blend
         left[i] = l + (mid + side - l) * k;
         right[i] = r + (mid - side - r) * k;
 
-        tremoloPhase = std::fmod (tremoloPhase + tremoloIncrement, twoPi);
-        motionPhase = std::fmod (motionPhase + motionIncrement, twoPi);
+        tremoloPhase = advancePhase (tremoloPhase, tremoloIncrement, twoPi);
+        motionPhase = advancePhase (motionPhase, motionIncrement, twoPi);
     }
 }
 

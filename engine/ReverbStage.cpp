@@ -21,6 +21,22 @@ namespace
 
     int clampType (int type) noexcept { return std::clamp (type, 0, 2); }
 
+    inline void butterfly (float& a, float& b) noexcept
+    {
+        const float sum = a + b;
+        b = a - b;
+        a = sum;
+    }
+
+    /** Unnormalised fast Walsh-Hadamard transform of eight values (butterflies at distances
+        1, 2, 4); the 1 / sqrt (8) is applied on the write. */
+    inline void hadamard (float* v) noexcept
+    {
+        butterfly (v[0], v[1]); butterfly (v[2], v[3]); butterfly (v[4], v[5]); butterfly (v[6], v[7]);
+        butterfly (v[0], v[2]); butterfly (v[1], v[3]); butterfly (v[4], v[6]); butterfly (v[5], v[7]);
+        butterfly (v[0], v[4]); butterfly (v[1], v[5]); butterfly (v[2], v[6]); butterfly (v[3], v[7]);
+    }
+
     // The level follower gives no attenuation below -36 dBFS and the full amount from -12 dBFS.
     constexpr float duckFloor = 0.015848932f;   // -36 dBFS
     constexpr float duckCeiling = 0.25118864f;  // -12 dBFS
@@ -151,15 +167,7 @@ void ReverbStage::process (float* left, float* right, const float* shimmerLeft, 
             outRight += rightSign[k] * d * norm;
         }
 
-        // Unnormalised fast Walsh-Hadamard transform; the 1 / sqrt (8) is applied on the write.
-        for (int span = 1; span < numLines; span <<= 1)
-            for (int start = 0; start < numLines; start += span << 1)
-                for (int k = start; k < start + span; ++k)
-                {
-                    const float a = v[k], b = v[k + span];
-                    v[k] = a + b;
-                    v[k + span] = a - b;
-                }
+        hadamard (v);
 
         for (int k = 0; k < numLines; ++k)
             lines[k].write ((v[k] + leftSign[k] * inLeft + rightSign[k] * inRight) * norm);

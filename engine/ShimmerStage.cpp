@@ -1,5 +1,7 @@
 #include "engine/ShimmerStage.h"
 
+#include "engine/PhaseRotor.h"
+
 #include <cmath>
 
 namespace suvel
@@ -53,11 +55,15 @@ void ShimmerStage::process (const float* inLeft, const float* inRight, float* ou
     const float* in[2] = { inLeft, inRight };
     float* out[2] = { outLeft, outRight };
 
+    PhaseRotor fade;
+    fade.start (twoPi * phase, twoPi * phaseIncrement);
+
     for (int i = 0; i < n; ++i)
     {
         const double p = phase;
-        const auto fadeIn = (float) (0.5 - 0.5 * std::cos (twoPi * p));
-        const double q = std::fmod (p + 0.5, 1.0);
+        const auto fadeIn = (float) (0.5 - 0.5 * fade.cosine);
+        fade.advance();
+        const double q = p + 0.5 >= 1.0 ? p + 0.5 - 1.0 : p + 0.5;
         const double tapOld = (1.0 - q) * window;
         const double tapNew = (1.0 - p) * window;
 
@@ -69,7 +75,7 @@ void ShimmerStage::process (const float* inLeft, const float* inRight, float* ou
             out[c][i] = lowPass[c].process (highPass[c].process (s));
         }
 
-        phase = std::fmod (phase + phaseIncrement, 1.0);
+        phase = advancePhase (phase, phaseIncrement, 1.0);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "engine/ReverbStage.h"
 #include "engine/ShimmerStage.h"
 
+#include "WhiteNoise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,5 +142,56 @@ TEST_P (LateStageProperties, RecoversAfterANaNInput)
 
 INSTANTIATE_TEST_SUITE_P (Stages, LateStageProperties, ::testing::ValuesIn (stages()),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+} // namespace
+
+namespace
+{
+
+/** Runs a stereo signal through a block-processing stage in blocks of the given size. */
+template <typename Process>
+std::vector<float> inBlocks (int blockSize, Process&& process)
+{
+    auto left = suvel::test::whiteNoise (20000, 0.5f, 21), right = suvel::test::whiteNoise (20000, 0.5f, 22);
+    for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+        process (left.data() + start, right.data() + start, (int) std::min<size_t> ((size_t) blockSize, left.size() - start));
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+// The oscillators are rotated across a slice rather than evaluated per sample: a long slice
+// must sound like many short ones.
+TEST (LateStageOscillators, LongSlicesMatchSingleSamples)
+{
+    auto modulated = [] (int blockSize)
+    {
+        suvel::ModulationStage stage;
+        stage.prepare (rate);
+        suvel::ModulationSettings settings;
+        settings.tremoloDepth = 100.0f;
+        settings.tremoloRate = 17.0f;
+        settings.motion = 100.0f;
+        stage.setup (settings);
+        return inBlocks (blockSize, [&] (float* l, float* r, int n) {
+            stage.process (l, r, n, suvel::SliceRamp::constant (100.0f, n), suvel::SliceRamp::constant (1.0f, n));
+        });
+    };
+    auto shimmered = [] (int blockSize)
+    {
+        suvel::ShimmerStage stage;
+        stage.prepare (rate);
+        return inBlocks (blockSize, [&] (float* l, float* r, int n) {
+            std::vector<float> inL (l, l + n), inR (r, r + n);
+            stage.process (inL.data(), inR.data(), l, r, n);
+        });
+    };
+
+    for (auto* render : { +modulated, +shimmered })
+    {
+        const auto single = render (1), sliced = render (512);
+        for (size_t i = 0; i < single.size(); ++i)
+            ASSERT_NEAR (sliced[i], single[i], 2.0e-6f) << i;
+    }
+}
 
 } // namespace
