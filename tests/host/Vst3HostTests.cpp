@@ -1,5 +1,7 @@
 // Loads the built VST3 bundle through the framework's own VST3 hosting, as a host would.
 
+#include "../PrivateHome.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -141,11 +143,7 @@ TEST_F (HostedPlugin, ProcessesABlock)
 
 int main (int argc, char** argv)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("suvel-host-home-", "", false);
-    home.getChildFile (".config").createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    const auto home = suvel::test::usePrivateHome ("suvel-host-home-");
 
     int result = 0;
     {
