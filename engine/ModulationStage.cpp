@@ -1,5 +1,6 @@
 #include "engine/ModulationStage.h"
 
+#include "engine/NoteDivisions.h"
 #include "engine/PhaseRotor.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ namespace
 {
     constexpr double twoPi = 6.283185307179586;
     constexpr double motionRate = 0.18; // Hz, a slow fixed pan
-    constexpr double beats[12] { 0.125, 1.0 / 6.0, 0.25, 1.0 / 3.0, 0.375, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0, 4.0 };
-}
-
-double divisionBeats (int division) noexcept
-{
-    return beats[std::clamp (division, 0, 11)];
 }
 
 void ModulationStage::prepare (double sampleRate)
@@ -35,7 +30,7 @@ void ModulationStage::reset() noexcept
 
 void ModulationStage::setup (const ModulationSettings& s) noexcept
 {
-    tremoloRate = s.tremoloSync ? (double) s.bpm / 60.0 / divisionBeats (s.tremoloDivision)
+    tremoloRate = s.tremoloSync ? (double) s.bpm / 60.0 / noteDivisionBeats (s.tremoloDivision)
                                 : (double) s.tremoloRate;
     tremoloIncrement = twoPi * tremoloRate / rate;
     motionIncrement = twoPi * motionRate / rate;

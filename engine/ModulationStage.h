@@ -17,9 +17,6 @@ struct ModulationSettings
     float width = 100.0f;         // %
 };
 
-/** Beats (quarter notes) of the twelve note divisions "1/32" ... "1/1". */
-double divisionBeats (int division) noexcept;
-
 /** Tremolo, a slow stereo auto-pan (motion) and a mid/side width, blended in as a whole. */
 class ModulationStage
 {

@@ -103,11 +103,14 @@ void ReverbStage::setup (const ReverbSettings& s) noexcept
     damping = (float) std::exp (-twoPi * std::min (0.45 * rate, (double) s.highCut) / rate);
     diffuserGain = typeDiffuserGain[type];
 
+    // Read before this sample's write, hence one sample less than the delay.
     for (int j = 0; j < numDiffusers; ++j)
     {
-        diffuserDelay[0][j] = rate * 0.001 * diffuserBaseMs[j];
-        diffuserDelay[1][j] = rate * 0.001 * diffuserBaseMs[j] * rightDiffuserStretch;
+        diffuserTaps[0][j] = diffusers[0][j].makeTap (rate * 0.001 * diffuserBaseMs[j] - 1.0);
+        diffuserTaps[1][j] = diffusers[1][j].makeTap (rate * 0.001 * diffuserBaseMs[j] * rightDiffuserStretch - 1.0);
     }
+    for (int k = 0; k < numLines; ++k)
+        lineTaps[k] = lines[k].makeTap ((double) (lineLength[k] - 1));
 
     predelaySamples = rate * 0.001 * (double) s.predelay;
     for (auto& f : lowCut)
@@ -132,7 +135,7 @@ float ReverbStage::diffuse (int channel, float y) noexcept
     for (int j = 0; j < numDiffusers; ++j)
     {
         auto& line = diffusers[channel][j];
-        const float d = line.read (diffuserDelay[channel][j] - 1.0);
+        const float d = line.read (diffuserTaps[channel][j]);
         const float out = d - diffuserGain * y;
         line.write (y + diffuserGain * out);
         y = out;
@@ -160,7 +163,7 @@ void ReverbStage::process (float* left, float* right, const float* shimmerLeft, 
         float outLeft = 0.0f, outRight = 0.0f;
         for (int k = 0; k < numLines; ++k)
         {
-            const float d = lines[k].readInteger (lineLength[k] - 1);
+            const float d = lines[k].read (lineTaps[k]);
             lineDamping[k] = damping * lineDamping[k] + (1.0f - damping) * d;
             v[k] = lineDamping[k] * lineGain[k];
             outLeft += leftSign[k] * d * norm;

@@ -57,7 +57,8 @@ private:
     float lineGain[numLines] {};
     float damping = 0.0f;
     float diffuserGain = 0.7f;
-    double diffuserDelay[2][numDiffusers] {};
+    DelayLine::Tap diffuserTaps[2][numDiffusers] {};
+    DelayLine::Tap lineTaps[numLines] {};
     double predelaySamples = 0.0;
     float shimmerGain = 0.0f;
     float duckDb = 0.0f;

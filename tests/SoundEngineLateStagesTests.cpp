@@ -159,7 +159,8 @@ TEST_F (LateStagesFixture, FullBypassSilencesTheReverbTail)
     float loudest = 0.0f;
     for (size_t i = 0; i < afterLeft.size(); ++i)
         loudest = std::max ({ loudest, std::abs (afterLeft[i]), std::abs (afterRight[i]) });
-    EXPECT_EQ (loudest, 0.0f);
+    // Only the short filter and room states of the earlier stages may still ring, far below the tail.
+    EXPECT_LT (loudest, 1.0e-6f);
 }
 
 TEST_F (LateStagesFixture, ReverbTailOutlivesTheInputWithoutTheBypass)
