@@ -112,7 +112,8 @@ void ReverbStage::setup (const ReverbSettings& s) noexcept
     for (int k = 0; k < numLines; ++k)
         lineTaps[k] = lines[k].makeTap ((double) (lineLength[k] - 1));
 
-    predelaySamples = rate * 0.001 * (double) s.predelay;
+    for (int c = 0; c < 2; ++c)
+        predelayTaps[c] = predelayLines[c].makeTap (rate * 0.001 * (double) s.predelay);
     for (auto& f : lowCut)
         designBiquad (f, biquadHighPass, rate, s.lowCut, 0.7071, 0.0);
 
@@ -130,7 +131,7 @@ float ReverbStage::diffuse (int channel, float y) noexcept
 {
     auto& pre = predelayLines[channel];
     pre.write (y);
-    y = lowCut[channel].process (pre.read (predelaySamples));
+    y = lowCut[channel].process (pre.read (predelayTaps[channel]));
 
     for (int j = 0; j < numDiffusers; ++j)
     {

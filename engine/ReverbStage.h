@@ -59,7 +59,7 @@ private:
     float diffuserGain = 0.7f;
     DelayLine::Tap diffuserTaps[2][numDiffusers] {};
     DelayLine::Tap lineTaps[numLines] {};
-    double predelaySamples = 0.0;
+    DelayLine::Tap predelayTaps[2] {};
     float shimmerGain = 0.0f;
     float duckDb = 0.0f;
     float duckAttack = 0.0f, duckRelease = 0.0f;

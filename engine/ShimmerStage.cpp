@@ -64,13 +64,20 @@ void ShimmerStage::process (const float* inLeft, const float* inRight, float* ou
         const auto fadeIn = (float) (0.5 - 0.5 * fade.cosine);
         fade.advance();
         const double q = p + 0.5 >= 1.0 ? p + 0.5 - 1.0 : p + 0.5;
-        const double tapOld = (1.0 - q) * window;
-        const double tapNew = (1.0 - p) * window;
+        const double delayOld = (1.0 - q) * window;
+        const double delayNew = (1.0 - p) * window;
 
         for (int c = 0; c < 2; ++c)
         {
             const float x = in[c][i];
             lines[c].write (std::isfinite (x) ? x : 0.0f);
+        }
+
+        // Both lines are written in step, so one set of interpolation weights serves both.
+        const auto tapOld = lines[0].makeTap (delayOld);
+        const auto tapNew = lines[0].makeTap (delayNew);
+        for (int c = 0; c < 2; ++c)
+        {
             const float s = lines[c].read (tapOld) * (1.0f - fadeIn) + lines[c].read (tapNew) * fadeIn;
             out[c][i] = lowPass[c].process (highPass[c].process (s));
         }
