@@ -109,8 +109,6 @@ void ReverbStage::setup (const ReverbSettings& s) noexcept
         diffuserTaps[0][j] = diffusers[0][j].makeTap (rate * 0.001 * diffuserBaseMs[j] - 1.0);
         diffuserTaps[1][j] = diffusers[1][j].makeTap (rate * 0.001 * diffuserBaseMs[j] * rightDiffuserStretch - 1.0);
     }
-    for (int k = 0; k < numLines; ++k)
-        lineTaps[k] = lines[k].makeTap ((double) (lineLength[k] - 1));
 
     for (int c = 0; c < 2; ++c)
         predelayTaps[c] = predelayLines[c].makeTap (rate * 0.001 * (double) s.predelay);
@@ -164,7 +162,7 @@ void ReverbStage::process (float* left, float* right, const float* shimmerLeft, 
         float outLeft = 0.0f, outRight = 0.0f;
         for (int k = 0; k < numLines; ++k)
         {
-            const float d = lines[k].read (lineTaps[k]);
+            const float d = lines[k].readInteger (lineLength[k] - 1);
             lineDamping[k] = damping * lineDamping[k] + (1.0f - damping) * d;
             v[k] = lineDamping[k] * lineGain[k];
             outLeft += leftSign[k] * d * norm;

@@ -58,7 +58,6 @@ private:
     float damping = 0.0f;
     float diffuserGain = 0.7f;
     DelayLine::Tap diffuserTaps[2][numDiffusers] {};
-    DelayLine::Tap lineTaps[numLines] {};
     DelayLine::Tap predelayTaps[2] {};
     float shimmerGain = 0.0f;
     float duckDb = 0.0f;
