@@ -48,9 +48,21 @@ protected:
 
     bool pinned (int index) const { return limiting && (index == limiterIndex || index == bypass); }
 
-    /** Preset-style change: many values between two generation steps, as a preset load does. */
+    /** Preset-style change: many values between two generation steps, as a preset load does;
+        a real factory preset whenever the library has one. */
     void changeLikeAPreset()
     {
+        if (const int presets = processor->presetList.size(); presets > 0 && unit() < 0.5f)
+        {
+            processor->applyPreset ((int) (random() % (unsigned) presets));
+            if (limiting)
+            {
+                processor->setParameterValue (limiterIndex, 1.0f);
+                processor->setParameterValue (bypass, 0.0f);
+            }
+            return;
+        }
+
         processor->parameterGeneration.fetch_add (1);
         for (int index : hostParameters)
             if (! pinned (index) && unit() < 0.7f)
