@@ -151,7 +151,7 @@ VOICING = [
                   desc="Hibridni drive između ritma i sola, sa malo odjeka."),
              dict(name="Suvel Geometric Pulse", gain=5.4, dly=(2, 25, 14), tsync=(2, 20),
                   desc="Geometrijski puls: šesnaestine u delayu i tremolu."),
-             dict(name="Suvel Clear Alloy", gain=4.2, mid=5.2, treble=6.2, cho=(0.6, 30, 12),
+             dict(name="Suvel Clear Alloy", gain=4.4, mid=5.2, treble=6.2, cho=(0.6, 30, 12),
                   room=14,
                   desc="Legura čistoće i drivea sa diskretnim korusom."),
              dict(name="Suvel Dry Precision", gain=5.4, room=0, gate=-60,
