@@ -4,6 +4,7 @@
 
 #include "core/FactoryPresets.h"
 #include "core/ParameterRegistry.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,39 @@ TEST_F (FactoryLibrary, BanksSoundLikeTheirCategory)
             EXPECT_TRUE ((bool) flags["tremolo"] || (bool) flags["motion"]);
         else
             ADD_FAILURE() << "unknown category " << category;
+    }
+}
+} // namespace
+
+namespace
+{
+using FactoryRecordsAsUserPresets = suvel::test::ProcessorFixture;
+
+// The library's own validation accepts every factory record as it stands, and its
+// recomputation of the feature flags and metadata changes nothing the record says.
+TEST_F (FactoryRecordsAsUserPresets, EachPassesValidationUnchanged)
+{
+    const auto factory = processor->presetList;
+    ASSERT_EQ (factory.size(), 84);
+
+    for (const auto& record : *factory.getArray())
+    {
+        SCOPED_TRACE (record["id"].toString().toStdString());
+        auto copy = juce::JSON::parse (juce::JSON::toString (record));
+        processor->presetList = juce::var (juce::Array<juce::var>()); // no id to collide with
+        {
+            const std::lock_guard<std::mutex> lock (processor->stateLock);
+            ASSERT_TRUE (processor->addUserPreset (copy, false, true)) << processor->statusMessage;
+        }
+        EXPECT_EQ (juce::JSON::toString (copy["featureFlags"]), juce::JSON::toString (record["featureFlags"]));
+        EXPECT_EQ (juce::JSON::toString (copy["character"]), juce::JSON::toString (record["character"]));
+        EXPECT_EQ (juce::JSON::toString (copy["searchProfile"]), juce::JSON::toString (record["searchProfile"]));
+        EXPECT_EQ ((int) copy["visualVariant"], (int) record["visualVariant"]);
+
+        // Normalising only adds the bypass at its default; every stored value was already legal.
+        for (auto& entry : record["parameters"].getDynamicObject()->getProperties())
+            EXPECT_NEAR ((double) copy["parameters"][entry.name], (double) entry.value, 1.0e-4) << entry.name.toString();
+        EXPECT_EQ ((double) copy["parameters"]["global.bypass"], 0.0);
     }
 }
 } // namespace
