@@ -9,8 +9,10 @@
 // Stage headers, one block per stage in chain order.
 
 // input stage and noise gate
+#include "engine/InputStage.h"
 
 // amplifier
+#include "engine/Amplifier.h"
 
 // cabinet, microphones and room
 #include "engine/CabinetStage.h"
@@ -111,11 +113,13 @@ private:
     // numSamples samples in place, in chain order.
 
     //--- input stage and noise gate: rawInput -> gatedInput
+    InputStage inputStage;
     void prepareInputStage (double rate);
     void resetInputStage() noexcept;
     void runInputStage (const SliceValues& values) noexcept;
 
     //--- amplifier: gatedInput (and ampDry) -> left/right, exactly maxLatency samples late
+    Amplifier amplifier;
     /** Builds oversampled stage `stageIndex` for the rate; returns its latency in base-rate samples. */
     double prepareAmplifierStage (int stageIndex, double rate);
     /** Sizes the stages' alignment lines once maxLatency is known. */

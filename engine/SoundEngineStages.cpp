@@ -17,49 +17,128 @@ namespace suvel
 //==============================================================================
 // Input stage and noise gate: rawInput (already free of non-finite samples) -> gatedInput.
 
-void SoundEngine::prepareInputStage (double)
+namespace
 {
+    // Registry indices of the input stage and the amplifier, looked up once by id. The first
+    // lookup happens in prepare, never while processing.
+    struct InputIndices
+    {
+        int phase, mono, mode, impedance, lowCut, threshold, attack, hold, release, range, gateEnabled;
+    };
+
+    const InputIndices& inputIndices()
+    {
+        static const InputIndices indices {
+            indexOfParameter ("input.phase"), indexOfParameter ("input.mono"), indexOfParameter ("input.mode"),
+            indexOfParameter ("input.impedance"), indexOfParameter ("input.lowcut"),
+            indexOfParameter ("gate.threshold"), indexOfParameter ("gate.attack"), indexOfParameter ("gate.hold"),
+            indexOfParameter ("gate.release"), indexOfParameter ("gate.range"), ParameterIndex::gateEnabled
+        };
+        return indices;
+    }
+
+    struct AmplifierIndices
+    {
+        int enabled, gain, bass, middle, treble, presence, master, channel, blend;
+    };
+
+    const AmplifierIndices& amplifierIndices()
+    {
+        static const AmplifierIndices indices {
+            indexOfParameter ("amp.enabled"), indexOfParameter ("amp.gain"), indexOfParameter ("amp.bass"),
+            indexOfParameter ("amp.middle"), indexOfParameter ("amp.treble"), indexOfParameter ("amp.presence"),
+            indexOfParameter ("amp.master"), indexOfParameter ("amp.channel"), indexOfParameter ("amp.blend")
+        };
+        return indices;
+    }
+}
+
+void SoundEngine::prepareInputStage (double rate)
+{
+    inputIndices();
+    inputStage.prepare (rate);
 }
 
 void SoundEngine::resetInputStage() noexcept
 {
+    inputStage.reset();
 }
 
 void SoundEngine::runInputStage (const SliceValues& values) noexcept
 {
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < values.numSamples; ++i)
-            gatedInput[c][i] = rawInput[c][i];
+    const auto& index = inputIndices();
+    InputStage::Settings settings;
+    settings.trimGainStart = values.gainStart[gainInputTrim];
+    settings.trimGainEnd = values.gainEnd[gainInputTrim];
+    settings.invertPhase = values.value (index.phase) > 0.5f;
+    settings.mono = values.value (index.mono) > 0.5f;
+    settings.lineMode = values.value (index.mode) >= 0.5f;
+    settings.impedanceMOhm = values.value (index.impedance);
+    settings.lowCutHz = values.value (index.lowCut);
+    settings.gate.thresholdDb = values.value (index.threshold);
+    settings.gate.attackMs = values.value (index.attack);
+    settings.gate.holdMs = values.value (index.hold);
+    settings.gate.releaseMs = values.value (index.release);
+    settings.gate.rangeDb = values.value (index.range);
+    settings.gateEnabledStart = values.start[(size_t) index.gateEnabled];
+    settings.gateEnabledEnd = values.end[(size_t) index.gateEnabled];
+
+    inputStage.setup (settings);
+    inputStage.process (rawInput[0], rawInput[1], gatedInput[0], gatedInput[1], values.numSamples);
 }
 
 //==============================================================================
 // Amplifier: gatedInput -> left/right, maxLatency samples late; ampDry holds the gated
 // input already aligned (the dry side of the blend).
 
-double SoundEngine::prepareAmplifierStage (int, double)
+double SoundEngine::prepareAmplifierStage (int stageIndex, double rate)
 {
-    return 0.0;
+    amplifierIndices();
+    return amplifier.prepareStage (stageIndex, rate);
 }
 
 void SoundEngine::sizeAmplifierAlignment (int)
 {
+    amplifier.setLatency (maxLatency);
 }
 
 void SoundEngine::resetAmplifier() noexcept
 {
+    amplifier.reset();
 }
 
-void SoundEngine::startAmplifierAt (int) noexcept
+void SoundEngine::startAmplifierAt (int selectedStage) noexcept
 {
+    amplifier.startAt (selectedStage);
 }
 
 void SoundEngine::runAmplifier (float* left, float* right, const SliceValues& values) noexcept
 {
-    for (int i = 0; i < values.numSamples; ++i)
-    {
-        left[i] = ampDry[0][i];
-        right[i] = ampDry[1][i];
-    }
+    const auto& index = amplifierIndices();
+    auto from = [&values] (int i) { return values.start[(size_t) i]; };
+    auto to = [&values] (int i) { return values.end[(size_t) i]; };
+
+    Amplifier::Settings settings;
+    settings.gainStart = from (index.gain);
+    settings.gainEnd = to (index.gain);
+    settings.masterDbStart = from (index.master);
+    settings.masterDbEnd = to (index.master);
+    // The voicing weight follows the smoothed channel value, so a switch crossfades the voicings.
+    settings.channelStart = from (index.channel);
+    settings.channelEnd = values.smoothedEnd[(size_t) index.channel];
+    settings.bass = to (index.bass);
+    settings.middle = to (index.middle);
+    settings.treble = to (index.treble);
+    settings.presence = to (index.presence);
+    settings.oversampling = (int) to (ParameterIndex::oversampling);
+    settings.blendStart = from (index.blend);
+    settings.blendEnd = to (index.blend);
+    settings.enabledStart = from (index.enabled);
+    settings.enabledEnd = to (index.enabled);
+    settings.levelGainStart = values.gainStart[gainAmpLevel];
+    settings.levelGainEnd = values.gainEnd[gainAmpLevel];
+
+    amplifier.process (gatedInput[0], gatedInput[1], ampDry[0], ampDry[1], left, right, values.numSamples, settings);
 }
 
 //==============================================================================
