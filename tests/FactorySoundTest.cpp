@@ -149,6 +149,19 @@ TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
         EXPECT_TRUE (finite);
         EXPECT_LE (peak, ceiling + 1.0e-4f);
         EXPECT_GT (energy, 1.0e-3) << "the preset should make a sound";
+
+        // Pushed hotter at both ends, the limiter has to hold the ceiling for this preset's routing.
+        processor->setParameterValue (suvel::indexOfParameter ("input.trim"), 12.0f);
+        processor->setParameterValue (suvel::indexOfParameter ("output.level"), 12.0f);
+        float hotPeak = 0.0f;
+        for (const auto& channel : render (phrase))
+            for (auto s : channel)
+            {
+                EXPECT_TRUE (std::isfinite (s));
+                hotPeak = std::max (hotPeak, std::abs (s));
+            }
+        EXPECT_LE (hotPeak, ceiling + 1.0e-4f);
+        EXPECT_GT (hotPeak, 0.5f * ceiling) << "hot enough to reach the limiter";
     }
 }
 
