@@ -219,9 +219,7 @@ TEST_F (ApplyPreset, HolderOfTheOldListSeesNoChangeAfterAnAddition)
     const auto file = library.getFile().getChildFile ("import.suvel.json");
     ASSERT_TRUE (file.replaceWithText (juce::JSON::toString (held[0], true)));
 
-    if (! processor->importPresetFile (file, false))
-        GTEST_SKIP() << "user presets cannot be added in this build: "
-                     << processor->getStatusMessage().toStdString();
+    ASSERT_TRUE (processor->importPresetFile (file, false)) << processor->getStatusMessage();
 
     ASSERT_EQ (processor->presetList.size(), held.size() + 1);
     EXPECT_NE (processor->presetList.getArray(), held.getArray());
