@@ -23,13 +23,6 @@ constexpr int maxPromptCodePoints = 500;
 constexpr int maxPromptLineFeeds = 4;
 constexpr double conflictSpread = 0.65;
 
-void mergeStrings (std::set<juce::String>& target, const juce::var& value)
-{
-    if (const auto* array = value.getArray())
-        for (const auto& element : *array)
-            target.insert (element.toString());
-}
-
 ToneIntent withStatus (const char* status)
 {
     ToneIntent intent;
@@ -46,6 +39,13 @@ int countLineFeeds (const juce::String& text)
     return count;
 }
 } // namespace
+
+void mergeStrings (std::set<juce::String>& target, const juce::var& value)
+{
+    if (const auto* array = value.getArray())
+        for (const auto& element : *array)
+            target.insert (element.toString());
+}
 
 ToneIntent ToneSearch::parsePrompt (const juce::String& prompt, const juce::StringArray& tags) const
 {

@@ -32,15 +32,6 @@ bool isKnownScope (const juce::String& scope)
     return scope == "Installed" || scope == "Factory" || scope == "My Presets" || scope == "Favorites";
 }
 
-bool matchOrder (const SearchMatch& a, const SearchMatch& b)
-{
-    if (a.exactName != b.exactName)
-        return a.exactName;
-    if (a.score != b.score)
-        return a.score > b.score;
-    return a.id < b.id;
-}
-
 // Identifiers go through the global string pool, so the names of one search
 // are looked up there once, not once per preset.
 std::vector<juce::Identifier> identifiersOf (const std::set<juce::String>& names)
@@ -58,6 +49,15 @@ bool hasProperty (const juce::var& object, const juce::Identifier& key)
     return dynamicObject != nullptr && dynamicObject->hasProperty (key);
 }
 } // namespace
+
+bool matchOrder (const SearchMatch& a, const SearchMatch& b)
+{
+    if (a.exactName != b.exactName)
+        return a.exactName;
+    if (a.score != b.score)
+        return a.score > b.score;
+    return a.id < b.id;
+}
 
 SearchResult ToneSearch::search (const juce::String& prompt,
                                  const juce::String& scope,
@@ -128,8 +128,9 @@ SearchResult ToneSearch::search (const juce::String& prompt,
         if (! featuresFit)
             continue;
 
+        // A blank prompt (tags only) names no preset, not even one without a name.
         const auto name = preset[nameKey].toString();
-        const bool exact = foldedPrompt == foldText (name);
+        const bool exact = foldedPrompt.isNotEmpty() && foldedPrompt == foldText (name);
 
         double agreement = 0.0;
         if (exact)

@@ -31,6 +31,12 @@ double roundScore (double x);
 /** Weight of a sound-profile dimension in the ranking. */
 double dimensionWeight (const juce::String& dimension);
 
+/** Inserts the text of every element of value into target when value is an array. */
+void mergeStrings (std::set<juce::String>& target, const juce::var& value);
+
+/** Exact-name matches first, then higher scores, then smaller ids. */
+bool matchOrder (const SearchMatch& a, const SearchMatch& b);
+
 /** The search index over one preset list.
 
     Built once from a preset list and the tone lexicon; afterwards it never

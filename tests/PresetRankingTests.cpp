@@ -175,6 +175,39 @@ TEST_F (PresetRanking, ExactNameComesFirst)
     EXPECT_TRUE (cyrillic.matches[0].exactName);
 }
 
+TEST_F (PresetRanking, BlankPromptNamesNoPreset)
+{
+    const ToneSearch s (makePresetList ({
+        withKey (makePreset ({ "N-1", "", "", {}, "CF", "Clean", { { "gain", 0.9 }, { "dynamics", 0.1 } } }), "name", {}),
+        makePreset ({ "N-2", "Clean Two", "", {}, "CF", "Clean", { { "gain", 0.08 }, { "dynamics", 0.8 } } }),
+    }));
+
+    const auto r = run (s, "  ", "Installed", {}, {}, { "clean" });
+    ASSERT_FALSE (r.matches.empty());
+    EXPECT_EQ (r.matches[0].id, "N-2");
+    for (const auto& m : r.matches)
+        EXPECT_FALSE (m.exactName) << m.id;
+}
+
+TEST_F (PresetRanking, MatchOrderPutsExactNamesFirst)
+{
+    suvel::SearchMatch exact, high, tieA, tieB;
+    exact.exactName = true;
+    exact.score = 1.0;
+    exact.id = "z";
+    high.score = 1.0;
+    high.id = "a";
+    tieA.score = tieB.score = 0.5;
+    tieA.id = "b";
+    tieB.id = "c";
+
+    EXPECT_TRUE (suvel::matchOrder (exact, high));
+    EXPECT_FALSE (suvel::matchOrder (high, exact));
+    EXPECT_TRUE (suvel::matchOrder (high, tieA));
+    EXPECT_TRUE (suvel::matchOrder (tieA, tieB));
+    EXPECT_FALSE (suvel::matchOrder (tieA, tieA));
+}
+
 TEST_F (PresetRanking, TiersAndConfidence)
 {
     const ToneSearch s (makePresetList ({
