@@ -1,5 +1,7 @@
-#include "search/TextFolding.h"
 #include "search/ToneSearch.h"
+
+#include "search/SearchKeys.h"
+#include "search/TextFolding.h"
 
 #include <algorithm>
 #include <map>
@@ -9,16 +11,6 @@ namespace suvel
 {
 namespace
 {
-const juce::Identifier conceptsKey { "concepts" };
-const juce::Identifier aliasesKey { "aliases" };
-const juce::Identifier idKey { "id" };
-const juce::Identifier idiomKey { "idiom" };
-const juce::Identifier targetsKey { "targets" };
-const juce::Identifier banksKey { "banks" };
-const juce::Identifier requiresKey { "requires" };
-const juce::Identifier forbidsKey { "forbids" };
-const juce::Identifier artistsKey { "unsupportedArtistReferences" };
-
 constexpr int maxPromptCodePoints = 500;
 constexpr int maxPromptLineFeeds = 4;
 constexpr double conflictSpread = 0.65;
@@ -57,14 +49,14 @@ ToneIntent ToneSearch::parsePrompt (const juce::String& prompt, const juce::Stri
 
     // A tag counts as if the user had typed its concept's first alias.
     auto text = prompt;
-    const auto* concepts = lexicon[conceptsKey].getArray();
+    const auto* concepts = lexicon[searchKeys::concepts].getArray();
 
     for (const auto& tag : tags)
     {
         const juce::var* found = nullptr;
         if (concepts != nullptr)
             for (const auto& concept : *concepts)
-                if (concept[idKey].toString() == tag)
+                if (concept[searchKeys::id].toString() == tag)
                 {
                     found = &concept;
                     break;
@@ -73,7 +65,7 @@ ToneIntent ToneSearch::parsePrompt (const juce::String& prompt, const juce::Stri
         if (found == nullptr)
             return withStatus ("Invalid");
 
-        const auto& aliasList = (*found)[aliasesKey];
+        const auto& aliasList = (*found)[searchKeys::aliases];
         const auto firstAlias = (aliasList.isArray() && aliasList.size() > 0) ? aliasList[0].toString() : juce::String();
         text << " " << firstAlias;
     }
@@ -111,8 +103,8 @@ ToneIntent ToneSearch::parsePrompt (const juce::String& prompt, const juce::Stri
 
         const auto& concept = entry->concept;
         const int n = entry->tokens.size();
-        const bool negated = negating && ! (bool) concept[idiomKey];
-        const auto key = concept[idKey].toString() + (negated ? "-" : "+");
+        const bool negated = negating && ! (bool) concept[searchKeys::idiom];
+        const auto key = concept[searchKeys::id].toString() + (negated ? "-" : "+");
 
         for (int i = d; i < d + n; ++i)
             covered[(size_t) i] = true;
@@ -121,16 +113,16 @@ ToneIntent ToneSearch::parsePrompt (const juce::String& prompt, const juce::Stri
         {
             intent.concepts.add (key);
 
-            if (auto* targets = concept[targetsKey].getDynamicObject())
+            if (auto* targets = concept[searchKeys::targets].getDynamicObject())
                 for (const auto& property : targets->getProperties())
                 {
                     const auto value = (double) property.value;
                     targetValues[property.name.toString()].push_back (negated ? 1.0 - value : value);
                 }
 
-            mergeStrings (negated ? intent.excludedBanks : intent.banks, concept[banksKey]);
-            mergeStrings (negated ? intent.forbiddenFeatures : intent.requiredFeatures, concept[requiresKey]);
-            mergeStrings (negated ? intent.requiredFeatures : intent.forbiddenFeatures, concept[forbidsKey]);
+            mergeStrings (negated ? intent.excludedBanks : intent.banks, concept[searchKeys::banks]);
+            mergeStrings (negated ? intent.forbiddenFeatures : intent.requiredFeatures, concept[searchKeys::requires]);
+            mergeStrings (negated ? intent.requiredFeatures : intent.forbiddenFeatures, concept[searchKeys::forbids]);
         }
 
         d += n;
@@ -169,7 +161,7 @@ ToneIntent ToneSearch::parsePrompt (const juce::String& prompt, const juce::Stri
     intent.coverage = contentWords > 0 ? roundScore ((double) coveredWords / (double) contentWords) : 0.0;
     intent.queryKeys = indexText (text);
 
-    if (const auto* artists = lexicon[artistsKey].getArray())
+    if (const auto* artists = lexicon[searchKeys::artists].getArray())
     {
         const auto foldedPrompt = foldText (prompt);
         for (const auto& artist : *artists)

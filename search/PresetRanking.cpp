@@ -1,5 +1,7 @@
-#include "search/TextFolding.h"
 #include "search/ToneSearch.h"
+
+#include "search/SearchKeys.h"
+#include "search/TextFolding.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,16 +10,6 @@ namespace suvel
 {
 namespace
 {
-const juce::Identifier searchAvailableKey { "searchAvailable" };
-const juce::Identifier sourceKey { "source" };
-const juce::Identifier idKey { "id" };
-const juce::Identifier categoryKey { "category" };
-const juce::Identifier bankCodeKey { "bankCode" };
-const juce::Identifier featureFlagsKey { "featureFlags" };
-const juce::Identifier nameKey { "name" };
-const juce::Identifier presetRevisionKey { "presetRevision" };
-const juce::Identifier searchProfileKey { "searchProfile" };
-
 constexpr double scoreFloor = 0.35;
 constexpr double confidentCoverage = 0.35;
 constexpr double agreeingDistance = 0.25;
@@ -104,24 +96,24 @@ SearchResult ToneSearch::search (const juce::String& prompt,
         if (! preset.isObject())
             continue;
 
-        if (hasProperty (preset, searchAvailableKey) && ! (bool) preset[searchAvailableKey])
+        if (hasProperty (preset, searchKeys::searchAvailable) && ! (bool) preset[searchKeys::searchAvailable])
             continue;
 
-        const auto source = hasProperty (preset, sourceKey) ? preset[sourceKey].toString() : juce::String ("Factory");
+        const auto source = hasProperty (preset, searchKeys::source) ? preset[searchKeys::source].toString() : juce::String ("Factory");
         if ((scope == "Factory" && source != "Factory") || (scope == "My Presets" && source != "User"))
             continue;
 
-        const auto id = preset[idKey].toString();
+        const auto id = preset[searchKeys::id].toString();
         if (scope == "Favorites" && ! favourites.contains (id))
             continue;
 
-        if (! categories.isEmpty() && ! categories.contains (preset[categoryKey].toString()))
+        if (! categories.isEmpty() && ! categories.contains (preset[searchKeys::category].toString()))
             continue;
 
-        if (intent.excludedBanks.count (preset[bankCodeKey].toString()) > 0)
+        if (intent.excludedBanks.count (preset[searchKeys::bankCode].toString()) > 0)
             continue;
 
-        const auto& flags = preset[featureFlagsKey];
+        const auto& flags = preset[searchKeys::featureFlags];
         const bool featuresFit = requiredAllNamed
                               && std::all_of (required.begin(), required.end(), [&flags] (const juce::Identifier& f) { return (bool) flags[f]; })
                               && std::none_of (forbidden.begin(), forbidden.end(), [&flags] (const juce::Identifier& f) { return (bool) flags[f]; });
@@ -129,7 +121,7 @@ SearchResult ToneSearch::search (const juce::String& prompt,
             continue;
 
         // A blank prompt (tags only) names no preset, not even one without a name.
-        const auto name = preset[nameKey].toString();
+        const auto name = preset[searchKeys::name].toString();
         const bool exact = foldedPrompt.isNotEmpty() && foldedPrompt == foldText (name);
 
         double agreement = 0.0;
@@ -154,7 +146,7 @@ SearchResult ToneSearch::search (const juce::String& prompt,
 
         if (! intent.targets.empty())
         {
-            const auto& profile = preset[searchProfileKey];
+            const auto& profile = preset[searchKeys::searchProfile];
             double weightedDistance = 0.0;
             double totalWeight = 0.0;
 
@@ -180,7 +172,7 @@ SearchResult ToneSearch::search (const juce::String& prompt,
 
         if (! intent.banks.empty())
         {
-            if (intent.banks.count (preset[bankCodeKey].toString()) > 0)
+            if (intent.banks.count (preset[searchKeys::bankCode].toString()) > 0)
                 num += bankWeight;
             den += bankWeight;
         }
@@ -204,7 +196,7 @@ SearchResult ToneSearch::search (const juce::String& prompt,
             match.presetIndex = h;
             match.id = id;
             match.name = name;
-            match.presetRevision = hasProperty (preset, presetRevisionKey) ? (int) preset[presetRevisionKey] : 1;
+            match.presetRevision = hasProperty (preset, searchKeys::presetRevision) ? (int) preset[searchKeys::presetRevision] : 1;
             match.score = score;
             match.exactName = exact;
             result.matches.push_back (std::move (match));

@@ -19,34 +19,6 @@ const juce::StringArray stopWords = juce::StringArray::fromTokens (
 
 namespace
 {
-void appendUtf8 (std::string& out, juce::juce_wchar c)
-{
-    const auto u = (std::uint32_t) c;
-
-    if (u < 0x80)
-    {
-        out.push_back ((char) u);
-    }
-    else if (u < 0x800)
-    {
-        out.push_back ((char) (0xC0 | (u >> 6)));
-        out.push_back ((char) (0x80 | (u & 0x3F)));
-    }
-    else if (u < 0x10000)
-    {
-        out.push_back ((char) (0xE0 | (u >> 12)));
-        out.push_back ((char) (0x80 | ((u >> 6) & 0x3F)));
-        out.push_back ((char) (0x80 | (u & 0x3F)));
-    }
-    else
-    {
-        out.push_back ((char) (0xF0 | (u >> 18)));
-        out.push_back ((char) (0x80 | ((u >> 12) & 0x3F)));
-        out.push_back ((char) (0x80 | ((u >> 6) & 0x3F)));
-        out.push_back ((char) (0x80 | (u & 0x3F)));
-    }
-}
-
 const char* findReplacement (std::uint32_t c)
 {
     // Nothing below U+00A0 is listed, so ASCII skips the search.
@@ -78,6 +50,7 @@ juce::String foldText (const juce::String& text)
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
+        const char* start = p.getAddress();
         const auto c = p.getAndAdvance();
 
         if (const auto* replacement = findReplacement ((std::uint32_t) c))
@@ -85,7 +58,7 @@ juce::String foldText (const juce::String& text)
         else if (c >= 'A' && c <= 'Z')
             out.push_back ((char) (c + 32));
         else
-            appendUtf8 (out, c);
+            out.append (start, (size_t) (p.getAddress() - start));
     }
 
     return juce::String::fromUTF8 (out.data(), (int) out.size());

@@ -1,6 +1,7 @@
 #include "search/ToneSearch.h"
 
 #include "search/IdiomPhrases.h"
+#include "search/SearchKeys.h"
 #include "search/TextFolding.h"
 #include "search/ToneLexicon.h"
 
@@ -11,14 +12,6 @@ namespace suvel
 {
 namespace
 {
-const juce::Identifier conceptsKey { "concepts" };
-const juce::Identifier aliasesKey { "aliases" };
-const juce::Identifier idKey { "id" };
-const juce::Identifier idiomKey { "idiom" };
-const juce::Identifier nameKey { "name" };
-const juce::Identifier descriptionKey { "description" };
-const juce::Identifier tagsKey { "tags" };
-
 // Missing values and values of another type count as an empty array.
 const juce::Array<juce::var>& arrayOf (const juce::var& value)
 {
@@ -51,7 +44,7 @@ bool aliasOrder (const AliasEntry& a, const AliasEntry& b)
     if (joinedA != joinedB)
         return joinedA < joinedB;
 
-    return a.concept[idKey].toString() < b.concept[idKey].toString();
+    return a.concept[searchKeys::id].toString() < b.concept[searchKeys::id].toString();
 }
 
 double roundScore (double x)
@@ -79,11 +72,11 @@ ToneSearch::ToneSearch (const juce::var& presets, const juce::String& lexiconTex
 {
     lexicon = juce::JSON::parse (lexiconText);
 
-    const auto& concepts = arrayOf (lexicon[conceptsKey]);
+    const auto& concepts = arrayOf (lexicon[searchKeys::concepts]);
 
     for (const auto& concept : concepts)
     {
-        for (const auto& alias : arrayOf (concept[aliasesKey]))
+        for (const auto& alias : arrayOf (concept[searchKeys::aliases]))
         {
             AliasEntry entry;
             entry.tokens = tokenize (alias.toString());
@@ -99,7 +92,7 @@ ToneSearch::ToneSearch (const juce::var& presets, const juce::String& lexiconTex
     for (const auto& idiom : idiomPhrases)
     {
         const auto found = std::find_if (concepts.begin(), concepts.end(), [&idiom] (const juce::var& c) {
-            return c[idKey].toString() == juce::String (idiom.conceptId);
+            return c[searchKeys::id].toString() == juce::String (idiom.conceptId);
         });
 
         if (found == concepts.end())
@@ -112,7 +105,7 @@ ToneSearch::ToneSearch (const juce::var& presets, const juce::String& lexiconTex
 
         const bool startsWithNegation = ! entry.tokens.isEmpty() && negationWords.contains (entry.tokens[0]);
         if (auto* object = entry.concept.getDynamicObject())
-            object->setProperty (idiomKey, startsWithNegation);
+            object->setProperty (searchKeys::idiom, startsWithNegation);
 
         if (! entry.tokens.isEmpty())
             aliases.push_back (std::move (entry));
@@ -124,8 +117,8 @@ ToneSearch::ToneSearch (const juce::var& presets, const juce::String& lexiconTex
 
     for (const auto& preset : arrayOf (presetSnapshot))
     {
-        auto text = preset[nameKey].toString() + " " + preset[descriptionKey].toString();
-        for (const auto& tag : arrayOf (preset[tagsKey]))
+        auto text = preset[searchKeys::name].toString() + " " + preset[searchKeys::description].toString();
+        for (const auto& tag : arrayOf (preset[searchKeys::tags]))
             text << " " << tag.toString();
 
         presetKeys.push_back (indexText (text));
@@ -158,7 +151,7 @@ const AliasEntry* ToneSearch::findAlias (const juce::StringArray& tokens, int in
             continue;
 
         // A negation word may only start a phrase that is itself phrased with a negation.
-        if (negated && ! (bool) entry.concept[idiomKey])
+        if (negated && ! (bool) entry.concept[searchKeys::idiom])
             continue;
 
         if (entryMatchesAt (entry, tokens, index))
@@ -179,7 +172,7 @@ std::set<juce::String> ToneSearch::indexText (const juce::String& text) const
 
         if (match != nullptr)
         {
-            keys.insert ("@" + match->concept[idKey].toString());
+            keys.insert ("@" + match->concept[searchKeys::id].toString());
             p += match->tokens.size();
         }
         else
