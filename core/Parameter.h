@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace suvel
+{
+
+/** One entry of the parameter registry; plain values are in the entry's own units. */
+struct Parameter
+{
+    juce::String id;
+    juce::String label;
+    juce::String unit;
+    juce::String tooltip;
+    juce::String scope;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    float defaultValue = 0.0f;
+    float step = 0.0f;
+    bool logScale = false;
+    juce::StringArray choices;
+
+    /** The value range with its normalisation and snapping; built anew on every call. */
+    juce::NormalisableRange<float> range() const;
+
+    /** Display text of a plain value, with decimals chosen from the step. */
+    juce::String textFromValue (float value) const;
+
+    /** Parses a typed value with an optional unit suffix; returns fallback with ok false when unreadable. */
+    float valueFromText (const juce::String& text, float fallback, bool& ok) const;
+};
+
+} // namespace suvel

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace suvel
+{
+
+/** The host parameters: every scope "P" registry entry, in registry order. */
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+} // namespace suvel

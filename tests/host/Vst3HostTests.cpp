@@ -1,0 +1,159 @@
+// Loads the built VST3 bundle through the framework's own VST3 hosting, as a host would.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    /** The bundle folder: <name>.vst3/Contents/<architecture>/<name>.so, two levels up. */
+    juce::String bundlePath()
+    {
+        return juce::File (SUVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+    }
+
+    juce::var registryEntries()
+    {
+        return juce::JSON::parse (juce::File (SUVEL_REGISTRY_JSON))["parameters"];
+    }
+
+    /** What the host should show for an entry's default: normalised value and display text. */
+    std::pair<float, juce::String> expectedDefault (const juce::var& entry)
+    {
+        const auto minimum = (double) entry["min"], maximum = (double) entry["max"];
+        const auto value = (double) entry["default"], step = (double) entry["step"];
+
+        if (entry["unit"].toString() == "bool")
+            return { value > 0.0 ? 1.0f : 0.0f, value > 0.0 ? "On" : "Off" };
+
+        if (auto* choices = entry["choices"].getArray())
+            return { (float) (value / (choices->size() - 1)), (*choices)[(int) value].toString() };
+
+        const auto normalised = entry["scale"].toString() == "log" ? std::log (value / minimum) / std::log (maximum / minimum)
+                                                                    : (value - minimum) / (maximum - minimum);
+        const int decimals = step >= 1.0 ? 0 : (step >= 0.099 ? 1 : 2);
+        return { (float) normalised, juce::String ((float) value, decimals) };
+    }
+
+    class HostedPlugin : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> types;
+            format.findAllTypesForFile (types, bundlePath());
+            ASSERT_EQ (types.size(), 1) << "bundle: " << bundlePath();
+            description = std::make_unique<juce::PluginDescription> (*types[0]);
+
+            juce::String error;
+            instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+            ASSERT_NE (instance, nullptr) << error;
+        }
+
+        static void TearDownTestSuite()
+        {
+            instance.reset();
+            description.reset();
+        }
+
+        static std::unique_ptr<juce::PluginDescription> description;
+        static std::unique_ptr<juce::AudioPluginInstance> instance;
+    };
+
+    std::unique_ptr<juce::PluginDescription> HostedPlugin::description;
+    std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::instance;
+} // namespace
+
+TEST_F (HostedPlugin, AnnouncesItsIdentity)
+{
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (description->name, "Orlavi Suvel");
+    EXPECT_EQ (description->manufacturerName, "Orlavi");
+    EXPECT_EQ (description->version, "0.2.0");
+    EXPECT_EQ (description->category, "Fx|Distortion");
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (instance->getName(), "Orlavi Suvel");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+}
+
+TEST_F (HostedPlugin, PublishesTheHostParametersInRegistryOrder)
+{
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 77);
+
+    const auto entries = registryEntries();
+    ASSERT_TRUE (entries.isArray());
+
+    int next = 0;
+    for (const auto& entry : *entries.getArray())
+    {
+        if (entry["scope"].toString() != "P")
+            continue;
+
+        auto* parameter = parameters[next++];
+        const auto [normalised, text] = expectedDefault (entry);
+        SCOPED_TRACE (entry["id"].toString().toStdString());
+
+        EXPECT_EQ (parameter->getName (128), entry["label"].toString());
+        EXPECT_NEAR (parameter->getDefaultValue(), normalised, 1.0e-4f);
+        EXPECT_NEAR (parameter->getValue(), normalised, 1.0e-4f);
+        EXPECT_EQ (parameter->getText (normalised, 128), text);
+    }
+}
+
+TEST_F (HostedPlugin, ProcessesABlock)
+{
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (block * 512 + i) / 48000.0);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+
+        instance->processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto y = buffer.getSample (c, i);
+                ASSERT_TRUE (std::isfinite (y));
+                energy += (double) y * y;
+            }
+    }
+
+    EXPECT_GT (energy, 0.0);
+    instance->releaseResources();
+}
+
+int main (int argc, char** argv)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("suvel-host-home-", "", false);
+    home.getChildFile (".config").createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+
+    home.deleteRecursively();
+    return result;
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything (both deliverables, the tests and the benchmarks) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+jobs="$(nproc)"
+
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+cmake --build build-tests -j"$jobs"
+cd build-tests
+ctest --output-on-failure -j"$jobs"
