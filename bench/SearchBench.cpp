@@ -1,9 +1,8 @@
+#include "core/FactoryPresets.h"
 #include "search/TextFolding.h"
 #include "search/ToneSearch.h"
 
 #include <benchmark/benchmark.h>
-
-#include "tests/FactoryLibraryForTests.h"
 
 namespace
 {
@@ -56,7 +55,7 @@ juce::var userPresets (int count)
 const juce::var& searchedLibrary()
 {
     static const juce::var library = [] {
-        auto list = suvel::testing::factoryPresets().clone();
+        auto list = suvel::loadFactoryPresets()["presets"].clone();
         const auto users = userPresets (1024);
         for (const auto& p : *users.getArray())
             list.append (p);

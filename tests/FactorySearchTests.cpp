@@ -1,6 +1,6 @@
 #include "search/ToneSearch.h"
 
-#include "tests/FactoryLibraryForTests.h"
+#include "core/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,13 @@ class FactorySearch : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        search = std::make_unique<suvel::ToneSearch> (suvel::testing::factoryPresets());
+        search = std::make_unique<suvel::ToneSearch> (suvel::loadFactoryPresets()["presets"]);
+    }
+
+    void SetUp() override
+    {
+        if (search->getNumPresets() == 0)
+            GTEST_SKIP() << "the factory library is not embedded in this build";
     }
 
     static void TearDownTestSuite() { search.reset(); }

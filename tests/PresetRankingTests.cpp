@@ -41,21 +41,21 @@ SearchResult run (const ToneSearch& s,
 juce::var smallLibrary()
 {
     return makePresetList ({
-        makePreset ({ "QS2-CF-01", "Suvel Bloom Clean", "Topao cist ton sa korusom", { "clean/fingerstyle", "chorus", "reverb", "clean" }, "CF", "Clean",
+        makePreset ("QS2-CF-01", "Suvel Bloom Clean", "Topao cist ton sa korusom", { "clean/fingerstyle", "chorus", "reverb", "clean" }, "CF", "Clean",
                       { { "gain", 0.112 }, { "warmth", 0.58 }, { "brightness", 0.68 }, { "dynamics", 0.85 }, { "space", 0.2855 } },
-                      { "chorus", "reverb", "room", "wide" } }),
-        makePreset ({ "QS2-CF-05", "Suvel Dry Paper", "Suv i blizak", { "clean/fingerstyle", "dry", "mono" }, "CF", "Clean",
+                      { "chorus", "reverb", "room", "wide" }),
+        makePreset ("QS2-CF-05", "Suvel Dry Paper", "Suv i blizak", { "clean/fingerstyle", "dry", "mono" }, "CF", "Clean",
                       { { "gain", 0.2 }, { "warmth", 0.5 }, { "brightness", 0.55 }, { "dynamics", 0.6 }, { "space", 0.0 } },
-                      { "mono" } }),
-        makePreset ({ "QS2-CR-01", "Suvel Velvet Crunch", "Topli krunch za akorde", { "crunch", "room", "warm" }, "CR", "Crunch",
+                      { "mono" }),
+        makePreset ("QS2-CR-01", "Suvel Velvet Crunch", "Topli krunch za akorde", { "crunch", "room", "warm" }, "CR", "Crunch",
                       { { "gain", 0.45 }, { "warmth", 0.8 }, { "brightness", 0.4 }, { "dynamics", 0.65 }, { "space", 0.15 } },
-                      { "room" } }),
-        makePreset ({ "QS2-LD-02", "Suvel Silk Sustain", "Pevljiv solo sa delayem", { "lead", "delay", "reverb" }, "LD", "Lead",
+                      { "room" }),
+        makePreset ("QS2-LD-02", "Suvel Silk Sustain", "Pevljiv solo sa delayem", { "lead", "delay", "reverb" }, "LD", "Lead",
                       { { "gain", 0.7 }, { "sustain", 0.9 }, { "body", 0.7 }, { "space", 0.4 } },
-                      { "delay", "reverb" } }),
-        makePreset ({ "QS2-AM-01", "Suvel Glass Horizon", "Prostoran shimmer", { "ambient", "shimmer", "reverb", "delay", "wide" }, "AM", "Ambient",
+                      { "delay", "reverb" }),
+        makePreset ("QS2-AM-01", "Suvel Glass Horizon", "Prostoran shimmer", { "ambient", "shimmer", "reverb", "delay", "wide" }, "AM", "Ambient",
                       { { "gain", 0.15 }, { "space", 0.9 }, { "shimmer", 0.8 }, { "width", 0.9 } },
-                      { "delay", "reverb", "shimmer", "wide" } }),
+                      { "delay", "reverb", "shimmer", "wide" }),
     });
 }
 
@@ -122,8 +122,8 @@ TEST_F (PresetRanking, ProfileDistanceOfAQuarterStillAgrees)
 {
     // "indie" asks for gain 0.3 and dynamics 0.7: a gain of 0.55 is 0.25 away.
     const ToneSearch s (makePresetList ({
-        makePreset ({ "X-1", "Mellow", "", {}, "ZZ", "Clean", { { "gain", 0.55 }, { "dynamics", 0.7 } } }),
-        makePreset ({ "X-2", "Far", "", {}, "ZZ", "Clean", { { "gain", 0.56 }, { "dynamics", 0.7 } } }),
+        makePreset ("X-1", "Mellow", "", {}, "ZZ", "Clean", { { "gain", 0.55 }, { "dynamics", 0.7 } }),
+        makePreset ("X-2", "Far", "", {}, "ZZ", "Clean", { { "gain", 0.56 }, { "dynamics", 0.7 } }),
     }));
 
     const auto r = run (s, "indie");
@@ -136,9 +136,9 @@ TEST_F (PresetRanking, ProfileDistanceOfAQuarterStillAgrees)
 TEST_F (PresetRanking, ContentWordsAloneRankByTextAgreement)
 {
     const ToneSearch s (makePresetList ({
-        makePreset ({ "W-1", "Chord Garden", "lots of chords", {} }),
-        makePreset ({ "W-2", "Chords Only", "", {} }),
-        makePreset ({ "W-3", "Nothing Shared", "", {} }),
+        makePreset ("W-1", "Chord Garden", "lots of chords", {}),
+        makePreset ("W-2", "Chords Only", "", {}),
+        makePreset ("W-3", "Nothing Shared", "", {}),
     }));
 
     const auto r = run (s, "lots of chords");
@@ -159,9 +159,9 @@ TEST_F (PresetRanking, ExactNameComesFirst)
 {
     // Three presets score 1; the one the prompt names leads.
     const ToneSearch s (makePresetList ({
-        makePreset ({ "A-1", "Warm Ash", "", {} }),
-        makePreset ({ "A-2", utf8 ("Đorđe Šuma"), "", {} }),
-        makePreset ({ "A-3", "Suma Djordje", "", {} }),
+        makePreset ("A-1", "Warm Ash", "", {}),
+        makePreset ("A-2", utf8 ("Đorđe Šuma"), "", {}),
+        makePreset ("A-3", "Suma Djordje", "", {}),
     }));
 
     const auto r = run (s, utf8 ("  ĐORĐE šuma "));
@@ -182,8 +182,8 @@ TEST_F (PresetRanking, ExactNameComesFirst)
 TEST_F (PresetRanking, BlankPromptNamesNoPreset)
 {
     const ToneSearch s (makePresetList ({
-        withKey (makePreset ({ "N-1", "", "", {}, "CF", "Clean", { { "gain", 0.9 }, { "dynamics", 0.1 } } }), "name", {}),
-        makePreset ({ "N-2", "Clean Two", "", {}, "CF", "Clean", { { "gain", 0.08 }, { "dynamics", 0.8 } } }),
+        withKey (makePreset ("N-1", "", "", {}, "CF", "Clean", { { "gain", 0.9 }, { "dynamics", 0.1 } }), "name", {}),
+        makePreset ("N-2", "Clean Two", "", {}, "CF", "Clean", { { "gain", 0.08 }, { "dynamics", 0.8 } }),
     }));
 
     const auto r = run (s, "  ", "Installed", {}, {}, { "clean" });
@@ -215,7 +215,7 @@ TEST_F (PresetRanking, MatchOrderPutsExactNamesFirst)
 TEST_F (PresetRanking, TiersAndConfidence)
 {
     const ToneSearch s (makePresetList ({
-        makePreset ({ "T-1", "Dark Warm", "", {}, "ZZ", "Clean", { { "warmth", 0.8 }, { "brightness", 0.25 }, { "attack", 0.5 } } }),
+        makePreset ("T-1", "Dark Warm", "", {}, "ZZ", "Clean", { { "warmth", 0.8 }, { "brightness", 0.25 }, { "attack", 0.5 } }),
     }));
 
     const auto strong = run (s, "warm dark");
@@ -230,7 +230,7 @@ TEST_F (PresetRanking, TiersAndConfidence)
     EXPECT_EQ (vague.status, "LowConfidence");
 
     const ToneSearch weak (makePresetList ({
-        makePreset ({ "E-1", "Far", "", {}, "ZZ", "Clean", { { "warmth", 0.3 }, { "brightness", 0.85 } } }),
+        makePreset ("E-1", "Far", "", {}, "ZZ", "Clean", { { "warmth", 0.3 }, { "brightness", 0.85 } }),
     }));
     const auto exploratory = run (weak, "warm");
     ASSERT_EQ (exploratory.matches.size(), 1u);
@@ -239,7 +239,7 @@ TEST_F (PresetRanking, TiersAndConfidence)
     EXPECT_EQ (exploratory.status, "LowConfidence");
 
     const ToneSearch cold (makePresetList ({
-        makePreset ({ "F-1", "Cold", "", {}, "ZZ", "Clean", { { "warmth", 0.0 }, { "brightness", 1.0 } } }),
+        makePreset ("F-1", "Cold", "", {}, "ZZ", "Clean", { { "warmth", 0.0 }, { "brightness", 1.0 } }),
     }));
     const auto gone = run (cold, "warm");
     EXPECT_EQ (gone.status, "NoMatch") << "below the floor of 0.35";
@@ -251,7 +251,7 @@ TEST_F (PresetRanking, KeepsTwentyOfTwentyOneMatches)
 {
     juce::Array<juce::var> list;
     for (int i = 21; i >= 1; --i)
-        list.add (makePreset ({ juce::String::formatted ("C-%02d", i), "Chorus " + juce::String (i), "", {}, "ZZ", "Clean", {}, { "chorus" } }));
+        list.add (makePreset (juce::String::formatted ("C-%02d", i), "Chorus " + juce::String (i), "", {}, "ZZ", "Clean", {}, { "chorus" }));
 
     const ToneSearch s (list);
     const auto r = run (s, "korus");
@@ -264,11 +264,11 @@ TEST_F (PresetRanking, KeepsTwentyOfTwentyOneMatches)
 
 TEST_F (PresetRanking, ScopesAndFilters)
 {
-    auto user = withKey (makePreset ({ "u1", "My Chorus", "", {}, "", "Clean", {}, { "chorus" } }), "source", "User");
-    auto sourceless = withKey (makePreset ({ "f9", "Old Chorus", "", {}, "", "Clean", {}, { "chorus" } }), "source", {});
-    auto hidden = withKey (makePreset ({ "h1", "Hidden Chorus", "", {}, "", "Clean", {}, { "chorus" } }), "searchAvailable", false);
-    auto noFlag = withKey (makePreset ({ "n1", "Unflagged Chorus", "", {}, "", "Clean", {}, { "chorus" } }), "searchAvailable", {});
-    auto lead = withKey (makePreset ({ "l1", "Lead Chorus", "", {}, "LD", "Lead", {}, { "chorus" } }), "presetRevision", 4);
+    auto user = withKey (makePreset ("u1", "My Chorus", "", {}, "", "Clean", {}, { "chorus" }), "source", "User");
+    auto sourceless = withKey (makePreset ("f9", "Old Chorus", "", {}, "", "Clean", {}, { "chorus" }), "source", {});
+    auto hidden = withKey (makePreset ("h1", "Hidden Chorus", "", {}, "", "Clean", {}, { "chorus" }), "searchAvailable", false);
+    auto noFlag = withKey (makePreset ("n1", "Unflagged Chorus", "", {}, "", "Clean", {}, { "chorus" }), "searchAvailable", {});
+    auto lead = withKey (makePreset ("l1", "Lead Chorus", "", {}, "LD", "Lead", {}, { "chorus" }), "presetRevision", 4);
 
     const ToneSearch s (makePresetList ({ user, sourceless, hidden, noFlag, lead }));
 
@@ -306,7 +306,7 @@ TEST_F (PresetRanking, IntentOutcomesPassThrough)
 
 TEST_F (PresetRanking, MissingProfileAndFlagsReadAsZeroAndOff)
 {
-    auto bare = withKey (withKey (makePreset ({ "B-1", "Bare", "", {} }), "searchProfile", {}), "featureFlags", {});
+    auto bare = withKey (withKey (makePreset ("B-1", "Bare", "", {}), "searchProfile", {}), "featureFlags", {});
     const ToneSearch s (makePresetList ({ bare }));
 
     EXPECT_EQ (run (s, "chorus").status, "NoMatch");

@@ -56,7 +56,9 @@ TEST (FoldingTable, HasTheShapeOfTheRuleAndTheOverrides)
     {
         const auto& e = foldingTable[i];
         if (i > 0)
+        {
             ASSERT_LT (foldingTable[i - 1].codePoint, e.codePoint) << "at index " << i;
+        }
 
         const auto replacement = juce::String::fromUTF8 (e.replacement);
         if (replacement.isEmpty())

@@ -7,46 +7,45 @@
 
 namespace suvel::testing
 {
-/** A small preset record with the keys the tone search reads. */
-struct PresetSpec
-{
-    juce::String id;
-    juce::String name;
-    juce::String description;
-    juce::StringArray tags;
-    juce::String bankCode;
-    juce::String category { "Clean" };
-    std::initializer_list<std::pair<const char*, double>> profile {};
-    std::initializer_list<const char*> features {};
-};
+using ProfileValues = std::initializer_list<std::pair<const char*, double>>;
+using FeatureNames = std::initializer_list<const char*>;
 
-inline juce::var makePreset (const PresetSpec& spec)
+/** A small factory preset record with the keys the tone search reads;
+    the listed features are on, all others off. */
+inline juce::var makePreset (const juce::String& id,
+                             const juce::String& name,
+                             const juce::String& description = {},
+                             const juce::StringArray& tags = {},
+                             const juce::String& bankCode = {},
+                             const juce::String& category = "Clean",
+                             ProfileValues profileValues = {},
+                             FeatureNames features = {})
 {
     auto* object = new juce::DynamicObject();
     juce::var preset (object);
 
-    object->setProperty ("id", spec.id);
+    object->setProperty ("id", id);
     object->setProperty ("presetRevision", 1);
-    object->setProperty ("name", spec.name);
-    object->setProperty ("bankCode", spec.bankCode);
-    object->setProperty ("category", spec.category);
+    object->setProperty ("name", name);
+    object->setProperty ("bankCode", bankCode);
+    object->setProperty ("category", category);
     object->setProperty ("source", "Factory");
-    object->setProperty ("description", spec.description);
+    object->setProperty ("description", description);
 
-    juce::Array<juce::var> tags;
-    for (const auto& t : spec.tags)
-        tags.add (t);
-    object->setProperty ("tags", tags);
+    juce::Array<juce::var> tagList;
+    for (const auto& t : tags)
+        tagList.add (t);
+    object->setProperty ("tags", tagList);
 
     auto* profile = new juce::DynamicObject();
-    for (const auto& [dimension, value] : spec.profile)
+    for (const auto& [dimension, value] : profileValues)
         profile->setProperty (dimension, value);
     object->setProperty ("searchProfile", juce::var (profile));
 
     auto* flags = new juce::DynamicObject();
     for (auto* feature : { "chorus", "delay", "reverb", "room", "shimmer", "tremolo", "motion", "mono", "wide" })
         flags->setProperty (feature, false);
-    for (auto* feature : spec.features)
+    for (auto* feature : features)
         flags->setProperty (feature, true);
     object->setProperty ("featureFlags", juce::var (flags));
 

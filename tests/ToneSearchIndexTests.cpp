@@ -187,9 +187,9 @@ TEST_F (ToneSearchIndex, FindAliasRules)
 TEST (ToneSearchPresets, KeySetsComeFromNameDescriptionAndTags)
 {
     const auto presets = makePresetList ({
-        makePreset ({ "P-1", "Velvet Crunch", "Topao ton za ritam", { "crunch", "warm", "room" } }),
-        withKey (withKey (makePreset ({ "P-2", "Bare", "", {} }), "tags", {}), "description", {}),
-        withKey (makePreset ({ "P-3", "Odd tags", "", {} }), "tags", "not an array"),
+        makePreset ("P-1", "Velvet Crunch", "Topao ton za ritam", { "crunch", "warm", "room" }),
+        withKey (withKey (makePreset ("P-2", "Bare", "", {}), "tags", {}), "description", {}),
+        withKey (makePreset ("P-3", "Odd tags", "", {}), "tags", "not an array"),
     });
 
     const ToneSearch a (presets);
@@ -206,12 +206,12 @@ TEST (ToneSearchPresets, KeySetsComeFromNameDescriptionAndTags)
 
 TEST (ToneSearchPresets, LaterListsDoNotReachAnExistingIndex)
 {
-    auto list = makePresetList ({ makePreset ({ "P-1", "Velvet Crunch", "", {} }) });
+    auto list = makePresetList ({ makePreset ("P-1", "Velvet Crunch", "", {}) });
     const ToneSearch index (list);
 
     // The processor swaps in a new array rather than changing the old one.
     auto grown = list.clone();
-    grown.append (makePreset ({ "P-2", "Chorus Pad", "", {}, "", "Clean", {}, { "chorus" } }));
+    grown.append (makePreset ("P-2", "Chorus Pad", "", {}, "", "Clean", {}, { "chorus" }));
     list = grown;
 
     EXPECT_EQ (index.getNumPresets(), 1);
@@ -221,7 +221,7 @@ TEST (ToneSearchPresets, LaterListsDoNotReachAnExistingIndex)
 
 TEST (ToneSearchPresets, WithoutConceptsOnlyContentWordsCount)
 {
-    const ToneSearch bare (makePresetList ({ makePreset ({ "P-1", "Warm Glass", "", {} }) }), "{}");
+    const ToneSearch bare (makePresetList ({ makePreset ("P-1", "Warm Glass", "", {}) }), "{}");
     EXPECT_TRUE (bare.getAliases().empty());
     EXPECT_EQ (bare.getPresetKeys (0), keys ({ "glass", "warm" }));
 
