@@ -159,12 +159,12 @@ TEST_F (IntentParsing, TagsActAsTypedAliases)
 
 TEST_F (IntentParsing, ArtistReferencesAreReportedNotParsed)
 {
-    const auto intent = parse (utf8 ("zvuk kao Велимир Драскоња, warm"));
-    EXPECT_EQ (listOf (intent.artistReferences), "Velimir Draskonja");
+    const auto intent = parse (utf8 ("zvuk kao Иво Сарнек, warm"));
+    EXPECT_EQ (listOf (intent.artistReferences), "Ivo Sarnek");
     EXPECT_EQ (intent.status, "Parsed");
     EXPECT_EQ (listOf (intent.concepts), "warm+");
 
-    EXPECT_TRUE (parse ("orsolya", { "warm" }).artistReferences.isEmpty());
-    EXPECT_EQ (listOf (parse ("like ORSOLYA BRANNICK").artistReferences), "Orsolya Brannick");
+    EXPECT_TRUE (parse ("mila", { "warm" }).artistReferences.isEmpty());
+    EXPECT_EQ (listOf (parse ("like MILA TORVY").artistReferences), "Mila Torvy");
 }
 } // namespace

@@ -46,6 +46,7 @@ TEST (ToneLexicon, HoldsThirtyConceptsAndTheirAliases)
     ASSERT_TRUE (lexicon.isObject());
     EXPECT_EQ (lexicon["version"].toString(), "quor-local-intent-1.0");
     EXPECT_EQ (lexicon["unsupportedArtistReferences"].size(), 3);
+    EXPECT_EQ (suvel::loadToneLexiconText().getNumBytesAsUTF8(), 10071u);
 
     const auto& concepts = lexicon["concepts"];
     ASSERT_EQ (concepts.size(), 30);

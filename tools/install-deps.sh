@@ -11,5 +11,5 @@ apt-get install -y --no-install-recommends \
     libxinerama-dev libxrandr-dev libxrender-dev libgl-dev \
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    clang libclang-rt-14-dev \
+    clang libclang-rt-14-dev ca-certificates openssl \
     xvfb xauth xdotool imagemagick

@@ -1,22 +1,77 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace suvel
 {
 
-/** Finds, downloads, verifies and launches newer builds. Not connected yet: it never goes online
-    and reports that no check has been made. */
-class UpdateService
+/** Where the service looks for releases and how it verifies and opens what it finds. The defaults
+    come from the build settings; tests give their own address, key, folder and launcher. */
+struct UpdateSettings
+{
+    juce::String baseAddress;
+    juce::String verificationKey;
+    juce::File serviceFolder;
+    std::function<bool (const juce::File&)> launcher;
+    bool automaticChecks = true;
+
+    static UpdateSettings fromBuild (bool automaticChecks);
+};
+
+/** Finds, downloads, verifies and launches newer builds. Checks 10 s after construction and every
+    24 hours after that on its own timer; every network job runs on one worker thread at a time. */
+class UpdateService : private juce::Timer
 {
 public:
     explicit UpdateService (bool automaticChecks = true);
-    ~UpdateService();
+    explicit UpdateService (UpdateSettings settings);
+    ~UpdateService() override;
 
-    juce::String getStatus() const;
+    enum class JobKind
+    {
+        check,
+        download
+    };
+
+    bool isConfigured() const;
+    void checkForUpdate();
+    void downloadUpdate();
+    bool installUpdate();
+
+    juce::String getUpdateStatus() const;
+    bool isUpdateAvailable() const;
+    bool isInstallerReady() const;
+
+    /** One tick of the one-second schedule. */
+    void timerCallback() override;
+
+    /** How many jobs have been started since construction. */
+    int getJobsStarted() const noexcept { return jobsStarted.load(); }
+
+    std::atomic<bool> jobRunning { false };
 
 private:
-    bool automaticChecksEnabled;
+    void startJob (JobKind kind);
+    void runJob (JobKind kind);
+    void runCheck();
+    void runDownload();
+    juce::String sendRequest (const juce::String& path);
+    void setStatus (const juce::String& text);
+
+    UpdateSettings settings;
+    juce::File serviceFolder;
+    juce::File downloadedInstaller;
+    juce::String updateStatus;
+    juce::var updateManifest;
+    juce::CriticalSection lock;
+    std::atomic<bool> shuttingDown { false };
+    std::thread worker;
+    int ticks = 0;
+    std::atomic<int> jobsStarted { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (UpdateService)
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/ParameterSnapshot.h"
+
+#include <array>
+#include <cstddef>
+
+namespace suvel
+{
+
+/** The four levels whose dB values are ramped as gains inside a slice. */
+enum SliceGain
+{
+    gainInputTrim = 0,
+    gainAmpLevel,
+    gainCabLevel,
+    gainOutputLevel,
+    numSliceGains
+};
+
+/** Parameter values of one engine slice, as the stages read them.
+
+    A slice value is constant for the slice: the smoothed slice-end value, or the target
+    itself for the discrete ids. A ramped value moves linearly from the slice-start to the
+    slice-end value and reaches the end value on the last sample. */
+struct SliceValues
+{
+    int numSamples = 0;
+    std::array<float, numParameters> start {};        // smoothed values at the slice start
+    std::array<float, numParameters> smoothedEnd {};  // smoothed values at the slice end
+    std::array<float, numParameters> end {};          // slice values (discrete ids: the target)
+    float gainStart[numSliceGains] {};                // 10^(dB / 20) of the slice-start values
+    float gainEnd[numSliceGains] {};                  // ... and of the slice-end values
+    float bypassAmount = 0.0f;                        // 1 = full bypass; scales what enters delay and reverb
+    bool bypassed = false;                            // the caller forced the bypass
+
+    float value (int index) const noexcept { return end[(size_t) index]; }
+
+    /** Ramped value at sample i (0-based) of the slice. */
+    float ramped (int index, int i) const noexcept
+    {
+        const float s = start[(size_t) index];
+        return s + (end[(size_t) index] - s) * ((float) (i + 1) / (float) numSamples);
+    }
+
+    /** Ramped gain of one of the dB levels at sample i. */
+    float rampedGain (SliceGain which, int i) const noexcept
+    {
+        const float s = gainStart[which];
+        return s + (gainEnd[which] - s) * ((float) (i + 1) / (float) numSamples);
+    }
+};
+
+} // namespace suvel

@@ -1,0 +1,156 @@
+// Counts heap allocations made while processBlock runs. Replacing the global operator new
+// affects the whole executable, so this file lives in a test program of its own.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+    // Only the thread that calls processBlock counts; the tuner thread may allocate as it starts.
+    thread_local bool counting = false;
+    std::atomic<long> allocations { 0 };
+
+    // Out of line so that a debugger can stop on a counted allocation.
+    [[gnu::noinline]] void noteCountedAllocation()
+    {
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    void* countedAllocation (std::size_t size)
+    {
+        if (counting)
+            noteCountedAllocation();
+
+        if (void* p = std::malloc (size > 0 ? size : 1))
+            return p;
+
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size) { return countedAllocation (size); }
+void* operator new[] (std::size_t size) { return countedAllocation (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return countedAllocation (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return countedAllocation (size); } catch (...) { return nullptr; }
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+
+struct CountingScope
+{
+    CountingScope() { allocations = 0; counting = true; }
+    ~CountingScope() { counting = false; }
+};
+
+TEST (ProcessBlockAllocationTest, CounterSeesAllocations)
+{
+    long seen = 0;
+    {
+        CountingScope scope;
+        auto* p = new int (3);
+        delete p;
+        seen = allocations.load();
+    }
+    EXPECT_EQ (seen, 1);
+}
+
+TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
+{
+    suvel::test::TemporaryFolder library;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    auto& proc = *processor;
+
+    proc.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 1300);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    double phase = 0.0;
+
+    auto fill = [&] (int numSamples)
+    {
+        buffer.setSize (2, numSamples, false, false, true);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float v = 0.3f * (float) std::sin (phase);
+            phase += 0.05;
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, -v);
+        }
+    };
+
+    long total = 0;
+    auto render = [&] (int numSamples)
+    {
+        fill (numSamples);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+        {
+            CountingScope scope;
+            proc.processBlock (buffer, midi);
+            total += allocations.load();
+        }
+        midi.clear();
+    };
+
+    proc.metronomeEnabled = true;
+    proc.pitchTracker.active = true;
+
+    for (int block = 0; block < 40; ++block)
+        render (block % 3 == 0 ? 1300 : 256);
+
+    // Preset-style changes: many values between two generation increments, then
+    // an oversampling change and single automation moves.
+    const int indices[] = { suvel::indexOfParameter ("amp.gain"), suvel::indexOfParameter ("delay.enabled"),
+                            suvel::indexOfParameter ("reverb.enabled"), suvel::indexOfParameter ("chorus.enabled"),
+                            suvel::indexOfParameter ("reverb.type"), suvel::indexOfParameter ("delay.time"),
+                            suvel::indexOfParameter ("mod.tremDepth"), suvel::indexOfParameter ("cab.model") };
+
+    for (int change = 0; change < 12; ++change)
+    {
+        proc.parameterGeneration.fetch_add (1);
+        for (int index : indices)
+        {
+            const auto& entry = suvel::parameterRegistry()[(size_t) index];
+            const float t = (float) ((change * 7 + index) % 11) / 10.0f;
+            proc.setParameterValue (index, entry.minimum + (entry.maximum - entry.minimum) * t);
+        }
+        proc.parameterGeneration.fetch_add (1);
+
+        proc.setParameterValue (83, (float) (change % 4)); // engine.oversampling
+        proc.setParameterValue (79, change % 5 == 4 ? 1.0f : 0.0f); // global.bypass
+
+        for (int block = 0; block < 12; ++block)
+            render (block % 4 == 0 ? 1300 : 128);
+    }
+
+    // Bypassed blocks and a zero-length one.
+    fill (512);
+    {
+        CountingScope scope;
+        proc.processBlockBypassed (buffer, midi);
+        buffer.setSize (2, 0, false, false, true);
+        proc.processBlock (buffer, midi);
+        total += allocations.load();
+    }
+
+    EXPECT_EQ (total, 0);
+    proc.releaseResources();
+}
+
+} // namespace

@@ -1,0 +1,419 @@
+#include "TlsTestServer.h"
+#include "UpdateSigning.h"
+#include "UpdateTestEnvironment.h"
+
+#include "update/UpdateService.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace suvel;
+using namespace suvel::test;
+
+namespace
+{
+    const juce::String releasePath = "/releases/latest?product=suvel&platform=linux";
+
+    juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+    juce::MemoryBlock installerBytes (size_t size)
+    {
+        juce::MemoryBlock data (size);
+        juce::Random random (42);
+        for (size_t i = 0; i < size; ++i)
+            static_cast<juce::uint8*> (data.getData())[i] = (juce::uint8) random.nextInt (256);
+        return data;
+    }
+
+    bool waitUntilIdle (UpdateService& service, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (service.jobRunning.load())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::Thread::sleep (5);
+        }
+        return true;
+    }
+
+    class UpdateServiceEndToEnd : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (environment.problem.isNotEmpty())
+                GTEST_FAIL() << "test environment: " << environment.problem;
+
+            server = std::make_unique<TlsTestServer> (environment.file ("trusted-server.pem"),
+                                                      environment.file ("trusted-server.key"));
+        }
+
+        std::unique_ptr<UpdateService> makeService (const juce::String& baseAddress = {})
+        {
+            UpdateSettings settings;
+            settings.baseAddress = baseAddress.isNotEmpty() ? baseAddress : server->address ("/");
+            settings.verificationKey = key.publicKeyBase64();
+            settings.serviceFolder = serviceFolder.getFile();
+            settings.launcher = [this] (const juce::File& file)
+            {
+                launched.add (file.getFullPathName());
+                return true;
+            };
+            settings.automaticChecks = false;
+            return std::make_unique<UpdateService> (settings);
+        }
+
+        /** Publishes a signed release whose installer lies at /installer.deb on the test server. */
+        void publish (const juce::MemoryBlock& installer, const std::function<void (juce::DynamicObject&)>& edit = {})
+        {
+            const auto json = manifestJson ([&] (juce::DynamicObject& m)
+                                            {
+                                                m.setProperty ("size", (juce::int64) installer.getSize());
+                                                m.setProperty ("url", server->address ("/installer.deb"));
+                                                m.setProperty ("sha256", juce::SHA256 (installer).toHexString());
+                                                if (edit)
+                                                    edit (m);
+                                            });
+            answerRelease ("{\"token\": \"" + key.makeToken (json) + "\"}");
+            TestResponse download;
+            download.body = installer;
+            server->setResponse ("/installer.deb", download);
+        }
+
+        void answerRelease (const juce::String& body, int status = 200)
+        {
+            TestResponse response;
+            response.status = status;
+            response.body = bytesOf (body);
+            server->setResponse (releasePath, response);
+        }
+
+        juce::File updatesFolder() const { return serviceFolder.getFile().getChildFile ("Updates"); }
+
+        juce::StringArray filesInUpdates() const
+        {
+            juce::StringArray names;
+            for (const auto& f : updatesFolder().findChildFiles (juce::File::findFiles, false, "*"))
+                names.add (f.getFileName());
+            return names;
+        }
+
+        void check (UpdateService& service)
+        {
+            service.checkForUpdate();
+            ASSERT_TRUE (waitUntilIdle (service));
+        }
+
+        void download (UpdateService& service)
+        {
+            service.downloadUpdate();
+            ASSERT_TRUE (waitUntilIdle (service));
+        }
+
+        const UpdateTestEnvironment& environment = UpdateTestEnvironment::get();
+        static inline const SigningKey key {};
+        struct Folder
+        {
+            juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getNonexistentChildFile ("suvel-service-", "", false);
+            ~Folder() { folder.deleteRecursively(); }
+            const juce::File& getFile() const { return folder; }
+        } serviceFolder;
+        std::unique_ptr<TlsTestServer> server;
+        juce::StringArray launched;
+    };
+} // namespace
+
+TEST_F (UpdateServiceEndToEnd, FindsDownloadsVerifiesAndLaunchesARelease)
+{
+    auto service = makeService();
+    EXPECT_EQ (service->getUpdateStatus(), "Check for the latest Suvel version.");
+
+    const auto installer = installerBytes (100000);
+    publish (installer);
+
+    check (*service);
+    EXPECT_EQ (service->getUpdateStatus(), "Suvel 0.3.0 is available.");
+    EXPECT_TRUE (service->isUpdateAvailable());
+    EXPECT_FALSE (service->isInstallerReady());
+
+    const auto requests = server->getRequests();
+    ASSERT_EQ (requests.size(), 1);
+    EXPECT_TRUE (requests[0].startsWith ("GET " + releasePath + " HTTP/1.1")) << requests[0];
+    EXPECT_TRUE (requests[0].containsIgnoreCase ("Content-Type: application/json")) << requests[0];
+
+    download (*service);
+    EXPECT_EQ (service->getUpdateStatus(), "Ready. Save your session; close Suvel and your DAW when the installer asks.");
+    EXPECT_TRUE (service->isInstallerReady());
+    EXPECT_EQ (filesInUpdates(), juce::StringArray ("Suvel-0.3.0-Setup.deb"));
+
+    juce::MemoryBlock stored;
+    updatesFolder().getChildFile ("Suvel-0.3.0-Setup.deb").loadFileAsData (stored);
+    EXPECT_EQ (stored, installer);
+
+    EXPECT_TRUE (service->installUpdate());
+    EXPECT_EQ (launched, juce::StringArray (updatesFolder().getChildFile ("Suvel-0.3.0-Setup.deb").getFullPathName()));
+}
+
+TEST_F (UpdateServiceEndToEnd, ReleaseAnswersThatOfferNothing)
+{
+    struct Case
+    {
+        juce::String body;
+        int status;
+        const char* expected;
+    };
+    const char* const failed = "No newer verified update available (or service unreachable).";
+    const Case cases[] = {
+        { "{}", 200, "No update published." },
+        { "{\"token\": \"\"}", 200, "No update published." },
+        { "{\"token\": null}", 200, "No update published." },
+        { "[]", 200, failed },
+        { "not json", 200, failed },
+        { "{\"token\": \"abc.def\"}", 200, failed },
+        { "{}", 302, failed },
+        { "{}", 500, failed },
+        { "{\"token\": \"" + key.makeToken (manifestJson ([] (juce::DynamicObject& m) { m.setProperty ("sequence", 19); }))
+              + "\"}",
+          200, failed },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto service = makeService();
+        answerRelease (c.body, c.status);
+        check (*service);
+        EXPECT_EQ (service->getUpdateStatus(), c.expected) << c.body << " " << c.status;
+        EXPECT_FALSE (service->isUpdateAvailable());
+    }
+}
+
+TEST_F (UpdateServiceEndToEnd, RedirectsAreNeverFollowed)
+{
+    TestResponse redirect;
+    redirect.status = 302;
+    redirect.extraHeaders = "Location: " + server->address ("/elsewhere") + "\r\n";
+    server->setResponse (releasePath, redirect);
+    answerRelease ("{}");
+    server->setResponse (releasePath, redirect);
+    server->setResponse ("/elsewhere", TestResponse { 200, bytesOf ("{}") });
+
+    auto service = makeService();
+    check (*service);
+    EXPECT_EQ (service->getUpdateStatus(), "No newer verified update available (or service unreachable).");
+    EXPECT_EQ (server->getRequests().size(), 1);
+}
+
+TEST_F (UpdateServiceEndToEnd, ReleaseBodyIsCappedAt16384Bytes)
+{
+    const auto installer = installerBytes (1000);
+    publish (installer);
+    const auto token = key.makeToken (manifestJson ([&] (juce::DynamicObject& m)
+                                                    {
+                                                        m.setProperty ("size", 1000);
+                                                        m.setProperty ("url", server->address ("/installer.deb"));
+                                                        m.setProperty ("sha256", juce::SHA256 (installer).toHexString());
+                                                    }));
+    const auto document = "{\"token\": \"" + token + "\"}";
+
+    for (const auto& [size, found] : { std::pair<int, bool> { 16384, true }, { 16385, false } })
+    {
+        answerRelease (document + juce::String::repeatedString (" ", size - document.length()));
+        auto service = makeService();
+        check (*service);
+        EXPECT_EQ (service->isUpdateAvailable(), found) << size;
+    }
+}
+
+TEST_F (UpdateServiceEndToEnd, UntrustedCertificateIsRefused)
+{
+    TlsTestServer rogue (environment.file ("rogue-server.pem"), environment.file ("rogue-server.key"));
+    rogue.setResponse (releasePath, TestResponse { 200, bytesOf ("{}") });
+
+    auto service = makeService (rogue.address ("/"));
+    check (*service);
+    EXPECT_EQ (service->getUpdateStatus(), "No newer verified update available (or service unreachable).");
+}
+
+TEST_F (UpdateServiceEndToEnd, BadDownloadsLeaveNoFile)
+{
+    const auto installer = installerBytes (50000);
+    const char* const failedText = "Download failed verification. Nothing was installed.";
+
+    struct Case
+    {
+        const char* why;
+        std::function<void (TestResponse&)> serve;
+        std::function<void (juce::DynamicObject&)> edit;
+    };
+    const Case cases[] = {
+        { "wrong digest", {}, [] (juce::DynamicObject& m) { m.setProperty ("sha256", juce::String::repeatedString ("0", 64)); } },
+        { "short body", [] (TestResponse& r) { r.body.setSize (r.body.getSize() - 10); }, {} },
+        { "long body", [] (TestResponse& r) { r.body.append ("extra", 5); }, {} },
+        { "redirect", [&] (TestResponse& r) { r.status = 302; r.extraHeaders = "Location: /x\r\n"; }, {} },
+        { "not found", [] (TestResponse& r) { r.status = 404; }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto service = makeService();
+        publish (installer, c.edit);
+        TestResponse response;
+        response.body = installer;
+        if (c.serve)
+            c.serve (response);
+        server->setResponse ("/installer.deb", response);
+
+        check (*service);
+        ASSERT_TRUE (service->isUpdateAvailable()) << c.why;
+        download (*service);
+        EXPECT_EQ (service->getUpdateStatus(), failedText) << c.why;
+        EXPECT_FALSE (service->isInstallerReady()) << c.why;
+        EXPECT_TRUE (filesInUpdates().isEmpty()) << c.why << ": " << filesInUpdates().joinIntoString (", ");
+        EXPECT_FALSE (service->installUpdate()) << c.why;
+    }
+
+    EXPECT_TRUE (launched.isEmpty());
+}
+
+TEST_F (UpdateServiceEndToEnd, TamperedInstallerIsRefusedAtInstall)
+{
+    const auto installer = installerBytes (20000);
+    publish (installer);
+    auto service = makeService();
+    check (*service);
+    download (*service);
+    ASSERT_TRUE (service->isInstallerReady());
+
+    const auto file = updatesFolder().getChildFile ("Suvel-0.3.0-Setup.deb");
+    auto tampered = installer;
+    static_cast<char*> (tampered.getData())[100] ^= 0x5a;
+    ASSERT_TRUE (file.replaceWithData (tampered.getData(), tampered.getSize()));
+
+    EXPECT_FALSE (service->installUpdate());
+    EXPECT_TRUE (launched.isEmpty());
+
+    file.deleteFile();
+    EXPECT_FALSE (service->installUpdate());
+}
+
+TEST_F (UpdateServiceEndToEnd, DestroyingTheServiceMidDownloadJoinsAndCleansUp)
+{
+    const auto installer = installerBytes (400000);
+    publish (installer);
+    TestResponse slow;
+    slow.body = installer;
+    slow.pieceSize = 1000;
+    slow.pauseMs = 20; // about 8 s in all
+    server->setResponse ("/installer.deb", slow);
+
+    auto service = makeService();
+    check (*service);
+    service->downloadUpdate();
+
+    const auto started = juce::Time::getMillisecondCounter();
+    while (filesInUpdates().isEmpty() && juce::Time::getMillisecondCounter() - started < 10000)
+        juce::Thread::sleep (10);
+    ASSERT_FALSE (filesInUpdates().isEmpty()) << "the download never began writing";
+    EXPECT_EQ (service->getUpdateStatus(), "Downloading verified update...");
+
+    const auto before = std::chrono::steady_clock::now();
+    service.reset();
+    const auto took = std::chrono::steady_clock::now() - before;
+
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 3000);
+    EXPECT_TRUE (filesInUpdates().isEmpty()) << filesInUpdates().joinIntoString (", ");
+}
+
+TEST_F (UpdateServiceEndToEnd, ScheduledChecksRunOnTheirTicks)
+{
+    answerRelease ("{}");
+    auto service = makeService();
+    int expected = 0;
+
+    for (int tick = 1; tick <= 172810; ++tick)
+    {
+        service->timerCallback();
+        const bool due = tick == 10 || tick == 86400 || tick == 172800;
+        expected += due ? 1 : 0;
+        ASSERT_EQ (service->getJobsStarted(), expected) << "tick " << tick;
+        if (due)
+            ASSERT_TRUE (waitUntilIdle (*service));
+    }
+}
+
+TEST_F (UpdateServiceEndToEnd, RequestsDuringAJobAreIgnored)
+{
+    TestResponse slow;
+    slow.body = bytesOf ("{}");
+    slow.pieceSize = 1;
+    slow.pauseMs = 200;
+    server->setResponse (releasePath, slow);
+
+    auto service = makeService();
+    service->checkForUpdate();
+    service->checkForUpdate();
+    service->downloadUpdate();
+    EXPECT_EQ (service->getJobsStarted(), 1);
+    ASSERT_TRUE (waitUntilIdle (*service));
+    EXPECT_EQ (service->getUpdateStatus(), "No update published.");
+}
+
+TEST_F (UpdateServiceEndToEnd, AFailedCheckKeepsAnEarlierUpdate)
+{
+    publish (installerBytes (1000));
+    auto service = makeService();
+    check (*service);
+    ASSERT_TRUE (service->isUpdateAvailable());
+
+    answerRelease ("oops", 500);
+    check (*service);
+    EXPECT_TRUE (service->isUpdateAvailable());
+    EXPECT_EQ (service->getUpdateStatus(), "No newer verified update available (or service unreachable).");
+}
+
+TEST_F (UpdateServiceEndToEnd, DownloadWithoutAnUpdateEndsWithAFailure)
+{
+    auto service = makeService();
+    download (*service);
+    EXPECT_EQ (service->getUpdateStatus(), "Download failed verification. Nothing was installed.");
+    EXPECT_FALSE (service->jobRunning.load());
+    EXPECT_TRUE (server->getRequests().isEmpty());
+}
+
+TEST (UpdateServiceConfiguration, AnUnconfiguredServiceNeverGoesOnline)
+{
+    for (const auto* address : { "http://127.0.0.1:1/", "" })
+    {
+        UpdateSettings settings;
+        settings.baseAddress = address;
+        settings.verificationKey = "AAAA";
+        settings.automaticChecks = false;
+        UpdateService service (settings);
+
+        EXPECT_FALSE (service.isConfigured());
+        EXPECT_EQ (service.getUpdateStatus(), "Online services are not connected yet.");
+        service.checkForUpdate();
+        for (int i = 0; i < 20; ++i)
+            service.timerCallback();
+        EXPECT_EQ (service.getJobsStarted(), 0);
+    }
+
+    UpdateSettings noKey;
+    noKey.baseAddress = "https://127.0.0.1:1/";
+    noKey.automaticChecks = false;
+    EXPECT_FALSE (UpdateService (noKey).isConfigured());
+}
+
+TEST (UpdateServiceConfiguration, TheBuildsOwnSettingsNeverResolve)
+{
+    const auto settings = UpdateSettings::fromBuild (false);
+    EXPECT_TRUE (settings.baseAddress.startsWith ("https://"));
+    EXPECT_TRUE (settings.baseAddress.contains (".invalid"));
+    EXPECT_EQ (settings.verificationKey.length(), 392);
+    EXPECT_TRUE (settings.serviceFolder.getFullPathName().endsWith ("QUOR/Suvel/Commerce"));
+}
