@@ -214,37 +214,48 @@ TEST_F (PresetRanking, MatchOrderPutsExactNamesFirst)
 
 TEST_F (PresetRanking, TiersAndConfidence)
 {
-    const ToneSearch s (makePresetList ({
-        makePreset ("T-1", "Dark Warm", "", {}, "ZZ", "Clean", { { "warmth", 0.8 }, { "brightness", 0.25 }, { "attack", 0.5 } }),
-    }));
+    struct Case
+    {
+        const char* prompt;
+        const char* name;
+        double warmth, brightness;
+        double bestScore;
+        const char* tier;
+        const char* status;
+    };
 
-    const auto strong = run (s, "warm dark");
-    EXPECT_EQ (strong.tier, "Strong");
-    EXPECT_EQ (strong.status, "Results");
+    const Case cases[] = {
+        // Two concepts and a best score of at least 0.7.
+        { "warm dark", "Dark Warm", 0.8, 0.25, 0.978125, "Strong", "Results" },
+        // The same, but only 2 of 7 content words understood (coverage below 0.35).
+        { "warm dark blorp fizz wob quux zot", "Dark Warm", 0.8, 0.25, 0.888839, "Related", "LowConfidence" },
+        { "warm", "Far", 0.3, 0.85, 0.4375, "Exploratory", "LowConfidence" },
+        // Below the floor of 0.35.
+        { "warm", "Cold", 0.0, 1.0, -1.0, "", "NoMatch" },
+    };
 
-    // Two concepts and a high score, but only 2 of 7 content words understood.
-    const auto vague = run (s, "warm dark blorp fizz wob quux zot");
-    EXPECT_LT (vague.intent.coverage, 0.35);
-    EXPECT_GE (vague.matches[0].score, 0.7);
-    EXPECT_EQ (vague.tier, "Related");
-    EXPECT_EQ (vague.status, "LowConfidence");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.prompt);
+        const ToneSearch s (makePresetList ({
+            makePreset ("T-1", c.name, "", {}, "ZZ", "Clean", { { "warmth", c.warmth }, { "brightness", c.brightness } }),
+        }));
 
-    const ToneSearch weak (makePresetList ({
-        makePreset ("E-1", "Far", "", {}, "ZZ", "Clean", { { "warmth", 0.3 }, { "brightness", 0.85 } }),
-    }));
-    const auto exploratory = run (weak, "warm");
-    ASSERT_EQ (exploratory.matches.size(), 1u);
-    EXPECT_DOUBLE_EQ (exploratory.matches[0].score, 0.4375);
-    EXPECT_EQ (exploratory.tier, "Exploratory");
-    EXPECT_EQ (exploratory.status, "LowConfidence");
+        const auto r = run (s, c.prompt);
+        EXPECT_EQ (r.tier, c.tier);
+        EXPECT_EQ (r.status, c.status);
 
-    const ToneSearch cold (makePresetList ({
-        makePreset ("F-1", "Cold", "", {}, "ZZ", "Clean", { { "warmth", 0.0 }, { "brightness", 1.0 } }),
-    }));
-    const auto gone = run (cold, "warm");
-    EXPECT_EQ (gone.status, "NoMatch") << "below the floor of 0.35";
-    EXPECT_EQ (gone.tier, "");
-    EXPECT_EQ (gone.totalMatches, 0);
+        if (c.bestScore < 0.0)
+        {
+            EXPECT_EQ (r.totalMatches, 0);
+            EXPECT_TRUE (r.matches.empty());
+        }
+        else
+        {
+            ASSERT_EQ (r.matches.size(), 1u);
+            EXPECT_DOUBLE_EQ (r.matches[0].score, c.bestScore);
+        }
+    }
 }
 
 TEST_F (PresetRanking, KeepsTwentyOfTwentyOneMatches)
