@@ -57,7 +57,10 @@ float DelayLine::read (double delay) const noexcept
     else if (d > (double) (size - 5))
         d = (double) (size - 5);
 
-    const double p = (double) (writePosition - 1) - d;
+    // Taken into the ring's range, so that reads across its start also find the fast path.
+    double p = (double) (writePosition - 1) - d;
+    if (p < 0.0)
+        p += (double) size;
     const double base = std::floor (p);
     const int i = (int) base;
     const double t = p - base;
@@ -86,6 +89,30 @@ float DelayLine::read (double delay) const noexcept
                    - tp1 * t * tm2 * 0.5 * x1
                    + tp1 * t * tm1 * (1.0 / 6.0) * x2;
     return (float) y;
+}
+
+DelayLine::Tap DelayLine::makeTap (double delay) const noexcept
+{
+    Tap tap;
+    double d = delay;
+    if (! (d >= 0.0))
+        d = 0.0;
+    else if (size >= 5 && d > (double) (size - 5))
+        d = (double) (size - 5);
+
+    const double whole = std::ceil (d);
+    tap.age = (int32_t) whole;
+    const double t = whole - d;
+
+    if (t == 0.0)
+        return tap; // x0 alone
+
+    const double tp1 = t + 1.0, tm1 = t - 1.0, tm2 = t - 2.0;
+    tap.weights[0] = -t * tm1 * tm2 * (1.0 / 6.0);
+    tap.weights[1] = tp1 * tm1 * tm2 * 0.5;
+    tap.weights[2] = -(tp1 * t * tm2 * 0.5);
+    tap.weights[3] = tp1 * t * tm1 * (1.0 / 6.0);
+    return tap;
 }
 
 } // namespace suvel

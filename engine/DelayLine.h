@@ -45,6 +45,35 @@ public:
     /** Whole-sample read: the sample `delay` samples older than the last one written. */
     float readInteger (int delay) const noexcept;
 
+    /** A fractional delay prepared once for many reads (a delay that holds for a slice): the
+        clamped whole part and the four interpolation weights of read (double). */
+    struct Tap
+    {
+        int32_t age = 0;                       // age of the slot x0; x-1 is one older, x1 and x2 newer
+        double weights[4] { 0.0, 1.0, 0.0, 0.0 }; // for x-1, x0, x1, x2
+    };
+
+    Tap makeTap (double delay) const noexcept;
+
+    /** The same sample as read (delay) for the tap's delay, without recomputing the weights. */
+    float read (const Tap& tap) const noexcept
+    {
+        if (size < 5)
+            return 0.0f;
+
+        int i = writePosition - 1 - tap.age;
+        if (i < 0)
+            i += size;
+
+        const double* w = tap.weights;
+        if (filled == size && i >= 1 && i + 2 < size)
+        {
+            const float* s = buffer.data() + i;
+            return (float) (w[0] * s[-1] + w[1] * s[0] + w[2] * s[1] + w[3] * s[2]);
+        }
+        return (float) (w[0] * slot (i - 1) + w[1] * slot (i) + w[2] * slot (i + 1) + w[3] * slot (i + 2));
+    }
+
 private:
     float slot (int index) const noexcept;
 

@@ -13,12 +13,15 @@
 // amplifier
 
 // cabinet, microphones and room
+#include "engine/CabinetStage.h"
 
 // chorus
+#include "engine/ChorusStage.h"
 
 // modulation
 
 // delay
+#include "engine/DelayStage.h"
 
 // shimmer and reverb
 
@@ -123,11 +126,13 @@ private:
     void runAmplifier (float* left, float* right, const SliceValues& values) noexcept;
 
     //--- cabinet, microphones and room
+    CabinetStage cabinet;
     void prepareCabinet (double rate);
     void resetCabinet() noexcept;
     void runCabinet (float* left, float* right, const SliceValues& values) noexcept;
 
     //--- chorus
+    ChorusStage chorus;
     void prepareChorus (double rate);
     void resetChorus() noexcept;
     void runChorus (float* left, float* right, const SliceValues& values) noexcept;
@@ -138,6 +143,7 @@ private:
     void runModulation (float* left, float* right, const SliceValues& values) noexcept;
 
     //--- delay
+    DelayStage delay;
     void prepareDelay (double rate);
     void resetDelay() noexcept;
     void clearDelayTails() noexcept;

@@ -257,6 +257,7 @@ TEST (SoundEngineTest, DryMixIsAsLateAsTheBypass)
     p[(size_t) indexOf ("output.mix")] = 0.0f;
     p[(size_t) indexOf ("output.level")] = 0.0f;
     p[(size_t) indexOf ("output.dither")] = 0.0f;
+    p[(size_t) indexOf ("cab.enabled")] = 0.0f; // holds also while the output mix is not built
     const int latency = engine->maxLatency + engine->lookahead;
     auto inL = testSignal (3000, 0), inR = testSignal (3000, 1);
     auto left = inL, right = inR;

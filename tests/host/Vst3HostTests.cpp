@@ -1,5 +1,7 @@
 // Loads the built VST3 bundle through the framework's own VST3 hosting, as a host would.
 
+#include "../PrivateHome.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -139,13 +141,61 @@ TEST_F (HostedPlugin, ProcessesABlock)
     instance->releaseResources();
 }
 
+TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
+{
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 77);
+
+    // Move every host parameter away from its default: switches and choices to the other end,
+    // continuous ones to 30 % or 70 % of their range.
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* parameter = parameters[i];
+        const auto steps = parameter->getNumSteps();
+        const auto target = parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (steps > 1 && steps < 1000 ? target : 0.3f + 0.4f * target);
+        parameter->endChangeGesture();
+    }
+
+    // The plug-in snaps every value to its step, so compare what the host shows.
+    std::vector<float> expected;
+    juce::StringArray expectedText;
+    for (auto* parameter : parameters)
+    {
+        expected.push_back (parameter->getValue());
+        expectedText.add (parameter->getText (parameter->getValue(), 64));
+    }
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto second = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+    ASSERT_NE (second, nullptr) << error;
+
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& restored = second->getParameters();
+    ASSERT_EQ (restored.size(), parameters.size());
+
+    int differing = 0;
+    for (int i = 0; i < restored.size(); ++i)
+    {
+        EXPECT_EQ (restored[i]->getText (restored[i]->getValue(), 64), expectedText[i]) << restored[i]->getName (64);
+        EXPECT_NEAR (restored[i]->getValue(), expected[(size_t) i], 0.01f) << restored[i]->getName (64);
+        differing += std::abs (expected[(size_t) i] - restored[i]->getDefaultValue()) > 1.0e-4f ? 1 : 0;
+    }
+
+    EXPECT_GT (differing, 70); // the round trip really carried moved values
+}
+
 int main (int argc, char** argv)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("suvel-host-home-", "", false);
-    home.getChildFile (".config").createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    const auto home = suvel::test::usePrivateHome ("suvel-host-home-");
 
     int result = 0;
     {

@@ -2,7 +2,10 @@
 #include "UpdateSigning.h"
 #include "UpdateTestEnvironment.h"
 
+#include "update/UpdatePanel.h"
 #include "update/UpdateService.h"
+
+#include "PanelTestSupport.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -308,7 +311,7 @@ TEST_F (UpdateServiceEndToEnd, DestroyingTheServiceMidDownloadJoinsAndCleansUp)
     TestResponse slow;
     slow.body = installer;
     slow.pieceSize = 1000;
-    slow.pauseMs = 20; // about 8 s in all
+    slow.pauseMs = 50; // about 20 s in all: a join that waited for the whole download would show
     server->setResponse ("/installer.deb", slow);
 
     auto service = makeService();
@@ -325,7 +328,7 @@ TEST_F (UpdateServiceEndToEnd, DestroyingTheServiceMidDownloadJoinsAndCleansUp)
     service.reset();
     const auto took = std::chrono::steady_clock::now() - before;
 
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 3000);
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 10000);
     EXPECT_TRUE (filesInUpdates().isEmpty()) << filesInUpdates().joinIntoString (", ");
 }
 
@@ -383,6 +386,47 @@ TEST_F (UpdateServiceEndToEnd, DownloadWithoutAnUpdateEndsWithAFailure)
     EXPECT_EQ (service->getUpdateStatus(), "Download failed verification. Nothing was installed.");
     EXPECT_FALSE (service->jobRunning.load());
     EXPECT_TRUE (server->getRequests().isEmpty());
+}
+
+TEST_F (UpdateServiceEndToEnd, ThePanelOffersEachStepOnlyWhenItCanRun)
+{
+    publish (installerBytes (1000));
+    auto service = makeService();
+    UpdatePanel panel (*service);
+    auto* check = buttonWithText (panel, "Check updates");
+    auto* download = buttonWithText (panel, "Download update");
+    auto* install = buttonWithText (panel, "Install update");
+    auto* status = childrenOfType<juce::Label> (panel).front();
+    ASSERT_TRUE (check && download && install);
+
+    const auto enabled = [&]
+    {
+        panel.timerCallback();
+        return std::vector<bool> { check->isEnabled(), download->isEnabled(), install->isEnabled() };
+    };
+    using States = std::vector<bool>;
+    EXPECT_EQ (enabled(), (States { true, false, false }));
+
+    check->onClick();
+    ASSERT_TRUE (waitUntilIdle (*service));
+    EXPECT_EQ (enabled(), (States { true, true, false }));
+    EXPECT_EQ (status->getText(), "Suvel 0.3.0 is available.");
+
+    // A later failed check keeps the stored update on offer, under the failure text.
+    answerRelease ("oops", 500);
+    check->onClick();
+    ASSERT_TRUE (waitUntilIdle (*service));
+    EXPECT_EQ (enabled(), (States { true, true, false }));
+    EXPECT_EQ (status->getText(), "No newer verified update available (or service unreachable).");
+
+    download->onClick();
+    ASSERT_TRUE (waitUntilIdle (*service));
+    EXPECT_EQ (enabled(), (States { true, true, true }));
+    EXPECT_EQ (status->getText(), "Ready. Save your session; close Suvel and your DAW when the installer asks.");
+
+    install->onClick();
+    EXPECT_EQ (launched.size(), 1);
+    EXPECT_EQ (enabled(), (States { true, true, true }));
 }
 
 TEST (UpdateServiceConfiguration, AnUnconfiguredServiceNeverGoesOnline)

@@ -3,6 +3,7 @@
 // mount namespace: the authority's certificate is bind-mounted over the system's bundle there, so
 // nothing outside this process ever sees or trusts it.
 
+#include "PrivateHome.h"
 #include "UpdateTestEnvironment.h"
 
 #include <juce_events/juce_events.h>
@@ -86,11 +87,7 @@ int main (int argc, char** argv)
 
     // Before any thread exists: a private mount namespace can only be made by a single-threaded process.
     auto& environment = UpdateTestEnvironment::get();
-    environment.folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("suvel-update-test-", "", false);
-    environment.folder.getChildFile ("home/.config").createDirectory();
-    setenv ("HOME", environment.folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", environment.folder.getChildFile ("home/.config").getFullPathName().toRawUTF8(), 1);
+    environment.folder = usePrivateHome ("suvel-update-test-");
 
     if (! makeAuthorityAndServer (environment.folder, "trusted") || ! makeAuthorityAndServer (environment.folder, "rogue"))
         environment.problem = "could not make test certificates with openssl";

@@ -1,0 +1,51 @@
+// What one save or import costs on the message thread as the library grows: the preset list is
+// copied through JSON text for every addition, so that no reader's snapshot ever changes.
+
+#include "core/JsonText.h"
+#include "core/SuvelProcessor.h"
+#include "tests/PresetRecords.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+
+// 84 factory presets, and the same with the 1024 user presets that a start may load.
+void presetListCopy (benchmark::State& state)
+{
+    const auto list = suvel::test::makePresetList ((int) state.range (0));
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (suvel::copyThroughJsonText (list));
+}
+BENCHMARK (presetListCopy)->Arg (84)->Arg (1108)->Unit (benchmark::kMillisecond);
+
+void importPreset (benchmark::State& state)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("suvel-bench-library-", "", false);
+    const auto chosen = folder.getChildFile ("chosen.json");
+    folder.createDirectory();
+    chosen.replaceWithText (juce::JSON::toString (suvel::test::makePresetRecord ("QS2-XX-01", "Imported")));
+
+    auto processor = std::make_unique<SuvelProcessor> (folder.getChildFile ("library"), false);
+    const auto list = suvel::test::makePresetList ((int) state.range (0));
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        processor->presetList = list;
+        state.ResumeTiming();
+
+        if (! processor->importPresetFile (chosen, true))
+            state.SkipWithError ("import failed");
+    }
+
+    processor.reset();
+    folder.deleteRecursively();
+}
+BENCHMARK (importPreset)->Arg (84)->Arg (1108)->Unit (benchmark::kMillisecond);
+
+} // namespace

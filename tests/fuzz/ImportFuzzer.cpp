@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to the preset import, as a file the user chose.
+
+#include "core/JsonText.h"
+#include "core/LibraryFiles.h"
+#include "tests/fuzz/FuzzHarness.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+// The start-up road: the same bytes as a file found in the library folder.
+void loadAsStoredPreset (SuvelProcessor& processor, const juce::File& file)
+{
+    const auto sizeBefore = processor.presetList.size();
+    auto record = suvel::parseJsonText (file.loadFileAsString());
+    const bool accepted = processor.addUserPreset (record, false, false);
+    suvel::fuzz::require (processor.presetList.size() == sizeBefore + (accepted ? 1 : 0));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    using suvel::fuzz::require;
+    auto& harness = suvel::fuzz::harness();
+
+    // Every accepted import grows the list and the library; start over now and then.
+    if (harness.processor->presetList.size() > 400)
+        harness.renew();
+
+    auto& processor = *harness.processor;
+    const auto file = harness.scratchFile();
+    require (file.replaceWithData (data, size));
+
+    loadAsStoredPreset (processor, file);
+
+    const auto sizeBefore = processor.presetList.size();
+    const bool accepted = processor.importPresetFile (file, true);
+    const auto sizeAfter = processor.presetList.size();
+
+    if (! accepted)
+    {
+        require (sizeAfter == sizeBefore);
+        require (processor.getStatusMessage().isNotEmpty());
+        return 0;
+    }
+
+    require (sizeAfter == sizeBefore + 1);
+    const auto preset = processor.presetList[sizeAfter - 1];
+    require (preset["source"].toString() == "User");
+    require ((bool) preset["artistCollection"]);
+
+    auto* parameters = preset["parameters"].getDynamicObject();
+    require (parameters != nullptr);
+
+    for (const auto& entry : suvel::parameterRegistry())
+    {
+        if (entry.scope != "P" && entry.scope != "R")
+            continue;
+
+        const auto value = (double) parameters->getProperty (entry.id);
+        require (parameters->hasProperty (entry.id) && std::isfinite (value));
+        require (value >= entry.minimum && value <= entry.maximum);
+    }
+
+    require (suvel::userPresetFile (harness.library(), preset["id"].toString()).existsAsFile());
+    return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer in a build folder of their own and runs each
+# for a bounded time on a scratch copy of its checked-in seed corpus. Fails on the first crash,
+# leak or time-out (the reproducer lands in <build>/fuzz-artifacts).
+#
+#   SUVEL_FUZZ_SECONDS    run time per target (default 60)
+#   SUVEL_FUZZ_BUILD_DIR  build folder (default <repo>/build-fuzz)
+#   SUVEL_FUZZ_JOBS       build parallelism (default 4)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+build="${SUVEL_FUZZ_BUILD_DIR:-$repo/build-fuzz}"
+seconds="${SUVEL_FUZZ_SECONDS:-60}"
+jobs="${SUVEL_FUZZ_JOBS:-4}"
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DSUVEL_BUILD_FUZZERS=ON -DSUVEL_BUILD_TESTS=OFF -DSUVEL_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+cmake --build "$build" -j"$jobs" --target suvel_fuzz_state suvel_fuzz_import
+
+# The targets write only into temporary folders; keep even those away from the real home.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+mkdir -p "$HOME" "$build/fuzz-artifacts"
+
+for target in state import; do
+    corpus="$scratch/corpus-$target"
+    mkdir -p "$corpus"
+    echo "== fuzzing $target for ${seconds}s"
+    "$build/suvel_fuzz_$target" "$corpus" "$here/${target}_seeds" \
+        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$build/fuzz-artifacts/$target-"
+done
+
+echo "fuzzing finished without a crash"
