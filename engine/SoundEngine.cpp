@@ -82,7 +82,6 @@ void SoundEngine::prepare (double newSampleRate)
         ampDryDelay[c].setSize (maxLatency + 16);
         mixDryDelay[c].setSize (maxLatency + 16);
         bypassDryDelay[c].setSize (maxLatency + lookahead + 16);
-        lookaheadDelay[c].setSize (lookahead + 16);
     }
 
     prepareInputStage (rate);
@@ -104,11 +103,8 @@ void SoundEngine::reset() noexcept
         ampDryDelay[c].clear();
         mixDryDelay[c].clear();
         bypassDryDelay[c].clear();
-        lookaheadDelay[c].clear();
     }
 
-    ditherState[0] = ditherSeedLeft;
-    ditherState[1] = ditherSeedRight;
     smoothedValid = false;
     tailsCleared = false;
 

@@ -9,8 +9,10 @@
 // Stage headers, one block per stage in chain order.
 
 // input stage and noise gate
+#include "engine/InputStage.h"
 
 // amplifier
+#include "engine/Amplifier.h"
 
 // cabinet, microphones and room
 #include "engine/CabinetStage.h"
@@ -19,13 +21,17 @@
 #include "engine/ChorusStage.h"
 
 // modulation
+#include "engine/ModulationStage.h"
 
 // delay
 #include "engine/DelayStage.h"
 
 // shimmer and reverb
+#include "engine/ReverbStage.h"
+#include "engine/ShimmerStage.h"
 
 // output stage
+#include "engine/OutputStage.h"
 
 #include <array>
 #include <cstdint>
@@ -87,7 +93,6 @@ private:
     DelayLine ampDryDelay[2];     // gated input, maxLatency late (dry side of the amp blend)
     DelayLine mixDryDelay[2];     // raw input, maxLatency late (dry side of the output mix)
     DelayLine bypassDryDelay[2];  // raw input, maxLatency + lookahead late (bypass output)
-    DelayLine lookaheadDelay[2];  // limiter lookahead; also what keeps the wet path aligned
 
     std::array<float, numParameters> smoothedParameters {};
     bool smoothedValid = false;
@@ -103,19 +108,19 @@ private:
     float mixDry[2][maxSliceSize] {};       // mixDryDelay reads of the slice
     float bypassDry[2][maxSliceSize] {};    // bypassDryDelay reads of the slice
 
-    uint32_t ditherState[2] { ditherSeedLeft, ditherSeedRight };
-
     //==============================================================================
     // Stage hooks (SoundEngineStages.cpp). Each stage's members and hooks live in its own
     // block; a hook is identity until its stage exists. `run` hooks process the slice's
     // numSamples samples in place, in chain order.
 
     //--- input stage and noise gate: rawInput -> gatedInput
+    InputStage inputStage;
     void prepareInputStage (double rate);
     void resetInputStage() noexcept;
     void runInputStage (const SliceValues& values) noexcept;
 
     //--- amplifier: gatedInput (and ampDry) -> left/right, exactly maxLatency samples late
+    Amplifier amplifier;
     /** Builds oversampled stage `stageIndex` for the rate; returns its latency in base-rate samples. */
     double prepareAmplifierStage (int stageIndex, double rate);
     /** Sizes the stages' alignment lines once maxLatency is known. */
@@ -138,6 +143,7 @@ private:
     void runChorus (float* left, float* right, const SliceValues& values) noexcept;
 
     //--- modulation
+    ModulationStage modulation;
     void prepareModulation (double rate);
     void resetModulation() noexcept;
     void runModulation (float* left, float* right, const SliceValues& values) noexcept;
@@ -150,12 +156,16 @@ private:
     void runDelay (float* left, float* right, const SliceValues& values) noexcept;
 
     //--- shimmer and reverb
+    ShimmerStage shimmer;
+    ReverbStage reverb;
+    float shimmerSignal[2][maxSliceSize] {};  // octave-up signal of the slice, into the reverb
     void prepareReverb (double rate);
     void resetReverb() noexcept;
     void clearReverbTails() noexcept;
     void runReverb (float* left, float* right, const SliceValues& values) noexcept;
 
-    //--- output stage: mix against mixDry, width, level, limiter (through lookaheadDelay), dither
+    //--- output stage: mix against mixDry, width, level, lookahead limiter, dither
+    OutputStage output;
     void prepareOutputStage (double rate);
     void resetOutputStage() noexcept;
     void runOutputStage (float* left, float* right, const SliceValues& values) noexcept;

@@ -4,8 +4,7 @@
 //
 // Alignment: the processed path must stay exactly maxLatency + lookahead samples late, like
 // the bypass path. Today the amplifier hook carries maxLatency (it passes the ampDry read,
-// the gated input maxLatency late) and the output hook carries the lookahead (through
-// lookaheadDelay, as the limiter will).
+// the gated input maxLatency late) and the output stage's limiter carries the lookahead.
 
 #include "engine/SoundEngine.h"
 
@@ -17,49 +16,128 @@ namespace suvel
 //==============================================================================
 // Input stage and noise gate: rawInput (already free of non-finite samples) -> gatedInput.
 
-void SoundEngine::prepareInputStage (double)
+namespace
 {
+    // Registry indices of the input stage and the amplifier, looked up once by id. The first
+    // lookup happens in prepare, never while processing.
+    struct InputIndices
+    {
+        int phase, mono, mode, impedance, lowCut, threshold, attack, hold, release, range, gateEnabled;
+    };
+
+    const InputIndices& inputIndices()
+    {
+        static const InputIndices indices {
+            indexOfParameter ("input.phase"), indexOfParameter ("input.mono"), indexOfParameter ("input.mode"),
+            indexOfParameter ("input.impedance"), indexOfParameter ("input.lowcut"),
+            indexOfParameter ("gate.threshold"), indexOfParameter ("gate.attack"), indexOfParameter ("gate.hold"),
+            indexOfParameter ("gate.release"), indexOfParameter ("gate.range"), ParameterIndex::gateEnabled
+        };
+        return indices;
+    }
+
+    struct AmplifierIndices
+    {
+        int enabled, gain, bass, middle, treble, presence, master, channel, blend;
+    };
+
+    const AmplifierIndices& amplifierIndices()
+    {
+        static const AmplifierIndices indices {
+            indexOfParameter ("amp.enabled"), indexOfParameter ("amp.gain"), indexOfParameter ("amp.bass"),
+            indexOfParameter ("amp.middle"), indexOfParameter ("amp.treble"), indexOfParameter ("amp.presence"),
+            indexOfParameter ("amp.master"), indexOfParameter ("amp.channel"), indexOfParameter ("amp.blend")
+        };
+        return indices;
+    }
+}
+
+void SoundEngine::prepareInputStage (double rate)
+{
+    inputIndices();
+    inputStage.prepare (rate);
 }
 
 void SoundEngine::resetInputStage() noexcept
 {
+    inputStage.reset();
 }
 
 void SoundEngine::runInputStage (const SliceValues& values) noexcept
 {
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < values.numSamples; ++i)
-            gatedInput[c][i] = rawInput[c][i];
+    const auto& index = inputIndices();
+    InputStage::Settings settings;
+    settings.trimGainStart = values.gainStart[gainInputTrim];
+    settings.trimGainEnd = values.gainEnd[gainInputTrim];
+    settings.invertPhase = values.value (index.phase) > 0.5f;
+    settings.mono = values.value (index.mono) > 0.5f;
+    settings.lineMode = values.value (index.mode) >= 0.5f;
+    settings.impedanceMOhm = values.value (index.impedance);
+    settings.lowCutHz = values.value (index.lowCut);
+    settings.gate.thresholdDb = values.value (index.threshold);
+    settings.gate.attackMs = values.value (index.attack);
+    settings.gate.holdMs = values.value (index.hold);
+    settings.gate.releaseMs = values.value (index.release);
+    settings.gate.rangeDb = values.value (index.range);
+    settings.gateEnabledStart = values.start[(size_t) index.gateEnabled];
+    settings.gateEnabledEnd = values.end[(size_t) index.gateEnabled];
+
+    inputStage.setup (settings);
+    inputStage.process (rawInput[0], rawInput[1], gatedInput[0], gatedInput[1], values.numSamples);
 }
 
 //==============================================================================
 // Amplifier: gatedInput -> left/right, maxLatency samples late; ampDry holds the gated
 // input already aligned (the dry side of the blend).
 
-double SoundEngine::prepareAmplifierStage (int, double)
+double SoundEngine::prepareAmplifierStage (int stageIndex, double rate)
 {
-    return 0.0;
+    amplifierIndices();
+    return amplifier.prepareStage (stageIndex, rate);
 }
 
 void SoundEngine::sizeAmplifierAlignment (int)
 {
+    amplifier.setLatency (maxLatency);
 }
 
 void SoundEngine::resetAmplifier() noexcept
 {
+    amplifier.reset();
 }
 
-void SoundEngine::startAmplifierAt (int) noexcept
+void SoundEngine::startAmplifierAt (int selectedStage) noexcept
 {
+    amplifier.startAt (selectedStage);
 }
 
 void SoundEngine::runAmplifier (float* left, float* right, const SliceValues& values) noexcept
 {
-    for (int i = 0; i < values.numSamples; ++i)
-    {
-        left[i] = ampDry[0][i];
-        right[i] = ampDry[1][i];
-    }
+    const auto& index = amplifierIndices();
+    auto from = [&values] (int i) { return values.start[(size_t) i]; };
+    auto to = [&values] (int i) { return values.end[(size_t) i]; };
+
+    Amplifier::Settings settings;
+    settings.gainStart = from (index.gain);
+    settings.gainEnd = to (index.gain);
+    settings.masterDbStart = from (index.master);
+    settings.masterDbEnd = to (index.master);
+    // The voicing weight follows the smoothed channel value, so a switch crossfades the voicings.
+    settings.channelStart = from (index.channel);
+    settings.channelEnd = values.smoothedEnd[(size_t) index.channel];
+    settings.bass = to (index.bass);
+    settings.middle = to (index.middle);
+    settings.treble = to (index.treble);
+    settings.presence = to (index.presence);
+    settings.oversampling = (int) to (ParameterIndex::oversampling);
+    settings.blendStart = from (index.blend);
+    settings.blendEnd = to (index.blend);
+    settings.enabledStart = from (index.enabled);
+    settings.enabledEnd = to (index.enabled);
+    settings.levelGainStart = values.gainStart[gainAmpLevel];
+    settings.levelGainEnd = values.gainEnd[gainAmpLevel];
+
+    amplifier.process (gatedInput[0], gatedInput[1], ampDry[0], ampDry[1], left, right, values.numSamples, settings);
 }
 
 //==============================================================================
@@ -166,16 +244,76 @@ void SoundEngine::runChorus (float* left, float* right, const SliceValues& value
 //==============================================================================
 // Modulation: tremolo, motion and width.
 
-void SoundEngine::prepareModulation (double)
+namespace
 {
+    struct LateStageIndices
+    {
+        int bpm = indexOfParameter ("tempo.bpm");
+        int tremoloRate = indexOfParameter ("mod.tremRate");
+        int tremoloDepth = indexOfParameter ("mod.tremDepth");
+        int tremoloSync = indexOfParameter ("mod.tremSync");
+        int tremoloDivision = indexOfParameter ("mod.tremDivision");
+        int motion = indexOfParameter ("mod.motion");
+        int modWidth = indexOfParameter ("mod.width");
+        int modBlend = indexOfParameter ("mod.blend");
+        int modEnabled = indexOfParameter ("mod.enabled");
+        int shimmer = indexOfParameter ("mod.shimmer");
+        int reverbEnabled = indexOfParameter ("reverb.enabled");
+        int reverbType = indexOfParameter ("reverb.type");
+        int reverbDecay = indexOfParameter ("reverb.decay");
+        int reverbPredelay = indexOfParameter ("reverb.predelay");
+        int reverbSize = indexOfParameter ("reverb.size");
+        int reverbMix = indexOfParameter ("reverb.mix");
+        int reverbLowCut = indexOfParameter ("reverb.lowcut");
+        int reverbHighCut = indexOfParameter ("reverb.highcut");
+        int reverbDuck = indexOfParameter ("reverb.duck");
+        int outputWidth = indexOfParameter ("output.width");
+        int outputMix = indexOfParameter ("output.mix");
+        int outputMono = indexOfParameter ("output.mono");
+        int outputPhase = indexOfParameter ("output.phase");
+        int outputLimiter = indexOfParameter ("output.limiter");
+        int outputCeiling = indexOfParameter ("output.ceiling");
+        int outputRouting = indexOfParameter ("output.routing");
+        int outputDither = indexOfParameter ("output.dither");
+    };
+
+    // Looked up on the first prepare, never on the audio thread.
+    const LateStageIndices& lateStageIndices()
+    {
+        static const LateStageIndices indices;
+        return indices;
+    }
+
+    SliceRamp rampOf (const SliceValues& values, int index) noexcept
+    {
+        return { values.start[(size_t) index], values.end[(size_t) index], values.numSamples };
+    }
+}
+
+void SoundEngine::prepareModulation (double rate)
+{
+    lateStageIndices();
+    modulation.prepare (rate);
 }
 
 void SoundEngine::resetModulation() noexcept
 {
+    modulation.reset();
 }
 
-void SoundEngine::runModulation (float*, float*, const SliceValues&) noexcept
+void SoundEngine::runModulation (float* left, float* right, const SliceValues& values) noexcept
 {
+    const auto& x = lateStageIndices();
+    ModulationSettings settings;
+    settings.tremoloRate = values.value (x.tremoloRate);
+    settings.tremoloDepth = values.value (x.tremoloDepth);
+    settings.tremoloSync = values.value (x.tremoloSync) > 0.5f;
+    settings.tremoloDivision = (int) values.value (x.tremoloDivision);
+    settings.bpm = values.value (x.bpm);
+    settings.motion = values.value (x.motion);
+    settings.width = values.value (x.modWidth);
+    modulation.setup (settings);
+    modulation.process (left, right, values.numSamples, rampOf (values, x.modBlend), rampOf (values, x.modEnabled));
 }
 
 //==============================================================================
@@ -240,44 +378,77 @@ void SoundEngine::runDelay (float* left, float* right, const SliceValues& values
 //==============================================================================
 // Shimmer and reverb; what enters it is scaled by 1 - values.bypassAmount.
 
-void SoundEngine::prepareReverb (double)
+void SoundEngine::prepareReverb (double rate)
 {
+    lateStageIndices();
+    shimmer.prepare (rate);
+    reverb.prepare (rate);
 }
 
 void SoundEngine::resetReverb() noexcept
 {
+    shimmer.reset();
+    reverb.reset();
 }
 
 void SoundEngine::clearReverbTails() noexcept
 {
+    shimmer.clearTails();
+    reverb.clearTails();
 }
 
-void SoundEngine::runReverb (float*, float*, const SliceValues&) noexcept
+void SoundEngine::runReverb (float* left, float* right, const SliceValues& values) noexcept
 {
+    const auto& x = lateStageIndices();
+    ReverbSettings settings;
+    settings.type = (int) values.value (x.reverbType);
+    settings.size = values.value (x.reverbSize);
+    settings.decay = values.value (x.reverbDecay);
+    settings.predelay = values.value (x.reverbPredelay);
+    settings.lowCut = values.value (x.reverbLowCut);
+    settings.highCut = values.value (x.reverbHighCut);
+    settings.duck = values.value (x.reverbDuck);
+    settings.shimmer = values.value (x.shimmer);
+    shimmer.setup();
+    reverb.setup (settings);
+
+    const int n = values.numSamples;
+    shimmer.process (left, right, shimmerSignal[0], shimmerSignal[1], n);
+    reverb.process (left, right, shimmerSignal[0], shimmerSignal[1], n,
+                    values.value (x.reverbEnabled) * (1.0f - values.bypassAmount),
+                    rampOf (values, x.reverbMix), rampOf (values, x.reverbEnabled));
 }
 
 //==============================================================================
-// Output stage: mix against mixDry, width, level, limiter, dither (ditherState). The frame
-// applies the bypass mix and the final non-finite guard after this hook. lookaheadDelay is
-// sized lookahead + 16 and cleared by the frame.
+// Output stage: mix against mixDry, width, level, limiter, dither; the limiter's lookahead
+// carries the lookahead part of the latency. The frame applies the bypass mix and the final
+// non-finite guard after this hook.
 
-void SoundEngine::prepareOutputStage (double)
+void SoundEngine::prepareOutputStage (double rate)
 {
+    lateStageIndices();
+    output.prepare (rate, lookahead);
 }
 
 void SoundEngine::resetOutputStage() noexcept
 {
+    output.reset();
 }
 
 void SoundEngine::runOutputStage (float* left, float* right, const SliceValues& values) noexcept
 {
-    for (int i = 0; i < values.numSamples; ++i)
-    {
-        lookaheadDelay[0].write (left[i]);
-        lookaheadDelay[1].write (right[i]);
-        left[i] = lookaheadDelay[0].readInteger (lookahead);
-        right[i] = lookaheadDelay[1].readInteger (lookahead);
-    }
+    const auto& x = lateStageIndices();
+    OutputSettings settings;
+    settings.width = values.value (x.outputWidth);
+    settings.mono = values.value (x.outputMono) > 0.5f;
+    settings.dualMono = values.value (x.outputRouting) > 0.5f;
+    settings.invert = values.value (x.outputPhase) > 0.5f;
+    settings.limiter = values.value (x.outputLimiter) > 0.5f;
+    settings.ceiling = values.value (x.outputCeiling);
+    settings.dither = values.value (x.outputDither) < 0.5f ? 0 : (values.value (x.outputDither) < 1.5f ? 1 : 2);
+    output.setup (settings);
+    output.process (left, right, mixDry[0], mixDry[1], values.numSamples, rampOf (values, x.outputMix),
+                    { values.gainStart[gainOutputLevel], values.gainEnd[gainOutputLevel], values.numSamples });
 }
 
 } // namespace suvel

@@ -1,0 +1,51 @@
+#include "GuitarSignal.h"
+#include "engine/Amplifier.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+constexpr double rate = 48000.0;
+constexpr int seconds = 1;
+constexpr int slice = 512;
+
+/** One iteration processes one second of 48 kHz stereo audio in 512-sample slices, so the reported
+    time per iteration is the CPU time per second of audio. Arguments: stage index (1x, 2x, 4x, 8x)
+    and voicing: 0 Clean, 1 Drive, 2 a channel switch in progress, which runs both voicings. */
+void amplifierSecond (benchmark::State& state)
+{
+    static const char* voicingNames[] = { "Clean", "Drive", "both voicings" };
+    const int voicing = (int) state.range (1);
+    suvel::Amplifier amp;
+    amp.prepare (rate);
+    suvel::Amplifier::Settings settings;
+    settings.oversampling = (int) state.range (0);
+    settings.channelStart = settings.channelEnd = voicing == 2 ? 0.5f : (float) voicing;
+    settings.gainStart = settings.gainEnd = voicing == 0 ? 4.8f : 8.0f;
+    const int length = (int) rate * seconds;
+    const auto input = suvel::bench::makeGuitarSignal (rate, seconds);
+    std::vector<float> left ((size_t) length), right ((size_t) length);
+    state.SetLabel (std::to_string (1 << state.range (0)) + "x " + voicingNames[voicing]);
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < length; start += slice)
+        {
+            const int n = std::min (slice, length - start);
+            amp.process (input.data() + start, input.data() + start, input.data() + start, input.data() + start,
+                         left.data() + start, right.data() + start, n, settings);
+        }
+
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * length);
+}
+
+BENCHMARK (amplifierSecond)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } })->Unit (benchmark::kMillisecond);
+
+} // namespace
