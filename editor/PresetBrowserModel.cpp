@@ -1,5 +1,7 @@
 #include "editor/PresetBrowserModel.h"
 
+#include "search/TextFolding.h"
+
 #include <algorithm>
 
 namespace suvel
@@ -99,9 +101,7 @@ bool presetInCategory (const juce::var& preset, const juce::String& category)
 
 juce::String foldFilterText (const juce::String& s)
 {
-    // Stands in for the tone search's foldText (case, diacritics, Cyrillic) until that is part of
-    // the build; then this becomes `return foldText (s);`.
-    return s.toLowerCase();
+    return foldText (s);
 }
 
 juce::String presetFilterText (const juce::var& preset)

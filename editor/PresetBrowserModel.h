@@ -83,8 +83,7 @@ bool presetInCategory (const juce::var& preset, const juce::String& category);
 /** The folded text the filter searches: name, description, bank and the tags as JSON text. */
 juce::String presetFilterText (const juce::var& preset);
 
-/** The folding applied to the filter and to the searched text (the tone search's foldText; plain
-    lower-casing until that is part of the build). */
+/** The folding applied to the filter and to the searched text: the tone search's foldText. */
 juce::String foldFilterText (const juce::String& text);
 
 /** Code-point order of two preset names (every ASCII capital before every small letter). */

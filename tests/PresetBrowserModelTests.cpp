@@ -168,6 +168,20 @@ TEST (PresetBrowserModel, FilterFolding)
 {
     EXPECT_EQ (foldFilterText ("Glass CLEAN"), "glass clean");
     EXPECT_EQ (foldFilterText ("ends in a blank "), "ends in a blank "); // not trimmed
+    EXPECT_EQ (foldFilterText (juce::String (juce::CharPointer_UTF8 ("\xc4\x8c" "a\xc4\x8d" "ak"))), "cacak");
+    EXPECT_EQ (foldFilterText (juce::String (juce::CharPointer_UTF8 ("\xd0\x8b\xd0\xb8\xd0\xbf"))), "cip");
+}
+
+TEST (PresetBrowserModel, FilterFindsPresetsWhateverTheAccentsOrScript)
+{
+    const auto presets = juce::JSON::parse (juce::String (juce::CharPointer_UTF8 (
+        "[ { \"id\": \"a\", \"name\": \"\xc4\x8c" "a\xc4\x8d" "ak Blues\", \"category\": \"Clean\" },"
+        "  { \"id\": \"b\", \"name\": \"Other\", \"category\": \"Clean\" } ]")));
+    ASSERT_EQ (presets.size(), 2);
+
+    const auto text = foldFilterText ("cacak");
+    EXPECT_TRUE (presetFilterText (presets[0]).contains (text));
+    EXPECT_FALSE (presetFilterText (presets[1]).contains (text));
 }
 
 TEST (PresetBrowserModel, PlaylistViewsAndTitles)

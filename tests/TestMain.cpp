@@ -1,4 +1,4 @@
-#include "PrivateHome.h"
+#include "TestFolders.h"
 
 #include <juce_events/juce_events.h>
 

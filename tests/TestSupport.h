@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFolders.h"
+
 #include "core/SuvelProcessor.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +15,7 @@ namespace suvel::test
 class TemporaryFolder
 {
 public:
-    TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("suvel-test-", "", false))
-    {
-        folder.createDirectory();
-    }
+    TemporaryFolder() : folder (makeUniqueFolder ("suvel-test-")) {}
 
     ~TemporaryFolder() { folder.deleteRecursively(); }
 

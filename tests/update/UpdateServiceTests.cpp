@@ -1,3 +1,4 @@
+#include "TestFolders.h"
 #include "TlsTestServer.h"
 #include "UpdateSigning.h"
 #include "UpdateTestEnvironment.h"
@@ -121,8 +122,7 @@ namespace
         static inline const SigningKey key {};
         struct Folder
         {
-            juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                    .getNonexistentChildFile ("suvel-service-", "", false);
+            juce::File folder = makeUniqueFolder ("suvel-service-");
             ~Folder() { folder.deleteRecursively(); }
             const juce::File& getFile() const { return folder; }
         } serviceFolder;

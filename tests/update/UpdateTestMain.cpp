@@ -3,7 +3,7 @@
 // mount namespace: the authority's certificate is bind-mounted over the system's bundle there, so
 // nothing outside this process ever sees or trusts it.
 
-#include "PrivateHome.h"
+#include "TestFolders.h"
 #include "UpdateTestEnvironment.h"
 
 #include <juce_events/juce_events.h>

@@ -1,0 +1,233 @@
+// Loading presets into the processor: what changes, what survives, what is refused.
+
+#include "TestSupport.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using suvel::test::ProcessorFixture;
+namespace Index = suvel::ParameterIndex;
+
+juce::var makeRecord (const juce::String& name, std::initializer_list<std::pair<const char*, juce::var>> parameters)
+{
+    auto* values = new juce::DynamicObject();
+    for (auto& [id, value] : parameters)
+        values->setProperty (id, value);
+
+    auto* record = new juce::DynamicObject();
+    record->setProperty ("name", name);
+    record->setProperty ("parameters", juce::var (values));
+    return juce::var (record);
+}
+
+int indexOf (const char* id) { return suvel::indexOfParameter (id); }
+
+class ApplyPreset : public ProcessorFixture
+{
+protected:
+    /** Appends records the way the library does: a new array swapped in, the old one untouched. */
+    int append (std::initializer_list<juce::var> records)
+    {
+        juce::Array<juce::var> grown (*processor->presetList.getArray());
+        const int first = grown.size();
+        for (auto& record : records)
+            grown.add (record);
+        processor->presetList = juce::var (grown);
+        return first;
+    }
+
+    std::array<float, suvel::numParameters> values() const
+    {
+        std::array<float, suvel::numParameters> v {};
+        for (int i = 0; i < suvel::numParameters; ++i)
+            v[(size_t) i] = processor->getParameterValue (i);
+        return v;
+    }
+
+    float value (const char* id) const { return processor->getParameterValue (indexOf (id)); }
+};
+
+TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+
+    auto noParameters = makeRecord ("No parameters", {});
+    noParameters.getDynamicObject()->removeProperty ("parameters");
+    auto arrayParameters = makeRecord ("Array parameters", {});
+    arrayParameters.getDynamicObject()->setProperty ("parameters", juce::Array<juce::var> { 1.0, 2.0 });
+
+    const int first = append ({ noParameters, arrayParameters,
+                                makeRecord ("NaN", { { "amp.gain", 9.0 }, { "amp.bass", nan } }),
+                                makeRecord ("Infinite", { { "amp.gain", 9.0 }, { "amp.treble", -inf } }),
+                                juce::var ("not a record") });
+    const int size = processor->presetList.size();
+
+    // A current preset and a non-default sound, so that any change would show.
+    ASSERT_TRUE (processor->applyPreset (3));
+    processor->setParameterValue (indexOf ("amp.gain"), 1.5f);
+
+    const std::pair<const char*, int> cases[] = {
+        { "negative index", -1 },        { "index past the end", size },
+        { "missing parameters", first }, { "parameters as an array", first + 1 },
+        { "NaN value", first + 2 },      { "infinite value", first + 3 },
+        { "record not an object", first + 4 },
+    };
+
+    for (auto& [what, index] : cases)
+    {
+        SCOPED_TRACE (what);
+        const auto before = values();
+        const auto generation = processor->parameterGeneration.load();
+        const auto status = processor->getStatusMessage();
+
+        EXPECT_FALSE (processor->applyPreset (index));
+
+        EXPECT_EQ (values(), before);
+        EXPECT_EQ (processor->parameterGeneration.load(), generation);
+        EXPECT_EQ (processor->presetIndex.load(), 3);
+        EXPECT_EQ (processor->getPresetName(), "Suvel Clear Branches");
+        EXPECT_EQ (processor->getStatusMessage(), status);
+        EXPECT_EQ (processor->visualVariant.load(), 0);
+    }
+}
+
+TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
+{
+    const auto list = processor->presetList;
+    ASSERT_EQ (list.size(), 84);
+    const auto& registry = suvel::parameterRegistry();
+
+    for (int index = 0; index < list.size(); ++index)
+    {
+        const auto& preset = list[index];
+        SCOPED_TRACE (preset["id"].toString().toStdString());
+        const auto generation = processor->parameterGeneration.load();
+
+        ASSERT_TRUE (processor->applyPreset (index));
+
+        EXPECT_EQ (processor->parameterGeneration.load(), generation + 2);
+        EXPECT_EQ (processor->presetIndex.load(), index);
+        EXPECT_EQ (processor->getPresetName(), preset["name"].toString());
+        EXPECT_EQ (processor->visualVariant.load(), (int) preset["visualVariant"]);
+        EXPECT_EQ (processor->getParameterValue (Index::ampVariant), (float) (int) preset["visualVariant"]);
+
+        for (auto& entry : preset["parameters"].getDynamicObject()->getProperties())
+        {
+            const auto i = suvel::indexOfParameter (entry.name.toString());
+            if (i == Index::tempoBpm)
+                continue;
+            const auto expected = (float) (double) entry.value;
+            EXPECT_NEAR (processor->getParameterValue (i), expected,
+                         registry[(size_t) i].step * 0.01f + std::abs (expected) * 1.0e-6f)
+                << entry.name.toString();
+        }
+    }
+}
+
+TEST_F (ApplyPreset, BypassTempoAndInstanceSettingsSurvive)
+{
+    processor->setParameterValue (Index::bypass, 1.0f);
+    processor->setParameterValue (Index::tempoBpm, 97.5f);
+    processor->setParameterValue (Index::tempoSource, 1.0f);
+    processor->setParameterValue (Index::quality, 2.0f);
+    processor->setParameterValue (Index::oversampling, 3.0f);
+
+    const int index = append ({ makeRecord ("Session", {
+        { "global.bypass", 0.0 }, { "tempo.bpm", 200.0 }, { "tempo.source", 0.0 },
+        { "engine.quality", 0.0 }, { "engine.oversampling", 0.0 }, { "amp.gain", 7.0 } }) });
+
+    ASSERT_TRUE (processor->applyPreset (index));
+
+    EXPECT_EQ (value ("amp.gain"), 7.0f);
+    EXPECT_EQ (processor->getParameterValue (Index::bypass), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getParameterValue (Index::tempoBpm), 97.5f);
+    EXPECT_EQ (processor->getParameterValue (Index::tempoSource), 1.0f);
+    EXPECT_EQ (processor->getParameterValue (Index::quality), 2.0f);
+    EXPECT_EQ (processor->getParameterValue (Index::oversampling), 3.0f);
+}
+
+TEST_F (ApplyPreset, ArtworkComesFromTheRecordAndDefaultsToTheFirst)
+{
+    processor->setParameterValue (Index::ampVariant, 2.0f);
+    ASSERT_EQ (processor->visualVariant.load(), 2);
+
+    auto withVariant = makeRecord ("Walnut", { { "amp.gain", 2.0 } });
+    withVariant.getDynamicObject()->setProperty ("visualVariant", 1);
+    auto outOfRange = makeRecord ("Far", {});
+    outOfRange.getDynamicObject()->setProperty ("visualVariant", 9);
+    const int first = append ({ makeRecord ("No artwork", { { "amp.gain", 2.0 } }), withVariant, outOfRange });
+
+    ASSERT_TRUE (processor->applyPreset (first));
+    EXPECT_EQ (processor->visualVariant.load(), 0);
+    EXPECT_EQ (processor->getParameterValue (Index::ampVariant), 0.0f);
+
+    ASSERT_TRUE (processor->applyPreset (first + 1));
+    EXPECT_EQ (processor->visualVariant.load(), 1);
+
+    ASSERT_TRUE (processor->applyPreset (first + 2));
+    EXPECT_EQ (processor->visualVariant.load(), 2);
+    EXPECT_EQ (processor->getParameterValue (Index::ampVariant), 2.0f);
+}
+
+TEST_F (ApplyPreset, UnknownIdsAreIgnoredAndValuesSnappedIntoRange)
+{
+    processor->setParameterValue (indexOf ("amp.bass"), 7.7f);
+    processor->setParameterValue (indexOf ("cab.mic1"), 2.0f);
+
+    const int index = append ({ makeRecord ("Rough", {
+        { "amp.unknown", 3.0 }, { "AMP.GAIN", 1.0 }, { "amp.gain", 42.0 }, { "input.trim", -30.0 },
+        { "cab.highcut", 8504.9 }, { "cab.model", 7.0 }, { "amp.middle", 1.0e300 },
+        { "amp.treble", -1.0e300 }, { "delay.division", 3.4 }, { "chorus.enabled", true } }) });
+
+    ASSERT_TRUE (processor->applyPreset (index));
+
+    EXPECT_EQ (value ("amp.gain"), 10.0f);
+    EXPECT_EQ (value ("input.trim"), -24.0f);
+    EXPECT_EQ (value ("cab.highcut"), 8500.0f);
+    EXPECT_EQ (value ("cab.model"), 3.0f);
+    EXPECT_EQ (value ("amp.middle"), 10.0f);
+    EXPECT_EQ (value ("amp.treble"), 0.0f);
+    EXPECT_EQ (value ("delay.division"), 3.0f);
+    EXPECT_EQ (value ("chorus.enabled"), 1.0f);
+    // What the record does not mention keeps its value.
+    EXPECT_FLOAT_EQ (value ("amp.bass"), 7.7f);
+    EXPECT_EQ (value ("cab.mic1"), 2.0f);
+    EXPECT_EQ (processor->getPresetName(), "Rough");
+}
+
+TEST_F (ApplyPreset, ApplyingNeverChangesTheListItReadsFrom)
+{
+    const auto held = processor->presetList;
+    const auto text = juce::JSON::toString (held);
+
+    for (int index = 0; index < held.size(); index += 7)
+        ASSERT_TRUE (processor->applyPreset (index));
+
+    EXPECT_EQ (processor->presetList.getArray(), held.getArray());
+    EXPECT_EQ (juce::JSON::toString (held), text);
+}
+
+TEST_F (ApplyPreset, HolderOfTheOldListSeesNoChangeAfterAnAddition)
+{
+    const auto held = processor->presetList;
+    const auto text = juce::JSON::toString (held);
+
+    const auto file = library.getFile().getChildFile ("import.suvel.json");
+    ASSERT_TRUE (file.replaceWithText (juce::JSON::toString (held[0], true)));
+
+    ASSERT_TRUE (processor->importPresetFile (file, false)) << processor->getStatusMessage();
+
+    ASSERT_EQ (processor->presetList.size(), held.size() + 1);
+    EXPECT_NE (processor->presetList.getArray(), held.getArray());
+    EXPECT_EQ (held.size(), 84);
+    EXPECT_EQ (juce::JSON::toString (held), text);
+
+    // Indices taken from the old list still name the same presets.
+    for (int i = 0; i < held.size(); ++i)
+        EXPECT_EQ (processor->presetList[i]["id"].toString(), held[i]["id"].toString());
+}
+} // namespace
