@@ -184,7 +184,7 @@ void SuvelEditor::onLoadClicked()
 
 void SuvelEditor::loadSelectedPreset()
 {
-    if (currentPage == EditorPage::TonePrompt && ! showingResults)
+    if (currentPage == EditorPage::TonePrompt && (! showingResults || ! selectedMatchIsCurrent()))
         return;
 
     if (juce::isPositiveAndBelow (selectedRow, (int) visibleRows.size())

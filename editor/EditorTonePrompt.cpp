@@ -1,11 +1,70 @@
-// The Tone Prompt page: description, suggestion chips, live search scheduling and results.
-// The ranking itself is the tone search's; it joins this page through beginSearch, pollToneSearch
-// and showSearchResults once it is part of the build. Until then a request only keeps the
-// description and says that no ranking is available.
+// The Tone Prompt page: description, suggestion chips, live search scheduling, the search thread and
+// its results.
 
 #include "editor/SuvelEditor.h"
 
+#include <chrono>
+
 using namespace suvel;
+
+namespace
+{
+constexpr const char* describeMessage = "Describe a sound to begin.";
+constexpr const char* invalidMessage = "Use 500 characters or fewer and at most four line breaks.";
+
+bool isReady (const std::future<SearchResult>& future)
+{
+    return future.valid() && future.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+}
+
+/** The search thread's body: everything it needs was copied in, and nothing escapes it. */
+SearchResult runToneSearch (const std::shared_ptr<ToneSearch>& search, const juce::String& text,
+                            const juce::String& collection, const juce::StringArray& favourites,
+                            const juce::StringArray& tags)
+{
+    try
+    {
+        return search->search (text, collection, {}, favourites, tags);
+    }
+    catch (...)
+    {
+        SearchResult failed;
+        failed.status = "Invalid";
+        return failed;
+    }
+}
+
+juce::String conceptLabel (const juce::String& key)
+{
+    auto label = key.dropLastCharacters (1).replaceCharacter ('_', ' ');
+    return key.endsWithChar ('-') ? "less " + label : label;
+}
+} // namespace
+
+juce::String suvel::searchStatusMessage (const SearchResult& result)
+{
+    const auto& status = result.status;
+    juce::String message;
+    if (status == "Clarification")
+        return "Please clarify the sound. Conflicting or unsupported description.";
+    if (status == "Invalid")
+        message = invalidMessage;
+    else if (status == "Empty")
+        message = describeMessage;
+    else if (status == "NoMatch")
+        message = "No preset matches all of these requirements.";
+    else
+        message = result.tier + " matches. Select a preset to hear it.";
+
+    if (! result.intent.concepts.isEmpty())
+    {
+        juce::StringArray labels;
+        for (const auto& key : result.intent.concepts)
+            labels.add (conceptLabel (key));
+        message << "\nUnderstood: " << labels.joinIntoString (", ") << ".";
+    }
+    return message;
+}
 
 void SuvelEditor::scheduleLiveSearch()
 {
@@ -24,39 +83,127 @@ void SuvelEditor::scheduleLiveSearch()
         presetListBox.updateContent();
     }
 
-    statusLabel.setText (liveSearchArmed ? "Listening to your description..." : "Describe a sound to begin.",
-                         juce::dontSendNotification);
+    statusLabel.setText (liveSearchArmed ? "Listening to your description..." : describeMessage, juce::dontSendNotification);
 }
 
 void SuvelEditor::beginSearch()
 {
     liveSearchArmed = false;
 
+    if (searchFuture.valid() && ! isReady (searchFuture))
+    {
+        // The worker runs to its end; its result is dropped because the generation moved.
+        ++generation;
+        statusLabel.setText ("Cancelling search...", juce::dontSendNotification);
+        return;
+    }
+
     const auto text = searchBox.getText();
-    if (text.trim().isEmpty() && selectedTags.isEmpty())
+    const auto intent = toneSearch->parsePrompt (text, selectedTags);
+    if (intent.status == "Empty" || intent.status == "Invalid")
     {
         scheduleLiveSearch();
         liveSearchArmed = false;
-        statusLabel.setText ("Describe a sound to begin.", juce::dontSendNotification);
+        statusLabel.setText (intent.status == "Empty" ? describeMessage : invalidMessage, juce::dontSendNotification);
         return;
     }
 
     processor.promptText = text;
     ++generation;
     searchGeneration = generation;
-    statusLabel.setText ("Tone search is not available in this build.", juce::dontSendNotification);
+    statusLabel.setText ("Searching installed development presets...", juce::dontSendNotification);
+
+    auto search = toneSearch;
+    const auto collection = collectionBox.getText();
+    const auto favourites = processor.favorites;
+    const auto tags = selectedTags;
+
+    showingResults = false;
+    loadButton.setEnabled (false);
+    findButton.setButtonText ("Cancel");
+
+    if (searchThread.joinable())
+        searchThread.join(); // its result is ready or taken, so this waits only for the thread's end
+
+    std::packaged_task<SearchResult()> task ([search, text, collection, favourites, tags]
+                                             { return runToneSearch (search, text, collection, favourites, tags); });
+    searchFuture = task.get_future();
+
+    try
+    {
+        searchThread = std::thread (std::move (task));
+    }
+    catch (const std::system_error&)
+    {
+        searchFuture = {};
+        findButton.setButtonText ("Find Presets");
+        statusLabel.setText (describeMessage, juce::dontSendNotification);
+    }
 }
 
 void SuvelEditor::pollToneSearch()
 {
-    // No search runs without the tone search; nothing to collect.
+    if (! isReady (searchFuture))
+        return;
+
+    auto result = searchFuture.get();
+    findButton.setButtonText ("Find Presets");
+
+    if (generation != searchGeneration || currentPage != EditorPage::TonePrompt)
+        return; // a page change or newer input came in between
+
+    searchResult = std::move (result);
+    showingResults = true;
+    visibleResultCount = 5;
+    showSearchResults();
+    statusLabel.setText (searchStatusMessage (searchResult), juce::dontSendNotification);
+    repaint();
 }
 
 void SuvelEditor::showSearchResults()
 {
-    visibleRows.clear(); // filled from the accepted result's matches once the search is joined
+    visibleRows.clear();
+    const auto count = juce::jmin ((int) searchResult.matches.size(), visibleResultCount);
+    for (int i = 0; i < count; ++i)
+        visibleRows.push_back (searchResult.matches[(size_t) i].presetIndex);
+
     selectFirstRow();
     loadButton.setEnabled (selectedRow >= 0 && showingResults);
+}
+
+bool SuvelEditor::selectedMatchIsCurrent()
+{
+    if (! juce::isPositiveAndBelow (selectedRow, (int) searchResult.matches.size()))
+        return true;
+
+    const auto& match = searchResult.matches[(size_t) selectedRow];
+    const auto* list = processor.presetList.getArray();
+    if (list != nullptr && juce::isPositiveAndBelow (match.presetIndex, list->size()))
+    {
+        const auto& preset = list->getReference (match.presetIndex);
+        const int revision = preset.hasProperty ("presetRevision") ? (int) preset["presetRevision"] : 1;
+        if (preset["id"].toString() == match.id && revision == match.presetRevision)
+            return true;
+    }
+
+    scheduleLiveSearch();
+    statusLabel.setText ("This preset changed. Search again before loading.", juce::dontSendNotification);
+    return false;
+}
+
+void SuvelEditor::paintMatchReasons (int row, juce::Graphics& g, int width)
+{
+    if (! juce::isPositiveAndBelow (row, (int) searchResult.matches.size()))
+        return;
+
+    juce::StringArray reasons;
+    const auto& all = searchResult.matches[(size_t) row].reasons;
+    for (int i = 0; i < juce::jmin (3, all.size()); ++i)
+        reasons.add (all[i].replace (" profile", {}));
+
+    g.setColour (Palette::mutedInk);
+    g.setFont (juce::Font ("Segoe UI", 14.95f, juce::Font::plain));
+    g.drawText (reasons.joinIntoString ("  /  "), 102, 62, width - 122, 18, juce::Justification::centredLeft, true);
 }
 
 void SuvelEditor::onSearchReturnKey()
@@ -92,6 +239,7 @@ void SuvelEditor::onClearClicked()
     selectedTags.clear();
     searchBox.setText ({}, false);
     processor.promptText.clear();
+    searchResult = SearchResult();
     showingResults = false;
     showSearchResults();
 }
@@ -108,13 +256,9 @@ void SuvelEditor::onShowMoreClicked()
     showSearchResults();
 }
 
-void SuvelEditor::paintMatchReasons (int, juce::Graphics&, int)
-{
-    // Rows without a match draw no reasons; matches come with the tone search.
-}
-
 void SuvelEditor::presetLibraryChanged()
 {
-    // The search index is rebuilt over the grown list here once the tone search is joined.
+    // The saved or imported preset becomes searchable; a search still running is dropped.
     ++generation;
+    toneSearch = std::make_shared<ToneSearch> (processor.presetList);
 }

@@ -22,6 +22,7 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
     content.setInterceptsMouseClicks (false, true);
 
     sharedPageImages = getPageImages();
+    toneSearch = std::make_shared<ToneSearch> (processor.presetList);
 
     searchBox.setFont (uiFont (20.0f));
     searchBox.setTextToShowWhenEmpty ("Describe tone, playing style, and effects...", Palette::mutedInk);
@@ -61,6 +62,8 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
 SuvelEditor::~SuvelEditor()
 {
     stopTimer();
+    if (searchThread.joinable())
+        searchThread.join(); // a running search is not interrupted: closing waits for it
     tunerPanel.reset();
     updatePanel.reset();
     juce::PopupMenu::dismissAllActiveMenus();

@@ -4,11 +4,15 @@
 #include "core/SuvelProcessor.h"
 #include "editor/PageWidgets.h"
 #include "editor/SuvelLook.h"
+#include "search/SearchResult.h"
+#include "search/ToneSearch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace suvel
@@ -39,6 +43,9 @@ namespace EditorCanvas
 /** The file the save dialog proposes: the preset's name with ".suvel.json" in the documents folder.
     Characters that no file name may hold are replaced, so a name such as "A/B" stays one file. */
 juce::File proposedPresetFile (const juce::String& presetName);
+
+/** The status line for an accepted search result, with the understood concepts on a second line. */
+juce::String searchStatusMessage (const SearchResult& result);
 } // namespace suvel
 
 /** The plug-in window: nine pages on one 1600 x 900 canvas scaled to the window. It keeps only view
@@ -75,6 +82,11 @@ public:
     suvel::AdvancedControls* getAdvancedControls() const noexcept { return advancedControls.get(); }
     suvel::TunerPanel* getTunerPanel() const noexcept { return tunerPanel.get(); }
     suvel::UpdatePanel* getUpdatePanel() const noexcept { return updatePanel.get(); }
+
+    juce::TextEditor& getSearchBox() noexcept { return searchBox; }
+    juce::TextButton& getFindButton() noexcept { return findButton; }
+    juce::TextButton& getLoadButton() noexcept { return loadButton; }
+    juce::String getStatusText() const { return statusLabel.getText(); }
 
     /** Counts one tap of tap tempo at this millisecond time; from the third counted tap on it
         sets the internal tempo. */
@@ -156,6 +168,7 @@ private:
     void onSearchTextChanged();
     void paintResultRow (int row, juce::Graphics&, int width, const juce::var& preset);
     void paintMatchReasons (int row, juce::Graphics&, int width);
+    bool selectedMatchIsCurrent();
     void selectFirstRow();
 
     // Tone Prompt
@@ -180,6 +193,10 @@ private:
     suvel::PageImages pageImages;
     std::shared_ptr<suvel::PageImages> sharedPageImages;
     bool pageImagesCopied = false;
+    std::shared_ptr<suvel::ToneSearch> toneSearch;
+    std::future<suvel::SearchResult> searchFuture;
+    std::thread searchThread;
+    suvel::SearchResult searchResult;
     juce::TextEditor searchBox;
     juce::ListBox presetListBox { "Presets", this };
     juce::Label statusLabel;

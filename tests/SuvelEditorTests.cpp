@@ -573,3 +573,82 @@ TEST_F (LibraryPageTest, ChipsViewsAndTextNarrowTheList)
     EXPECT_EQ (editor->getNumRows(), 1);
 }
 } // namespace
+
+namespace
+{
+using namespace suvel;
+
+TEST (SearchStatusMessageTest, NamesTheOutcomeAndWhatWasUnderstood)
+{
+    struct Row { const char* status; const char* tier; juce::StringArray concepts; const char* expected; };
+    const Row rows[] = {
+        { "Results", "Strong", {}, "Strong matches. Select a preset to hear it." },
+        { "LowConfidence", "Exploratory", { "warm+", "high_gain-" },
+          "Exploratory matches. Select a preset to hear it.\nUnderstood: warm, less high gain." },
+        { "NoMatch", "", { "clean+" }, "No preset matches all of these requirements.\nUnderstood: clean." },
+        { "Clarification", "", { "clean+" }, "Please clarify the sound. Conflicting or unsupported description." },
+        { "Invalid", "", {}, "Use 500 characters or fewer and at most four line breaks." },
+        { "Empty", "", {}, "Describe a sound to begin." },
+    };
+    for (const auto& row : rows)
+    {
+        SearchResult result;
+        result.status = row.status;
+        result.tier = row.tier;
+        result.intent.concepts = row.concepts;
+        EXPECT_EQ (searchStatusMessage (result), row.expected) << row.status;
+    }
+}
+
+struct TonePromptTest : public SuvelEditorTest
+{
+    /** Ticks the editor's timer until the running search has been collected (bounded). */
+    void collectSearch()
+    {
+        for (int i = 0; i < 500 && editor->getFindButton().getButtonText() != "Find Presets"; ++i)
+        {
+            juce::Thread::sleep (10);
+            editor->tick();
+        }
+    }
+};
+
+TEST_F (TonePromptTest, FindRunsASearchAndShowsItsOutcome)
+{
+    editor->setPage (EditorPage::TonePrompt);
+    EXPECT_EQ (editor->getStatusText(), "Describe a sound to begin.");
+
+    editor->getSearchBox().setText ("warm clean chords with a little room", true);
+    runMessages(); // the box announces its change asynchronously
+    EXPECT_EQ (processor->promptText, "warm clean chords with a little room");
+    EXPECT_EQ (editor->getStatusText(), "Listening to your description...");
+
+    editor->getFindButton().onClick();
+    EXPECT_EQ (editor->getFindButton().getButtonText(), "Cancel");
+    collectSearch();
+    EXPECT_EQ (editor->getFindButton().getButtonText(), "Find Presets");
+    EXPECT_FALSE (editor->getStatusText().startsWith ("Searching")) << editor->getStatusText();
+    EXPECT_TRUE (editor->getStatusText().contains ("Understood: ")) << editor->getStatusText();
+}
+
+TEST_F (TonePromptTest, AnEmptyDescriptionAsksForOne)
+{
+    editor->setPage (EditorPage::TonePrompt);
+    editor->getFindButton().onClick();
+    EXPECT_EQ (editor->getStatusText(), "Describe a sound to begin.");
+    EXPECT_EQ (editor->getFindButton().getButtonText(), "Find Presets");
+}
+
+TEST_F (TonePromptTest, AResultArrivingAfterAPageChangeIsDropped)
+{
+    editor->setPage (EditorPage::TonePrompt);
+    editor->getSearchBox().setText ("bright lead", true);
+    runMessages();
+    editor->getFindButton().onClick();
+    editor->setPage (EditorPage::Amp);
+    collectSearch();
+    editor->setPage (EditorPage::TonePrompt);
+    EXPECT_NE (editor->getStatusText(), "Previous search results. Select a preset, then Load.");
+    EXPECT_FALSE (editor->getLoadButton().isEnabled());
+}
+} // namespace
