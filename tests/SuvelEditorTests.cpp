@@ -629,6 +629,14 @@ TEST_F (TonePromptTest, FindRunsASearchAndShowsItsOutcome)
     EXPECT_EQ (editor->getFindButton().getButtonText(), "Find Presets");
     EXPECT_FALSE (editor->getStatusText().startsWith ("Searching")) << editor->getStatusText();
     EXPECT_TRUE (editor->getStatusText().contains ("Understood: ")) << editor->getStatusText();
+
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("SUVEL_SNAPSHOT_DIR", {});
+    if (folder.isNotEmpty())
+    {
+        editor->setSize (1600, 900);
+        editor->tick();
+        writeSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()), folder, "page-8-results");
+    }
 }
 
 TEST_F (TonePromptTest, AnEmptyDescriptionAsksForOne)
