@@ -15,6 +15,12 @@ bool safeToParse (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return false;
 
+    // The framework's parser never finishes on some processing instructions inside elements
+    // ("<l x=\"\"d=\"\"><??>>" loops for ever), and a saved state has none but its leading declaration.
+    const auto body = text.startsWith ("<?xml") ? text.fromFirstOccurrenceOf ("?>", false, false) : text;
+    if (body.contains ("<?"))
+        return false;
+
     int elements = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)

@@ -51,6 +51,8 @@ def main():
     (states / "with_preset_id").write_bytes(state_block(state_xml("QS2-CF-01")))
     (states / "schema_2").write_bytes(state_block(state_xml(schema=2)))
     (states / "not_a_state").write_bytes(b"VC2!\x05\0\0\0<a/>\0")
+    # The framework's XML parser loops for ever on this one unless it is refused before parsing.
+    (states / "processing_instruction_loop").write_bytes(state_block("<??><l x=\"\"d=\"\"><??>>"))
 
     imports = FUZZ / "import_seeds"
     imports.mkdir(parents=True, exist_ok=True)

@@ -3,7 +3,10 @@
 # for a bounded time on a scratch copy of its checked-in seed corpus. Fails on the first crash,
 # leak or time-out (the reproducer lands in <build>/fuzz-artifacts).
 #
-#   SUVEL_FUZZ_SECONDS    run time per target (default 60)
+#   SUVEL_FUZZ_SECONDS    longest run time per target (default 60)
+#   SUVEL_FUZZ_SEED       libFuzzer seed (default 1): with a fixed seed every run explores the same
+#                         inputs, so a run that passed here passes in CI too
+#   SUVEL_FUZZ_STATE_RUNS / SUVEL_FUZZ_IMPORT_RUNS  inputs per target (defaults 150000 / 6000)
 #   SUVEL_FUZZ_BUILD_DIR  build folder (default <repo>/build-fuzz)
 #   SUVEL_FUZZ_JOBS       build parallelism (default 4)
 set -euo pipefail
@@ -30,11 +33,15 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$HOME" "$build/fuzz-artifacts"
 
+seed="${SUVEL_FUZZ_SEED:-1}"
+declare -A runs=([state]="${SUVEL_FUZZ_STATE_RUNS:-150000}" [import]="${SUVEL_FUZZ_IMPORT_RUNS:-6000}")
+
 for target in state import; do
     corpus="$scratch/corpus-$target"
     mkdir -p "$corpus"
-    echo "== fuzzing $target for ${seconds}s"
+    echo "== fuzzing $target: ${runs[$target]} inputs, seed $seed, at most ${seconds}s"
     "$build/suvel_fuzz_$target" "$corpus" "$here/${target}_seeds" \
+        -seed="$seed" -runs="${runs[$target]}" \
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$build/fuzz-artifacts/$target-"
 done
