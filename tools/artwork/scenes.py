@@ -386,7 +386,7 @@ PEDALS = [
 ]
 
 
-def pedal(ctx, w, h, cx, top, pw, ph, spec, lamp_y, knob_y, name_y, switch_y, lit=False):
+def pedal(ctx, w, h, cx, top, pw, ph, spec, lamp_y, knob_y, name_y, switch_y, lit=False, named=True):
     name, body, legend, lamp, cap = spec
     x = cx - pw / 2
     shadow(ctx, w, h, lambda c: rounded(c, x, top, pw, ph, 26), radius=34, dx=10, dy=22, alpha=0.5)
@@ -425,7 +425,8 @@ def pedal(ctx, w, h, cx, top, pw, ph, spec, lamp_y, knob_y, name_y, switch_y, li
     ctx.set_source(linear(0, name_y, 0, name_y + 62, [(0, (0, 0, 0, 0.35)), (1, (1, 1, 1, 0.25))]))
     ctx.set_line_width(2)
     ctx.stroke()
-    text(ctx, name, cx, name_y + 43, 34, legend, SERIF, bold=True, align="centre", spacing=6)
+    if named:
+        text(ctx, name, cx, name_y + 43, 34, legend, SERIF, bold=True, align="centre", spacing=6)
     # footswitch
     footswitch(ctx, cx, switch_y, 30)
     text(ctx, "ORLAVI", cx, top + ph - 22, 13, shade(legend, 0.95), SANS, bold=True, align="centre", spacing=5)
@@ -474,7 +475,8 @@ def fx_scene(ctx, w, h, lamp_x=None, scale=1.0):
         plug(ctx, b - 26, y, 34, 20, math.pi)
     for i, spec in enumerate(PEDALS):
         pedal(ctx, w, h, xs[i], to_y(178), 350, to_y(566) - to_y(178), spec,
-              lamp_y=to_y(220), knob_y=to_y(296), name_y=to_y(365) + 4, switch_y=to_y(507), lit=False)
+              lamp_y=to_y(220), knob_y=to_y(296), name_y=to_y(365) + 4, switch_y=to_y(507), lit=False,
+              named=False)  # the Effects page's own buttons name the pedals on these plates
 
 
 # ============================================================================ input unit
