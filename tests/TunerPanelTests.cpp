@@ -212,8 +212,7 @@ TEST_F (TunerPanelFixture, ARefusedReferenceIsExplainedForTwoSeconds)
     ASSERT_EQ (readoutLabel->getText(), "445.0 Hz   /   +19.6 cents");
 
     referenceSlider->setValue (445.0, juce::sendNotificationSync);
-    if (processor->tunerReference.load() == 445)
-        GTEST_SKIP() << "the processor stored the reference";
+    ASSERT_NE (processor->tunerReference.load(), 445) << "a reference that cannot be saved is not kept";
 
     const auto reason = processor->getStatusMessage();
     EXPECT_TRUE (reason.isNotEmpty());
