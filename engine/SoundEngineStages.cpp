@@ -381,8 +381,13 @@ void SoundEngine::runDelay (float* left, float* right, const SliceValues& values
     s.bypassAmount = values.bypassAmount;
     delay.setup (s);
 
+    float mix[maxSliceSize], enabled[maxSliceSize];
     for (int i = 0; i < values.numSamples; ++i)
-        delay.process (left[i], right[i], values.ramped (ix.mix, i), values.ramped (ix.enabled, i));
+    {
+        mix[i] = values.ramped (ix.mix, i);
+        enabled[i] = values.ramped (ix.enabled, i);
+    }
+    delay.process (left, right, values.numSamples, mix, enabled);
 }
 
 //==============================================================================
