@@ -130,4 +130,12 @@ void CabinetStage::process (float& left, float& right, float mix, float enabled,
     right = yR + enabled * (levelGain * (yR + m * (xR - yR)) - yR);
 }
 
+void CabinetStage::process (float* left, float* right, int n, const float* mix, const float* enabled,
+                            const float* levelGain) noexcept
+{
+    // In this file the per-sample step inlines into the loop.
+    for (int i = 0; i < n; ++i)
+        process (left[i], right[i], mix[i], enabled[i], levelGain[i]);
+}
+
 } // namespace suvel

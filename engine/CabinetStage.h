@@ -49,6 +49,10 @@ public:
         channels do not interact, so this equals running the left and then the right. */
     void process (float& left, float& right, float mix, float enabled, float levelGain) noexcept;
 
+    /** process() over n samples, with the ramped values given per sample. */
+    void process (float* left, float* right, int n, const float* mix, const float* enabled,
+                  const float* levelGain) noexcept;
+
 private:
     struct ChannelFilters
     {

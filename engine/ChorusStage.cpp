@@ -107,4 +107,11 @@ void ChorusStage::advance() noexcept
     sine = s;
 }
 
+void ChorusStage::process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept
+{
+    // In this file the per-sample step inlines into the loop.
+    for (int i = 0; i < n; ++i)
+        process (left[i], right[i], mix[i], enabled[i]);
+}
+
 } // namespace suvel

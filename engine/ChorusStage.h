@@ -34,6 +34,9 @@ public:
         (0..1). The channels do not interact, so this equals running the left, then the right. */
     void process (float& left, float& right, float mix, float enabled) noexcept;
 
+    /** process() over n samples, with the ramped values given per sample. */
+    void process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept;
+
     double getPhase() const noexcept { return phase; }
 
     /** The delay the channel reads at the current sweep position, in samples. */

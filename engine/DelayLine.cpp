@@ -12,40 +12,6 @@ void DelayLine::setSize (int numSlots)
     clear();
 }
 
-// Any index within one ring length of the valid range; slots not written since the last
-// clear read as silence.
-float DelayLine::slot (int index) const noexcept
-{
-    if (index < 0)
-        index += size;
-    else if (index >= size)
-        index -= size;
-
-    if (filled < size)
-    {
-        int age = writePosition - 1 - index;
-        if (age < 0)
-            age += size;
-        if (age >= filled)
-            return 0.0f;
-    }
-
-    return buffer[(size_t) index];
-}
-
-float DelayLine::readInteger (int delay) const noexcept
-{
-    if (size < 5)
-        return 0.0f;
-
-    if (delay < 0)
-        delay = 0;
-    else if (delay > size - 5)
-        delay = size - 5;
-
-    return slot (writePosition - 1 - delay);
-}
-
 float DelayLine::read (double delay) const noexcept
 {
     if (size < 5)
@@ -89,30 +55,6 @@ float DelayLine::read (double delay) const noexcept
                    - tp1 * t * tm2 * 0.5 * x1
                    + tp1 * t * tm1 * (1.0 / 6.0) * x2;
     return (float) y;
-}
-
-DelayLine::Tap DelayLine::makeTap (double delay) const noexcept
-{
-    Tap tap;
-    double d = delay;
-    if (! (d >= 0.0))
-        d = 0.0;
-    else if (size >= 5 && d > (double) (size - 5))
-        d = (double) (size - 5);
-
-    const double whole = std::ceil (d);
-    tap.age = (int32_t) whole;
-    const double t = whole - d;
-
-    if (t == 0.0)
-        return tap; // x0 alone
-
-    const double tp1 = t + 1.0, tm1 = t - 1.0, tm2 = t - 2.0;
-    tap.weights[0] = -t * tm1 * tm2 * (1.0 / 6.0);
-    tap.weights[1] = tp1 * tm1 * tm2 * 0.5;
-    tap.weights[2] = -(tp1 * t * tm2 * 0.5);
-    tap.weights[3] = tp1 * t * tm1 * (1.0 / 6.0);
-    return tap;
 }
 
 } // namespace suvel

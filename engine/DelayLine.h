@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,7 +44,23 @@ public:
     float read (double delay) const noexcept;
 
     /** Whole-sample read: the sample `delay` samples older than the last one written. */
-    float readInteger (int delay) const noexcept;
+    float readInteger (int delay) const noexcept
+    {
+        if (size < 5)
+            return 0.0f;
+
+        if (delay < 0)
+            delay = 0;
+        else if (delay > size - 5)
+            delay = size - 5;
+
+        int i = writePosition - 1 - delay;
+        if (i < 0)
+            i += size;
+
+        // The slot is `delay` samples old: written since the last clear only if younger than filled.
+        return delay < filled ? buffer[(size_t) i] : 0.0f;
+    }
 
     /** A fractional delay prepared once for many reads (a delay that holds for a slice): the
         clamped whole part and the four interpolation weights of read (double). */
@@ -53,7 +70,29 @@ public:
         double weights[4] { 0.0, 1.0, 0.0, 0.0 }; // for x-1, x0, x1, x2
     };
 
-    Tap makeTap (double delay) const noexcept;
+    Tap makeTap (double delay) const noexcept
+    {
+        Tap tap;
+        double d = delay;
+        if (! (d >= 0.0))
+            d = 0.0;
+        else if (size >= 5 && d > (double) (size - 5))
+            d = (double) (size - 5);
+
+        const double whole = std::ceil (d);
+        tap.age = (int32_t) whole;
+        const double t = whole - d;
+
+        if (t == 0.0)
+            return tap; // x0 alone
+
+        const double tp1 = t + 1.0, tm1 = t - 1.0, tm2 = t - 2.0;
+        tap.weights[0] = -t * tm1 * tm2 * (1.0 / 6.0);
+        tap.weights[1] = tp1 * tm1 * tm2 * 0.5;
+        tap.weights[2] = -(tp1 * t * tm2 * 0.5);
+        tap.weights[3] = tp1 * t * tm1 * (1.0 / 6.0);
+        return tap;
+    }
 
     /** The same sample as read (delay) for the tap's delay, without recomputing the weights. */
     float read (const Tap& tap) const noexcept
@@ -65,8 +104,10 @@ public:
         if (i < 0)
             i += size;
 
+        // x-1 is tap.age + 1 samples old and x2 tap.age - 2: when all four were written since the
+        // last clear, a line still filling up takes the direct path as well.
         const double* w = tap.weights;
-        if (filled == size && i >= 1 && i + 2 < size)
+        if (i >= 1 && i + 2 < size && (filled == size || (tap.age >= 2 && tap.age + 1 < filled)))
         {
             const float* s = buffer.data() + i;
             return (float) (w[0] * s[-1] + w[1] * s[0] + w[2] * s[1] + w[3] * s[2]);
@@ -75,7 +116,26 @@ public:
     }
 
 private:
-    float slot (int index) const noexcept;
+    // Any index within one ring length of the valid range; slots not written since the last
+    // clear read as silence.
+    float slot (int index) const noexcept
+    {
+        if (index < 0)
+            index += size;
+        else if (index >= size)
+            index -= size;
+
+        if (filled < size)
+        {
+            int age = writePosition - 1 - index;
+            if (age < 0)
+                age += size;
+            if (age >= filled)
+                return 0.0f;
+        }
+
+        return buffer[(size_t) index];
+    }
 
     std::vector<float> buffer;
     int32_t writePosition = 0;

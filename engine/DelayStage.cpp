@@ -197,4 +197,11 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
     right = dry * inR + m * wet[1] * gain;
 }
 
+void DelayStage::process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept
+{
+    // In this file the per-sample step inlines into the loop.
+    for (int i = 0; i < n; ++i)
+        process (left[i], right[i], mix[i], enabled[i]);
+}
+
 } // namespace suvel

@@ -61,6 +61,9 @@ public:
         "delay.enabled" (0..1). */
     void process (float& left, float& right, float mix, float enabled) noexcept;
 
+    /** process() over n samples, with the ramped values given per sample. */
+    void process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept;
+
     /** The delay time in samples that a slice's settings ask for. */
     static double delayTimeInSamples (const DelaySettings& settings, double sampleRate) noexcept;
 

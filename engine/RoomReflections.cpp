@@ -5,8 +5,6 @@ namespace suvel
 
 namespace
 {
-    constexpr float reflectionGains[RoomReflections::numReflections] { 0.22f, 0.16f, 0.10f, 0.06f };
-
     // Milliseconds of the Medium room; left and right differ so the reflections spread.
     constexpr double reflectionTimes[2][RoomReflections::numReflections] { { 11.0, 23.0, 37.0, 53.0 },
                                                                           { 13.0, 29.0, 41.0, 59.0 } };
@@ -43,15 +41,6 @@ void RoomReflections::setSize (int sizeIndex) noexcept
             taps[c][k] = lines[c].makeTap (delays[c][k]);
         }
     }
-}
-
-float RoomReflections::read (int channel) const noexcept
-{
-    const auto& line = lines[channel];
-    const auto* t = taps[channel];
-
-    return reflectionGains[0] * line.read (t[0]) + reflectionGains[1] * line.read (t[1])
-         + reflectionGains[2] * line.read (t[2]) + reflectionGains[3] * line.read (t[3]);
 }
 
 } // namespace suvel

@@ -27,12 +27,21 @@ public:
 
     /** The sum of the channel's reflections of what has been written, the newest sample
         included (a reflection at zero delay would return it). */
-    float read (int channel) const noexcept;
+    float read (int channel) const noexcept
+    {
+        const auto& line = lines[channel];
+        const auto* t = taps[channel];
+
+        return reflectionGains[0] * line.read (t[0]) + reflectionGains[1] * line.read (t[1])
+             + reflectionGains[2] * line.read (t[2]) + reflectionGains[3] * line.read (t[3]);
+    }
 
     /** Delay of reflection k of a channel in samples (fractional for most sizes). */
     double getDelay (int channel, int k) const noexcept { return delays[channel][k]; }
 
 private:
+    static constexpr float reflectionGains[numReflections] { 0.22f, 0.16f, 0.10f, 0.06f };
+
     DelayLine lines[2];
     double delays[2][numReflections] {};
     DelayLine::Tap taps[2][numReflections]; // the delays, prepared for reading

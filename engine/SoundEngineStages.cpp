@@ -191,9 +191,14 @@ void SoundEngine::runCabinet (float* left, float* right, const SliceValues& valu
     s.highCut = values.value (ix.highCut);
     cabinet.setup (s);
 
+    float mix[maxSliceSize], enabled[maxSliceSize], level[maxSliceSize];
     for (int i = 0; i < values.numSamples; ++i)
-        cabinet.process (left[i], right[i], values.ramped (ix.mix, i), values.ramped (ix.enabled, i),
-                         values.rampedGain (gainCabLevel, i));
+    {
+        mix[i] = values.ramped (ix.mix, i);
+        enabled[i] = values.ramped (ix.enabled, i);
+        level[i] = values.rampedGain (gainCabLevel, i);
+    }
+    cabinet.process (left, right, values.numSamples, mix, enabled, level);
 }
 
 //==============================================================================
@@ -237,8 +242,13 @@ void SoundEngine::runChorus (float* left, float* right, const SliceValues& value
     s.highCut = values.value (ix.highCut);
     chorus.setup (s);
 
+    float mix[maxSliceSize], enabled[maxSliceSize];
     for (int i = 0; i < values.numSamples; ++i)
-        chorus.process (left[i], right[i], values.ramped (ix.mix, i), values.ramped (ix.enabled, i));
+    {
+        mix[i] = values.ramped (ix.mix, i);
+        enabled[i] = values.ramped (ix.enabled, i);
+    }
+    chorus.process (left, right, values.numSamples, mix, enabled);
 }
 
 //==============================================================================
@@ -371,8 +381,13 @@ void SoundEngine::runDelay (float* left, float* right, const SliceValues& values
     s.bypassAmount = values.bypassAmount;
     delay.setup (s);
 
+    float mix[maxSliceSize], enabled[maxSliceSize];
     for (int i = 0; i < values.numSamples; ++i)
-        delay.process (left[i], right[i], values.ramped (ix.mix, i), values.ramped (ix.enabled, i));
+    {
+        mix[i] = values.ramped (ix.mix, i);
+        enabled[i] = values.ramped (ix.enabled, i);
+    }
+    delay.process (left, right, values.numSamples, mix, enabled);
 }
 
 //==============================================================================
