@@ -11,13 +11,6 @@ using namespace suvel;
 
 namespace
 {
-    // Documents that other parts of the program bring in; a build may not embed them yet.
-    bool mayBeMissing (const char* identifier)
-    {
-        return std::strcmp (identifier, "factory_presets_json") == 0
-               || std::strcmp (identifier, "tone_lexicon_json") == 0;
-    }
-
     bool endsWith (const char* text, const char* suffix)
     {
         const auto a = std::strlen (text), b = std::strlen (suffix);
@@ -84,14 +77,7 @@ TEST (Resources, EveryIdentifierGivesItsEmbeddedFile)
         const char* data = getNamedResource (identifier, size);
         const auto* original = SuvelBinary::getNamedResourceOriginalFilename (identifier);
 
-        if (original == nullptr)
-        {
-            EXPECT_TRUE (mayBeMissing (identifier)) << "not embedded";
-            EXPECT_EQ (data, nullptr);
-            EXPECT_EQ (size, 0);
-            continue;
-        }
-
+        ASSERT_NE (original, nullptr) << "not embedded";
         ++embedded;
         EXPECT_STREQ (original, resourceFileNames[i]);
 
@@ -112,7 +98,7 @@ TEST (Resources, EveryIdentifierGivesItsEmbeddedFile)
         }
     }
 
-    EXPECT_GE (embedded, resourceCount - 2);
+    EXPECT_EQ (embedded, resourceCount);
 
     int registrySize = 0;
     EXPECT_EQ (getNamedResource ("parameter_registry_json", registrySize), SuvelBinary::parameter_registry_json);
