@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -31,6 +33,23 @@ inline juce::File usePrivateHome (const juce::String& prefix)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     return home;
+}
+
+/** The body of a test program's main: every test runs with the framework initialised and in a
+    private home, which is deleted afterwards. */
+inline int runTestsInPrivateHome (int argc, char** argv, const juce::String& prefix)
+{
+    const auto home = usePrivateHome (prefix);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+
+    home.deleteRecursively();
+    return result;
 }
 
 } // namespace suvel::test

@@ -195,15 +195,5 @@ TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
 
 int main (int argc, char** argv)
 {
-    const auto home = suvel::test::usePrivateHome ("suvel-host-home-");
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        ::testing::InitGoogleTest (&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-
-    home.deleteRecursively();
-    return result;
+    return suvel::test::runTestsInPrivateHome (argc, argv, "suvel-host-home-");
 }
