@@ -1,5 +1,6 @@
 #include "engine/Amplifier.h"
-#include "engine/SampleGuard.h"
+
+#include "engine/FiniteSample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "engine/CabinetStage.h"
 
 #include "engine/BiquadPair.h"
+#include "engine/FiniteSample.h"
 
 #include <cmath>
 
@@ -94,8 +95,8 @@ void CabinetStage::process (float& left, float& right, float mix, float enabled,
 {
     // Both channels step through the chain side by side: the two filter recursions are
     // independent, so the processor overlaps them.
-    const float yL = std::isfinite (left) ? left : 0.0f;
-    const float yR = std::isfinite (right) ? right : 0.0f;
+    const float yL = finiteOrZero (left);
+    const float yR = finiteOrZero (right);
     auto& l = filters[0];
     auto& r = filters[1];
 

@@ -1,6 +1,7 @@
 #include "engine/ChorusStage.h"
 
 #include "engine/BiquadPair.h"
+#include "engine/FiniteSample.h"
 
 #include <cmath>
 
@@ -69,8 +70,8 @@ double ChorusStage::getDelay (int channel) const noexcept
 
 void ChorusStage::process (float& left, float& right, float mix, float enabled) noexcept
 {
-    const float zL = std::isfinite (left) ? left : 0.0f;
-    const float zR = std::isfinite (right) ? right : 0.0f;
+    const float zL = finiteOrZero (left);
+    const float zR = finiteOrZero (right);
     lines[0].write (zL);
     lines[1].write (zR);
 

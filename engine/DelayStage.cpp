@@ -1,6 +1,7 @@
 #include "engine/DelayStage.h"
 
 #include "engine/BiquadPair.h"
+#include "engine/FiniteSample.h"
 #include "engine/NoteDivisions.h"
 
 #include <algorithm>
@@ -139,11 +140,7 @@ float DelayStage::duckGain() const noexcept
 
 void DelayStage::process (float& left, float& right, float mix, float enabled) noexcept
 {
-    float inL = left, inR = right;
-    if (! std::isfinite (inL))
-        inL = 0.0f;
-    if (! std::isfinite (inR))
-        inR = 0.0f;
+    const float inL = finiteOrZero (left), inR = finiteOrZero (right);
 
     const float level = std::max (std::abs (inL), std::abs (inR));
     const float coeff = level > delayDuckEnvelope ? attack : release;

@@ -15,4 +15,10 @@ inline bool isFiniteSample (float x) noexcept
     return (bits & 0x7f800000u) != 0x7f800000u;
 }
 
+/** The sample itself, or silence in place of infinity and NaN. */
+inline float finiteOrZero (float x) noexcept
+{
+    return isFiniteSample (x) ? x : 0.0f;
+}
+
 } // namespace suvel

@@ -1,5 +1,7 @@
 #include "engine/ReverbStage.h"
 
+#include "engine/FiniteSample.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -152,8 +154,8 @@ void ReverbStage::process (float* left, float* right, const float* shimmerLeft, 
         float inRight = (r + shimmerRight[i] * shimmerGain) * inputScale;
 
         // A non-finite sample would stay in the network for ever.
-        if (! std::isfinite (inLeft))  inLeft = 0.0f;
-        if (! std::isfinite (inRight)) inRight = 0.0f;
+        inLeft = finiteOrZero (inLeft);
+        inRight = finiteOrZero (inRight);
 
         inLeft = diffuse (0, inLeft);
         inRight = diffuse (1, inRight);

@@ -1,5 +1,6 @@
 #include "engine/ShimmerStage.h"
 
+#include "engine/FiniteSample.h"
 #include "engine/PhaseRotor.h"
 
 #include <cmath>
@@ -70,7 +71,7 @@ void ShimmerStage::process (const float* inLeft, const float* inRight, float* ou
         for (int c = 0; c < 2; ++c)
         {
             const float x = in[c][i];
-            lines[c].write (std::isfinite (x) ? x : 0.0f);
+            lines[c].write (finiteOrZero (x));
         }
 
         // Both lines are written in step, so one set of interpolation weights serves both.
