@@ -199,6 +199,11 @@ void SuvelEditor::paintPedalLamps (juce::Graphics& g)
 
 void SuvelEditor::paintSettingsCards (juce::Graphics& g)
 {
+    // The modulation console behind this page has its rotor at the canvas centre, where the card
+    // columns part: a pale mat under the cards keeps it from showing between them.
+    g.setColour (Palette::background);
+    g.fillRoundedRectangle (48.0f, 233.0f, 1504.0f, 620.0f, 22.0f);
+
     for (const juce::Rectangle<float> r : { juce::Rectangle<float> (64, 249, 704, 288), juce::Rectangle<float> (808, 249, 728, 288),
                                             juce::Rectangle<float> (64, 551, 704, 240), juce::Rectangle<float> (808, 551, 728, 240) })
     {

@@ -57,16 +57,25 @@ def settings_scene(ctx, w, h):
 
 
 def preset_scene(ctx, w, h):
-    # The sidebar of the library pages shows (0, 716, 230, 153): two small pedals on the table.
+    # The library sidebar shows only (0, 716, 230, 153) of this picture, 224 canvas units wide,
+    # fading in from its top, under playlist rows that reach down to picture y 791 when the
+    # list is full: three small pedals stand whole and low in that corner, below those rows.
     scenes.amp_scene(ctx, w, h, "obsidian")
-    pw, ph = 820, 720
+    # the table in that corner pales to the sidebar's surface colour, so the picture's top edge
+    # does not show through the sidebar's fade
+    surface = scenes.rgb(0xFBF6EE)
+    ctx.set_source(scenes.linear(0, 716, 0, 869, [(0, surface), (1, surface[:3] + (0.45,))]))
+    ctx.rectangle(0, 700, 300, h - 700)
+    ctx.fill()
+    pw, ph = 1240, 720
     pedals = cairo.ImageSurface(cairo.FORMAT_ARGB32, pw, ph)
     pc = cairo.Context(pedals)
-    for cx, spec in ((220, scenes.PEDALS[2]), (600, scenes.PEDALS[3])):
+    for cx, spec in zip((200, 620, 1040), scenes.PEDALS[1:]):
         scenes.pedal(pc, pw, ph, cx, 60, 350, 560, spec, lamp_y=118, knob_y=236, name_y=352, switch_y=520)
+    scale = 0.14
     ctx.save()
-    ctx.translate(14, 598)
-    ctx.scale(0.42, 0.42)
+    ctx.translate(115 - 620 * scale, 862 - 620 * scale)
+    ctx.scale(scale, scale)
     ctx.set_source_surface(pedals, 0, 0)
     ctx.get_source().set_filter(cairo.FILTER_BEST)
     ctx.paint()

@@ -378,16 +378,20 @@ def cab_scene(ctx, w, h):
 # ============================================================================ pedals
 
 PEDALS = [
-    # name, enclosure, legend, lamp colour, knob cap
-    ("GATE", rgb(0x37332F), rgb(0xEADFCB), rgb(0xFFC46C), rgb(0xD8D3C8)),
+    # name, enclosure, legend, lamp colour, knob cap.  The editor writes GATE and DELAY in dark
+    # ink and CHORUS and REVERB in pale gold on the name plates, so the first and third pedals
+    # are light and the others dark.
+    ("GATE", rgb(0xC3C8C0), rgb(0x2A2622), rgb(0xFFC46C), rgb(0xD8D3C8)),
     ("CHORUS", rgb(0x3E6B66), rgb(0xF1E7D3), rgb(0xFF5527), rgb(0xE6DED0)),
     ("DELAY", rgb(0xE4D7BE), rgb(0x3B2C20), rgb(0xFFC46C), rgb(0x2E2621)),
     ("REVERB", rgb(0x6A2B25), rgb(0xF0DFC0), rgb(0xFFC46C), rgb(0xE7D9BF)),
 ]
 
 
-def pedal(ctx, w, h, cx, top, pw, ph, spec, lamp_y, knob_y, name_y, switch_y, lit=False, named=True):
+def pedal(ctx, w, h, cx, top, pw, ph, spec, lamp_y, knob_y, name_y, switch_y, lit=False, named=True,
+          plate_x=None, plate_w=300):
     name, body, legend, lamp, cap = spec
+    plate_x = cx if plate_x is None else plate_x
     x = cx - pw / 2
     shadow(ctx, w, h, lambda c: rounded(c, x, top, pw, ph, 26), radius=34, dx=10, dy=22, alpha=0.5)
     rounded(ctx, x, top, pw, ph, 26)
@@ -417,16 +421,19 @@ def pedal(ctx, w, h, cx, top, pw, ph, spec, lamp_y, knob_y, name_y, switch_y, li
          pointer=rgb(0x1B1917) if cap[0] > 0.5 else rgb(0xF4EEE2))
     text(ctx, "MIN", cx - 62, knob_y + 84, 12, legend, SANS, bold=True, align="centre")
     text(ctx, "MAX", cx + 62, knob_y + 84, 12, legend, SANS, bold=True, align="centre")
-    # name plate
-    rounded(ctx, cx - 150, name_y, 300, 62, 10)
-    ctx.set_source(linear(0, name_y, 0, name_y + 62, [(0, shade(body, 0.7)), (1, shade(body, 0.9))]))
+    # name plate, a shade darker than the enclosure (only slightly on light ones, so dark
+    # lettering keeps its contrast)
+    light = body[0] * 0.3 + body[1] * 0.59 + body[2] * 0.11 > 0.5
+    top_shade, foot_shade = (0.8, 0.94) if light else (0.7, 0.9)
+    rounded(ctx, plate_x - plate_w / 2, name_y, plate_w, 62, 10)
+    ctx.set_source(linear(0, name_y, 0, name_y + 62, [(0, shade(body, top_shade)), (1, shade(body, foot_shade))]))
     ctx.fill()
-    rounded(ctx, cx - 150, name_y, 300, 62, 10)
+    rounded(ctx, plate_x - plate_w / 2, name_y, plate_w, 62, 10)
     ctx.set_source(linear(0, name_y, 0, name_y + 62, [(0, (0, 0, 0, 0.35)), (1, (1, 1, 1, 0.25))]))
     ctx.set_line_width(2)
     ctx.stroke()
     if named:
-        text(ctx, name, cx, name_y + 43, 34, legend, SERIF, bold=True, align="centre", spacing=6)
+        text(ctx, name, plate_x, name_y + 43, 34, legend, SERIF, bold=True, align="centre", spacing=6)
     # footswitch
     footswitch(ctx, cx, switch_y, 30)
     text(ctx, "ORLAVI", cx, top + ph - 22, 13, shade(legend, 0.95), SANS, bold=True, align="centre", spacing=5)
@@ -459,8 +466,10 @@ def pedalboard(ctx, w, h, y0, y1):
 
 def fx_scene(ctx, w, h, lamp_x=None, scale=1.0):
     # The Effects page draws this whole picture at 0.7283 x 0.729 from canvas y 92; the lamps
-    # the editor paints sit at canvas (324 + 322 i, 220), the knob widgets around canvas y 300,
-    # the pedal name buttons at y 365-410 and the footswitches at y 480-535.
+    # the editor paints sit at canvas (324 + 322 i, 220), the knob widgets are centred at
+    # (324 + 322 i, 302), the footswitches at y 480-535.  The pedal name buttons (240 x 45 at
+    # x 198 + 318 i, y 365) step a little less than the pedals, so each name plate is centred
+    # under its button rather than on its pedal.
     sx, sy = 1600.0 / 2197.0, 522.0 / 716.0
     to_x = lambda cx: cx / sx
     to_y = lambda cy: (cy - 92) / sy
@@ -475,8 +484,9 @@ def fx_scene(ctx, w, h, lamp_x=None, scale=1.0):
         plug(ctx, b - 26, y, 34, 20, math.pi)
     for i, spec in enumerate(PEDALS):
         pedal(ctx, w, h, xs[i], to_y(178), 350, to_y(566) - to_y(178), spec,
-              lamp_y=to_y(220), knob_y=to_y(296), name_y=to_y(365) + 4, switch_y=to_y(507), lit=False,
-              named=False)  # the Effects page's own buttons name the pedals on these plates
+              lamp_y=to_y(220), knob_y=to_y(302), name_y=to_y(365) + 4, switch_y=to_y(507), lit=False,
+              named=False,  # the Effects page's own buttons name the pedals on these plates
+              plate_x=to_x(318 + 318 * i), plate_w=272)
 
 
 # ============================================================================ input unit
@@ -569,45 +579,60 @@ def input_scene(ctx, w, h):
 # ============================================================================ modulation console
 
 def mod_scene(ctx, w, h):
-    # Stretched over the whole Modulation page (0.846 x 0.881).  The editor draws dotted arcs
-    # around the rotor at picture (945, 438) and marker lines that stop about 222 pixels from
-    # its centre; the cream panels lie under the chorus and tremolo controls (left) and the
-    # width, motion, shimmer and blend controls (right).
+    # Stretched over the whole Modulation page (0.846 x 0.881), and behind the Settings page
+    # under a wash.  The editor draws dotted arcs around the rotor at picture (945, 438) and
+    # marker lines that stop about 222 pixels from its centre.  The console's cream face runs
+    # off both sides of the picture, so the controls nearest the page edges (tremolo rate,
+    # shimmer) and the editor's rules, which reach canvas x 44 and 1575, stay on the face.
+    # The walnut rail lies above canvas y 120, so both page titles and the Settings title sit
+    # on the face; the face runs down into the editor's fade at the foot of the page, where
+    # the blend control and its value stand.
     cx, cy = 945.5, 438.0
-    studio(ctx, w, h, horizon=700, light_x=cx, light_y=330)
-    x, y, cw, chh = 16, 86, w - 32, 690
-    shadow(ctx, w, h, lambda c: rounded(c, x + 20, y + chh - 40, cw - 40, 60, 25), radius=45, dy=4, alpha=0.55)
-    shadow(ctx, w, h, lambda c: rounded(c, x, y, cw, chh, 30), radius=70, dx=20, dy=30, alpha=0.2)
-    # walnut body with a cream enamel face, so the engraved rules around the rotor read clearly
-    rounded(ctx, x, y, cw, chh, 30)
+    rail_top, face_top, face_bottom = 4, 30, 812
+    ctx.set_source(linear(0, 0, 0, h, [(0, rgb(0xF1EADF)), (1, rgb(0xE4D8C6))]))
+    ctx.paint()
+    # walnut rails along the top and the foot
+    for y0, y1 in ((rail_top, face_top + 4), (face_bottom - 4, h)):
+        ctx.save()
+        ctx.rectangle(0, y0, w, y1 - y0)
+        ctx.clip()
+        wood(ctx, 0, y0, w, y1 - y0, rgb(0x6A4428), rgb(0x2A170B), seed=5, lines=9)
+        ctx.set_source(linear(0, y0, 0, y1, [(0, (1, 1, 1, 0.22)), (0.3, (1, 1, 1, 0.04)), (1, (0, 0, 0, 0.25))]))
+        ctx.paint()
+        ctx.restore()
+    # the cream enamel face, so the engraved rules around the rotor read clearly
+    fx, fy, fw, fh = -20, face_top, w + 40, face_bottom - face_top
+    ctx.rectangle(fx, fy, fw, fh)
+    ctx.set_source(linear(0, fy, 0, fy + fh, [(0, rgb(0xF3EBDC)), (0.6, rgb(0xECE1CD)), (1, rgb(0xE2D4BB))]))
+    ctx.fill()
+    ctx.set_source(radial(cx, cy, 60, w * 0.45, [(0, (1, 1, 1, 0.35)), (1, (1, 1, 1, 0))]))
+    ctx.rectangle(fx, fy, fw, fh)
+    ctx.fill()
+    # the rail's shadow on the face and the face's lower lip
+    ctx.set_source(linear(0, fy, 0, fy + 16, [(0, (0.2, 0.12, 0.06, 0.35)), (1, (0.2, 0.12, 0.06, 0))]))
+    ctx.rectangle(0, fy, w, 16)
+    ctx.fill()
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.rectangle(0, fy + fh - 2, w, 2)
+    ctx.fill()
+    # soft recessed fields under the left and right controls, open at the foot where the face
+    # runs into the page's fade; their edges fade in from the top, so the Settings page's
+    # subtitle, which crosses the left field's top, meets no line
     ctx.save()
+    ctx.rectangle(0, fy, w, fh - 2)
     ctx.clip()
-    wood(ctx, x, y, cw, chh, rgb(0x6A4428), rgb(0x2A170B), seed=5, lines=90)
-    ctx.restore()
-    fx, fy, fw, fh = x + 40, y + 22, cw - 80, chh - 44
-    rounded(ctx, fx, fy, fw, fh, 16)
-    ctx.set_source(linear(0, fy, 0, fy + fh, [(0, rgb(0xF3EBDC)), (0.6, rgb(0xE9DDC8)), (1, rgb(0xDACBB0))]))
-    ctx.fill()
-    ctx.set_source(radial(cx, cy, 60, fw * 0.45, [(0, (1, 1, 1, 0.35)), (1, (1, 1, 1, 0))]))
-    rounded(ctx, fx, fy, fw, fh, 16)
-    ctx.fill()
-    rounded(ctx, fx, fy, fw, fh, 16)
-    ctx.set_source_rgba(0, 0, 0, 0.35)
-    ctx.set_line_width(2)
-    ctx.stroke()
-    ctx.set_source(linear(0, y, 0, y + 50, [(0, (1, 1, 1, 0.2)), (1, (1, 1, 1, 0))]))
-    rounded(ctx, x, y, cw, chh, 30)
-    ctx.fill()
-    # engraved fields under the left and right controls
-    for px, pw in ((fx + 14, 392), (fx + fw - 14 - 372, 372)):
-        rounded(ctx, px, fy + 14, pw, fh - 28, 12)
-        ctx.set_source_rgba(0.35, 0.25, 0.15, 0.05)
+    for px, pw in ((36, 398), (1497, 376)):
+        rounded(ctx, px, 106, pw, face_bottom - 106 + 20, 14)
+        ctx.set_source(linear(0, 106, 0, face_bottom, [(0, (0.35, 0.25, 0.15, 0.05)), (1, (0.35, 0.25, 0.15, 0.02))]))
         ctx.fill_preserve()
-        ctx.set_source_rgba(0.35, 0.25, 0.15, 0.28)
-        ctx.set_line_width(1.6)
+        ctx.set_source(linear(0, 106, 0, 190, [(0, (0.35, 0.25, 0.15, 0)), (0.55, (0.35, 0.25, 0.15, 0.06)),
+                                               (1, (0.35, 0.25, 0.15, 0.22))]))
+        ctx.set_line_width(1.4)
         ctx.stroke()
-    for sx, sy in ((fx + 14, fy + 14), (fx + fw - 14, fy + 14), (fx + 14, fy + fh - 14), (fx + fw - 14, fy + fh - 14)):
-        screw(ctx, sx, sy, 5.5)
+    ctx.restore()
+    for sx in (16, w - 16):
+        screw(ctx, sx, face_top + 18, 5.5)
+        screw(ctx, sx, face_bottom - 18, 5.5)
     # brass name plates either side of the rotor
     for lx, label, face, size, sp in ((600, "ORLAVI", SANS, 20, 8), (1291, "Suvel", SERIF, 38, 1)):
         shadow(ctx, w, h, lambda c: rounded(c, lx - 95, 200, 190, 60, 10), radius=8, dy=4, alpha=0.5)
@@ -698,7 +723,8 @@ def vu_meter(ctx, x, y, mw, mh, needle):
 
 def output_scene(ctx, w, h):
     # The Output page shows (0, 30, 2164, 650) at 0.739; the large output knob widget is
-    # centred at canvas (802, 358), picture (1085, 390).
+    # centred at canvas (802, 358), picture (1085, 390), with its caption above the knob at
+    # canvas y 236-264 and its value below it at y 452-480, both drawn in dark ink.
     kx, ky = 1085.0, 390.0
     studio(ctx, w, h, horizon=560, light_x=kx, light_y=300, fade_to=700)
     x, y, uw, uh = 120, 150, w - 240, 480
@@ -709,7 +735,7 @@ def output_scene(ctx, w, h):
     ctx.fill()
     fx, fy, fw, fh = x + 28, y + 28, uw - 56, uh - 56
     rounded(ctx, fx, fy, fw, fh, 14)
-    ctx.set_source(linear(0, fy, 0, fy + fh, [(0, rgb(0xE9E4DA)), (0.5, rgb(0xCFC8BB)), (1, rgb(0xA9A294))]))
+    ctx.set_source(linear(0, fy, 0, fy + fh, [(0, rgb(0xE9E4DA)), (0.5, rgb(0xD3CCBF)), (1, rgb(0xB3AC9E))]))
     ctx.fill()
     ctx.save()
     rounded(ctx, fx, fy, fw, fh, 14)
@@ -724,13 +750,22 @@ def output_scene(ctx, w, h):
     vu_meter(ctx, w - 360 - 420, 250, 420, 250, -0.05)
     text(ctx, "LEFT", 570, 560, 15, INK, SANS, bold=True, align="centre", spacing=4)
     text(ctx, "RIGHT", w - 570, 560, 15, INK, SANS, bold=True, align="centre", spacing=4)
-    # the output knob well
-    conic(ctx, kx, ky, 190, spun((0.6, 0.57, 0.52, 1), light=0.9, amount=0.3), 128)
-    ctx.set_source(radial(kx, ky, 150, 190, [(0, (0, 0, 0, 0.4)), (1, (0, 0, 0, 0))]))
-    circle(ctx, kx, ky, 190)
+    # the output knob's shallow dish: only as wide as the editor's knob with its arc and scale
+    # dots (canvas radius 92, picture 124), so the caption above it and the value below it
+    # stand on the light face
+    dr = 130
+    ctx.set_source(radial(kx, ky + 6, dr - 10, dr + 14, [(0, (0.2, 0.15, 0.1, 0.25)), (1, (0.2, 0.15, 0.1, 0))]))
+    circle(ctx, kx, ky + 6, dr + 14)
     ctx.fill()
-    scale_marks(ctx, kx, ky, 160, INK, count=21, width=3, length=12)
-    knob(ctx, kx, ky, 140, angle=0.5, body=rgb(0x171513), cap=rgb(0xB88E58), pointer=rgb(0xF7EFDF), ridges=64)
+    conic(ctx, kx, ky, dr, spun(rgb(0xDCD6CB), light=0.9, amount=0.18), 128)
+    ctx.set_source(linear(0, ky - dr, 0, ky + dr, [(0, (0.25, 0.2, 0.15, 0.16)), (0.5, (0.25, 0.2, 0.15, 0.04)),
+                                                  (1, (1, 1, 1, 0.2))]))
+    circle(ctx, kx, ky, dr)
+    ctx.fill()
+    ctx.set_line_width(2)
+    ctx.set_source(linear(0, ky - dr, 0, ky + dr, [(0, (0.2, 0.16, 0.12, 0.45)), (1, (1, 1, 1, 0.7))]))
+    circle(ctx, kx, ky, dr - 1)
+    ctx.stroke()
     text(ctx, "ORLAVI", fx + 40, fy + 56, 20, INK, SANS, bold=True, spacing=8)
     text(ctx, "Suvel Output", fx + fw - 40, fy + 60, 34, ACCENT, SERIF, italic=True, align="right")
     jewel(ctx, fx + 58, fy + fh - 60, 14, rgb(0xE0452A), True)
