@@ -419,7 +419,8 @@ void SoundEngine::runReverb (float* left, float* right, const SliceValues& value
     const auto& x = lateStageIndices();
     ReverbSettings settings;
     settings.type = (int) values.value (x.reverbType);
-    settings.size = values.value (x.reverbSize);
+    // The size goes straight to its target: the stage moves the network over in one crossfade.
+    settings.size = values.target[(size_t) x.reverbSize];
     settings.decay = values.value (x.reverbDecay);
     settings.predelay = values.value (x.reverbPredelay);
     settings.lowCut = values.value (x.reverbLowCut);

@@ -237,26 +237,27 @@ TEST_P (SoundEngineDelayTimeStep, OneFiftyMillisecondCrossfadeWithoutPitchChange
     const auto settled = renderTimeChange (after, after, c.period, changeAt, length);
 
     // The delay runs before the limiter's lookahead, so that is when the change is heard.
+    // Levels are taken against the steady repeats before it (the loop filters shape the tone).
     const int fadeStart = changeAt + run.engineLookahead;
-    const auto steady = periodLevels (run.out, fadeStart - 20 * c.period, c.period);
-    const auto levels = periodLevels (run.out, fadeStart, c.period);
-    const double steadyDb = steady.front();
-    double deepest = 0.0;
-    for (double db : levels)
-        deepest = std::min (deepest, db - steadyDb);
+    const double steadyDb = periodLevels (run.out, fadeStart - 20 * c.period, c.period).front();
+    auto levels = periodLevels (run.out, fadeStart, c.period);
+    for (auto& db : levels)
+        db -= steadyDb;
 
+    const auto lowest = std::min_element (levels.begin(), levels.end());
+    const double deepest = *lowest;
     EXPECT_GT (deepest, -3.5) << c.what;
     EXPECT_NEAR (deepest, c.expectedDipDb, 0.1) << c.what;
+    if (c.expectedDipDb < -0.5) // the taps weigh the same half way through the fade
+    {
+        EXPECT_NEAR ((double) (lowest - levels.begin()) * c.period, fadeLength / 2, 2.0 * c.period) << c.what;
+    }
 
-    // One dip, in the 50 ms of the fade: from its end on the output is the 500 ms tap, as if
-    // the time had always been 500 ms.
-    std::vector<double> shifted;
-    for (double db : levels)
-        shifted.push_back (db - steadyDb);
-    EXPECT_EQ (countDips (shifted), c.expectedDipDb < -0.5 ? 1 : 0) << c.what;
-    for (size_t k = 0; k < levels.size(); ++k)
-        if ((int) k * c.period >= fadeLength)
-            ASSERT_NEAR (levels[k], steadyDb, 0.05) << c.what << " period " << k;
+    // One dip, within the 50 ms of the fade; from its end on the output is the 500 ms tap, as
+    // if the time had always been 500 ms.
+    EXPECT_EQ (countDips (levels), c.expectedDipDb < -0.5 ? 1 : 0) << c.what;
+    for (size_t k = (size_t) (fadeLength / c.period) + 1; k < levels.size(); ++k)
+        ASSERT_NEAR (levels[k], 0.0, 0.05) << c.what << " period " << k;
     for (int i = fadeStart + fadeLength + 480; i < length; ++i)
         ASSERT_NEAR (run.out[(size_t) i], settled.out[(size_t) i], 1.0e-3f) << c.what << " at " << i;
 
