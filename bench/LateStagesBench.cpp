@@ -1,5 +1,6 @@
 // CPU time per second of 48 kHz stereo audio for each of the late stages on its own
-// (shimmer, reverb, modulation, output), in slices of 128 samples with every feature busy.
+// (shimmer, reverb, modulation, output), in slices of 128 samples with every feature busy, and
+// the reverb while its size keeps moving.
 
 #include "bench/GuitarSignal.h"
 #include "engine/ModulationStage.h"
@@ -61,6 +62,23 @@ void reverbStage (benchmark::State& state)
     });
 }
 
+// The worst case of a moving setting: the size changes every slice, so a move always runs.
+void reverbStageMoving (benchmark::State& state)
+{
+    suvel::ReverbStage reverb;
+    reverb.prepare (benchRate);
+    suvel::ReverbSettings settings;
+    settings.type = 2;
+    settings.decay = 4.0f;
+    settings.shimmer = 40.0f;
+    float shimmer[sliceSize] {};
+    runSeconds (state, [&] (float* l, float* r, size_t start, int n) {
+        settings.size = (start / sliceSize) % 2 == 0 ? 30.0f : 70.0f;
+        reverb.setup (settings);
+        reverb.process (l, r, shimmer, shimmer, n, 1.0f, steady (30.0f), steady (1.0f));
+    });
+}
+
 void modulationStage (benchmark::State& state)
 {
     suvel::ModulationStage modulation;
@@ -91,5 +109,6 @@ void outputStage (benchmark::State& state)
 
 BENCHMARK (shimmerStage)->Unit (benchmark::kMillisecond);
 BENCHMARK (reverbStage)->Unit (benchmark::kMillisecond);
+BENCHMARK (reverbStageMoving)->Unit (benchmark::kMillisecond);
 BENCHMARK (modulationStage)->Unit (benchmark::kMillisecond);
 BENCHMARK (outputStage)->Unit (benchmark::kMillisecond);

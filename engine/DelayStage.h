@@ -8,7 +8,8 @@
 namespace suvel
 {
 
-/** Slice values of the delay, in the registry's units. */
+/** Slice values of the delay, in the registry's units. The time and the tempo are the values
+    asked for, not smoothed ones: a change is one crossfade between two fixed taps. */
 struct DelaySettings
 {
     float time = 375.0f;      // ms, when not synced

@@ -66,6 +66,8 @@ void ReverbStage::prepare (double sampleRate)
     for (auto& line : lines)
         line.setSize (lineCapacity);
 
+    moveLength = std::max (1, (int) std::lround (0.1 * rate));
+    moveScale = 1.0f / (float) moveLength;
     setup (ReverbSettings());
     reset();
 }
@@ -74,6 +76,7 @@ void ReverbStage::reset() noexcept
 {
     clearTails();
     duckEnvelope = 0.0f;
+    settingTaken = false;
 }
 
 void ReverbStage::clearTails() noexcept
@@ -90,20 +93,46 @@ void ReverbStage::clearTails() noexcept
         lines[k].clear();
         lineDamping[k] = 0.0f;
     }
+
+    movePosition = moveLength; // nothing left to move
 }
 
 void ReverbStage::setup (const ReverbSettings& s) noexcept
 {
     const int type = clampType (s.type);
 
+    int wanted[numLines];
+    bool moved = diffuserGain != typeDiffuserGain[type];
     for (int k = 0; k < numLines; ++k)
     {
-        lineLength[k] = lineLengthFor (type, s.size, rate, k);
-        lineGain[k] = (float) std::min (0.9995, std::pow (10.0, -3.0 * lineLength[k] / rate / (double) s.decay));
+        wanted[k] = lineLengthFor (type, s.size, rate, k);
+        moved = moved || wanted[k] != lineLength[k];
+    }
+
+    // A new setting starts a move only once the previous one is over.
+    if (! settingTaken || (moved && movePosition >= moveLength))
+    {
+        for (int k = 0; k < numLines; ++k)
+        {
+            previousLength[k] = settingTaken ? lineLength[k] : wanted[k];
+            lineLength[k] = wanted[k];
+        }
+        previousDiffuserGain = settingTaken ? diffuserGain : typeDiffuserGain[type];
+        diffuserGain = typeDiffuserGain[type];
+        movePosition = settingTaken ? 0 : moveLength;
+        settingTaken = true;
+    }
+
+    const auto gainFor = [this, &s] (int length) {
+        return (float) std::min (0.9995, std::pow (10.0, -3.0 * length / rate / (double) s.decay));
+    };
+    for (int k = 0; k < numLines; ++k)
+    {
+        lineGain[k] = gainFor (lineLength[k]);
+        previousGain[k] = movePosition < moveLength ? gainFor (previousLength[k]) : lineGain[k];
     }
 
     damping = (float) std::exp (-twoPi * std::min (0.45 * rate, (double) s.highCut) / rate);
-    diffuserGain = typeDiffuserGain[type];
 
     // Read before this sample's write, hence one sample less than the delay.
     for (int j = 0; j < numDiffusers; ++j)
@@ -127,7 +156,7 @@ void ReverbStage::setup (const ReverbSettings& s) noexcept
     duckScale = std::pow (10.0f, -duckDb * 0.05f * 1.5f);
 }
 
-float ReverbStage::diffuse (int channel, float y) noexcept
+float ReverbStage::diffuse (int channel, float y, float gain) noexcept
 {
     auto& pre = predelayLines[channel];
     pre.write (y);
@@ -137,66 +166,92 @@ float ReverbStage::diffuse (int channel, float y) noexcept
     {
         auto& line = diffusers[channel][j];
         const float d = line.read (diffuserTaps[channel][j]);
-        const float out = d - diffuserGain * y;
-        line.write (y + diffuserGain * out);
+        const float out = d - gain * y;
+        line.write (y + gain * out);
         y = out;
     }
     return y;
 }
 
+template <bool moving>
+void ReverbStage::processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float inputScale,
+                                 float mix, float enabled) noexcept
+{
+    const float l = left, r = right;
+
+    // A non-finite sample would stay in the network for ever.
+    const float inLeft0 = finiteOrZero ((l + shimmerLeft * shimmerGain) * inputScale);
+    const float inRight0 = finiteOrZero ((r + shimmerRight * shimmerGain) * inputScale);
+
+    // During a move each line is read at its old and its new length; both reads, their gains
+    // and the diffuser gain are faded together, so the output and the feedback stay smooth.
+    const float w = moving ? (float) movePosition * moveScale : 1.0f;
+    const float gain = moving ? previousDiffuserGain + (diffuserGain - previousDiffuserGain) * w : diffuserGain;
+
+    const float inLeft = diffuse (0, inLeft0, gain);
+    const float inRight = diffuse (1, inRight0, gain);
+
+    float v[numLines];
+    float outLeft = 0.0f, outRight = 0.0f;
+    for (int k = 0; k < numLines; ++k)
+    {
+        float d = lines[k].readInteger (lineLength[k] - 1);
+        float g = lineGain[k];
+        if (moving)
+        {
+            const float from = lines[k].readInteger (previousLength[k] - 1);
+            d = from + (d - from) * w;
+            g = previousGain[k] + (g - previousGain[k]) * w;
+        }
+        lineDamping[k] = damping * lineDamping[k] + (1.0f - damping) * d;
+        v[k] = lineDamping[k] * g;
+        outLeft += leftSign[k] * d * norm;
+        outRight += rightSign[k] * d * norm;
+    }
+
+    hadamard (v);
+
+    for (int k = 0; k < numLines; ++k)
+        lines[k].write ((v[k] + leftSign[k] * inLeft + rightSign[k] * inRight) * norm);
+
+    if (moving)
+        ++movePosition;
+
+    const float level = std::max (std::abs (l), std::abs (r));
+    if (std::isfinite (level))
+    {
+        const float coefficient = level > duckEnvelope ? duckAttack : duckRelease;
+        duckEnvelope = coefficient * duckEnvelope + (1.0f - coefficient) * level;
+    }
+
+    float duckGain = 1.0f;
+    if (duckDb != 0.0f && duckEnvelope > duckFloor)
+    {
+        if (duckEnvelope >= duckCeiling)
+            duckGain = fullDuckGain;
+        else
+            duckGain = duckScale * std::pow (duckEnvelope, duckExponent);
+    }
+
+    const float m = mix * 0.01f;
+    const float dry = 1.0f - enabled * m;
+    left = dry * l + m * outLeft * duckGain;
+    right = dry * r + m * outRight * duckGain;
+}
+
 void ReverbStage::process (float* left, float* right, const float* shimmerLeft, const float* shimmerRight, int n,
                            float inputScale, SliceRamp mixPercent, SliceRamp enabled) noexcept
 {
-    for (int i = 0; i < n; ++i)
-    {
-        const float l = left[i], r = right[i];
-        float inLeft = (l + shimmerLeft[i] * shimmerGain) * inputScale;
-        float inRight = (r + shimmerRight[i] * shimmerGain) * inputScale;
+    int i = 0;
 
-        // A non-finite sample would stay in the network for ever.
-        inLeft = finiteOrZero (inLeft);
-        inRight = finiteOrZero (inRight);
+    // A move runs until its fade is over; the rest of the slice takes the plain path.
+    for (; i < n && movePosition < moveLength; ++i)
+        processSample<true> (left[i], right[i], shimmerLeft[i], shimmerRight[i], inputScale, mixPercent.at (i),
+                             enabled.at (i));
 
-        inLeft = diffuse (0, inLeft);
-        inRight = diffuse (1, inRight);
-
-        float v[numLines];
-        float outLeft = 0.0f, outRight = 0.0f;
-        for (int k = 0; k < numLines; ++k)
-        {
-            const float d = lines[k].readInteger (lineLength[k] - 1);
-            lineDamping[k] = damping * lineDamping[k] + (1.0f - damping) * d;
-            v[k] = lineDamping[k] * lineGain[k];
-            outLeft += leftSign[k] * d * norm;
-            outRight += rightSign[k] * d * norm;
-        }
-
-        hadamard (v);
-
-        for (int k = 0; k < numLines; ++k)
-            lines[k].write ((v[k] + leftSign[k] * inLeft + rightSign[k] * inRight) * norm);
-
-        const float level = std::max (std::abs (l), std::abs (r));
-        if (std::isfinite (level))
-        {
-            const float coefficient = level > duckEnvelope ? duckAttack : duckRelease;
-            duckEnvelope = coefficient * duckEnvelope + (1.0f - coefficient) * level;
-        }
-
-        float duckGain = 1.0f;
-        if (duckDb != 0.0f && duckEnvelope > duckFloor)
-        {
-            if (duckEnvelope >= duckCeiling)
-                duckGain = fullDuckGain;
-            else
-                duckGain = duckScale * std::pow (duckEnvelope, duckExponent);
-        }
-
-        const float m = mixPercent.at (i) * 0.01f;
-        const float dry = 1.0f - enabled.at (i) * m;
-        left[i] = dry * l + m * outLeft * duckGain;
-        right[i] = dry * r + m * outRight * duckGain;
-    }
+    for (; i < n; ++i)
+        processSample<false> (left[i], right[i], shimmerLeft[i], shimmerRight[i], inputScale, mixPercent.at (i),
+                              enabled.at (i));
 }
 
 } // namespace suvel

@@ -11,7 +11,7 @@ namespace suvel
 struct ReverbSettings
 {
     int type = 1;              // 0 Room, 1 Plate, 2 Hall
-    float size = 50.0f;        // %
+    float size = 50.0f;        // %, as asked for (unsmoothed): the stage moves to it in one crossfade
     float decay = 2.4f;        // seconds to fall by 60 dB
     float predelay = 20.0f;    // ms
     float lowCut = 180.0f;     // Hz
@@ -22,7 +22,13 @@ struct ReverbSettings
 
 /** Predelay, low cut and four allpass diffusers per channel into an eight-line feedback delay
     network with a Hadamard feedback matrix, per-line decay gains and one-pole damping; the
-    network output is ducked by the dry level and mixed into the pair. */
+    network output is ducked by the dry level and mixed into the pair.
+
+    A change of type or size moves the network over 100 ms: every line is read at its old and
+    its new length and the two reads are crossfaded (in the feedback and in the output alike),
+    while the line gains and the diffuser gain move along. The tail rings on through the move,
+    and once it is over the network is exactly the new setting's. A setting that arrives during
+    a move is taken up when it ends. */
 class ReverbStage
 {
 public:
@@ -46,17 +52,29 @@ public:
     int getLineLength (int line) const noexcept { return lineLength[line]; }
     float getLineGain (int line) const noexcept { return lineGain[line]; }
 
+    /** Progress of the running move of type or size, 0 to 1; 1 when none runs. */
+    float getMoveProgress() const noexcept { return (float) movePosition / (float) moveLength; }
+
     /** Network line length in samples (always odd) for a type, size and rate. */
     static int lineLengthFor (int type, float size, double sampleRate, int line) noexcept;
 
 private:
-    float diffuse (int channel, float x) noexcept;
+    float diffuse (int channel, float x, float gain) noexcept;
+
+    template <bool moving>
+    void processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float inputScale,
+                        float mix, float enabled) noexcept;
 
     double rate = 48000.0;
-    int lineLength[numLines] {};
+    int lineLength[numLines] {};          // the lengths the network runs at (a move's destination)
     float lineGain[numLines] {};
+    int previousLength[numLines] {};      // during a move: the lengths it comes from
+    float previousGain[numLines] {};
     float damping = 0.0f;
-    float diffuserGain = 0.7f;
+    float diffuserGain = 0.7f, previousDiffuserGain = 0.7f;
+    int movePosition = 1, moveLength = 1; // samples of the running move done, and its length
+    float moveScale = 1.0f;               // 1 / moveLength
+    bool settingTaken = false;            // false after a reset: the next setup needs no move
     DelayLine::Tap diffuserTaps[2][numDiffusers] {};
     DelayLine::Tap predelayTaps[2] {};
     float shimmerGain = 0.0f;

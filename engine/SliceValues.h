@@ -29,6 +29,7 @@ struct SliceValues
     std::array<float, numParameters> start {};        // smoothed values at the slice start
     std::array<float, numParameters> smoothedEnd {};  // smoothed values at the slice end
     std::array<float, numParameters> end {};          // slice values (discrete ids: the target)
+    std::array<float, numParameters> target {};       // the values asked for, unsmoothed
     float gainStart[numSliceGains] {};                // 10^(dB / 20) of the slice-start values
     float gainEnd[numSliceGains] {};                  // ... and of the slice-end values
     float bypassAmount = 0.0f;                        // 1 = full bypass; scales what enters delay and reverb

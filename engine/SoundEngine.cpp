@@ -143,6 +143,7 @@ void SoundEngine::updateSliceValues (int n, const float* parameters, bool bypass
 
     slice.numSamples = n;
     slice.start = smoothedParameters;
+    std::copy (parameters, parameters + numParameters, slice.target.begin());
 
     // One-pole smoother with a 30 ms time constant, stepped once per slice, so the result
     // after a given time does not depend on how the time was sliced.

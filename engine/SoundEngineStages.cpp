@@ -368,10 +368,12 @@ void SoundEngine::runDelay (float* left, float* right, const SliceValues& values
 {
     const auto& ix = delayIndices();
     DelaySettings s;
-    s.time = values.value (ix.time);
+    // The time goes straight to its target: the stage fades once from the sounding tap to the
+    // new one, where the smoothed glide would start one fade after another.
+    s.time = values.target[(size_t) ix.time];
     s.sync = values.value (ix.sync);
     s.division = values.value (ix.division);
-    s.bpm = values.value (ix.bpm);
+    s.bpm = values.target[(size_t) ix.bpm];
     s.feedback = values.value (ix.feedback);
     s.lowCut = values.value (ix.lowCut);
     s.highCut = values.value (ix.highCut);
@@ -417,7 +419,8 @@ void SoundEngine::runReverb (float* left, float* right, const SliceValues& value
     const auto& x = lateStageIndices();
     ReverbSettings settings;
     settings.type = (int) values.value (x.reverbType);
-    settings.size = values.value (x.reverbSize);
+    // The size goes straight to its target: the stage moves the network over in one crossfade.
+    settings.size = values.target[(size_t) x.reverbSize];
     settings.decay = values.value (x.reverbDecay);
     settings.predelay = values.value (x.reverbPredelay);
     settings.lowCut = values.value (x.reverbLowCut);

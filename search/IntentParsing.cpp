@@ -4,6 +4,7 @@
 #include "search/TextFolding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -20,6 +21,24 @@ ToneIntent withStatus (const char* status)
     ToneIntent intent;
     intent.status = status;
     return intent;
+}
+
+// Serbian/Croatian case endings, longest first: after "sa" (with) a noun takes the
+// instrumental, so "sa reverbom" asks for reverb.
+const char* const caseEndings[] = { "ima", "ama", "om", "em", "u", "a", "e", "i" };
+constexpr int shortestStem = 4;
+
+// The word without its longest case ending that leaves a stem of at least four letters, or
+// an empty text when there is none.
+juce::String withoutCaseEnding (const juce::String& word)
+{
+    for (const auto* ending : caseEndings)
+    {
+        const auto length = (int) std::strlen (ending);
+        if (word.length() - length >= shortestStem && word.endsWith (ending))
+            return word.dropLastCharacters (length);
+    }
+    return {};
 }
 
 int countLineFeeds (const juce::String& text)
@@ -72,6 +91,7 @@ ToneIntent ToneSearch::parsePrompt (const juce::String& prompt, const juce::Stri
 
     ToneIntent intent;
     const auto tokens = tokenize (text);
+    auto lookupTokens = tokens; // the tokens with one word at a time replaced by its stem
 
     bool negating = false;
     std::vector<bool> covered ((size_t) tokens.size(), false);
@@ -90,6 +110,18 @@ ToneIntent ToneSearch::parsePrompt (const juce::String& prompt, const juce::Stri
         }
 
         const auto* entry = findAlias (tokens, d, true);
+
+        // A content word that no alias knows may be one in a case form: try its stem once.
+        if (entry == nullptr && isContentWord (token))
+        {
+            const auto stem = withoutCaseEnding (token);
+            if (stem.isNotEmpty())
+            {
+                lookupTokens.set (d, stem);
+                entry = findAlias (lookupTokens, d, true);
+                lookupTokens.set (d, token);
+            }
+        }
 
         if (entry == nullptr)
         {

@@ -13,7 +13,7 @@ const juce::StringArray contrastWords { "but", "ali", "with", "sa" };
 
 // "with" appears twice on purpose: the list is kept exactly as it was written.
 const juce::StringArray stopWords = juce::StringArray::fromTokens (
-    "a an the for to of and with in i za sa na u ton tone sound zvuk zelim want guitar gitaru koji that with mi please molim me",
+    "a an the for to of and with in i za sa na u ton tone sound zvuk zelim want guitar gitaru gitara gitare gitari koji that with mi please molim me",
     " ",
     "");
 

@@ -94,4 +94,19 @@ TEST_F (FactorySearch, DryRequestsKeepEffectsOut)
 
     EXPECT_EQ (search->search ("chorus", "My Presets", {}, {}, {}).status, "NoMatch");
 }
+
+// "with reverb" in the Serbian/Croatian instrumental keeps presets without reverb out.
+TEST_F (FactorySearch, WithReverbInTheInstrumentalAsksForReverb)
+{
+    const auto presets = suvel::loadFactoryPresets()["presets"];
+    for (const char* prompt : { "topao zvuk sa reverbom", "cist ton sa korusom" })
+    {
+        SCOPED_TRACE (prompt);
+        const auto r = search->search (prompt, "Installed", {}, {}, {});
+        ASSERT_FALSE (r.matches.empty());
+        const juce::String feature = juce::String (prompt).contains ("reverb") ? "reverb" : "chorus";
+        for (const auto& m : r.matches)
+            EXPECT_TRUE ((bool) presets[m.presetIndex]["featureFlags"][juce::Identifier (feature)]) << m.id;
+    }
+}
 } // namespace

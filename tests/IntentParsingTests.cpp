@@ -105,6 +105,47 @@ TEST_F (IntentParsing, NegationContrastAndIdioms)
     }
 }
 
+// A word that no alias knows is tried once more without its Serbian/Croatian case ending
+// (the longest that leaves four letters): "sa reverbom" is "with reverb".
+TEST_F (IntentParsing, CaseEndingsFindTheirConcepts)
+{
+    struct Case
+    {
+        juce::String prompt;
+        const char* concepts;
+        const char* unknown;
+        double coverage;
+    };
+
+    const Case cases[] = {
+        { "topao zvuk sa reverbom", "warm+ reverb+", "", 1.0 },
+        { "sa delayem", "delay+", "", 1.0 },
+        { "sa korusom", "chorus+", "", 1.0 },
+        { utf8 ("sa šimerom"), "shimmer+", "", 1.0 },
+        { "sa dugim sustainom", "sustain+", "dugim", 0.5 },
+        { "sa reverbima", "reverb+", "", 1.0 },                          // -ima before -a
+        { "sa leadom i tappingom", "lead+ tapping+", "", 1.0 },          // "lead": exactly four letters left
+        { "bez korusa", "chorus-", "", 1.0 },                            // a genitive, negated
+        { "gitare sa delayem, bez shimmera", "delay+ shimmer-", "", 1.0 },
+        { utf8 ("Топао звук са ревербом"), "warm+ reverb+", "", 1.0 },
+        { "topla gitara", "warm+", "", 1.0 },                            // "gitara" carries no meaning
+        { "gitari gitaru gitare gitara", "", "", 0.0 },
+        { "sa ehom", "", "ehom", 0.0 },                                  // "eh" would be too short
+        { "sa korusomm", "", "korusomm", 0.0 },                          // no ending: nothing is cut
+        { "jangle", "", "jangle", 0.0 },                                 // the stem finds nothing either
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.prompt);
+        const auto intent = parse (c.prompt);
+        EXPECT_EQ (intent.status, "Parsed");
+        EXPECT_EQ (listOf (intent.concepts), c.concepts);
+        EXPECT_EQ (listOf (intent.unknownWords), c.unknown);
+        EXPECT_DOUBLE_EQ (intent.coverage, c.coverage);
+    }
+}
+
 TEST_F (IntentParsing, BanksQueryKeysAndUnknownWords)
 {
     const auto intent = parse ("not lead, indie jangle jangle");

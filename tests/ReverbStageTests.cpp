@@ -294,3 +294,107 @@ TEST (ReverbStage, DisabledKeepsTheTailAndRestoresTheDrySignal)
 }
 
 } // namespace
+
+namespace
+{
+
+struct TypeDecayCase
+{
+    const char* what;
+    int type;
+    float size, decay;
+    double rt60; // measured on this network as it was before it learnt to move smoothly
+    int fromType;
+    float fromSize; // the setting it moves from while a noise burst rings
+};
+
+class ReverbTypeDecay : public ::testing::TestWithParam<TypeDecayCase> {};
+
+// Each type keeps its decay, also when the network got there by moving from another setting
+// while it rang: once the move is over it is the new setting's network, sample for sample.
+TEST_P (ReverbTypeDecay, DecaysAsBeforeFreshOrMoved)
+{
+    const auto c = GetParam();
+    const int irLength = (int) (rate * c.decay * 1.2);
+
+    ReverbRig fresh (quietSettings (c.type, c.size, c.decay));
+    const auto freshIr = fresh.impulseResponse (irLength);
+    EXPECT_NEAR (measureRt60 (freshIr), c.rt60, 0.1 * c.rt60) << c.what;
+
+    ReverbRig moved (quietSettings (c.fromType, c.fromSize, c.decay));
+    std::minstd_rand random (3);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (int i = 0; i < 24000; ++i)
+    {
+        float l = noise (random), r = noise (random);
+        moved.process (l, r);
+    }
+    moved.setup (quietSettings (c.type, c.size, c.decay));
+    EXPECT_EQ (moved.reverb.getMoveProgress(), 0.0f) << c.what;
+
+    // Let the old tail die far below the response (60 dB per decay time), then listen.
+    for (int i = 0; i < (int) (rate * c.decay * 4.5); ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        moved.process (l, r);
+    }
+    EXPECT_EQ (moved.reverb.getMoveProgress(), 1.0f) << c.what;
+    const auto movedIr = moved.impulseResponse (irLength);
+    EXPECT_NEAR (measureRt60 (movedIr), c.rt60, 0.1 * c.rt60) << c.what;
+    for (int i = 0; i < irLength; ++i)
+        ASSERT_NEAR (movedIr[(size_t) i], freshIr[(size_t) i], 1.0e-5f) << c.what << " at " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Types, ReverbTypeDecay,
+                          ::testing::Values (TypeDecayCase { "Room", 0, 50.0f, 2.0f, 1.7603, 2, 50.0f },
+                                             TypeDecayCase { "Plate", 1, 50.0f, 2.0f, 1.7926, 0, 50.0f },
+                                             TypeDecayCase { "Hall", 2, 50.0f, 2.0f, 1.8283, 0, 50.0f },
+                                             TypeDecayCase { "small short Room", 0, 0.0f, 0.8f, 0.7154, 2, 100.0f },
+                                             TypeDecayCase { "large long Hall", 2, 100.0f, 5.0f, 4.4247, 0, 0.0f }));
+
+// A move lasts 100 ms; a setting that arrives meanwhile waits for it to end, and the first
+// setting after a reset or a cleared tail is taken at once.
+TEST (ReverbStage, MovesOneAtATimeOverAHundredMilliseconds)
+{
+    ReverbRig rig (quietSettings (0, 50.0f, 2.0f));
+    const int roomLongest = rig.reverb.getLineLength (7);
+    EXPECT_EQ (rig.reverb.getMoveProgress(), 1.0f);
+
+    const auto run = [&rig] (int samples)
+    {
+        for (int i = 0; i < samples; ++i)
+        {
+            float l = 0.1f, r = -0.1f;
+            rig.process (l, r);
+        }
+    };
+
+    rig.setup (quietSettings (2, 50.0f, 2.0f));
+    EXPECT_EQ (rig.reverb.getMoveProgress(), 0.0f);
+    const int hallLongest = rig.reverb.getLineLength (7);
+    EXPECT_EQ (hallLongest, ReverbStage::lineLengthFor (2, 50.0f, rate, 7));
+
+    run (2400);
+    EXPECT_NEAR (rig.reverb.getMoveProgress(), 0.5f, 1.0e-3f);
+    rig.setup (quietSettings (1, 50.0f, 2.0f)); // waits
+    EXPECT_EQ (rig.reverb.getLineLength (7), hallLongest);
+
+    run (2399);
+    rig.setup (quietSettings (1, 50.0f, 2.0f));
+    EXPECT_EQ (rig.reverb.getLineLength (7), hallLongest) << "one sample of the move is left";
+    run (1);
+    EXPECT_EQ (rig.reverb.getMoveProgress(), 1.0f);
+    rig.setup (quietSettings (1, 50.0f, 2.0f));
+    EXPECT_EQ (rig.reverb.getMoveProgress(), 0.0f);
+    EXPECT_EQ (rig.reverb.getLineLength (7), ReverbStage::lineLengthFor (1, 50.0f, rate, 7));
+
+    rig.reverb.clearTails();
+    EXPECT_EQ (rig.reverb.getMoveProgress(), 1.0f);
+
+    rig.reverb.reset();
+    rig.setup (quietSettings (0, 50.0f, 2.0f));
+    EXPECT_EQ (rig.reverb.getMoveProgress(), 1.0f);
+    EXPECT_EQ (rig.reverb.getLineLength (7), roomLongest);
+}
+
+} // namespace

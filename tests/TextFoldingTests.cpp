@@ -215,10 +215,11 @@ TEST (TokenClasses, WordListsAsWritten)
 {
     EXPECT_EQ (suvel::negationWords.joinIntoString (" "), "no not without bez nema ni ne");
     EXPECT_EQ (suvel::contrastWords.joinIntoString (" "), "but ali with sa");
-    ASSERT_EQ (suvel::stopWords.size(), 29);
+    ASSERT_EQ (suvel::stopWords.size(), 32);
     EXPECT_EQ (suvel::stopWords[7], "with");
-    EXPECT_EQ (suvel::stopWords[24], "with");
+    EXPECT_EQ (suvel::stopWords[27], "with");
     EXPECT_EQ (suvel::stopWords[0], "a");
-    EXPECT_EQ (suvel::stopWords[28], "me");
+    EXPECT_EQ (suvel::stopWords[31], "me");
+    EXPECT_EQ (suvel::stopWords.joinIntoString (" ", 21, 4), "gitaru gitara gitare gitari");
 }
 } // namespace
