@@ -138,7 +138,7 @@ void SuvelEditor::registerTap (double t)
 //==============================================================================
 void SuvelEditor::showStatusWarning (const juce::String& title)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, processor.getStatusMessage());
+    showMessageBox (juce::MessageBoxIconType::WarningIcon, title, processor.getStatusMessage());
 }
 
 void SuvelEditor::onSaveClicked()

@@ -202,7 +202,7 @@ void SuvelEditor::paintMatchReasons (int row, juce::Graphics& g, int width)
         reasons.add (all[i].replace (" profile", {}));
 
     g.setColour (Palette::mutedInk);
-    g.setFont (juce::Font ("Segoe UI", 14.95f, juce::Font::plain));
+    g.setFont (sansFont (14.95f));
     g.drawText (reasons.joinIntoString ("  /  "), 102, 62, width - 122, 18, juce::Justification::centredLeft, true);
 }
 

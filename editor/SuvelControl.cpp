@@ -98,7 +98,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     else if (parameterIndex == ParameterIndex::chorusEnabled)
         captionText = "CHORUS";
     caption.setText (captionText, juce::dontSendNotification);
-    caption.setFont (uiFont (16.0f).boldened().withExtraKerningFactor (0.07f));
+    caption.setFont (sansFont (16.0f * 1.15f, SansWeight::bold).withExtraKerningFactor (0.07f));
     caption.setColour (juce::Label::textColourId, Palette::mutedInk);
     caption.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (caption);
@@ -150,6 +150,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
             {
                 auto segment = std::make_unique<juce::TextButton> (entry.choices[k]);
                 segment->getProperties().set (ButtonChrome::property, ButtonChrome::segment);
+                segment->getProperties().set (ButtonChrome::compact, compact);
                 segment->setColour (juce::TextButton::textColourOnId, Palette::accent);
                 segment->setName (entry.label + " " + entry.choices[k]);
                 segment->setTooltip (entry.tooltip);

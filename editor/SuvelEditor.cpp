@@ -67,6 +67,7 @@ SuvelEditor::~SuvelEditor()
     tunerPanel.reset();
     updatePanel.reset();
     juce::PopupMenu::dismissAllActiveMenus();
+    closeDialogs();
     advancedControls.reset();
     presetListBox.setModel (nullptr);
     for (auto& widget : pageWidgets)
@@ -293,6 +294,26 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
+void SuvelEditor::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    // Made through this editor's look, which the box keeps (see closeDialogs).
+    juce::AlertWindow::showMessageBoxAsync (icon, title, message, {}, this);
+}
+
+void SuvelEditor::closeDialogs()
+{
+    // Dialogs are desktop windows that would outlive the look they draw with.
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+        if (auto* dialog = modal.getModalComponent (i); dialog != nullptr && &dialog->getLookAndFeel() == &look)
+        {
+            dialog->setVisible (false);
+            dialog->setLookAndFeel (nullptr);
+            dialog->exitModalState (0);
+        }
+}
+
+//==============================================================================
 void SuvelEditor::openUpdatePanel()
 {
     if (updatePanel == nullptr)
@@ -313,6 +334,7 @@ void SuvelEditor::toggleTuner()
     {
         tunerPanel = std::make_unique<TunerPanel> (processor);
         content.addChildComponent (*tunerPanel);
+        tunerPanel->sendLookAndFeelChange(); // its widgets were made under the framework's look
         tunerPanel->setBounds (950, 430, 440, 376);
         tunerPanel->showTuner (false);
     }

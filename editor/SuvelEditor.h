@@ -154,6 +154,8 @@ private:
     void onUpdatePanelClicked();
     void onAdvancedClicked();
     void showStatusWarning (const juce::String& title);
+    void showMessageBox (juce::MessageBoxIconType, const juce::String& title, const juce::String& message);
+    void closeDialogs();
     void presetLibraryChanged();
 
     // Library browser

@@ -20,7 +20,7 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
 {
     setName ("Chromatic tuner");
 
-    noteLabel.setFont (juce::Font (48.0f));
+    noteLabel.setFont (sansFont (48.0f));
     noteLabel.setJustificationType (juce::Justification::centred);
     readoutLabel.setJustificationType (juce::Justification::centred);
 
@@ -168,7 +168,7 @@ void TunerPanel::paint (juce::Graphics& g)
 {
     paintPanelCard (g, getLocalBounds().toFloat(), 14.0f, 2.0f);
 
-    g.setFont (16.0f);
+    g.setFont (sansFont (16.0f));
     g.drawText ("TUNER", 20, 15, 280, 28, juce::Justification::centredLeft, true);
     g.drawText ("A4 REFERENCE", 20, 258, 280, 22, juce::Justification::centredLeft, true);
     g.drawText ("Mute output", 135, 332, 125, 26, juce::Justification::centredLeft, true);
