@@ -139,7 +139,9 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         }
         else
         {
-            choiceBox.setSelectedId ((int) processor.getParameterValue (parameterIndex) + 1);
+            // Shown without a change notice: showing a value must never write it back (for the
+            // quality choice a write would also reset the oversampling).
+            choiceBox.setSelectedId ((int) processor.getParameterValue (parameterIndex) + 1, juce::dontSendNotification);
             choiceBox.onChange = [this] { onComboChanged(); };
         }
 

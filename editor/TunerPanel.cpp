@@ -42,9 +42,8 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
     referenceSlider.setColour (juce::Slider::textBoxBackgroundColourId, PanelPalette::surface);
     referenceSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xff9b4824));
     referenceSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xffb78365));
-    // Announced asynchronously and heard by the handler attached next: a stored reference other than
-    // the range's start is stored once more shortly after construction.
-    referenceSlider.setValue (processor.tunerReference.load(), juce::sendNotificationAsync);
+    // Shown without a change notice: opening the tuner stores nothing (and writes no preferences file).
+    referenceSlider.setValue (processor.tunerReference.load(), juce::dontSendNotification);
     referenceSlider.onValueChange = [this] { onReferenceChanged(); };
 
     muteToggle.setName ("Mute output while tuning");
