@@ -28,6 +28,8 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
     searchBox.setTextToShowWhenEmpty ("Describe tone, playing style, and effects...", Palette::mutedInk);
     searchBox.onTextChange = [this] { onSearchTextChanged(); };
     searchBox.onReturnKey = [this] { onSearchReturnKey(); };
+    // The box keeps Escape from its parents: pass it on to the editor's own keys.
+    searchBox.onEscapeKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
 
     presetListBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     presetListBox.setRowHeight (44);

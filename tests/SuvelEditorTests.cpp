@@ -217,6 +217,46 @@ TEST_F (SuvelEditorTest, KeyboardShortcutsMoveBetweenPages)
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('a')));
 }
 
+// The text box keeps Escape from its parents; the editor's Escape rules must still run when the
+// keyboard focus is in it, on both pages that show it. Return stays with the box.
+TEST_F (SuvelEditorTest, EscapeInTheTextBoxReachesTheEditor)
+{
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    auto& box = editor->getSearchBox();
+
+    editor->setPage (EditorPage::Cab);
+    editor->setPage (EditorPage::TonePrompt);
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_TRUE (box.keyPressed (escape));
+    runMessages();
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::Presets) << "Escape leads from the Tone Prompt to the library";
+
+    ASSERT_TRUE (box.isVisible());
+    box.keyPressed (escape);
+    runMessages();
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::Cab) << "and from the library back to the last sound page";
+
+    // An open panel is closed first, the page stays.
+    editor->setPage (EditorPage::Presets);
+    editor->toggleTuner();
+    box.keyPressed (escape);
+    runMessages();
+    EXPECT_FALSE (editor->getTunerPanel()->isVisible());
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::Presets);
+
+    editor->setPage (EditorPage::TonePrompt);
+    box.setText ("bright lead", false);
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))) << "Return is the box's own";
+    runMessages();
+    for (int i = 0; i < 500 && editor->getFindButton().getButtonText() != "Find Presets"; ++i)
+    {
+        juce::Thread::sleep (10);
+        editor->tick();
+    }
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::TonePrompt);
+    EXPECT_TRUE (editor->getStatusText().contains ("matches")) << "Return ran the search: " << editor->getStatusText();
+}
+
 TEST_F (SuvelEditorTest, ToggleButtonsReturnToTheLastSoundPage)
 {
     editor->setPage (EditorPage::Cab);

@@ -155,4 +155,26 @@ TEST_F (EditorWindowTest, MessageBoxesAndTheNewPlaylistDialogHaveTheEditorsLook)
     EXPECT_EQ (openDialog(), nullptr);
 }
 
+// The key as the window delivers it: to the focused text box first, then up to its parents.
+TEST_F (EditorWindowTest, EscapeTypedInTheTextBoxChangesThePage)
+{
+    editor->setPage (EditorPage::Amp);
+    editor->setPage (EditorPage::TonePrompt);
+    auto& box = editor->getSearchBox();
+    box.grabKeyboardFocus();
+    runMessages();
+    ASSERT_TRUE (box.hasKeyboardFocus (true));
+
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    runMessages();
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::Presets);
+
+    box.grabKeyboardFocus();
+    runMessages();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    runMessages();
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::Amp);
+}
 } // namespace
