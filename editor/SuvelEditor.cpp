@@ -206,7 +206,8 @@ void SuvelEditor::timerCallback()
 
     if (currentPage == EditorPage::TonePrompt)
     {
-        if (liveSearchArmed && juce::Time::getMillisecondCounterHiRes() >= liveSearchDue)
+        // An armed live search waits for the one in flight to be collected above.
+        if (liveSearchArmed && juce::Time::getMillisecondCounterHiRes() >= liveSearchDue && ! searchFuture.valid())
             beginSearch();
 
         counterLabel.setText (juce::String (searchBox.getText().length()) + " / 500", juce::dontSendNotification);

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -94,6 +95,13 @@ public:
 
     /** Runs one tick of the 30 Hz timer at once. */
     void tick() { timerCallback(); }
+
+    /** What a search thread runs: by default the search over the index. Tests put their own in
+        place to hold a search in flight. */
+    using SearchRunner = std::function<suvel::SearchResult (const std::shared_ptr<suvel::ToneSearch>&, const juce::String& text,
+                                                            const juce::String& collection, const juce::StringArray& favourites,
+                                                            const juce::StringArray& tags)>;
+    void setSearchRunner (SearchRunner runner) { searchRunner = std::move (runner); }
 
 private:
     void timerCallback() override;
@@ -199,6 +207,7 @@ private:
     std::future<suvel::SearchResult> searchFuture;
     std::thread searchThread;
     suvel::SearchResult searchResult;
+    SearchRunner searchRunner;
     juce::TextEditor searchBox;
     juce::ListBox presetListBox { "Presets", this };
     juce::Label statusLabel;

@@ -5,7 +5,9 @@
 #include "editor/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
+#include <future>
 #include <map>
+#include <mutex>
 
 namespace
 {
@@ -677,6 +679,54 @@ TEST_F (TonePromptTest, FindRunsASearchAndShowsItsOutcome)
         editor->tick();
         writeSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()), folder, "page-8-results");
     }
+}
+
+// A live search armed while another search runs waits for that one to be collected, then runs;
+// it must neither cancel the running search nor be lost.
+TEST_F (TonePromptTest, ALiveSearchArmedDuringASearchRunsAfterIt)
+{
+    std::promise<void> release;
+    const auto released = release.get_future().share();
+    std::mutex searchedMutex;
+    juce::StringArray searched;
+    editor->setSearchRunner ([&] (const std::shared_ptr<ToneSearch>& search, const juce::String& text,
+                                  const juce::String& collection, const juce::StringArray& favourites,
+                                  const juce::StringArray& tags)
+    {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock (searchedMutex);
+            searched.add (text);
+            first = searched.size() == 1;
+        }
+        if (first)
+            released.wait(); // the first search stays in flight until the test lets it go
+        return search->search (text, collection, {}, favourites, tags);
+    });
+
+    editor->setPage (EditorPage::TonePrompt);
+    editor->getSearchBox().setText ("bright lead", true);
+    runMessages();
+    editor->getFindButton().onClick();
+    ASSERT_EQ (editor->getFindButton().getButtonText(), "Cancel");
+
+    editor->getSearchBox().setText ("warm clean chords with a little room", true);
+    runMessages();
+    EXPECT_EQ (editor->getStatusText(), "Listening to your description...");
+    juce::Thread::sleep (350); // past the live search's due time
+    editor->tick();
+    editor->tick();
+    EXPECT_EQ (editor->getStatusText(), "Listening to your description...") << "the armed search waits";
+    EXPECT_EQ (editor->getFindButton().getButtonText(), "Cancel");
+
+    release.set_value();
+    collectSearch();
+
+    std::lock_guard<std::mutex> lock (searchedMutex);
+    ASSERT_EQ (searched.size(), 2) << "the typed description was searched after the running search";
+    EXPECT_EQ (searched[1], "warm clean chords with a little room");
+    EXPECT_TRUE (editor->getStatusText().contains ("Understood: ")) << editor->getStatusText();
+    EXPECT_TRUE (editor->getLoadButton().isEnabled());
 }
 
 TEST_F (TonePromptTest, AnEmptyDescriptionAsksForOne)
