@@ -41,8 +41,12 @@ namespace EditorCanvas
     juce::AffineTransform transformFor (int windowWidth, int windowHeight);
 } // namespace EditorCanvas
 
-/** The file the save dialog proposes: the preset's name with ".suvel.json" in the documents folder.
-    Characters that no file name may hold are replaced, so a name such as "A/B" stays one file. */
+/** A preset name without the characters file systems refuse (< > : " / \ | ? * and control
+    characters); everything else is kept. */
+juce::String fileNameFromPresetName (const juce::String& presetName);
+
+/** The file the save dialog proposes: the preset's name with ".suvel.json" in the documents folder,
+    so a name such as "A/B" stays one file. */
 juce::File proposedPresetFile (const juce::String& presetName);
 
 /** The status line for an accepted search result, with the understood concepts on a second line. */
