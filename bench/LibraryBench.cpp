@@ -1,5 +1,5 @@
-// What one save or import costs on the message thread as the library grows: the preset list is
-// copied through JSON text for every addition, so that no reader's snapshot ever changes.
+// What one save or import costs on the message thread as the library grows: every addition builds a
+// new preset list, so that no reader's snapshot ever changes.
 
 #include "core/JsonText.h"
 #include "core/SuvelProcessor.h"
@@ -47,5 +47,32 @@ void importPreset (benchmark::State& state)
     folder.deleteRecursively();
 }
 BENCHMARK (importPreset)->Arg (84)->Arg (1108)->Unit (benchmark::kMillisecond);
+
+// The editor's "Save": the current preset with the live values, written to the chosen file and to the library.
+void savePreset (benchmark::State& state)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("suvel-bench-library-", "", false);
+    const auto chosen = folder.getChildFile ("Lead #2, Bright.suvel.json");
+    folder.createDirectory();
+
+    auto processor = std::make_unique<SuvelProcessor> (folder.getChildFile ("library"), false);
+    const auto list = suvel::test::makePresetList ((int) state.range (0));
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        processor->presetList = list;
+        processor->presetIndex = 0;
+        state.ResumeTiming();
+
+        if (! processor->savePresetFile (chosen))
+            state.SkipWithError ("save failed");
+    }
+
+    processor.reset();
+    folder.deleteRecursively();
+}
+BENCHMARK (savePreset)->Arg (84)->Arg (1108)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -85,6 +85,17 @@ juce::var makeObject (Properties properties = {})
     setProperties (*object.getDynamicObject(), properties);
     return object;
 }
+
+/** The list with one more preset, as a new array: a reader holding the old one keeps its snapshot.
+    A listed preset is never changed in place, so the two arrays share the presets themselves. */
+juce::var withPresetAdded (const juce::var& list, const juce::var& preset)
+{
+    juce::Array<juce::var> presets;
+    if (const auto* existing = list.getArray())
+        presets = *existing;
+    presets.add (preset);
+    return juce::var (std::move (presets));
+}
 } // namespace
 
 bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
@@ -200,9 +211,7 @@ bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
     }
     else
     {
-        auto copy = suvel::copyThroughJsonText (presetList);
-        copy.append (preset);
-        presetList = copy;
+        presetList = withPresetAdded (presetList, preset);
     }
 
     statusMessage.clear();
@@ -315,10 +324,8 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
         return false;
     }
 
-    auto copy = suvel::copyThroughJsonText (presetList);
-    copy.append (preset);
-    presetList = copy;
-    presetIndex = copy.size() - 1;
+    presetList = withPresetAdded (presetList, preset);
+    presetIndex = presetList.size() - 1;
     presetName = name;
     statusMessage.clear();
     return true;

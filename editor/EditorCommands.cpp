@@ -8,10 +8,21 @@
 
 using namespace suvel;
 
+juce::String suvel::fileNameFromPresetName (const juce::String& presetName)
+{
+    // Only what file systems refuse goes: "Lead #2, Bright" keeps its sign and comma.
+    static const juce::String refused ("<>:\"/\\|?*");
+    juce::String name;
+    for (auto c : presetName)
+        if (c >= 0x20 && ! (c >= 0x7f && c <= 0x9f) && ! refused.containsChar (c))
+            name << juce::String::charToString (c);
+    return name;
+}
+
 juce::File suvel::proposedPresetFile (const juce::String& presetName)
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile (juce::File::createLegalFileName (presetName + ".suvel.json"));
+        .getChildFile (fileNameFromPresetName (presetName) + ".suvel.json");
 }
 
 void SuvelEditor::onPreviousPreset()
@@ -138,7 +149,7 @@ void SuvelEditor::registerTap (double t)
 //==============================================================================
 void SuvelEditor::showStatusWarning (const juce::String& title)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, processor.getStatusMessage());
+    showMessageBox (juce::MessageBoxIconType::WarningIcon, title, processor.getStatusMessage());
 }
 
 void SuvelEditor::onSaveClicked()

@@ -15,11 +15,6 @@ const juce::var& presetAt (const SuvelProcessor& processor, int index)
     const auto* list = processor.presetList.getArray();
     return list != nullptr && juce::isPositiveAndBelow (index, list->size()) ? list->getReference (index) : none;
 }
-
-juce::Font segoe (float height, int style = juce::Font::plain)
-{
-    return juce::Font ("Segoe UI", height, style);
-}
 } // namespace
 
 //==============================================================================
@@ -94,7 +89,7 @@ void SuvelEditor::paintResultRow (int row, juce::Graphics& g, int width, const j
             if (! chips.contains (tag.toString(), true) && ! tag.toString().containsChar ('/'))
                 chips.add (tag.toString());
 
-    const auto chipFont = segoe (14.95f);
+    const auto chipFont = sansFont (14.95f);
     g.setFont (chipFont);
     int x = 102;
     for (int i = 0; i < juce::jmin (3, chips.size()); ++i)
@@ -132,7 +127,7 @@ void SuvelEditor::listBoxItemClicked (int row, const juce::MouseEvent& event)
     if (click == RowClick::toggleFavorite)
     {
         if (! processor.toggleFavorite (id))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Favorites", processor.getStatusMessage());
+            showMessageBox (juce::MessageBoxIconType::WarningIcon, "Favorites", processor.getStatusMessage());
         if (libraryView == "Favorites")
             applyLibraryFilter();
         presetListBox.repaint();
@@ -142,6 +137,7 @@ void SuvelEditor::listBoxItemClicked (int row, const juce::MouseEvent& event)
     if (click == RowClick::openPlaylistMenu)
     {
         juce::PopupMenu menu;
+        menu.setLookAndFeel (&look); // the menu window is made before it has a parent to inherit from
         menu.addSectionHeader ("Add to playlist");
         for (const auto& item : playlistMenuItems (processor.playlists, id))
             menu.addItem (item.itemId, item.name, true, item.ticked);
@@ -157,8 +153,7 @@ void SuvelEditor::listBoxItemClicked (int row, const juce::MouseEvent& event)
             if (safe == nullptr || result <= 0)
                 return;
             if (! safe->processor.togglePlaylistEntry (result - 1, id))
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Playlist",
-                                                        safe->processor.getStatusMessage());
+                safe->showMessageBox (juce::MessageBoxIconType::WarningIcon, "Playlist", safe->processor.getStatusMessage());
             if (safe->libraryView.startsWith ("playlist:"))
                 safe->applyLibraryFilter();
         });
@@ -247,11 +242,12 @@ void SuvelEditor::createPlaylist()
 {
     if (processor.playlists.size() >= 8)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Playlists", "You can keep up to 8 playlists.");
+        showMessageBox (juce::MessageBoxIconType::InfoIcon, "Playlists", "You can keep up to 8 playlists.");
         return;
     }
 
     auto* window = new juce::AlertWindow ("New playlist", "Give this collection a name.", juce::MessageBoxIconType::NoIcon);
+    window->setLookAndFeel (&look);
     window->addTextEditor ("name", {}, "Playlist name", false);
     window->addButton ("Create", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -269,8 +265,7 @@ void SuvelEditor::createPlaylist()
             }
             else
             {
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Playlist",
-                                                        safe->processor.getStatusMessage());
+                safe->showMessageBox (juce::MessageBoxIconType::WarningIcon, "Playlist", safe->processor.getStatusMessage());
             }
         }), true);
 }

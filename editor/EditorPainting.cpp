@@ -9,10 +9,6 @@ using namespace suvel;
 
 namespace
 {
-juce::Font segoe (float height)
-{
-    return juce::Font ("Segoe UI", height, juce::Font::plain);
-}
 
 void fillVerticalGradient (juce::Graphics& g, juce::Colour top, float y1, juce::Colour bottom, float y2,
                            juce::Rectangle<float> area)
@@ -297,9 +293,9 @@ void SuvelEditor::paintLevelMeters (juce::Graphics& g)
 void SuvelEditor::paintEmptyLibrary (juce::Graphics& g)
 {
     g.setColour (Palette::mutedInk);
-    g.setFont (juce::Font ("Georgia", 28.0f, juce::Font::plain));
+    g.setFont (serifFont (28.0f));
     g.drawText ("No presets in this view", 300, 438, 800, 44, juce::Justification::centred, true);
-    g.setFont (segoe (19.55f));
+    g.setFont (sansFont (19.55f));
     g.drawFittedText (libraryView == "Artist Presets"
                           ? "Use Import Preset to add an Suvel .json preset, or clear your search and filters."
                           : "Try another collection, or clear your search and filters.",
@@ -318,9 +314,9 @@ void SuvelEditor::paintPresetDetails (juce::Graphics& g)
         drawPageImage (g, v + 1, { 1188, 125, 375, 170 }, { 260, 160, 1170, 460 });
 
     g.setColour (Palette::ink);
-    g.setFont (juce::Font ("Georgia", 29.0f, juce::Font::plain));
+    g.setFont (serifFont (29.0f));
     g.drawFittedText (p["name"].toString(), 1190, 310, 370, 66, juce::Justification::topLeft, 2, 1.0f);
-    g.setFont (segoe (19.55f));
+    g.setFont (sansFont (19.55f));
     g.drawText (p["designer"].toString() + "  |  " + p["bank"].toString(), 1190, 379, 366, 26, juce::Justification::centredLeft, true);
 
     g.setColour (Palette::mutedInk);
@@ -329,7 +325,7 @@ void SuvelEditor::paintPresetDetails (juce::Graphics& g)
 
     if (const auto* tags = p["tags"].getArray())
     {
-        const auto tagFont = segoe (14.95f);
+        const auto tagFont = sansFont (14.95f);
         g.setFont (tagFont);
         int x = 1190;
         for (const auto& tag : *tags)
@@ -346,7 +342,7 @@ void SuvelEditor::paintPresetDetails (juce::Graphics& g)
     }
 
     g.setColour (Palette::mutedInk);
-    g.setFont (segoe (16.1f));
+    g.setFont (sansFont (16.1f));
     g.drawText ("CHARACTER", 1190, 548, 370, 24, juce::Justification::centredLeft, false);
 
     const char* const keys[] = { "clean", "warmth", "brightness", "body", "ambience" };
@@ -375,6 +371,6 @@ void SuvelEditor::paintPresetDetails (juce::Graphics& g)
     g.drawText ("ADDITIONAL INFO", 1190, 687, 366, 22, juce::Justification::centredLeft, false);
     g.drawText ("Type: " + p["category"].toString() + "    |    " + p["source"].toString(), 1190, 715, 368, 22,
                 juce::Justification::centredLeft, true);
-    g.setFont (segoe (13.8f));
+    g.setFont (sansFont (13.8f));
     g.drawText ("Pickup: " + p["pickup"].toString(), 1190, 737, 368, 18, juce::Justification::centredLeft, true);
 }

@@ -18,12 +18,14 @@ bool isReady (const std::future<SearchResult>& future)
 }
 
 /** The search thread's body: everything it needs was copied in, and nothing escapes it. */
-SearchResult runToneSearch (const std::shared_ptr<ToneSearch>& search, const juce::String& text,
-                            const juce::String& collection, const juce::StringArray& favourites,
-                            const juce::StringArray& tags)
+SearchResult runToneSearch (const SuvelEditor::SearchRunner& runner, const std::shared_ptr<ToneSearch>& search,
+                            const juce::String& text, const juce::String& collection,
+                            const juce::StringArray& favourites, const juce::StringArray& tags)
 {
     try
     {
+        if (runner)
+            return runner (search, text, collection, favourites, tags);
         return search->search (text, collection, {}, favourites, tags);
     }
     catch (...)
@@ -125,8 +127,8 @@ void SuvelEditor::beginSearch()
     if (searchThread.joinable())
         searchThread.join(); // its result is ready or taken, so this waits only for the thread's end
 
-    std::packaged_task<SearchResult()> task ([search, text, collection, favourites, tags]
-                                             { return runToneSearch (search, text, collection, favourites, tags); });
+    std::packaged_task<SearchResult()> task ([runner = searchRunner, search, text, collection, favourites, tags]
+                                             { return runToneSearch (runner, search, text, collection, favourites, tags); });
     searchFuture = task.get_future();
 
     try
@@ -202,7 +204,7 @@ void SuvelEditor::paintMatchReasons (int row, juce::Graphics& g, int width)
         reasons.add (all[i].replace (" profile", {}));
 
     g.setColour (Palette::mutedInk);
-    g.setFont (juce::Font ("Segoe UI", 14.95f, juce::Font::plain));
+    g.setFont (sansFont (14.95f));
     g.drawText (reasons.joinIntoString ("  /  "), 102, 62, width - 122, 18, juce::Justification::centredLeft, true);
 }
 

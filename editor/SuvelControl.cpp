@@ -98,7 +98,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     else if (parameterIndex == ParameterIndex::chorusEnabled)
         captionText = "CHORUS";
     caption.setText (captionText, juce::dontSendNotification);
-    caption.setFont (uiFont (16.0f).boldened().withExtraKerningFactor (0.07f));
+    caption.setFont (sansFont (16.0f * 1.15f, SansWeight::bold).withExtraKerningFactor (0.07f));
     caption.setColour (juce::Label::textColourId, Palette::mutedInk);
     caption.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (caption);
@@ -139,7 +139,9 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         }
         else
         {
-            choiceBox.setSelectedId ((int) processor.getParameterValue (parameterIndex) + 1);
+            // Shown without a change notice: showing a value must never write it back (for the
+            // quality choice a write would also reset the oversampling).
+            choiceBox.setSelectedId ((int) processor.getParameterValue (parameterIndex) + 1, juce::dontSendNotification);
             choiceBox.onChange = [this] { onComboChanged(); };
         }
 
@@ -150,6 +152,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
             {
                 auto segment = std::make_unique<juce::TextButton> (entry.choices[k]);
                 segment->getProperties().set (ButtonChrome::property, ButtonChrome::segment);
+                segment->getProperties().set (ButtonChrome::compact, compact);
                 segment->setColour (juce::TextButton::textColourOnId, Palette::accent);
                 segment->setName (entry.label + " " + entry.choices[k]);
                 segment->setTooltip (entry.tooltip);

@@ -28,6 +28,8 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
     searchBox.setTextToShowWhenEmpty ("Describe tone, playing style, and effects...", Palette::mutedInk);
     searchBox.onTextChange = [this] { onSearchTextChanged(); };
     searchBox.onReturnKey = [this] { onSearchReturnKey(); };
+    // The box keeps Escape from its parents: pass it on to the editor's own keys.
+    searchBox.onEscapeKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
 
     presetListBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     presetListBox.setRowHeight (44);
@@ -67,6 +69,7 @@ SuvelEditor::~SuvelEditor()
     tunerPanel.reset();
     updatePanel.reset();
     juce::PopupMenu::dismissAllActiveMenus();
+    closeDialogs();
     advancedControls.reset();
     presetListBox.setModel (nullptr);
     for (auto& widget : pageWidgets)
@@ -203,7 +206,8 @@ void SuvelEditor::timerCallback()
 
     if (currentPage == EditorPage::TonePrompt)
     {
-        if (liveSearchArmed && juce::Time::getMillisecondCounterHiRes() >= liveSearchDue)
+        // An armed live search waits for the one in flight to be collected above.
+        if (liveSearchArmed && juce::Time::getMillisecondCounterHiRes() >= liveSearchDue && ! searchFuture.valid())
             beginSearch();
 
         counterLabel.setText (juce::String (searchBox.getText().length()) + " / 500", juce::dontSendNotification);
@@ -293,6 +297,26 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
+void SuvelEditor::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    // Made through this editor's look, which the box keeps (see closeDialogs).
+    juce::AlertWindow::showMessageBoxAsync (icon, title, message, {}, this);
+}
+
+void SuvelEditor::closeDialogs()
+{
+    // Dialogs are desktop windows that would outlive the look they draw with.
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+        if (auto* dialog = modal.getModalComponent (i); dialog != nullptr && &dialog->getLookAndFeel() == &look)
+        {
+            dialog->setVisible (false);
+            dialog->setLookAndFeel (nullptr);
+            dialog->exitModalState (0);
+        }
+}
+
+//==============================================================================
 void SuvelEditor::openUpdatePanel()
 {
     if (updatePanel == nullptr)
@@ -313,6 +337,7 @@ void SuvelEditor::toggleTuner()
     {
         tunerPanel = std::make_unique<TunerPanel> (processor);
         content.addChildComponent (*tunerPanel);
+        tunerPanel->sendLookAndFeelChange(); // its widgets were made under the framework's look
         tunerPanel->setBounds (950, 430, 440, 376);
         tunerPanel->showTuner (false);
     }

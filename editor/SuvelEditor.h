@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -40,8 +41,12 @@ namespace EditorCanvas
     juce::AffineTransform transformFor (int windowWidth, int windowHeight);
 } // namespace EditorCanvas
 
-/** The file the save dialog proposes: the preset's name with ".suvel.json" in the documents folder.
-    Characters that no file name may hold are replaced, so a name such as "A/B" stays one file. */
+/** A preset name without the characters file systems refuse (< > : " / \ | ? * and control
+    characters); everything else is kept. */
+juce::String fileNameFromPresetName (const juce::String& presetName);
+
+/** The file the save dialog proposes: the preset's name with ".suvel.json" in the documents folder,
+    so a name such as "A/B" stays one file. */
 juce::File proposedPresetFile (const juce::String& presetName);
 
 /** The status line for an accepted search result, with the understood concepts on a second line. */
@@ -94,6 +99,13 @@ public:
 
     /** Runs one tick of the 30 Hz timer at once. */
     void tick() { timerCallback(); }
+
+    /** What a search thread runs: by default the search over the index. Tests put their own in
+        place to hold a search in flight. */
+    using SearchRunner = std::function<suvel::SearchResult (const std::shared_ptr<suvel::ToneSearch>&, const juce::String& text,
+                                                            const juce::String& collection, const juce::StringArray& favourites,
+                                                            const juce::StringArray& tags)>;
+    void setSearchRunner (SearchRunner runner) { searchRunner = std::move (runner); }
 
 private:
     void timerCallback() override;
@@ -154,6 +166,8 @@ private:
     void onUpdatePanelClicked();
     void onAdvancedClicked();
     void showStatusWarning (const juce::String& title);
+    void showMessageBox (juce::MessageBoxIconType, const juce::String& title, const juce::String& message);
+    void closeDialogs();
     void presetLibraryChanged();
 
     // Library browser
@@ -197,6 +211,7 @@ private:
     std::future<suvel::SearchResult> searchFuture;
     std::thread searchThread;
     suvel::SearchResult searchResult;
+    SearchRunner searchRunner;
     juce::TextEditor searchBox;
     juce::ListBox presetListBox { "Presets", this };
     juce::Label statusLabel;

@@ -7,12 +7,12 @@ namespace suvel
 
 juce::Font uiFont (float size)
 {
-    return juce::Font ("Segoe UI", size * 1.15f, juce::Font::plain);
+    return sansFont (size * 1.15f);
 }
 
 juce::Font displayFont (float size)
 {
-    return juce::Font ("Georgia", size, juce::Font::plain);
+    return serifFont (size);
 }
 
 namespace
@@ -39,8 +39,25 @@ void onSliderEditorShown (juce::Label& label)
 }
 } // namespace
 
+juce::LookAndFeel_V4::ColourScheme SuvelLook::paperColourScheme()
+{
+    return { Palette::background, // window background
+             Palette::surface,    // widget background
+             Palette::surface,    // menu background
+             Palette::border,     // outline
+             Palette::ink,        // default text
+             Palette::accent,     // default fill
+             Palette::ink,        // highlighted text
+             menuHighlight,       // highlighted fill
+             Palette::ink };      // menu text
+}
+
 SuvelLook::SuvelLook()
 {
+    // Every colour id the framework knows starts from the palette, so no dark default shows in a
+    // widget, menu, dialog, tooltip or value bubble; the table below then sets the editor's own.
+    setColourScheme (paperColourScheme());
+
     const auto clear = juce::Colours::transparentBlack;
     setColour (juce::Slider::textBoxTextColourId, Palette::ink);
     setColour (juce::Slider::textBoxOutlineColourId, clear);
@@ -69,6 +86,170 @@ SuvelLook::SuvelLook()
     setColour (juce::ComboBox::focusedOutlineColourId, Palette::accent);
     setColour (juce::ScrollBar::thumbColourId, Palette::accent.withAlpha (0.38f));
     setColour (juce::ScrollBar::backgroundColourId, clear);
+
+    // Colours the table leaves to the framework but that the program's widgets show.
+    setColour (juce::Slider::backgroundColourId, Palette::border);       // the unfilled track of a linear slider
+    setColour (juce::Slider::textBoxHighlightColourId, Palette::accent.withAlpha (0.18f));
+    setColour (juce::AlertWindow::backgroundColourId, Palette::surface);
+    setColour (juce::AlertWindow::textColourId, Palette::ink);
+    setColour (juce::AlertWindow::outlineColourId, Palette::border);
+    setColour (juce::TooltipWindow::backgroundColourId, Palette::surface);
+    setColour (juce::TooltipWindow::textColourId, Palette::ink);
+    setColour (juce::TooltipWindow::outlineColourId, Palette::border);
+    setColour (juce::BubbleComponent::backgroundColourId, Palette::surface);
+    setColour (juce::BubbleComponent::outlineColourId, Palette::border);
+    setColour (juce::ListBox::backgroundColourId, clear);
+    setColour (juce::ListBox::outlineColourId, Palette::border);
+    setColour (juce::ListBox::textColourId, Palette::ink);
+    setColour (juce::Label::backgroundWhenEditingColourId, Palette::surface);
+    setColour (juce::Label::textWhenEditingColourId, Palette::ink);
+    setColour (juce::Label::outlineWhenEditingColourId, Palette::accent.withAlpha (0.65f));
+    setColour (juce::CaretComponent::caretColourId, Palette::accent);
+    setColour (juce::ResizableWindow::backgroundColourId, Palette::background);
+}
+
+//==============================================================================
+juce::Typeface::Ptr SuvelLook::getTypefaceForFont (const juce::Font& font)
+{
+    return embeddedFontFor (font).getTypefacePtr();
+}
+
+juce::Font SuvelLook::getLabelFont (juce::Label& label)
+{
+    return embeddedFontFor (label.getFont());
+}
+
+juce::Font SuvelLook::getAlertWindowTitleFont()
+{
+    return embeddedFontFor (LookAndFeel_V4::getAlertWindowTitleFont());
+}
+
+juce::Font SuvelLook::getAlertWindowMessageFont()
+{
+    return embeddedFontFor (LookAndFeel_V4::getAlertWindowMessageFont());
+}
+
+juce::Font SuvelLook::getAlertWindowFont()
+{
+    return embeddedFontFor (LookAndFeel_V4::getAlertWindowFont());
+}
+
+juce::Font SuvelLook::getSliderPopupFont (juce::Slider& slider)
+{
+    return embeddedFontFor (LookAndFeel_V4::getSliderPopupFont (slider));
+}
+
+juce::AlertWindow* SuvelLook::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                 const juce::String& button1, const juce::String& button2,
+                                                 const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                 int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType,
+                                                      numButtons, associatedComponent);
+    window->setLookAndFeel (this);
+    return window;
+}
+
+void SuvelLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                              juce::TextLayout& textLayout)
+{
+    // The framework's drawing, step for step; only the icon's colours and glyph face differ.
+    constexpr float cornerSize = 4.0f;
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    constexpr int iconWidth = 80;
+    int iconSpaceUsed = 0;
+    auto iconSize = juce::jmin (iconWidth + 50, bounds.getHeight() + 20);
+    if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
+        iconSize = juce::jmin (iconSize, textArea.getHeight() + 50);
+    const juce::Rectangle<int> iconRect (iconSize / -10, iconSize / -10, iconSize, iconSize);
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        const bool warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+        juce::Path icon;
+        if (warning)
+        {
+            const auto r = iconRect.toFloat();
+            icon.addTriangle (r.getCentreX(), r.getY(), r.getRight(), r.getBottom(), r.getX(), r.getBottom());
+            icon = icon.createPathWithRoundedCorners (5.0f);
+        }
+        else
+        {
+            icon.addEllipse (iconRect.toFloat());
+        }
+
+        const char character = warning ? '!' : alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        juce::GlyphArrangement glyph;
+        glyph.addFittedText (sansFont ((float) iconRect.getHeight() * 0.9f, SansWeight::bold),
+                             juce::String::charToString ((juce::juce_wchar) (juce::uint8) character),
+                             (float) iconRect.getX(), (float) iconRect.getY(), (float) iconRect.getWidth(),
+                             (float) iconRect.getHeight(), juce::Justification::centred, false);
+        glyph.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+
+        g.setColour (warning ? Palette::accent.withAlpha (0.4f) : Palette::mutedInk.withAlpha (0.3f));
+        g.fillPath (icon);
+        iconSpaceUsed = iconWidth;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, 30, bounds.getWidth(),
+                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, textBounds.toFloat());
+}
+
+namespace
+{
+// The framework's tooltip layout (13-unit bold text, lines balanced within 400 units), in the embedded face.
+juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour)
+{
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centred);
+    s.append (text, embeddedFontFor (juce::Font (13.0f, juce::Font::bold)), colour);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, 400.0f);
+    return layout;
+}
+} // namespace
+
+juce::Rectangle<int> SuvelLook::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                  juce::Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltip (tipText, Palette::ink);
+    const auto w = (int) (layout.getWidth() + 14.0f), h = (int) (layout.getHeight() + 6.0f);
+
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void SuvelLook::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<float> bounds ((float) width, (float) height);
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 5.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
+
+    layoutTooltip (text, findColour (juce::TooltipWindow::textColourId)).draw (g, bounds);
+}
+
+void SuvelLook::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                            const juce::String& sectionName)
+{
+    // The framework's header, set in the bold of the menu's own face.
+    g.setFont (sansFont (getPopupMenuFont().getHeight(), SansWeight::bold));
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    g.drawFittedText (sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                      (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
 }
 
 //==============================================================================
@@ -221,7 +402,7 @@ juce::Slider::SliderLayout SuvelLook::getSliderLayout (juce::Slider& slider)
 juce::Label* SuvelLook::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = LookAndFeel_V4::createSliderTextBox (slider);
-    label->setFont (juce::Font ("Segoe UI", 19.55f, juce::Font::plain));
+    label->setFont (sansFont (19.55f));
     label->setJustificationType (juce::Justification::centred);
     label->onEditorShow = [label] { onSliderEditorShown (*label); };
     return label;
@@ -259,7 +440,7 @@ juce::Font SuvelLook::getComboBoxFont (juce::ComboBox&)
 void SuvelLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (15, 1, box.getWidth() - 43, box.getHeight() - 2);
-    label.setFont (juce::Font ("Segoe UI", 18.4f, juce::Font::plain));
+    label.setFont (sansFont (18.4f));
 }
 
 //==============================================================================
@@ -279,7 +460,7 @@ void SuvelLook::getIdealPopupMenuItemSize (const juce::String& text, bool isSepa
                                            int& idealHeight)
 {
     idealHeight = isSeparator ? 8 : 30;
-    idealWidth = juce::jmax (180, (int) juce::Font ("Segoe UI", 14.95f, juce::Font::plain).getStringWidthFloat (text) + 54);
+    idealWidth = juce::jmax (180, (int) sansFont (14.95f).getStringWidthFloat (text) + 54);
 }
 
 void SuvelLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
@@ -304,7 +485,7 @@ void SuvelLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>
 
     const auto colour = (isTicked ? Palette::accent : Palette::ink).withAlpha (isActive ? 1.0f : 0.35f);
     g.setColour (colour);
-    g.setFont (juce::Font ("Segoe UI", 14.95f, isTicked ? juce::Font::bold : juce::Font::plain));
+    g.setFont (sansFont (14.95f, isTicked ? SansWeight::bold : SansWeight::regular));
     g.drawText (text, area.getX() + 18, area.getY(), juce::jmax (juce::jmax (area.getWidth() - 36, 0) - 26, 0),
                 area.getHeight(), juce::Justification::centredLeft, true);
 

@@ -178,9 +178,19 @@ void SuvelLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
     g.drawHorizontalLine (2, 12.0f, r.getRight() - 12.0f);
 }
 
-juce::Font SuvelLook::getTextButtonFont (juce::TextButton&, int)
+juce::Font SuvelLook::getTextButtonFont (juce::TextButton& button, int)
 {
-    return juce::Font ("Segoe UI", "Semibold", 18.0f);
+    const bool compact = static_cast<bool> (button.getProperties().getWithDefault (ButtonChrome::compact, false));
+    return sansFont (compact ? 16.0f : 18.0f, SansWeight::semibold);
+}
+
+juce::Rectangle<int> SuvelLook::buttonTextArea (const juce::TextButton& button)
+{
+    // The framework's side margin grows with the corner size, up to 11 units at this font, and
+    // squeezed short captions such as "OUTPUT" and "Save"; a fixed margin shows them whole.
+    constexpr int margin = 6;
+    const int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
+    return { margin, yIndent, juce::jmax (0, button.getWidth() - 2 * margin), juce::jmax (0, button.getHeight() - 2 * yIndent) };
 }
 
 void SuvelLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
@@ -237,7 +247,7 @@ void SuvelLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, boo
             g.drawEllipse (3.0f, cy - 16.0f, 32.0f, 32.0f, 1.0f);
             g.setColour (highlighted || down ? Palette::accent : Palette::ink);
             g.fillEllipse (14.0f, cy - 5.0f, 10.0f, 10.0f);
-            g.setFont (juce::Font ("Segoe UI", 13.8f, juce::Font::plain));
+            g.setFont (sansFont (13.8f));
             g.drawText ("TAP TEMPO", 44, 0, wi - 46, hi, juce::Justification::centred, true);
         }
         else
@@ -336,7 +346,10 @@ void SuvelLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, boo
         return;
     }
 
-    LookAndFeel_V4::drawButtonText (g, button, highlighted, down);
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setColour (button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (text, buttonTextArea (button), juce::Justification::centred, 2);
 }
 
 void SuvelLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
@@ -373,7 +386,7 @@ void SuvelLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
     g.fillPath (thumb);
 
     g.setColour (Palette::mutedInk);
-    g.setFont (juce::Font ("Segoe UI", 13.8f, juce::Font::plain));
+    g.setFont (sansFont (13.8f));
     g.drawText (on ? "ON" : "OFF", 50, 0, button.getWidth() - 50, button.getHeight(), juce::Justification::centred, true);
 
     if (highlighted || button.hasKeyboardFocus (true))

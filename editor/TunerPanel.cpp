@@ -20,7 +20,7 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
 {
     setName ("Chromatic tuner");
 
-    noteLabel.setFont (juce::Font (48.0f));
+    noteLabel.setFont (sansFont (48.0f));
     noteLabel.setJustificationType (juce::Justification::centred);
     readoutLabel.setJustificationType (juce::Justification::centred);
 
@@ -42,9 +42,8 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
     referenceSlider.setColour (juce::Slider::textBoxBackgroundColourId, PanelPalette::surface);
     referenceSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xff9b4824));
     referenceSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xffb78365));
-    // Announced asynchronously and heard by the handler attached next: a stored reference other than
-    // the range's start is stored once more shortly after construction.
-    referenceSlider.setValue (processor.tunerReference.load(), juce::sendNotificationAsync);
+    // Shown without a change notice: opening the tuner stores nothing (and writes no preferences file).
+    referenceSlider.setValue (processor.tunerReference.load(), juce::dontSendNotification);
     referenceSlider.onValueChange = [this] { onReferenceChanged(); };
 
     muteToggle.setName ("Mute output while tuning");
@@ -168,7 +167,7 @@ void TunerPanel::paint (juce::Graphics& g)
 {
     paintPanelCard (g, getLocalBounds().toFloat(), 14.0f, 2.0f);
 
-    g.setFont (16.0f);
+    g.setFont (sansFont (16.0f));
     g.drawText ("TUNER", 20, 15, 280, 28, juce::Justification::centredLeft, true);
     g.drawText ("A4 REFERENCE", 20, 258, 280, 22, juce::Justification::centredLeft, true);
     g.drawText ("Mute output", 135, 332, 125, 26, juce::Justification::centredLeft, true);

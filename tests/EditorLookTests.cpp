@@ -15,9 +15,10 @@ TEST (SuvelLookTest, PaletteAndFontsHaveTheProgramsValues)
     EXPECT_EQ (Palette::border.getARGB(), 0xffc4b7a7u);
     EXPECT_EQ (Palette::surface.getARGB(), 0xfffbf6eeu);
 
-    EXPECT_EQ (uiFont (16.0f).getTypefaceName(), "Segoe UI");
+    // The embedded faces that stand in for Segoe UI and Georgia.
+    EXPECT_EQ (uiFont (16.0f).getTypefaceName(), embeddedSansName);
     EXPECT_NEAR (uiFont (16.0f).getHeight(), 18.4f, 1.0e-4f);
-    EXPECT_EQ (displayFont (27.0f).getTypefaceName(), "Georgia");
+    EXPECT_EQ (displayFont (27.0f).getTypefaceName(), embeddedSerifName);
     EXPECT_NEAR (displayFont (27.0f).getHeight(), 27.0f, 1.0e-4f);
 }
 

@@ -130,10 +130,10 @@ TEST_F (PageWidgetsTest, CaptionFontBySize)
 {
     auto canvas = canvasFor (7);
     auto* title = addCaption (canvas, "Find Your Tone", { 262, 152, 745, 60 }, 38.0f);
-    EXPECT_EQ (title->getFont().getTypefaceName(), "Georgia");
+    EXPECT_EQ (title->getFont().getTypefaceName(), embeddedSerifName);
     EXPECT_NEAR (title->getFont().getHeight(), 38.0f, 1.0e-4f);
     auto* small = addCaption (canvas, "Quality", { 100, 631, 240, 40 }, 30.0f);
-    EXPECT_EQ (small->getFont().getTypefaceName(), "Segoe UI");
+    EXPECT_EQ (small->getFont().getTypefaceName(), embeddedSansName);
     EXPECT_NEAR (small->getFont().getHeight(), 34.5f, 1.0e-4f);
     EXPECT_EQ (small->getText(), "Quality");
 }

@@ -5,7 +5,9 @@
 #include "editor/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
+#include <future>
 #include <map>
+#include <mutex>
 
 namespace
 {
@@ -217,6 +219,46 @@ TEST_F (SuvelEditorTest, KeyboardShortcutsMoveBetweenPages)
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('a')));
 }
 
+// The text box keeps Escape from its parents; the editor's Escape rules must still run when the
+// keyboard focus is in it, on both pages that show it. Return stays with the box.
+TEST_F (SuvelEditorTest, EscapeInTheTextBoxReachesTheEditor)
+{
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    auto& box = editor->getSearchBox();
+
+    editor->setPage (EditorPage::Cab);
+    editor->setPage (EditorPage::TonePrompt);
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_TRUE (box.keyPressed (escape));
+    runMessages();
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::Presets) << "Escape leads from the Tone Prompt to the library";
+
+    ASSERT_TRUE (box.isVisible());
+    box.keyPressed (escape);
+    runMessages();
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::Cab) << "and from the library back to the last sound page";
+
+    // An open panel is closed first, the page stays.
+    editor->setPage (EditorPage::Presets);
+    editor->toggleTuner();
+    box.keyPressed (escape);
+    runMessages();
+    EXPECT_FALSE (editor->getTunerPanel()->isVisible());
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::Presets);
+
+    editor->setPage (EditorPage::TonePrompt);
+    box.setText ("bright lead", false);
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))) << "Return is the box's own";
+    runMessages();
+    for (int i = 0; i < 500 && editor->getFindButton().getButtonText() != "Find Presets"; ++i)
+    {
+        juce::Thread::sleep (10);
+        editor->tick();
+    }
+    EXPECT_EQ (editor->getCurrentPage(), EditorPage::TonePrompt);
+    EXPECT_TRUE (editor->getStatusText().contains ("matches")) << "Return ran the search: " << editor->getStatusText();
+}
+
 TEST_F (SuvelEditorTest, ToggleButtonsReturnToTheLastSoundPage)
 {
     editor->setPage (EditorPage::Cab);
@@ -397,6 +439,31 @@ TEST (ProposedPresetFileTest, StaysOneFileInTheDocumentsFolder)
     EXPECT_EQ (odd.getParentDirectory(), documents);
     EXPECT_TRUE (odd.getFileName().endsWith (".suvel.json"));
     EXPECT_FALSE (odd.getFileName().containsAnyOf ("/\\:\"?"));
+}
+
+TEST (ProposedPresetFileTest, RemovesOnlyWhatFileSystemsRefuse)
+{
+    struct Row { const char* name; const char* file; };
+    const Row rows[] = {
+        { "Lead #2, Bright", "Lead #2, Bright" },
+        { "Init", "Init" },
+        { "Mail @ home; 50% ^up^ & (more) [x] {y} ~z' `q`=+!", "Mail @ home; 50% ^up^ & (more) [x] {y} ~z' `q`=+!" },
+        { "A/B", "AB" },
+        { "Back\\slash", "Backslash" },
+        { "Lead/Rhythm: \"Live\"?", "LeadRhythm Live" },
+        { "<Pipe|Star*>", "PipeStar" },
+        { "Tab\tNew\nLine\x7f", "TabNewLine" },
+        { "  Spaced  ", "  Spaced  " },
+    };
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (fileNameFromPresetName (row.name), row.file) << row.name;
+        EXPECT_EQ (proposedPresetFile (row.name), documents.getChildFile (juce::String (row.file) + ".suvel.json")) << row.name;
+    }
+
+    const juce::String cyrillic (juce::CharPointer_UTF8 ("\xd0\x9b\xd0\xb5\xd1\x82\xd0\xbe \xe2\x99\xa5 \xc4\x91"));
+    EXPECT_EQ (fileNameFromPresetName (cyrillic), cyrillic) << "letters of any script and symbols stay";
 }
 
 TEST_F (SuvelEditorTest, SettingsPageReportsTheAudioState)
@@ -637,6 +704,54 @@ TEST_F (TonePromptTest, FindRunsASearchAndShowsItsOutcome)
         editor->tick();
         writeSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()), folder, "page-8-results");
     }
+}
+
+// A live search armed while another search runs waits for that one to be collected, then runs;
+// it must neither cancel the running search nor be lost.
+TEST_F (TonePromptTest, ALiveSearchArmedDuringASearchRunsAfterIt)
+{
+    std::promise<void> release;
+    const auto released = release.get_future().share();
+    std::mutex searchedMutex;
+    juce::StringArray searched;
+    editor->setSearchRunner ([&] (const std::shared_ptr<ToneSearch>& search, const juce::String& text,
+                                  const juce::String& collection, const juce::StringArray& favourites,
+                                  const juce::StringArray& tags)
+    {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock (searchedMutex);
+            searched.add (text);
+            first = searched.size() == 1;
+        }
+        if (first)
+            released.wait(); // the first search stays in flight until the test lets it go
+        return search->search (text, collection, {}, favourites, tags);
+    });
+
+    editor->setPage (EditorPage::TonePrompt);
+    editor->getSearchBox().setText ("bright lead", true);
+    runMessages();
+    editor->getFindButton().onClick();
+    ASSERT_EQ (editor->getFindButton().getButtonText(), "Cancel");
+
+    editor->getSearchBox().setText ("warm clean chords with a little room", true);
+    runMessages();
+    EXPECT_EQ (editor->getStatusText(), "Listening to your description...");
+    juce::Thread::sleep (350); // past the live search's due time
+    editor->tick();
+    editor->tick();
+    EXPECT_EQ (editor->getStatusText(), "Listening to your description...") << "the armed search waits";
+    EXPECT_EQ (editor->getFindButton().getButtonText(), "Cancel");
+
+    release.set_value();
+    collectSearch();
+
+    std::lock_guard<std::mutex> lock (searchedMutex);
+    ASSERT_EQ (searched.size(), 2) << "the typed description was searched after the running search";
+    EXPECT_EQ (searched[1], "warm clean chords with a little room");
+    EXPECT_TRUE (editor->getStatusText().contains ("Understood: ")) << editor->getStatusText();
+    EXPECT_TRUE (editor->getLoadButton().isEnabled());
 }
 
 TEST_F (TonePromptTest, AnEmptyDescriptionAsksForOne)

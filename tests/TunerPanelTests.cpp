@@ -229,20 +229,18 @@ TEST_F (TunerPanelFixture, ARefusedReferenceIsExplainedForTwoSeconds)
     EXPECT_EQ (readoutLabel->getText(), "445.0 Hz   /   +0.0 cents");
 }
 
-TEST_F (TunerPanelFixture, AStoredReferenceIsShownAndStoredAgainAfterConstruction)
+TEST_F (TunerPanelFixture, AStoredReferenceIsShownWithoutBeingStoredAgain)
 {
     processor->tunerReference = 436;
+    processor->libraryRoot = juce::File ("/dev/null/suvel-library"); // a store would be refused and explained
     open();
     EXPECT_EQ (referenceSlider->getValue(), 436.0);
 
-    // The slider announces its value asynchronously to the handler attached after it: the handler
-    // stores the same reference again, or shows the processor's reason for refusing it.
+    // Opening the tuner stores nothing: no preferences write, so no refusal in the readout either.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (processor->tunerReference.load(), 436);
-    if (readoutLabel->getText().isNotEmpty())
-    {
-        EXPECT_EQ (readoutLabel->getText(), processor->getStatusMessage());
-    }
+    EXPECT_TRUE (readoutLabel->getText().isEmpty()) << readoutLabel->getText();
+    EXPECT_TRUE (processor->getStatusMessage().isEmpty()) << processor->getStatusMessage();
 }
 
 TEST_F (TunerPanelFixture, RendersItsFace)
