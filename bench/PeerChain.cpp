@@ -26,14 +26,14 @@ namespace
 
     const juce::String uriPrefix = "http://guitarix.sourceforge.net/plugins/";
 
-    // Settings comparable to the whole chain of our benchmark: a driven amplifier, one cabinet,
-    // a chorus, a dotted-eighth ping-pong delay and a reverb, all audible. The amplifier's own
-    // cabinet is off, as a player would set it with a cabinet plug-in behind it.
+    // Settings comparable to the whole chain of our benchmark: a driven amplifier, a cabinet, a
+    // chorus, a dotted-eighth ping-pong delay and a reverb, all audible. The amplifier keeps its
+    // own cabinet simulation on, as it comes (switching it off saves the peer about a tenth).
     const PlugInSpec& spec (int index)
     {
         static const PlugInSpec specs[] = {
             { "amplifier", "gx_amp_stereo#GUITARIX_ST", -1,
-              { { "PreGain", "6" }, { "Drive", "0.7" }, { "Distortion", "40" }, { "Cab Model", "Off" } } },
+              { { "PreGain", "6" }, { "Drive", "0.7" }, { "Distortion", "40" } } },
             { "cabinet left", "gx_cabinet#CABINET", 0, {} },
             { "cabinet right", "gx_cabinet#CABINET", 1, {} },
             { "chorus", "gx_chorus_stereo#_chorus_stereo", -1, {} },
