@@ -1,5 +1,7 @@
 #include "bench/PeerChain.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <thread>
