@@ -10,6 +10,6 @@ apt-get install -y --no-install-recommends \
     libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev libxext-dev \
     libxinerama-dev libxrandr-dev libxrender-dev libgl-dev \
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev \
-    libgtest-dev libgmock-dev libbenchmark-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev guitarix-lv2 \
     clang libclang-rt-14-dev ca-certificates openssl \
     xvfb xauth xdotool imagemagick
