@@ -51,7 +51,7 @@ struct BenchProcessor
         processor = std::make_unique<SuvelProcessor> (library, false);
         for (const auto& [id, value] : allEffectsOn())
             processor->setParameterValue (indexOfParameter (id), value);
-        processor->setParameterValue (indexOfParameter ("engine.oversampling"), (float) oversampling);
+        processor->setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
         processor->prepareToPlay (benchRate, blockSize);
         buffer.setSize (2, blockSize);
     }
@@ -82,10 +82,10 @@ struct BenchProcessor
     void changeSound (int oversampling)
     {
         processor->parameterGeneration.fetch_add (1);
-        processor->setParameterValue (indexOfParameter ("amp.gain"), 3.0f);
-        processor->setParameterValue (indexOfParameter ("reverb.type"), 0.0f);
-        processor->setParameterValue (indexOfParameter ("delay.division"), 5.0f);
-        processor->setParameterValue (indexOfParameter ("engine.oversampling"), (float) oversampling);
+        processor->setParameterValue (ParameterIndex::ampGain, 3.0f);
+        processor->setParameterValue (ParameterIndex::reverbType, 0.0f);
+        processor->setParameterValue (ParameterIndex::delayDivision, 5.0f);
+        processor->setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
         processor->parameterGeneration.fetch_add (1);
     }
 

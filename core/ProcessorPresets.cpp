@@ -43,14 +43,14 @@ bool SuvelProcessor::applyPreset (int index)
     {
         const auto i = suvel::indexOfParameter (entry.name.toString());
         // The bypass, the tempo and the instance settings belong to the session, not to a sound.
-        if (i < 0 || i == suvel::ParameterIndex::bypass || i == suvel::ParameterIndex::tempoBpm
+        if (i < 0 || i == suvel::ParameterIndex::globalBypass || i == suvel::ParameterIndex::tempoBpm
             || registry[(size_t) i].scope == "I")
             continue;
         setParameterValue (i, toParameterFloat ((double) entry.value));
     }
 
     const auto variant = (double) preset.getProperty ("visualVariant", 0);
-    setParameterValue (suvel::ParameterIndex::ampVariant, std::isfinite (variant) ? toParameterFloat (variant) : 0.0f);
+    setParameterValue (suvel::ParameterIndex::visualAmpVariant, std::isfinite (variant) ? toParameterFloat (variant) : 0.0f);
 
     presetIndex.store (index);
     presetName = preset["name"].toString();

@@ -169,7 +169,7 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
             localValues[(size_t) i].exchange (snapped (parameter, value));
     }
 
-    visualVariant = (int) getParameterValue (suvel::ParameterIndex::ampVariant);
+    visualVariant = (int) getParameterValue (suvel::ParameterIndex::visualAmpVariant);
     presetName = state.getProperty ("presetName").toString().substring (0, maxPresetNameLength);
 
     int current = -1;

@@ -258,7 +258,7 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
     auto parameters = makeObject();
 
     for (int i = 0; i < (int) registry.size(); ++i)
-        if (storedInPresets (registry[(size_t) i]) && i != suvel::ParameterIndex::bypass)
+        if (storedInPresets (registry[(size_t) i]) && i != suvel::ParameterIndex::globalBypass)
             parameters.getDynamicObject()->setProperty (registry[(size_t) i].id, (double) getParameterValue (i));
 
     auto flags = makeObject ({ { "chorus", features.chorus },

@@ -109,10 +109,10 @@ void SuvelProcessor::setParameterValue (int index, float value)
 
     localValues[(size_t) index].exchange (value);
 
-    if (index == suvel::ParameterIndex::ampVariant)
+    if (index == suvel::ParameterIndex::visualAmpVariant)
         visualVariant = (int) value;
-    else if (index == suvel::ParameterIndex::quality)
-        localValues[(size_t) suvel::ParameterIndex::oversampling].exchange (value);
+    else if (index == suvel::ParameterIndex::engineQuality)
+        localValues[(size_t) suvel::ParameterIndex::engineOversampling].exchange (value);
 }
 
 juce::String SuvelProcessor::getPresetName() const

@@ -110,8 +110,8 @@ void SuvelEditor::buildCabPage()
     struct Cycler { int index; int leftX, rightX, y; };
     const Cycler cyclers[] = {
         { ParameterIndex::cabModel, 51, 290, 223 },
-        { indexOfParameter ("cab.mic1"), 1305, 1544, 223 },
-        { indexOfParameter ("cab.mic2"), 1305, 1544, 400 },
+        { ParameterIndex::cabMic1, 1305, 1544, 223 },
+        { ParameterIndex::cabMic2, 1305, 1544, 400 },
     };
     for (const auto& cycler : cyclers)
     {

@@ -119,7 +119,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         else
             toggle.onClick = [this] { onToggleClicked(); };
 
-        if (compact && parameterIndex != ParameterIndex::bypass)
+        if (compact && parameterIndex != ParameterIndex::globalBypass)
             toggle.getProperties().set (ControlStyle::footswitch, true);
     }
     else if (! entry.choices.isEmpty())

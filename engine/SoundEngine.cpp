@@ -11,8 +11,8 @@ namespace suvel
 
 namespace
 {
-    constexpr int bypassIndex = ParameterIndex::bypass;
-    constexpr int oversamplingIndex = ParameterIndex::oversampling;
+    constexpr int bypassIndex = ParameterIndex::globalBypass;
+    constexpr int oversamplingIndex = ParameterIndex::engineOversampling;
 
     // Registry indices the frame needs, looked up once by id (the first engine is built on
     // the message thread, so the scan never runs on the audio thread).

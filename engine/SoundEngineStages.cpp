@@ -28,10 +28,10 @@ namespace
     const InputIndices& inputIndices()
     {
         static const InputIndices indices {
-            indexOfParameter ("input.phase"), indexOfParameter ("input.mono"), indexOfParameter ("input.mode"),
-            indexOfParameter ("input.impedance"), indexOfParameter ("input.lowcut"),
-            indexOfParameter ("gate.threshold"), indexOfParameter ("gate.attack"), indexOfParameter ("gate.hold"),
-            indexOfParameter ("gate.release"), indexOfParameter ("gate.range"), ParameterIndex::gateEnabled
+            ParameterIndex::inputPhase, ParameterIndex::inputMono, ParameterIndex::inputMode,
+            ParameterIndex::inputImpedance, ParameterIndex::inputLowcut,
+            ParameterIndex::gateThreshold, ParameterIndex::gateAttack, ParameterIndex::gateHold,
+            ParameterIndex::gateRelease, ParameterIndex::gateRange, ParameterIndex::gateEnabled
         };
         return indices;
     }
@@ -44,9 +44,9 @@ namespace
     const AmplifierIndices& amplifierIndices()
     {
         static const AmplifierIndices indices {
-            indexOfParameter ("amp.enabled"), indexOfParameter ("amp.gain"), indexOfParameter ("amp.bass"),
-            indexOfParameter ("amp.middle"), indexOfParameter ("amp.treble"), indexOfParameter ("amp.presence"),
-            indexOfParameter ("amp.master"), indexOfParameter ("amp.channel"), indexOfParameter ("amp.blend")
+            ParameterIndex::ampEnabled, ParameterIndex::ampGain, ParameterIndex::ampBass,
+            ParameterIndex::ampMiddle, ParameterIndex::ampTreble, ParameterIndex::ampPresence,
+            ParameterIndex::ampMaster, ParameterIndex::ampChannel, ParameterIndex::ampBlend
         };
         return indices;
     }
@@ -129,7 +129,7 @@ void SoundEngine::runAmplifier (float* left, float* right, const SliceValues& va
     settings.middle = to (index.middle);
     settings.treble = to (index.treble);
     settings.presence = to (index.presence);
-    settings.oversampling = (int) to (ParameterIndex::oversampling);
+    settings.oversampling = (int) to (ParameterIndex::engineOversampling);
     settings.blendStart = from (index.blend);
     settings.blendEnd = to (index.blend);
     settings.enabledStart = from (index.enabled);
@@ -155,10 +155,10 @@ namespace
     const CabinetIndices& cabinetIndices()
     {
         static const CabinetIndices indices {
-            indexOfParameter ("cab.model"), indexOfParameter ("cab.mic1"), indexOfParameter ("cab.position1"),
-            indexOfParameter ("cab.mic2"), indexOfParameter ("cab.position2"), indexOfParameter ("cab.micBalance"),
-            indexOfParameter ("cab.room"), indexOfParameter ("cab.roomSize"), indexOfParameter ("cab.lowcut"),
-            indexOfParameter ("cab.highcut"), indexOfParameter ("cab.mix"), indexOfParameter ("cab.enabled")
+            ParameterIndex::cabModel, ParameterIndex::cabMic1, ParameterIndex::cabPosition1,
+            ParameterIndex::cabMic2, ParameterIndex::cabPosition2, ParameterIndex::cabMicBalance,
+            ParameterIndex::cabRoom, ParameterIndex::cabRoomSize, ParameterIndex::cabLowcut,
+            ParameterIndex::cabHighcut, ParameterIndex::cabMix, ParameterIndex::cabEnabled
         };
         return indices;
     }
@@ -214,8 +214,8 @@ namespace
     const ChorusIndices& chorusIndices()
     {
         static const ChorusIndices indices {
-            indexOfParameter ("chorus.rate"), indexOfParameter ("chorus.depth"), indexOfParameter ("chorus.lowcut"),
-            indexOfParameter ("chorus.highcut"), indexOfParameter ("chorus.mix"), indexOfParameter ("chorus.enabled")
+            ParameterIndex::chorusRate, ParameterIndex::chorusDepth, ParameterIndex::chorusLowcut,
+            ParameterIndex::chorusHighcut, ParameterIndex::chorusMix, ParameterIndex::chorusEnabled
         };
         return indices;
     }
@@ -258,33 +258,33 @@ namespace
 {
     struct LateStageIndices
     {
-        int bpm = indexOfParameter ("tempo.bpm");
-        int tremoloRate = indexOfParameter ("mod.tremRate");
-        int tremoloDepth = indexOfParameter ("mod.tremDepth");
-        int tremoloSync = indexOfParameter ("mod.tremSync");
-        int tremoloDivision = indexOfParameter ("mod.tremDivision");
-        int motion = indexOfParameter ("mod.motion");
-        int modWidth = indexOfParameter ("mod.width");
-        int modBlend = indexOfParameter ("mod.blend");
-        int modEnabled = indexOfParameter ("mod.enabled");
-        int shimmer = indexOfParameter ("mod.shimmer");
-        int reverbEnabled = indexOfParameter ("reverb.enabled");
-        int reverbType = indexOfParameter ("reverb.type");
-        int reverbDecay = indexOfParameter ("reverb.decay");
-        int reverbPredelay = indexOfParameter ("reverb.predelay");
-        int reverbSize = indexOfParameter ("reverb.size");
-        int reverbMix = indexOfParameter ("reverb.mix");
-        int reverbLowCut = indexOfParameter ("reverb.lowcut");
-        int reverbHighCut = indexOfParameter ("reverb.highcut");
-        int reverbDuck = indexOfParameter ("reverb.duck");
-        int outputWidth = indexOfParameter ("output.width");
-        int outputMix = indexOfParameter ("output.mix");
-        int outputMono = indexOfParameter ("output.mono");
-        int outputPhase = indexOfParameter ("output.phase");
-        int outputLimiter = indexOfParameter ("output.limiter");
-        int outputCeiling = indexOfParameter ("output.ceiling");
-        int outputRouting = indexOfParameter ("output.routing");
-        int outputDither = indexOfParameter ("output.dither");
+        int bpm = ParameterIndex::tempoBpm;
+        int tremoloRate = ParameterIndex::modTremRate;
+        int tremoloDepth = ParameterIndex::modTremDepth;
+        int tremoloSync = ParameterIndex::modTremSync;
+        int tremoloDivision = ParameterIndex::modTremDivision;
+        int motion = ParameterIndex::modMotion;
+        int modWidth = ParameterIndex::modWidth;
+        int modBlend = ParameterIndex::modBlend;
+        int modEnabled = ParameterIndex::modEnabled;
+        int shimmer = ParameterIndex::modShimmer;
+        int reverbEnabled = ParameterIndex::reverbEnabled;
+        int reverbType = ParameterIndex::reverbType;
+        int reverbDecay = ParameterIndex::reverbDecay;
+        int reverbPredelay = ParameterIndex::reverbPredelay;
+        int reverbSize = ParameterIndex::reverbSize;
+        int reverbMix = ParameterIndex::reverbMix;
+        int reverbLowCut = ParameterIndex::reverbLowcut;
+        int reverbHighCut = ParameterIndex::reverbHighcut;
+        int reverbDuck = ParameterIndex::reverbDuck;
+        int outputWidth = ParameterIndex::outputWidth;
+        int outputMix = ParameterIndex::outputMix;
+        int outputMono = ParameterIndex::outputMono;
+        int outputPhase = ParameterIndex::outputPhase;
+        int outputLimiter = ParameterIndex::outputLimiter;
+        int outputCeiling = ParameterIndex::outputCeiling;
+        int outputRouting = ParameterIndex::outputRouting;
+        int outputDither = ParameterIndex::outputDither;
     };
 
     // Looked up on the first prepare, never on the audio thread.
@@ -339,10 +339,10 @@ namespace
     const DelayIndices& delayIndices()
     {
         static const DelayIndices indices {
-            indexOfParameter ("delay.time"), indexOfParameter ("delay.sync"), indexOfParameter ("delay.division"),
-            indexOfParameter ("tempo.bpm"), indexOfParameter ("delay.feedback"), indexOfParameter ("delay.lowcut"),
-            indexOfParameter ("delay.highcut"), indexOfParameter ("delay.pingpong"), indexOfParameter ("delay.duck"),
-            indexOfParameter ("delay.enabled"), indexOfParameter ("delay.mix")
+            ParameterIndex::delayTime, ParameterIndex::delaySync, ParameterIndex::delayDivision,
+            ParameterIndex::tempoBpm, ParameterIndex::delayFeedback, ParameterIndex::delayLowcut,
+            ParameterIndex::delayHighcut, ParameterIndex::delayPingpong, ParameterIndex::delayDuck,
+            ParameterIndex::delayEnabled, ParameterIndex::delayMix
         };
         return indices;
     }

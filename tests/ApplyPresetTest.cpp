@@ -113,7 +113,7 @@ TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
         EXPECT_EQ (processor->presetIndex.load(), index);
         EXPECT_EQ (processor->getPresetName(), preset["name"].toString());
         EXPECT_EQ (processor->visualVariant.load(), (int) preset["visualVariant"]);
-        EXPECT_EQ (processor->getParameterValue (Index::ampVariant), (float) (int) preset["visualVariant"]);
+        EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), (float) (int) preset["visualVariant"]);
 
         for (auto& entry : preset["parameters"].getDynamicObject()->getProperties())
         {
@@ -130,11 +130,11 @@ TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
 
 TEST_F (ApplyPreset, BypassTempoAndInstanceSettingsSurvive)
 {
-    processor->setParameterValue (Index::bypass, 1.0f);
+    processor->setParameterValue (Index::globalBypass, 1.0f);
     processor->setParameterValue (Index::tempoBpm, 97.5f);
     processor->setParameterValue (Index::tempoSource, 1.0f);
-    processor->setParameterValue (Index::quality, 2.0f);
-    processor->setParameterValue (Index::oversampling, 3.0f);
+    processor->setParameterValue (Index::engineQuality, 2.0f);
+    processor->setParameterValue (Index::engineOversampling, 3.0f);
 
     const int index = append ({ makeRecord ("Session", {
         { "global.bypass", 0.0 }, { "tempo.bpm", 200.0 }, { "tempo.source", 0.0 },
@@ -143,16 +143,16 @@ TEST_F (ApplyPreset, BypassTempoAndInstanceSettingsSurvive)
     ASSERT_TRUE (processor->applyPreset (index));
 
     EXPECT_EQ (value ("amp.gain"), 7.0f);
-    EXPECT_EQ (processor->getParameterValue (Index::bypass), 1.0f);
+    EXPECT_EQ (processor->getParameterValue (Index::globalBypass), 1.0f);
     EXPECT_FLOAT_EQ (processor->getParameterValue (Index::tempoBpm), 97.5f);
     EXPECT_EQ (processor->getParameterValue (Index::tempoSource), 1.0f);
-    EXPECT_EQ (processor->getParameterValue (Index::quality), 2.0f);
-    EXPECT_EQ (processor->getParameterValue (Index::oversampling), 3.0f);
+    EXPECT_EQ (processor->getParameterValue (Index::engineQuality), 2.0f);
+    EXPECT_EQ (processor->getParameterValue (Index::engineOversampling), 3.0f);
 }
 
 TEST_F (ApplyPreset, ArtworkComesFromTheRecordAndDefaultsToTheFirst)
 {
-    processor->setParameterValue (Index::ampVariant, 2.0f);
+    processor->setParameterValue (Index::visualAmpVariant, 2.0f);
     ASSERT_EQ (processor->visualVariant.load(), 2);
 
     auto withVariant = makeRecord ("Walnut", { { "amp.gain", 2.0 } });
@@ -163,14 +163,14 @@ TEST_F (ApplyPreset, ArtworkComesFromTheRecordAndDefaultsToTheFirst)
 
     ASSERT_TRUE (processor->applyPreset (first));
     EXPECT_EQ (processor->visualVariant.load(), 0);
-    EXPECT_EQ (processor->getParameterValue (Index::ampVariant), 0.0f);
+    EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), 0.0f);
 
     ASSERT_TRUE (processor->applyPreset (first + 1));
     EXPECT_EQ (processor->visualVariant.load(), 1);
 
     ASSERT_TRUE (processor->applyPreset (first + 2));
     EXPECT_EQ (processor->visualVariant.load(), 2);
-    EXPECT_EQ (processor->getParameterValue (Index::ampVariant), 2.0f);
+    EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), 2.0f);
 }
 
 TEST_F (ApplyPreset, UnknownIdsAreIgnoredAndValuesSnappedIntoRange)

@@ -83,7 +83,7 @@ TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 
     editor->setPage (EditorPage::Output);
     runMessages();
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::oversampling), 3.0f) << "8x survives the Output page";
+    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineOversampling), 3.0f) << "8x survives the Output page";
 
     editor->toggleTuner();
     runMessages();
@@ -113,7 +113,7 @@ TEST_F (StoredValuesTest, ChoosingAValueStillWritesIt)
     EXPECT_EQ (quality->getSelectedId(), 2) << "shows High";
 
     quality->setSelectedId (3, juce::sendNotificationSync); // Ultra
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::quality), 2.0f);
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::oversampling), 2.0f) << "a chosen quality sets its oversampling";
+    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineQuality), 2.0f);
+    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineOversampling), 2.0f) << "a chosen quality sets its oversampling";
 }
 } // namespace

@@ -151,8 +151,8 @@ TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
         EXPECT_GT (energy, 1.0e-3) << "the preset should make a sound";
 
         // Pushed hotter at both ends, the limiter has to hold the ceiling for this preset's routing.
-        processor->setParameterValue (suvel::indexOfParameter ("input.trim"), 12.0f);
-        processor->setParameterValue (suvel::indexOfParameter ("output.level"), 12.0f);
+        processor->setParameterValue (suvel::ParameterIndex::inputTrim, 12.0f);
+        processor->setParameterValue (suvel::ParameterIndex::outputLevel, 12.0f);
         float hotPeak = 0.0f;
         for (const auto& channel : render (phrase))
             for (auto s : channel)

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P (Registry, ParameterSnapping,
 
 TEST (ParameterRegistry, LogEntriesNormaliseLogarithmically)
 {
-    const auto range = parameterRegistry()[(size_t) indexOfParameter ("delay.time")].range();
+    const auto range = parameterRegistry()[(size_t) ParameterIndex::delayTime].range();
     EXPECT_NEAR (range.convertTo0to1 (200.0f), 0.5f, 1.0e-5f);
     EXPECT_NEAR (range.convertFrom0to1 (0.5f), 200.0f, 1.0e-3f);
     EXPECT_NEAR (range.convertFrom0to1 (0.0f), 20.0f, 1.0e-4f);

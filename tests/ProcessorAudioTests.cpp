@@ -119,14 +119,14 @@ TEST_F (ProcessorAudioTest, LatencyDoesNotDependOnTheOversamplingChoice)
     processor->prepareToPlay (48000.0, 512);
     const int reported = processor->getLatencySamples();
 
-    processor->setParameterValue (suvel::ParameterIndex::bypass, 1.0f);
+    processor->setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
     const auto in = structured (24000);
     std::vector<float> out;
 
     for (int segment = 0; segment < 4; ++segment)
     {
         const float factors[] = { 0.0f, 3.0f, 2.0f, 1.0f };
-        processor->setParameterValue (suvel::ParameterIndex::oversampling, factors[segment]);
+        processor->setParameterValue (suvel::ParameterIndex::engineOversampling, factors[segment]);
         Channels part { { in.left.begin() + segment * 6000, in.left.begin() + (segment + 1) * 6000 },
                         { in.right.begin() + segment * 6000, in.right.begin() + (segment + 1) * 6000 } };
         const auto rendered = render (*processor, part, 512);
@@ -256,7 +256,7 @@ TEST_F (ProcessorAudioTest, TwoChangesWithinFiftyMillisecondsGiveTwoFades)
 TEST_F (ProcessorAudioTest, PresetChangeSwitchesToTheNewValues)
 {
     processor->prepareToPlay (48000.0, 512);
-    const int trim = suvel::indexOfParameter ("input.trim");
+    const int trim = suvel::ParameterIndex::inputTrim;
     render (*processor, structured (2000), 512);
 
     processor->parameterGeneration += 1;
@@ -319,7 +319,7 @@ std::vector<Click> findClicks (const std::vector<float>& x)
 // The bypass parameter silences the engines but not the metronome, so the output is the clicks.
 std::vector<float> metronomeOutput (SuvelProcessor& processor, int length, int blockSize = 480)
 {
-    processor.setParameterValue (suvel::ParameterIndex::bypass, 1.0f);
+    processor.setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
     processor.metronomeEnabled = true;
     return render (processor, constant (length, 0.0f), blockSize).left;
 }

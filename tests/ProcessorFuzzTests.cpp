@@ -15,8 +15,8 @@
 namespace
 {
 
-using suvel::ParameterIndex::bypass;
-using suvel::ParameterIndex::oversampling;
+using suvel::ParameterIndex::globalBypass;
+using suvel::ParameterIndex::engineOversampling;
 
 constexpr float clickPeak = 0.045f;          // loudest metronome click sample
 constexpr float ditherAllowance = 2.0f / 32768.0f;
@@ -29,8 +29,8 @@ protected:
         for (int i = 0; i < suvel::numParameters; ++i)
             if (suvel::parameterRegistry()[(size_t) i].scope == "P")
                 hostParameters.push_back (i);
-        limiterIndex = suvel::indexOfParameter ("output.limiter");
-        ceilingIndex = suvel::indexOfParameter ("output.ceiling");
+        limiterIndex = suvel::ParameterIndex::outputLimiter;
+        ceilingIndex = suvel::ParameterIndex::outputCeiling;
         loudestCeiling = std::pow (10.0f, suvel::parameterRegistry()[(size_t) ceilingIndex].maximum * 0.05f);
     }
 
@@ -46,7 +46,7 @@ protected:
             parameter->setValueNotifyingHost (unit());
     }
 
-    bool pinned (int index) const { return limiting && (index == limiterIndex || index == bypass); }
+    bool pinned (int index) const { return limiting && (index == limiterIndex || index == globalBypass); }
 
     /** Preset-style change: many values between two generation steps, as a preset load does;
         a real factory preset whenever the library has one. */
@@ -58,7 +58,7 @@ protected:
             if (limiting)
             {
                 processor->setParameterValue (limiterIndex, 1.0f);
-                processor->setParameterValue (bypass, 0.0f);
+                processor->setParameterValue (globalBypass, 0.0f);
             }
             return;
         }
@@ -67,7 +67,7 @@ protected:
         for (int index : hostParameters)
             if (! pinned (index) && unit() < 0.7f)
                 automate (index);
-        processor->setParameterValue (oversampling, (float) (random() % 4));
+        processor->setParameterValue (engineOversampling, (float) (random() % 4));
         processor->parameterGeneration.fetch_add (1);
     }
 
@@ -113,7 +113,7 @@ protected:
                         automate (index);
                 }
             else if (roll < 0.33f)
-                processor->setParameterValue (oversampling, (float) (random() % 4));
+                processor->setParameterValue (engineOversampling, (float) (random() % 4));
             else if (roll < 0.36f)
                 changeLikeAPreset();
             else if (roll < 0.40f)
@@ -194,7 +194,7 @@ TEST_F (ProcessorFuzz, LimitedOutputStaysFiniteAndWithinTheCeiling)
         samplesRendered = 0;
         limiting = true;
         processor->setParameterValue (limiterIndex, 1.0f);
-        processor->setParameterValue (bypass, 0.0f);
+        processor->setParameterValue (globalBypass, 0.0f);
         fuzz (3.0, seed == 23u ? 96000.0 : 48000.0);
         EXPECT_GT (loudest, 0.5f) << "the fuzz never drove the limiter";
         expectTheRunningEngineRecovers (seed == 23u ? 96000.0 : 48000.0);

@@ -300,7 +300,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
     const auto partial = blockOf (*xml);
 
     // cab.room stays at its default, so the framework never writes its value back.
-    processor->setParameterValue (suvel::indexOfParameter ("cab.roomSize"), 2.0f);
+    processor->setParameterValue (suvel::ParameterIndex::cabRoomSize, 2.0f);
     processor->setStateInformation (partial.getData(), (int) partial.getSize());
     ASSERT_EQ (processor->getStatusMessage(), "");
     const auto restored = liveValues (*processor);
@@ -326,11 +326,11 @@ TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrip
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
     ASSERT_EQ (processor->getStatusMessage(), "");
-    EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("input.lowcut")), 20.0f);
+    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
 
     const auto again = stateOf (*processor);
     processor->setStateInformation (again.getData(), (int) again.getSize());
-    EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("input.lowcut")), 20.0f);
+    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
 }
 
 TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrips)
@@ -344,9 +344,9 @@ TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrip
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
     ASSERT_EQ (processor->getStatusMessage(), "");
-    EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("mod.tremDepth")), 0.0f);
+    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
 
     const auto again = stateOf (*processor);
     processor->setStateInformation (again.getData(), (int) again.getSize());
-    EXPECT_EQ (processor->getParameterValue (suvel::indexOfParameter ("mod.tremDepth")), 0.0f);
+    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
 }

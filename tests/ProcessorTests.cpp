@@ -109,10 +109,10 @@ TEST_F (ProcessorBasics, SetParameterValueSnapsAndSendsOneGestureToTheHost)
     EXPECT_FLOAT_EQ (processor->getParameterValue (0), 24.0f);
     EXPECT_EQ (host.events.joinIntoString ("|"), "begin 0|set 0 1.0000|end 0");
 
-    processor->setParameterValue (indexOfParameter ("amp.gain"), 7.04f);
+    processor->setParameterValue (ParameterIndex::ampGain, 7.04f);
     EXPECT_FLOAT_EQ (processor->getParameterValue (13), 7.0f);
 
-    processor->setParameterValue (indexOfParameter ("cab.highcut"), 8505.0f);
+    processor->setParameterValue (ParameterIndex::cabHighcut, 8505.0f);
     EXPECT_FLOAT_EQ (processor->getParameterValue (33), 8510.0f);
 
     processor->setParameterValue (79, 1.0f);

@@ -74,8 +74,8 @@ std::vector<float> render (const std::function<ReverbSetting (int)>& at, int len
     for (int start = 0; start < length; start += blockSize)
     {
         const auto s = at (start);
-        p[(size_t) suvel::indexOfParameter ("reverb.type")] = s.type;
-        p[(size_t) suvel::indexOfParameter ("reverb.size")] = s.size;
+        p[(size_t) suvel::ParameterIndex::reverbType] = s.type;
+        p[(size_t) suvel::ParameterIndex::reverbSize] = s.size;
         engine->process (left.data() + start, right.data() + start, std::min (blockSize, length - start), p.data(), false);
     }
     return left;

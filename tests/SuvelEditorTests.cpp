@@ -312,7 +312,7 @@ TEST_F (SuvelEditorTest, MetronomeAndChoiceCyclers)
     EXPECT_FALSE (button ("Click")->getToggleState());
 
     editor->setPage (EditorPage::Cab);
-    const int mic1 = indexOfParameter ("cab.mic1");
+    const int mic1 = ParameterIndex::cabMic1;
     processor->setParameterValue (mic1, 0.0f);
     juce::TextButton* previousMic = nullptr;
     for (const auto& widget : editor->getPageWidgets())

@@ -265,7 +265,7 @@ TEST_F (UserPresetTest, ImportThatCannotReachTheLibraryChangesNothing)
 
 TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
 {
-    processor->setParameterValue (suvel::indexOfParameter ("amp.gain"), 3.2f);
+    processor->setParameterValue (suvel::ParameterIndex::ampGain, 3.2f);
     const auto file = chosenFile ("Init.suvel.json");
 
     ASSERT_TRUE (processor->savePresetFile (file)) << processor->getStatusMessage();
@@ -349,7 +349,7 @@ TEST_F (UserPresetTest, SaveRefusesBlankNamesAndTheCustomCabinet)
     EXPECT_FALSE (processor->savePresetFile (chosenFile ("  .json")));
     EXPECT_EQ (processor->getStatusMessage(), "Preset name is empty");
 
-    processor->setParameterValue (suvel::indexOfParameter ("cab.model"), 3.0f);
+    processor->setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
     const auto file = chosenFile ("Custom.json");
     EXPECT_FALSE (processor->savePresetFile (file));
     EXPECT_EQ (processor->getStatusMessage(), customCabinetMessage);

@@ -116,10 +116,10 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
 
     // Preset-style changes: many values between two generation increments, then
     // an oversampling change and single automation moves.
-    const int indices[] = { suvel::indexOfParameter ("amp.gain"), suvel::indexOfParameter ("delay.enabled"),
-                            suvel::indexOfParameter ("reverb.enabled"), suvel::indexOfParameter ("chorus.enabled"),
-                            suvel::indexOfParameter ("reverb.type"), suvel::indexOfParameter ("delay.time"),
-                            suvel::indexOfParameter ("mod.tremDepth"), suvel::indexOfParameter ("cab.model") };
+    const int indices[] = { suvel::ParameterIndex::ampGain, suvel::ParameterIndex::delayEnabled,
+                            suvel::ParameterIndex::reverbEnabled, suvel::ParameterIndex::chorusEnabled,
+                            suvel::ParameterIndex::reverbType, suvel::ParameterIndex::delayTime,
+                            suvel::ParameterIndex::modTremDepth, suvel::ParameterIndex::cabModel };
 
     for (int change = 0; change < 12; ++change)
     {

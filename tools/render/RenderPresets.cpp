@@ -105,7 +105,7 @@ bool renderPreset (int index, const juce::AudioBuffer<float>& input, double rate
         return false;
 
     if (oversamplingIndex >= 0)
-        processor.setParameterValue (suvel::ParameterIndex::oversampling, (float) oversamplingIndex);
+        processor.setParameterValue (suvel::ParameterIndex::engineOversampling, (float) oversamplingIndex);
 
     // Prepared after the preset: the engines start at its values, without a crossfade.
     processor.prepareToPlay (rate, blockSize);
