@@ -1,5 +1,5 @@
 #include "GuitarSignal.h"
-#include "engine/Amplifier.h"
+#include "engine/stages/Amplifier.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bench/GuitarSignal.h"
-#include "core/ParameterRegistry.h"
-#include "core/SuvelProcessor.h"
+#include "core/parameters/ParameterRegistry.h"
+#include "core/processor/SuvelProcessor.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 // Cost of the cabinet, chorus and delay stages: one iteration is one second of 48 kHz stereo,
 // processed in slices of 512 with the slice setup the engine does, every option switched on.
 #include "bench/GuitarSignal.h"
-#include "engine/CabinetStage.h"
-#include "engine/ChorusStage.h"
-#include "engine/DelayStage.h"
+#include "engine/stages/CabinetStage.h"
+#include "engine/stages/ChorusStage.h"
+#include "engine/stages/DelayStage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // through the processor's processBlock, at three host block sizes.
 
 #include "bench/GuitarSignal.h"
-#include "core/ParameterRegistry.h"
-#include "core/SuvelProcessor.h"
+#include "core/parameters/ParameterRegistry.h"
+#include "core/processor/SuvelProcessor.h"
 #include "engine/SoundEngine.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // polyphase half-band oversampler with the same filters.
 
 #include "bench/GuitarSignal.h"
-#include "engine/HalfBandOversampler.h"
+#include "engine/dsp/HalfBandOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,4 +1,4 @@
-#include "engine/InputStage.h"
+#include "engine/stages/InputStage.h"
 
 #include <benchmark/benchmark.h>
 

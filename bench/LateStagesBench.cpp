@@ -3,10 +3,10 @@
 // the reverb while its size keeps moving.
 
 #include "bench/GuitarSignal.h"
-#include "engine/ModulationStage.h"
-#include "engine/OutputStage.h"
-#include "engine/ReverbStage.h"
-#include "engine/ShimmerStage.h"
+#include "engine/stages/ModulationStage.h"
+#include "engine/stages/OutputStage.h"
+#include "engine/stages/ReverbStage.h"
+#include "engine/stages/ShimmerStage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // What one save or import costs on the message thread as the library grows: every addition builds a
 // new preset list, so that no reader's snapshot ever changes.
 
-#include "core/JsonText.h"
-#include "core/SuvelProcessor.h"
-#include "tests/PresetRecords.h"
+#include "core/text/JsonText.h"
+#include "core/processor/SuvelProcessor.h"
+#include "tests/support/PresetRecords.h"
 
 #include <benchmark/benchmark.h>
 

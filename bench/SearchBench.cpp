@@ -1,4 +1,4 @@
-#include "core/FactoryPresets.h"
+#include "core/presets/FactoryPresets.h"
 #include "search/TextFolding.h"
 #include "search/ToneSearch.h"
 

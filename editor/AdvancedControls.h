@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SuvelProcessor.h"
+#include "core/processor/SuvelProcessor.h"
 #include "editor/SuvelControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

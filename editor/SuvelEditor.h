@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Resources.h"
-#include "core/SuvelProcessor.h"
+#include "core/processor/SuvelProcessor.h"
 #include "editor/PageWidgets.h"
 #include "editor/SuvelLook.h"
 #include "search/SearchResult.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterRegistry.h"
+#include "core/parameters/ParameterRegistry.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "engine/SoundEngine.h"
 
-#include "core/ParameterRegistry.h"
-#include "engine/FiniteSample.h"
+#include "core/parameters/ParameterRegistry.h"
+#include "engine/dsp/FiniteSample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,37 +1,37 @@
 #pragma once
 
-#include "engine/Biquad.h"
-#include "engine/DelayLine.h"
-#include "engine/DitherNoise.h"
+#include "engine/dsp/Biquad.h"
+#include "engine/dsp/DelayLine.h"
+#include "engine/dsp/DitherNoise.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/SliceValues.h"
 
 // Stage headers, one block per stage in chain order.
 
 // input stage and noise gate
-#include "engine/InputStage.h"
+#include "engine/stages/InputStage.h"
 
 // amplifier
-#include "engine/Amplifier.h"
+#include "engine/stages/Amplifier.h"
 
 // cabinet, microphones and room
-#include "engine/CabinetStage.h"
+#include "engine/stages/CabinetStage.h"
 
 // chorus
-#include "engine/ChorusStage.h"
+#include "engine/stages/ChorusStage.h"
 
 // modulation
-#include "engine/ModulationStage.h"
+#include "engine/stages/ModulationStage.h"
 
 // delay
-#include "engine/DelayStage.h"
+#include "engine/stages/DelayStage.h"
 
 // shimmer and reverb
-#include "engine/ReverbStage.h"
-#include "engine/ShimmerStage.h"
+#include "engine/stages/ReverbStage.h"
+#include "engine/stages/ShimmerStage.h"
 
 // output stage
-#include "engine/OutputStage.h"
+#include "engine/stages/OutputStage.h"
 
 #include <array>
 #include <cstdint>

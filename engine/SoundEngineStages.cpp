@@ -8,7 +8,7 @@
 
 #include "engine/SoundEngine.h"
 
-#include "core/ParameterRegistry.h"
+#include "core/parameters/ParameterRegistry.h"
 
 namespace suvel
 {

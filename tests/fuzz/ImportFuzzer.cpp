@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the preset import, as a file the user chose.
 
-#include "core/JsonText.h"
-#include "core/LibraryFiles.h"
+#include "core/text/JsonText.h"
+#include "core/library/LibraryFiles.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Loads the built VST3 bundle through the framework's own VST3 hosting, as a host would.
 
-#include "../TestFolders.h"
+#include "../support/TestFolders.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

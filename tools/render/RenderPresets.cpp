@@ -7,8 +7,8 @@
 // file's rate in host blocks of 128 samples; a mono file feeds both sides. The output is 32-bit float
 // stereo, the input's length plus one second of tail, named by the preset's position and name.
 
-#include "core/ParameterRegistry.h"
-#include "core/SuvelProcessor.h"
+#include "core/parameters/ParameterRegistry.h"
+#include "core/processor/SuvelProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,0 +1,242 @@
+#include "core/library/LibraryFiles.h"
+
+#include "core/library/FileReplacement.h"
+#include "core/text/JsonText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace suvel
+{
+
+const char* const playlistRuleMessage = "Use up to 8 playlists with unique names (1\xe2\x80\x93" "40 characters).";
+
+namespace
+{
+constexpr int maxPlaylists = 8;
+constexpr int maxPlaylistNameLength = 40;
+constexpr int maxPlaylistIds = 1100;
+constexpr int maxIdLength = 64;
+
+/** The parsed content of a library file, or void when it is larger than the limit (a missing
+    file has size 0 and parses to void as well). The limit applies before anything is parsed. */
+juce::var readLibraryFile (const juce::File& file, juce::int64 maxBytes)
+{
+    if (file.getSize() > maxBytes)
+        return {};
+
+    return parseJsonText (file.loadFileAsString());
+}
+
+juce::File favoritesFile (const juce::File& root)   { return root.getChildFile ("Favorites.json"); }
+juce::File playlistsFile (const juce::File& root)   { return root.getChildFile ("Playlists.json"); }
+juce::File preferencesFile (const juce::File& root) { return root.getChildFile ("Preferences.json"); }
+
+int clampReference (double value)
+{
+    if (std::isnan (value))
+        return defaultTunerReference;
+
+    return (int) std::trunc (juce::jlimit ((double) minTunerReference, (double) maxTunerReference, value));
+}
+
+juce::var makePlaylist (const juce::String& name)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("name", name);
+    object->setProperty ("ids", juce::Array<juce::var>());
+    return juce::var (object);
+}
+} // namespace
+
+juce::File getLibraryRoot (const juce::File& libraryOverride)
+{
+    if (libraryOverride != juce::File())
+        return libraryOverride;
+
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("QUOR")
+        .getChildFile ("Suvel");
+}
+
+juce::File userPresetFile (const juce::File& libraryRoot, const juce::String& presetId)
+{
+    return libraryRoot.getChildFile ("Presets").getChildFile (juce::Uuid (presetId).toString() + ".json");
+}
+
+std::vector<juce::var> loadUserPresets (const juce::File& libraryRoot)
+{
+    auto files = libraryRoot.getChildFile ("Presets").findChildFiles (juce::File::findFiles, false, "*.json");
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
+    });
+
+    std::vector<juce::var> presets;
+
+    for (const auto& file : files)
+    {
+        if ((int) presets.size() >= maxUserPresetFiles)
+            break;
+
+        const auto size = file.getSize();
+
+        if (size == 0 || size > maxLibraryRecordBytes)
+            continue;
+
+        auto record = parseJsonText (file.loadFileAsString());
+
+        if (record.getDynamicObject() != nullptr)
+            presets.push_back (std::move (record));
+    }
+
+    return presets;
+}
+
+juce::StringArray loadFavorites (const juce::File& libraryRoot)
+{
+    juce::StringArray favorites;
+    const auto ids = readLibraryFile (favoritesFile (libraryRoot), maxSmallLibraryFileBytes)["ids"];
+
+    if (auto* array = ids.getArray())
+        for (const auto& id : *array)
+            if (id.isString() && id.toString().length() <= maxIdLength)
+                favorites.addIfNotAlreadyThere (id.toString());
+
+    return favorites;
+}
+
+juce::var defaultPlaylists()
+{
+    juce::Array<juce::var> lists;
+
+    for (auto* name : { "Live Set", "Recording", "Ambient Ideas", "Underground Tones" })
+        lists.add (makePlaylist (name));
+
+    return lists;
+}
+
+juce::var loadPlaylists (const juce::File& libraryRoot)
+{
+    auto playlists = readLibraryFile (playlistsFile (libraryRoot), maxLibraryRecordBytes);
+    return validatePlaylists (playlists) ? playlists : defaultPlaylists();
+}
+
+int loadTunerReference (const juce::File& libraryRoot)
+{
+    const auto preferences = readLibraryFile (preferencesFile (libraryRoot), maxSmallLibraryFileBytes);
+
+    if (auto* object = preferences.getDynamicObject())
+        if (object->hasProperty ("tunerA4"))
+            return clampReference ((double) object->getProperty ("tunerA4"));
+
+    return defaultTunerReference;
+}
+
+bool validatePlaylists (const juce::var& playlists)
+{
+    auto* lists = playlists.getArray();
+
+    if (lists == nullptr || lists->size() > maxPlaylists)
+        return false;
+
+    juce::StringArray names;
+
+    for (const auto& list : *lists)
+    {
+        const auto name = list["name"].toString().trim();
+
+        if (name.isEmpty() || name.length() > maxPlaylistNameLength || names.contains (name, true))
+            return false;
+
+        names.add (name);
+        auto* ids = list["ids"].getArray();
+
+        if (ids == nullptr || ids->size() > maxPlaylistIds)
+            return false;
+
+        for (const auto& id : *ids)
+            if (! id.isString() || id.toString().isEmpty() || id.toString().length() > maxIdLength)
+                return false;
+    }
+
+    return true;
+}
+
+bool saveUserPreset (const juce::File& libraryRoot, const juce::var& preset, juce::String& error)
+{
+    return writeLibraryRecord (userPresetFile (libraryRoot, preset["id"].toString()), preset, error);
+}
+
+bool saveFavorites (const juce::File& libraryRoot, const juce::StringArray& favorites, juce::String& error)
+{
+    juce::Array<juce::var> ids;
+
+    for (const auto& id : favorites)
+        ids.add (id);
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("schemaVersion", 1);
+    object->setProperty ("ids", ids);
+    return writeLibraryRecord (favoritesFile (libraryRoot), juce::var (object), error);
+}
+
+bool savePlaylists (const juce::File& libraryRoot, const juce::var& playlists, juce::String& error)
+{
+    if (! validatePlaylists (playlists))
+    {
+        error = juce::CharPointer_UTF8 (playlistRuleMessage);
+        return false;
+    }
+
+    return writeLibraryRecord (playlistsFile (libraryRoot), playlists, error);
+}
+
+bool saveTunerReference (const juce::File& libraryRoot, int referenceHz, juce::String& error)
+{
+    const auto file = preferencesFile (libraryRoot);
+    auto preferences = readLibraryFile (file, maxSmallLibraryFileBytes);
+
+    if (preferences.getDynamicObject() == nullptr)
+        preferences = juce::var (new juce::DynamicObject());
+
+    auto* object = preferences.getDynamicObject();
+    object->setProperty ("schemaVersion", 1);
+    object->setProperty ("tunerA4", juce::jlimit (minTunerReference, maxTunerReference, referenceHz));
+    return writeLibraryRecord (file, preferences, error);
+}
+
+bool writeLibraryRecord (const juce::File& target, const juce::var& value, juce::String& error)
+{
+    const auto text = toJsonText (value, false) + "\n";
+
+    if ((juce::int64) text.size() > maxLibraryRecordBytes)
+    {
+        error = "Library record exceeds 2 MB";
+        return false;
+    }
+
+    const auto folder = target.getParentDirectory().createDirectory();
+
+    if (folder.failed())
+    {
+        error = folder.getErrorMessage();
+        return false;
+    }
+
+    const auto outcome = replaceFileContents (target, text);
+
+    switch (outcome.step)
+    {
+        case ReplaceStep::done:        return true;
+        case ReplaceStep::openFailed:  error = "Cannot open local library file"; break;
+        case ReplaceStep::writeFailed: error = outcome.error; break;
+        case ReplaceStep::moveFailed:  error = "Cannot replace local library record"; break;
+    }
+
+    return false;
+}
+
+} // namespace suvel

@@ -1,0 +1,105 @@
+#include "core/parameters/Parameter.h"
+
+#include <cmath>
+
+namespace suvel
+{
+
+juce::NormalisableRange<float> Parameter::range() const
+{
+    if (! logScale)
+        return { minimum, maximum, step };
+
+    const auto lo = minimum, hi = maximum, interval = step;
+
+    return { lo, hi,
+             [lo, hi] (float, float, float x) { return lo * std::pow (hi / lo, x); },
+             [lo, hi] (float, float, float v) { return std::log (v / lo) / std::log (hi / lo); },
+             [lo, hi, interval] (float, float, float v)
+             {
+                 const auto s = lo + std::round ((v - lo) / interval) * interval;
+                 return s < lo ? lo : std::min (s, hi);
+             } };
+}
+
+juce::String Parameter::textFromValue (float value) const
+{
+    // With no decimals the framework writes the general form, so whole numbers carry no point.
+    const int decimals = step >= 1.0f ? 0 : (step >= 0.099f ? 1 : 2);
+    return juce::String (value, decimals);
+}
+
+namespace
+{
+    juce::String normaliseTypedText (const juce::String& text)
+    {
+        juce::String result;
+
+        for (auto c : text.trim())
+        {
+            if (c == ' ' || c == '\t')
+                continue;
+
+            if (c >= 'A' && c <= 'Z')
+                c = (juce::juce_wchar) (c - 'A' + 'a');
+            else if (c == ',')
+                c = '.';
+
+            result += juce::String::charToString (c);
+        }
+
+        return result;
+    }
+
+    bool multiplierForSuffix (const juce::String& suffix, const juce::String& unit, double& multiplier)
+    {
+        multiplier = 1.0;
+
+        if (suffix.isEmpty() || suffix == unit.toLowerCase())
+            return true;
+
+        if (unit == "Hz" && suffix == "khz")  { multiplier = 1000.0; return true; }
+        if (unit == "ms" && suffix == "s")    { multiplier = 1000.0; return true; }
+        if (unit == "s" && suffix == "ms")    { multiplier = 0.001;  return true; }
+        if (unit == "dBFS" && suffix == "db") return true;
+
+        if (unit == "MOhm" && (suffix == juce::String (juce::CharPointer_UTF8 ("m\xce\xa9")) || suffix == "mohm"))
+            return true;
+
+        return false;
+    }
+} // namespace
+
+float Parameter::valueFromText (const juce::String& text, float fallback, bool& ok) const
+{
+    ok = false;
+    const auto cleaned = normaliseTypedText (text);
+
+    if (cleaned.isEmpty())
+        return fallback;
+
+    const auto numberPart = cleaned.initialSectionContainingOnly ("0123456789.+-");
+    const auto suffix = cleaned.substring (numberPart.length());
+
+    auto digits = numberPart;
+    if (digits.startsWithChar ('+') || digits.startsWithChar ('-'))
+        digits = digits.substring (1);
+
+    if (digits.isEmpty() || ! digits.containsAnyOf ("0123456789")
+        || ! digits.containsOnly ("0123456789.") || digits.indexOfChar ('.') != digits.lastIndexOfChar ('.'))
+        return fallback;
+
+    double multiplier = 1.0;
+    if (! multiplierForSuffix (suffix, unit, multiplier))
+        return fallback;
+
+    const auto value = numberPart.getDoubleValue() * multiplier;
+
+    if (! std::isfinite (value))
+        return fallback;
+
+    ok = true;
+    return range().snapToLegalValue ((float) value);
+}
+
+} // namespace suvel

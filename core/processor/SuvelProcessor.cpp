@@ -1,0 +1,128 @@
+#include "core/processor/SuvelProcessor.h"
+
+#include "core/presets/FactoryPresets.h"
+#include "core/library/LibraryFiles.h"
+#include "core/parameters/ParameterLayout.h"
+#include "editor/SuvelEditor.h"
+
+SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automaticUpdateChecks)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, nullptr, "SuvelParameters", suvel::createLayout()),
+      updateService (automaticUpdateChecks),
+      presetList (suvel::loadFactoryPresets()["presets"]),
+      libraryRoot (suvel::getLibraryRoot (libraryOverride))
+{
+    for (auto& peak : inputPeak)
+        peak = 0.0f;
+    for (auto& peak : outputPeak)
+        peak = 0.0f;
+
+    const auto defaults = suvel::defaultParameterValues();
+    latestSnapshot = lastRendered = fadeFromSnapshot = fadeToSnapshot = defaults;
+
+    const auto& registry = suvel::parameterRegistry();
+
+    for (int i = 0; i < suvel::numParameters; ++i)
+    {
+        const auto& entry = registry[(size_t) i];
+        localValues[(size_t) i] = entry.defaultValue;
+
+        if (entry.scope == "P")
+            hostValues[(size_t) i] = valueTreeState.getRawParameterValue (entry.id);
+    }
+
+    int rejected = 0;
+
+    for (auto& preset : suvel::loadUserPresets (libraryRoot))
+        if (! addUserPreset (preset, false, false))
+            ++rejected;
+
+    favorites = suvel::loadFavorites (libraryRoot);
+    playlists = suvel::loadPlaylists (libraryRoot);
+    statusMessage = rejected > 0 ? juce::String (rejected) + " invalid local presets skipped" : juce::String();
+    tunerReference = suvel::loadTunerReference (libraryRoot);
+}
+
+SuvelProcessor::~SuvelProcessor()
+{
+    pitchTracker.stopThread (1500);
+    pitchTracker.frequencyHz = 0.0f;
+    pitchTracker.confidence = 0.0f;
+}
+
+//==============================================================================
+const juce::String SuvelProcessor::getName() const { return "Orlavi Suvel"; }
+double SuvelProcessor::getTailLengthSeconds() const { return 30.0; }
+bool SuvelProcessor::acceptsMidi() const { return true; }
+bool SuvelProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorParameter* SuvelProcessor::getBypassParameter() const
+{
+    return valueTreeState.getParameter ("global.bypass");
+}
+
+juce::AudioProcessorEditor* SuvelProcessor::createEditor()
+{
+    return new SuvelEditor (*this);
+}
+
+bool SuvelProcessor::hasEditor() const { return true; }
+int SuvelProcessor::getNumPrograms() { return 1; }
+int SuvelProcessor::getCurrentProgram() { return 0; }
+void SuvelProcessor::setCurrentProgram (int) {}
+const juce::String SuvelProcessor::getProgramName (int) { return {}; }
+void SuvelProcessor::changeProgramName (int, const juce::String&) {}
+
+bool SuvelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    return (in == mono && out == mono) || (in == mono && out == stereo) || (in == stereo && out == stereo);
+}
+
+//==============================================================================
+float SuvelProcessor::getParameterValue (int index) const
+{
+    if (auto* host = hostValues[(size_t) index])
+        return host->load();
+
+    return localValues[(size_t) index].load();
+}
+
+void SuvelProcessor::setParameterValue (int index, float value)
+{
+    const auto& entry = suvel::parameterRegistry()[(size_t) index];
+    value = entry.range().snapToLegalValue (value);
+
+    if (auto* parameter = valueTreeState.getParameter (entry.id))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter->endChangeGesture();
+        return;
+    }
+
+    localValues[(size_t) index].exchange (value);
+
+    if (index == suvel::ParameterIndex::visualAmpVariant)
+        visualVariant = (int) value;
+    else if (index == suvel::ParameterIndex::engineQuality)
+        localValues[(size_t) suvel::ParameterIndex::engineOversampling].exchange (value);
+}
+
+juce::String SuvelProcessor::getPresetName() const
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    return presetName;
+}
+
+juce::String SuvelProcessor::getStatusMessage() const
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    return statusMessage;
+}

@@ -1,0 +1,176 @@
+#include "engine/dsp/HalfBandOversampler.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define SUVEL_HALF_BAND_SSE2 1
+#else
+ #define SUVEL_HALF_BAND_SSE2 0
+#endif
+
+namespace suvel
+{
+
+namespace
+{
+    /** The even taps of a designed half-band filter up to its centre, and the centre tap. */
+    int designHalfBand (float transitionWidth, float stopbandDb, std::vector<float>& evenTaps, float& centreTap)
+    {
+        const auto design = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
+        const auto* taps = design->getRawCoefficients();
+        const int centre = (int) design->getFilterOrder() / 2;
+
+        evenTaps.clear();
+        for (int k = 0; k < centre; k += 2)
+            evenTaps.push_back (taps[k]);
+
+        centreTap = taps[centre];
+        return centre;
+    }
+
+    /** out[j] = sum over q of (older[j + q] + newer[j - q]) * taps[q] for j < count, each sum taken
+        in the order of q from 0 and starting from 0, as the framework's filters take it. */
+    void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+    {
+        int j = 0;
+
+       #if SUVEL_HALF_BAND_SSE2
+        for (; j + 8 <= count; j += 8)
+        {
+            __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps();
+
+            for (int q = 0; q < numTaps; ++q)
+            {
+                const __m128 tap = _mm_set1_ps (taps[q]);
+                sum0 = _mm_add_ps (sum0, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (older + j + q), _mm_loadu_ps (newer + j - q)), tap));
+                sum1 = _mm_add_ps (sum1, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (older + j + 4 + q), _mm_loadu_ps (newer + j + 4 - q)), tap));
+            }
+
+            _mm_storeu_ps (out + j, sum0);
+            _mm_storeu_ps (out + j + 4, sum1);
+        }
+
+        for (; j + 4 <= count; j += 4)
+        {
+            __m128 sum = _mm_setzero_ps();
+
+            for (int q = 0; q < numTaps; ++q)
+                sum = _mm_add_ps (sum, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (older + j + q), _mm_loadu_ps (newer + j - q)),
+                                                   _mm_set1_ps (taps[q])));
+
+            _mm_storeu_ps (out + j, sum);
+        }
+       #endif
+
+        for (; j < count; ++j)
+        {
+            float sum = 0.0f;
+
+            for (int q = 0; q < numTaps; ++q)
+                sum += (older[j + q] + newer[j - q]) * taps[q];
+
+            out[j] = sum;
+        }
+    }
+
+    /** Keeps the last `keep` samples of history + block in front, for the next block of n. */
+    void keepHistory (std::vector<float>& history, int keep, int n) noexcept
+    {
+        std::copy (history.begin() + n, history.begin() + n + keep, history.begin());
+    }
+}
+
+void HalfBandOversampler::prepare (int numChannels, int maxBlock, const Design& design)
+{
+    upCentre = designHalfBand (design.transitionWidthUp, design.stopbandDbUp, upTaps, upCentreTap);
+    downCentre = designHalfBand (design.transitionWidthDown, design.stopbandDbDown, downTaps, downCentreTap);
+    maxBlockSize = std::max (1, maxBlock);
+
+    channels.resize ((size_t) std::max (0, numChannels));
+
+    for (auto& channel : channels)
+    {
+        channel.upHistory.assign ((size_t) (upCentre + maxBlockSize), 0.0f);
+        channel.evenHistory.assign ((size_t) (downCentre + maxBlockSize), 0.0f);
+        channel.oddHistory.assign ((size_t) ((downCentre + 1) / 2 + maxBlockSize), 0.0f);
+    }
+
+    reset();
+}
+
+void HalfBandOversampler::reset() noexcept
+{
+    for (auto& channel : channels)
+    {
+        std::fill (channel.upHistory.begin(), channel.upHistory.end(), 0.0f);
+        std::fill (channel.evenHistory.begin(), channel.evenHistory.end(), 0.0f);
+        std::fill (channel.oddHistory.begin(), channel.oddHistory.end(), 0.0f);
+    }
+}
+
+void HalfBandOversampler::upsample (int channel, const float* input, float* output, int n) noexcept
+{
+    n = std::min (n, maxBlockSize);
+
+    if (n < 1 || channel < 0 || channel >= (int) channels.size())
+        return;
+
+    // history[upCentre + i] is input i; the framework doubles the input before filtering.
+    auto& history = channels[(size_t) channel].upHistory;
+    float* h = history.data();
+    float* current = h + upCentre;
+
+    for (int i = 0; i < n; ++i)
+        current[i] = 2.0f * input[i];
+
+    // Even outputs: the symmetric sum over the even taps. Odd outputs: the centre tap alone.
+    float even[512];
+    const int delay = (upCentre + 1) / 2; // history offset of the input the centre tap meets
+
+    for (int first = 0; first < n; first += 512)
+    {
+        const int count = std::min (512, n - first);
+        symmetricSums (h + first, current + first, upTaps.data(), (int) upTaps.size(), even, count);
+
+        for (int j = 0; j < count; ++j)
+        {
+            output[2 * (first + j)] = even[j];
+            output[2 * (first + j) + 1] = h[first + j + delay] * upCentreTap;
+        }
+    }
+
+    keepHistory (history, upCentre, n);
+}
+
+void HalfBandOversampler::downsample (int channel, const float* input, float* output, int n) noexcept
+{
+    n = std::min (n, maxBlockSize);
+
+    if (n < 1 || channel < 0 || channel >= (int) channels.size())
+        return;
+
+    auto& state = channels[(size_t) channel];
+    const int oddDelay = (downCentre + 1) / 2;
+    float* even = state.evenHistory.data();
+    float* odd = state.oddHistory.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        even[downCentre + i] = input[2 * i];
+        odd[oddDelay + i] = input[2 * i + 1];
+    }
+
+    symmetricSums (even, even + downCentre, downTaps.data(), (int) downTaps.size(), output, n);
+
+    // The centre tap meets the odd input oddDelay samples back, added last as in the framework.
+    for (int i = 0; i < n; ++i)
+        output[i] += odd[i] * downCentreTap;
+
+    keepHistory (state.evenHistory, downCentre, n);
+    keepHistory (state.oddHistory, oddDelay, n);
+}
+
+} // namespace suvel

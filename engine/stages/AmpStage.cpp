@@ -1,0 +1,418 @@
+#include "engine/stages/AmpStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GLIBC__)
+ #include <emmintrin.h>
+ #define SUVEL_AMP_VECTOR_MATHS 1
+
+// glibc's vector maths library: the SSE2-ABI variants run on every x86-64 and pick a faster
+// body where the processor has one. They are as accurate as the scalar calls to a few ulps.
+extern "C"
+{
+    __m128d _ZGVbN2v_exp (__m128d);
+    __m128d _ZGVbN2v_log1p (__m128d);
+    __m128 _ZGVbN4v_tanhf (__m128);
+}
+#else
+ #define SUVEL_AMP_VECTOR_MATHS 0
+#endif
+
+namespace suvel
+{
+
+namespace
+{
+    constexpr double ln2 = 0.69314718055994530942;
+
+    /** out[k] = AmpStage::tanhAntiderivative (u[k]) for k < count; out may alias u. Every
+        antiderivative of the shaper goes through here, so the differences see one rounding. */
+    void tanhAntiderivatives (const double* u, double* out, int count) noexcept
+    {
+       #if SUVEL_AMP_VECTOR_MATHS
+        const __m128d signBit = _mm_set1_pd (-0.0), minusTwo = _mm_set1_pd (-2.0);
+        const __m128d limit = _mm_set1_pd (20.0), log2 = _mm_set1_pd (ln2);
+
+        const auto pair = [&] (__m128d x) noexcept
+        {
+            const __m128d a = _mm_andnot_pd (signBit, x);
+            const __m128d full = _mm_sub_pd (_mm_add_pd (a, _ZGVbN2v_log1p (_ZGVbN2v_exp (_mm_mul_pd (minusTwo, a)))), log2);
+            // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
+            const __m128d large = _mm_cmpge_pd (a, limit);
+            return _mm_or_pd (_mm_and_pd (large, _mm_sub_pd (a, log2)), _mm_andnot_pd (large, full));
+        };
+
+        int k = 0;
+        for (; k + 2 <= count; k += 2)
+            _mm_storeu_pd (out + k, pair (_mm_loadu_pd (u + k)));
+
+        if (k < count)
+            out[k] = _mm_cvtsd_f64 (pair (_mm_set1_pd (u[k])));
+       #else
+        for (int k = 0; k < count; ++k)
+        {
+            const double a = std::abs (u[k]);
+            out[k] = a >= 20.0 ? a - ln2 : a + std::log1p (std::exp (-2.0 * a)) - ln2;
+        }
+       #endif
+    }
+
+    /** x[k] = tanh (x[k]) in single precision, for k < count. */
+    void tanhInPlace (float* x, int count) noexcept
+    {
+       #if SUVEL_AMP_VECTOR_MATHS
+        int k = 0;
+        for (; k + 4 <= count; k += 4)
+            _mm_storeu_ps (x + k, _ZGVbN4v_tanhf (_mm_loadu_ps (x + k)));
+
+        if (k < count)
+        {
+            alignas (16) float rest[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            std::copy (x + k, x + count, rest);
+            _mm_store_ps (rest, _ZGVbN4v_tanhf (_mm_load_ps (rest)));
+            std::copy (rest, rest + (count - k), x + k);
+        }
+       #else
+        for (int k = 0; k < count; ++k)
+            x[k] = std::tanh (x[k]);
+       #endif
+    }
+
+    enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
+                presenceShelf, outputLowPass, outputHighPass };
+}
+
+AmpStage::AmpStage()
+{
+    // The rest values are taken from the same library calls as the running signal: a compile-time
+    // tanh may round differently, and silence must give exactly zero.
+    volatile double restInput[2] = { bias[0], bias[1] };
+    volatile float secondStageInput = -0.06f;
+
+    for (int v = 0; v < 2; ++v)
+        biasOffset[v] = (float) std::tanh (restInput[v]);
+
+    // The second stage's rest value comes from the same tanh as its running signal.
+    float rest = secondStageInput;
+    tanhInPlace (&rest, 1);
+    secondStageOffset = rest;
+}
+
+AmpStage::~AmpStage() = default;
+
+double AmpStage::tanhAntiderivative (double u) noexcept
+{
+    double f = 0.0;
+    tanhAntiderivatives (&u, &f, 1);
+    return f;
+}
+
+void AmpStage::prepare (int index, double baseSampleRate)
+{
+    ratio = 1 << index;
+    stageRate = baseSampleRate * ratio;
+    oversampler.reset();
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        2, (size_t) index, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+    oversampler->initProcessing ((size_t) maxBlock);
+    // The shaper's antiderivative form delays by half a sample at the stage rate.
+    latency = 0.5 / ratio + (double) oversampler->getLatencyInSamples();
+
+    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != maxBlock)
+        workBuffer.setSize (2, maxBlock);
+
+    workBuffer.clear();
+    sagAttack = (float) std::exp (-1.0 / (stageRate * 0.02));
+    sagRelease = (float) std::exp (-1.0 / (stageRate * 0.15));
+}
+
+void AmpStage::setAlignment (int capacity, double delaySamples)
+{
+    historyLength = std::max (capacity, (int) std::ceil (delaySamples) + 4);
+
+    for (auto& h : history)
+        h.assign ((size_t) (historyLength + maxBlock), 0.0f);
+
+    // A fixed third-order Lagrange read of the sample delaySamples older than the newest one.
+    const double p = -delaySamples;
+    const double base = std::floor (p);
+    const double t = p - base;
+    const double tp1 = t + 1.0, tm1 = t - 1.0, tm2 = t - 2.0;
+    alignmentOffset = historyLength + (int) base;
+    alignmentWeights[0] = -t * tm1 * tm2 * (1.0 / 6.0);
+    alignmentWeights[1] = tp1 * tm1 * tm2 * 0.5;
+    alignmentWeights[2] = tp1 * t * tm2 * 0.5;
+    alignmentWeights[3] = tp1 * t * tm1 * (1.0 / 6.0);
+    alignmentInteger = t == 0.0;
+}
+
+void AmpStage::align (int n) noexcept
+{
+    if (historyLength == 0) // no alignment set up yet
+        return;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* h = history[ch].data();
+        std::copy (workBuffer.getReadPointer (ch), workBuffer.getReadPointer (ch) + n, h + historyLength);
+        float* out = aligned[ch];
+
+        if (alignmentInteger)
+        {
+            std::copy (h + alignmentOffset, h + alignmentOffset + n, out);
+        }
+        else
+        {
+            const double w0 = alignmentWeights[0], w1 = alignmentWeights[1];
+            const double w2 = alignmentWeights[2], w3 = alignmentWeights[3];
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float* x = h + alignmentOffset + i;
+                out[i] = (float) (w0 * x[-1] + w1 * x[0] - w2 * x[1] + w3 * x[2]);
+            }
+        }
+
+        std::copy (h + n, h + n + historyLength, h);
+    }
+}
+
+void AmpStage::clear() noexcept
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
+
+    for (auto& chain : filters)
+        for (auto& filter : chain)
+            filter.clear();
+
+    for (int v = 0; v < 2; ++v)
+    {
+        sag[v] = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            shaperInput[v][ch] = bias[v];
+            shaperIntegral[v][ch] = tanhAntiderivative (bias[v]);
+        }
+    }
+
+    // Before anything is written the history reads as silence.
+    for (auto& h : history)
+        std::fill (h.begin(), h.end(), 0.0f);
+}
+
+void AmpStage::designFilters (const SliceSettings& s) noexcept
+{
+    const double rate = stageRate;
+    Biquad design;
+
+    designBiquad (design, biquadHighPass, rate, 45.0, 0.7071, 0.0);
+    filters[clean][inputHighPass].setCoefficients (design);
+    designBiquad (design, biquadHighPass, rate, 85.0, 0.7071, 0.0);
+    filters[drive][inputHighPass].setCoefficients (design);
+    designBiquad (design, biquadLowPass, rate, 7000.0, 0.7071, 0.0);
+    filters[drive][driveLowPass].setCoefficients (design);
+
+    // The tone stack and the power-stage filters are the same for both voicings.
+    auto setBoth = [this] (int slot, const Biquad& d)
+    {
+        filters[clean][slot].setCoefficients (d);
+        filters[drive][slot].setCoefficients (d);
+    };
+
+    designBiquad (design, biquadHighPass, rate, 10.0, 0.7071, 0.0);
+    setBoth (couplingHighPass, design);
+    setBoth (outputHighPass, design);
+    designBiquad (design, biquadLowShelf, rate, 120.0, 0.7071, s.bassDb);
+    setBoth (bassShelf, design);
+    designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
+    setBoth (middlePeak, design);
+    designBiquad (design, biquadHighShelf, rate, 3200.0, 0.7071, s.trebleDb);
+    setBoth (trebleShelf, design);
+    designBiquad (design, biquadHighShelf, rate, 4500.0, 0.7071, s.presenceDb);
+    setBoth (presenceShelf, design);
+    designBiquad (design, biquadLowPass, rate, 18000.0, 0.7071, 0.0);
+    setBoth (outputLowPass, design);
+}
+
+void AmpStage::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s) noexcept
+{
+    voicingRan[clean] = voicingRan[drive] = false;
+
+    if (n < 1 || oversampler == nullptr)
+        return;
+
+    n = std::min (n, maxBlock);
+    workBuffer.copyFrom (0, 0, inLeft, n);
+    workBuffer.copyFrom (1, 0, inRight, n);
+
+    const juce::dsp::AudioBlock<const float> input (workBuffer.getArrayOfReadPointers(), 2, 0, (size_t) n);
+    auto up = oversampler->processSamplesUp (input);
+    const int total = (int) up.getNumSamples();
+    float* left = up.getChannelPointer (0);
+    float* right = up.getChannelPointer (1);
+
+    designFilters (s);
+
+    const float count = (float) total;
+    const float voicingStep = s.voicingEnd - s.voicingStart;
+
+    for (int first = 0; first < total; first += chunk)
+    {
+        const int m = std::min (chunk, total - first);
+        float position[chunk], weight[chunk];
+
+        // Clean is skipped where the weight is exactly 1 and Drive where it is exactly 0. The ramp
+        // is monotonic, so each voicing runs on one contiguous stretch of the chunk.
+        int begin[2] = { m, m }, end[2] = { 0, 0 };
+
+        for (int j = 0; j < m; ++j)
+        {
+            position[j] = (float) (first + j + 1) / count; // the ramps' progress, shared by all of them
+            weight[j] = s.voicingStart + voicingStep * position[j];
+
+            for (int v = 0; v < 2; ++v)
+            {
+                if (v == clean ? weight[j] != 1.0f : weight[j] != 0.0f)
+                {
+                    begin[v] = std::min (begin[v], j);
+                    end[v] = j + 1;
+                }
+            }
+        }
+
+        alignas (16) float voiced[2][2 * chunk];
+
+        for (int v = 0; v < 2; ++v)
+        {
+            std::fill (voiced[v], voiced[v] + 2 * m, 0.0f);
+
+            if (begin[v] >= end[v])
+                continue;
+
+            for (int j = begin[v]; j < end[v]; ++j)
+            {
+                voiced[v][2 * j] = left[first + j];
+                voiced[v][2 * j + 1] = right[first + j];
+            }
+
+            runVoicing (v, voiced[v] + 2 * begin[v], position + begin[v], end[v] - begin[v], s);
+            voicingRan[v] = true;
+        }
+
+        for (int j = 0; j < m; ++j)
+        {
+            const float* c = voiced[clean] + 2 * j;
+            const float* d = voiced[drive] + 2 * j;
+            left[first + j] = c[0] + (d[0] - c[0]) * weight[j];
+            right[first + j] = c[1] + (d[1] - c[1]) * weight[j];
+        }
+    }
+
+    juce::dsp::AudioBlock<float> output (workBuffer.getArrayOfWritePointers(), 2, 0, (size_t) n);
+    oversampler->processSamplesDown (output);
+    align (n);
+}
+
+void AmpStage::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s) noexcept
+{
+    auto& chain = filters[v];
+
+    {
+        StereoBiquad* const input[] = { &chain[inputHighPass] };
+        runChain (input, io, count);
+    }
+
+    // The shaper: first-order antiderivative antialiasing of tanh around the voicing's bias, in
+    // double precision. The antiderivatives are independent of each other, the differences are not.
+    double u[2 * chunk], integral[2 * chunk];
+    const float driveStep = s.driveEnd[v] - s.driveStart[v];
+
+    for (int j = 0; j < count; ++j)
+    {
+        const float driveGain = s.driveStart[v] + driveStep * position[j];
+        u[2 * j] = (double) (io[2 * j] * driveGain) + bias[v];
+        u[2 * j + 1] = (double) (io[2 * j + 1] * driveGain) + bias[v];
+    }
+
+    tanhAntiderivatives (u, integral, 2 * count);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double u0 = shaperInput[v][ch], f0 = shaperIntegral[v][ch];
+
+        for (int j = 0; j < count; ++j)
+        {
+            const double u1 = u[2 * j + ch], f1 = integral[2 * j + ch];
+            const double shaped = std::abs (u1 - u0) > 1.0e-5 ? (f1 - f0) / (u1 - u0) : std::tanh ((u1 + u0) * 0.5);
+            io[2 * j + ch] = (float) shaped - biasOffset[v];
+            u0 = u1;
+            f0 = f1;
+        }
+
+        shaperInput[v][ch] = u0;
+        shaperIntegral[v][ch] = f0;
+    }
+
+    if (v == clean)
+    {
+        for (int k = 0; k < 2 * count; ++k)
+            io[k] /= 1.5f;
+    }
+    else
+    {
+        // A second, harder stage behind a 7 kHz low-pass.
+        StereoBiquad* const lowPass[] = { &chain[driveLowPass] };
+        runChain (lowPass, io, count);
+
+        for (int k = 0; k < 2 * count; ++k)
+            io[k] = 2.5f * io[k] - 0.06f;
+
+        tanhInPlace (io, 2 * count);
+
+        for (int k = 0; k < 2 * count; ++k)
+            io[k] = (io[k] - secondStageOffset) / 2.5f;
+    }
+
+    {
+        StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &chain[bassShelf], &chain[middlePeak], &chain[trebleShelf] };
+        runChain (toneStack, io, count);
+    }
+
+    // Power stage: the supply sags with the squared level and lowers the drive into the tanh.
+    const float masterStep = s.masterEnd - s.masterStart;
+    float powerDrive[chunk];
+    float level = sag[v];
+
+    for (int j = 0; j < count; ++j)
+    {
+        const float master = s.masterStart + masterStep * position[j];
+        const float l = io[2 * j] * master, r = io[2 * j + 1] * master;
+        io[2 * j] = l;
+        io[2 * j + 1] = r;
+        const float e = std::max (l * l, r * r);
+        const float c = e > level ? sagAttack : sagRelease;
+        level = c * level + (1.0f - c) * e;
+        powerDrive[j] = 1.2f / (1.0f + 0.15f * std::min (2.0f, std::sqrt (level)));
+    }
+
+    sag[v] = level;
+
+    for (int j = 0; j < count; ++j)
+    {
+        io[2 * j] *= powerDrive[j];
+        io[2 * j + 1] *= powerDrive[j];
+    }
+
+    tanhInPlace (io, 2 * count);
+
+    for (int k = 0; k < 2 * count; ++k)
+        io[k] /= 1.2f;
+
+    StereoBiquad* const output[] = { &chain[presenceShelf], &chain[outputLowPass], &chain[outputHighPass] };
+    runChain (output, io, count);
+}
+
+} // namespace suvel

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+namespace suvel
+{
+
+/** One oversampled amplifier: the Clean and Drive preamp voicings with an antialiased biased tanh
+    shaper, the tone stack, master and a power stage with supply sag, run at 2^index times the base
+    rate between the upsampler and the downsampler. */
+class AmpStage
+{
+public:
+    enum Voicing { clean = 0, drive = 1 };
+
+    /** Per-slice values shared by every stage: gains and the voicing weight are ramped from start
+        to end over the slice, the tone controls are constant. */
+    struct SliceSettings
+    {
+        float driveStart[2] = { 1.0f, 1.0f }, driveEnd[2] = { 1.0f, 1.0f }; // per voicing, linear
+        float masterStart = 1.0f, masterEnd = 1.0f;                          // linear
+        float voicingStart = 0.0f, voicingEnd = 0.0f;                        // 0 Clean .. 1 Drive
+        double bassDb = 0.0, middleDb = 0.0, trebleDb = 0.0, presenceDb = 0.0;
+    };
+
+    static constexpr int maxBlock = 512;
+
+    AmpStage();
+    ~AmpStage();
+
+    /** Builds the oversampler for 2^index and measures the latency; allocates. */
+    void prepare (int index, double baseSampleRate);
+
+    /** Sizes the alignment history for a delay of delaySamples (at least 1) after the stage's own
+        latency; allocates. */
+    void setAlignment (int capacity, double delaySamples);
+
+    /** Starts from silence: oversampler, filters, shaper memories, sag and alignment history. */
+    void clear() noexcept;
+
+    /** Runs n <= 512 base-rate samples through the stage; the result, delayed by the alignment
+        so that every stage is equally late, is in getOutput(). */
+    void process (const float* inLeft, const float* inRight, int n, const SliceSettings& settings) noexcept;
+
+    const float* getOutput (int channel) const noexcept { return aligned[channel]; }
+
+    int getRatio() const noexcept { return ratio; }
+    double getLatency() const noexcept { return latency; }
+
+    /** Which voicings computed at least one sample in the last processed slice. */
+    bool didVoicingRun (int voicing) const noexcept { return voicingRan[voicing]; }
+
+    /** The antiderivative of tanh, log cosh u, in a form that cannot overflow. */
+    static double tanhAntiderivative (double u) noexcept;
+
+    static constexpr double bias[2] = { 0.03, 0.12 };
+
+private:
+    static constexpr int chunk = 256; // oversampled samples per pass, small enough for the L1 cache
+
+    void designFilters (const SliceSettings& settings) noexcept;
+
+    /** Delays the n output samples in workBuffer by the alignment delay into aligned. */
+    void align (int n) noexcept;
+
+    /** One voicing over count oversampled samples held interleaved (left, right ...) in io, which
+        receives the voicing's output; position holds each sample's progress through the slice. */
+    void runVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s) noexcept;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    StereoBiquad filters[2][9];         // [voicing][slot], both channels share the coefficients
+    double shaperInput[2][2] {};        // [voicing][channel]: previous shaper input u
+    double shaperIntegral[2][2] {};     // [voicing][channel]: its antiderivative F(u)
+    float sag[2] {};
+    std::vector<float> history[2];      // the last historyLength outputs, then room for a slice
+    float aligned[2][maxBlock] {};
+    juce::AudioBuffer<float> workBuffer;
+    int ratio = 1;
+    double latency = 0.0;
+    double alignmentWeights[4] {};
+    int historyLength = 0;
+    int alignmentOffset = 0;
+    bool alignmentInteger = true;
+    double stageRate = 48000.0;
+    float sagAttack = 0.0f, sagRelease = 0.0f;
+    float biasOffset[2] {};           // tanh of each voicing's bias, removed after the shaper
+    float secondStageOffset = 0.0f;   // the Drive second stage's output at rest
+    bool voicingRan[2] {};
+};
+
+} // namespace suvel

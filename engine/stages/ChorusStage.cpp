@@ -1,0 +1,118 @@
+#include "engine/stages/ChorusStage.h"
+
+#include "engine/dsp/BiquadPair.h"
+#include "engine/dsp/FiniteSample.h"
+
+#include <cmath>
+
+namespace suvel
+{
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586;
+    constexpr double butterworthQ = 0.7071;
+    constexpr double centreDelaySeconds = 0.012;
+
+}
+
+void ChorusStage::prepare (double rate)
+{
+    sampleRate = rate;
+
+    for (auto& line : lines)
+        line.setSize ((int) (0.025 * rate) + 8);
+
+    setup (ChorusSettings());
+    reset();
+}
+
+void ChorusStage::reset() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        lines[c].clear();
+        highPass[c].clear();
+        lowPass[c].clear();
+    }
+
+    phase = 0.0;
+    sine = 0.0;
+    cosine = 1.0;
+}
+
+void ChorusStage::setup (const ChorusSettings& s) noexcept
+{
+    designBiquadPair (highPass[0], highPass[1], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
+    designBiquadPair (lowPass[0], lowPass[1], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
+
+    depthSeconds = (double) s.depth * 0.006 * 0.01;
+    increment = twoPi * (double) s.rate / sampleRate;
+    if (! std::isfinite (increment))
+        increment = 0.0;
+
+    sine = std::sin (phase);
+    cosine = std::cos (phase);
+    rotateCos = std::cos (increment);
+    rotateSin = std::sin (increment);
+
+    // A NaN or overflow that got into a filter would stay there for good; start it afresh.
+    for (auto* f : { &highPass[0], &highPass[1], &lowPass[0], &lowPass[1] })
+        if (hasBrokenState (*f))
+            f->clear();
+}
+
+double ChorusStage::getDelay (int channel) const noexcept
+{
+    // The right channel is 90 degrees ahead: sin (phase + pi / 2) = cos (phase).
+    return sampleRate * (centreDelaySeconds + depthSeconds * (channel == 0 ? sine : cosine));
+}
+
+void ChorusStage::process (float& left, float& right, float mix, float enabled) noexcept
+{
+    const float zL = finiteOrZero (left);
+    const float zR = finiteOrZero (right);
+    lines[0].write (zL);
+    lines[1].write (zR);
+
+    const float k = mix * 0.01f * enabled;
+
+    // A wet path below -140 dB is not heard (the smoothed enable value creeps towards 0
+    // without reaching it): skip it and let its filters start from rest when it returns.
+    if (k < 1.0e-7f)
+    {
+        for (auto* f : { &highPass[0], &highPass[1], &lowPass[0], &lowPass[1] })
+            f->clear();
+        left = zL;
+        right = zR;
+    }
+    else
+    {
+        const float readL = lines[0].read (getDelay (0)), readR = lines[1].read (getDelay (1));
+        float wL = highPass[0].process (readL), wR = highPass[1].process (readR);
+        wL = lowPass[0].process (wL);
+        wR = lowPass[1].process (wR);
+        left = zL + k * (wL - zL);
+        right = zR + k * (wR - zR);
+    }
+
+    advance();
+}
+
+void ChorusStage::advance() noexcept
+{
+    phase = std::fmod (phase + increment, twoPi);
+
+    const double s = sine * rotateCos + cosine * rotateSin;
+    cosine = cosine * rotateCos - sine * rotateSin;
+    sine = s;
+}
+
+void ChorusStage::process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept
+{
+    // In this file the per-sample step inlines into the loop.
+    for (int i = 0; i < n; ++i)
+        process (left[i], right[i], mix[i], enabled[i]);
+}
+
+} // namespace suvel

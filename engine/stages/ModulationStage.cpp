@@ -1,0 +1,68 @@
+#include "engine/stages/ModulationStage.h"
+
+#include "engine/dsp/NoteDivisions.h"
+#include "engine/dsp/PhaseRotor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace suvel
+{
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586;
+    constexpr double motionRate = 0.18; // Hz, a slow fixed pan
+}
+
+void ModulationStage::prepare (double sampleRate)
+{
+    rate = sampleRate;
+    setup (ModulationSettings());
+    reset();
+}
+
+void ModulationStage::reset() noexcept
+{
+    tremoloPhase = 0.0;
+    motionPhase = 0.0;
+}
+
+void ModulationStage::setup (const ModulationSettings& s) noexcept
+{
+    tremoloRate = s.tremoloSync ? (double) s.bpm / 60.0 / noteDivisionBeats (s.tremoloDivision)
+                                : (double) s.tremoloRate;
+    tremoloIncrement = twoPi * tremoloRate / rate;
+    motionIncrement = twoPi * motionRate / rate;
+    depth = s.tremoloDepth * 0.005f;
+    motionDepth = s.motion * 0.01f * 0.5f;
+    width = s.width * 0.01f;
+}
+
+void ModulationStage::process (float* left, float* right, int n, SliceRamp blendPercent, SliceRamp enabled) noexcept
+{
+    PhaseRotor tremolo, motion;
+    tremolo.start (tremoloPhase, tremoloIncrement);
+    motion.start (motionPhase, motionIncrement);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i], r = right[i];
+        const float t = (float) tremolo.sine * depth + (1.0f - depth);
+        const float mo = (float) motion.sine * motionDepth;
+        tremolo.advance();
+        motion.advance();
+        const float lm = (1.0f - mo) * t * l;
+        const float rm = (1.0f + mo) * t * r;
+        const float mid = (lm + rm) * 0.5f;
+        const float side = (lm - rm) * 0.5f * width;
+        const float k = blendPercent.at (i) * 0.01f * enabled.at (i);
+        left[i] = l + (mid + side - l) * k;
+        right[i] = r + (mid - side - r) * k;
+
+        tremoloPhase = advancePhase (tremoloPhase, tremoloIncrement, twoPi);
+        motionPhase = advancePhase (motionPhase, motionIncrement, twoPi);
+    }
+}
+
+} // namespace suvel

@@ -1,0 +1,90 @@
+#include "engine/stages/ShimmerStage.h"
+
+#include "engine/dsp/FiniteSample.h"
+#include "engine/dsp/PhaseRotor.h"
+
+#include <cmath>
+
+namespace suvel
+{
+
+namespace
+{
+    constexpr double windowSeconds = 0.08; // 12.5 Hz ramp
+    constexpr double twoPi = 6.283185307179586;
+}
+
+void ShimmerStage::prepare (double sampleRate)
+{
+    rate = sampleRate;
+    for (auto& line : lines)
+        line.setSize ((int) (0.1 * rate) + 8);
+    setup();
+    reset();
+}
+
+void ShimmerStage::reset() noexcept
+{
+    clearTails();
+    for (int c = 0; c < 2; ++c)
+    {
+        highPass[c].clear();
+        lowPass[c].clear();
+    }
+    phase = 0.0;
+}
+
+void ShimmerStage::clearTails() noexcept
+{
+    for (auto& line : lines)
+        line.clear();
+}
+
+void ShimmerStage::setup() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        designBiquad (highPass[c], biquadHighPass, rate, 250.0, 0.7071, 0.0);
+        designBiquad (lowPass[c], biquadLowPass, rate, 8000.0, 0.7071, 0.0);
+    }
+    window = windowSeconds * rate;
+    phaseIncrement = 1.0 / window;
+}
+
+void ShimmerStage::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+{
+    const float* in[2] = { inLeft, inRight };
+    float* out[2] = { outLeft, outRight };
+
+    PhaseRotor fade;
+    fade.start (twoPi * phase, twoPi * phaseIncrement);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double p = phase;
+        const auto fadeIn = (float) (0.5 - 0.5 * fade.cosine);
+        fade.advance();
+        const double q = p + 0.5 >= 1.0 ? p + 0.5 - 1.0 : p + 0.5;
+        const double delayOld = (1.0 - q) * window;
+        const double delayNew = (1.0 - p) * window;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const float x = in[c][i];
+            lines[c].write (finiteOrZero (x));
+        }
+
+        // Both lines are written in step, so one set of interpolation weights serves both.
+        const auto tapOld = lines[0].makeTap (delayOld);
+        const auto tapNew = lines[0].makeTap (delayNew);
+        for (int c = 0; c < 2; ++c)
+        {
+            const float s = lines[c].read (tapOld) * (1.0f - fadeIn) + lines[c].read (tapNew) * fadeIn;
+            out[c][i] = lowPass[c].process (highPass[c].process (s));
+        }
+
+        phase = advancePhase (phase, phaseIncrement, 1.0);
+    }
+}
+
+} // namespace suvel

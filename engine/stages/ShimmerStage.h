@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/dsp/Biquad.h"
+#include "engine/dsp/DelayLine.h"
+
+namespace suvel
+{
+
+/** Octave-up pitch shifter that feeds the reverb input: two taps on a short line whose delays
+    fall by one sample per sample, half a window apart, each faded out around its wrap point. */
+class ShimmerStage
+{
+public:
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    /** Forgets the held signal (entering the full bypass); filters and ramp phase keep running. */
+    void clearTails() noexcept;
+
+    /** Per-slice filter designs and window length. */
+    void setup() noexcept;
+
+    /** Writes n stereo samples and returns the band-limited octave-up signal of each channel. */
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+
+    double getPhase() const noexcept { return phase; }
+
+private:
+    double rate = 48000.0;
+    double window = 3840.0;
+    double phaseIncrement = 1.0 / 3840.0;
+    double phase = 0.0;
+    DelayLine lines[2];
+    Biquad highPass[2], lowPass[2];
+};
+
+} // namespace suvel

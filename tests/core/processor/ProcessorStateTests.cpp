@@ -1,0 +1,352 @@
+#include "PresetRecords.h"
+#include "TestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+using suvel::test::makePresetList;
+using suvel::test::makeProcessor;
+
+std::array<float, suvel::numParameters> liveValues (const SuvelProcessor& p)
+{
+    std::array<float, suvel::numParameters> values {};
+
+    for (int i = 0; i < suvel::numParameters; ++i)
+        values[(size_t) i] = p.getParameterValue (i);
+
+    return values;
+}
+
+juce::MemoryBlock stateOf (SuvelProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock blockOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+juce::MemoryBlock blockOfText (const juce::String& xmlText, juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out << xmlText;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** A block whose XML bytes are taken as they are, well-formed or not. */
+juce::MemoryBlock blockOfBytes (const char* xmlBytes, size_t size)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) size);
+    out.write (xmlBytes, size);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+class HostStateTest : public suvel::test::ProcessorFixture
+{
+protected:
+    void SetUp() override { processor->presetList = makePresetList (6); }
+
+    /** Restores the block and checks that it failed with the message and changed nothing else. */
+    void expectRefused (const juce::MemoryBlock& block, const juce::String& message, const char* what)
+    {
+        const auto before = liveValues (*processor);
+        const auto generation = processor->parameterGeneration.load();
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (processor->getStatusMessage(), message) << what;
+        EXPECT_EQ (processor->parameterGeneration.load(), generation) << what;
+        EXPECT_EQ (liveValues (*processor), before) << what;
+        EXPECT_EQ (processor->getPresetName(), "Moved") << what;
+        EXPECT_EQ (processor->presetIndex.load(), 3) << what;
+    }
+
+    void moveAwayFromDefaults()
+    {
+        processor->setParameterValue (0, 7.5f);
+        processor->setParameterValue (24, 2.0f);
+        processor->presetName = "Moved";
+        processor->presetIndex = 3;
+    }
+};
+} // namespace
+
+TEST_F (HostStateTest, RoundTripRestoresEveryValueTheNameAndThePresetById)
+{
+    const auto& registry = suvel::parameterRegistry();
+
+    for (int i = 0; i < suvel::numParameters; ++i)
+    {
+        const auto& p = registry[(size_t) i];
+        auto value = p.range().snapToLegalValue (p.minimum + (p.maximum - p.minimum) * 0.3f);
+        if (value == p.defaultValue)
+            value = p.maximum;
+        processor->setParameterValue (i, value);
+    }
+
+    processor->presetName = "Chosen Sound";
+    processor->presetIndex = 4;
+    const auto expected = liveValues (*processor);
+    const auto block = stateOf (*processor);
+
+    // The second instance lists the presets in another order.
+    auto other = makeProcessor (library.getFile());
+    auto reversed = makePresetList (6);
+    reversed.getArray()->swap (4, 1);
+    other->presetList = reversed;
+    const auto generation = other->parameterGeneration.load();
+
+    other->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (other->getStatusMessage(), "");
+    EXPECT_EQ (liveValues (*other), expected);
+    EXPECT_EQ (other->getPresetName(), "Chosen Sound");
+    EXPECT_EQ (other->presetIndex.load(), 1);
+    EXPECT_EQ (other->visualVariant.load(), (int) expected[22]);
+    EXPECT_EQ (other->parameterGeneration.load(), generation + 2);
+}
+
+TEST_F (HostStateTest, BlockHoldsTheDocumentedTree)
+{
+    processor->presetIndex = 2;
+    const auto xml = xmlOf (stateOf (*processor));
+    ASSERT_NE (xml, nullptr);
+
+    EXPECT_EQ (xml->getTagName(), "QuorSuvel");
+    EXPECT_EQ (xml->getIntAttribute ("schemaVersion"), 1);
+    EXPECT_EQ (xml->getStringAttribute ("dspModelVersion"), "quor-suvel-development-1");
+    EXPECT_EQ (xml->getStringAttribute ("presetId"), "QS2-TS-03");
+    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "SuvelParameters");
+    EXPECT_EQ (xml->getChildElement (0)->getNumChildElements(), 77);
+    EXPECT_EQ (xml->getChildElement (1)->getTagName(), "Instance");
+    EXPECT_EQ (xml->getChildElement (1)->getNumAttributes(), 7);
+    EXPECT_EQ (xml->getChildElement (1)->getAttributeName (6), "engine_oversampling");
+
+    processor->presetIndex = -1;
+    EXPECT_FALSE (xmlOf (stateOf (*processor))->hasAttribute ("presetId"));
+}
+
+TEST_F (HostStateTest, EachFailedCheckLeavesItsMessageAndNothingElse)
+{
+    const auto valid = stateOf (*processor);
+    moveAwayFromDefaults();
+
+    auto edited = [&valid] (std::function<void (juce::XmlElement&)> edit)
+    {
+        auto xml = xmlOf (valid);
+        edit (*xml);
+        return blockOf (*xml);
+    };
+
+    juce::MemoryBlock oversize (10485761, true);
+    oversize.copyFrom (valid.getData(), 0, valid.getSize());
+
+    auto lengthField = [&valid] (juce::uint32 length)
+    {
+        auto block = valid;
+        const char field[4] = { (char) (length & 0xff), (char) ((length >> 8) & 0xff),
+                                (char) ((length >> 16) & 0xff), (char) (length >> 24) };
+        block.copyFrom (field, 4, 4);
+        return block;
+    };
+
+    auto badMagic = valid;
+    static_cast<char*> (badMagic.getData())[0] = 'X';
+
+    struct Case { const char* what; juce::MemoryBlock block; const char* message; };
+    const Case cases[] = {
+        { "empty", {}, "Invalid state size" },
+        { "over 10 MiB", oversize, "Invalid state size" },
+        { "bad magic", badMagic, "Corrupt project state" },
+        { "zero length", lengthField (0), "Corrupt project state" },
+        { "top-bit length", lengthField (0x80000000u), "Corrupt project state" },
+        { "not XML", blockOfText ("just text"), "Corrupt project state" },
+        { "malformed UTF-8", blockOfBytes ("<ao>\xff", 5), "Corrupt project state" },
+        { "deeply nested", blockOfText (juce::String::repeatedString ("<a>", 100000)), "Corrupt project state" },
+        { "entity declarations", blockOfText ("<!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><QuorSuvel schemaVersion=\"1\">&e;</QuorSuvel>"),
+          "Corrupt project state" },
+        { "processing instruction inside an element", blockOfText ("<??><l x=\"\"d=\"\"><??>>"), "Corrupt project state" },
+        { "processing instruction after the declaration",
+          blockOfText ("<?xml version=\"1.0\"?><QuorSuvel schemaVersion=\"1\"><?x?></QuorSuvel>"), "Corrupt project state" },
+        { "wrong root", edited ([] (juce::XmlElement& x) { x.setTagName ("OtherPlugin"); }), "Unsupported project schema" },
+        { "schema 2", edited ([] (juce::XmlElement& x) { x.setAttribute ("schemaVersion", 2); }), "Unsupported project schema" },
+        { "no parameters", edited ([] (juce::XmlElement& x) { x.removeChildElement (x.getChildByName ("SuvelParameters"), true); }),
+          "Missing parameter state" },
+        { "NaN after valid values", edited ([] (juce::XmlElement& x)
+          {
+              auto* params = x.getChildByName ("SuvelParameters");
+              params->getChildElement (0)->setAttribute ("value", 3.0);
+              params->getChildElement (40)->setAttribute ("value", "nan");
+          }), "Non-finite project parameter" },
+        { "infinity", edited ([] (juce::XmlElement& x)
+          {
+              x.getChildByName ("SuvelParameters")->getChildElement (5)->setAttribute ("value", "inf");
+          }), "Non-finite project parameter" },
+    };
+
+    for (const auto& c : cases)
+        expectRefused (c.block, c.message, c.what);
+}
+
+TEST_F (HostStateTest, ExactlyTenMebibytesPassesTheSizeCheck)
+{
+    const auto valid = stateOf (*processor);
+    juce::MemoryBlock padded (10485760, true);
+    padded.copyFrom (valid.getData(), 0, valid.getSize());
+    moveAwayFromDefaults();
+
+    processor->setStateInformation (padded.getData(), (int) padded.getSize());
+
+    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getParameterValue (0), 0.0f);
+}
+
+TEST_F (HostStateTest, ValuesAreSnappedUnknownIdsSkippedAndMissingInstanceValuesDefaulted)
+{
+    processor->setParameterValue (83, 3.0f);
+    auto xml = xmlOf (stateOf (*processor));
+    auto* params = xml->getChildByName ("SuvelParameters");
+    params->getChildByAttribute ("id", "input.trim")->setAttribute ("value", 30.0);
+    auto* unknown = params->createNewChildElement ("PARAM");
+    unknown->setAttribute ("id", "no.suchParameter");
+    unknown->setAttribute ("value", "nan");
+    xml->getChildByName ("Instance")->removeAttribute ("engine_oversampling");
+    xml->getChildByName ("Instance")->setAttribute ("cab_model", 7.4);
+    xml->setAttribute ("presetName", juce::String::repeatedString ("n", 70));
+    const auto block = blockOf (*xml);
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getParameterValue (0), 24.0f);
+    EXPECT_EQ (processor->getParameterValue (83), 1.0f);
+    EXPECT_EQ (processor->getParameterValue (24), 3.0f);
+    EXPECT_EQ (processor->getPresetName().length(), 64);
+}
+
+TEST_F (HostStateTest, RestoreDoesNotCopyQualityIntoOversampling)
+{
+    processor->setParameterValue (82, 2.0f);
+    processor->setParameterValue (83, 0.0f);
+    const auto block = stateOf (*processor);
+    auto other = makeProcessor (library.getFile());
+
+    other->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (other->getParameterValue (82), 2.0f);
+    EXPECT_EQ (other->getParameterValue (83), 0.0f);
+}
+
+TEST_F (HostStateTest, CurrentPresetFallsBackToAFactoryPositionWithoutAnId)
+{
+    struct Case { int listSize; const char* presetId; int storedIndex; int expected; };
+    const Case cases[] = {
+        { 6, nullptr, 5, 5 },
+        { 100, nullptr, 90, -1 },   // beyond the factory positions
+        { 6, nullptr, 6, -1 },
+        { 6, nullptr, -3, -1 },
+        { 6, "", 2, 2 },            // an empty id counts as absent
+        { 6, "QS2-TS-04", 0, 3 },
+        { 6, "QS2-GONE-01", 2, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->presetList = makePresetList (c.listSize);
+        auto xml = xmlOf (stateOf (*processor));
+        xml->removeAttribute ("presetId");
+        if (c.presetId != nullptr)
+            xml->setAttribute ("presetId", c.presetId);
+        xml->setAttribute ("presetIndex", c.storedIndex);
+        const auto block = blockOf (*xml);
+
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor->presetIndex.load(), c.expected) << c.listSize << " " << c.storedIndex;
+    }
+}
+
+TEST_F (HostStateTest, SuccessClearsAnEarlierMessage)
+{
+    const auto valid = stateOf (*processor);
+    processor->setStateInformation (nullptr, 0);
+    EXPECT_EQ (processor->getStatusMessage(), "Invalid state size");
+
+    processor->setStateInformation (valid.getData(), (int) valid.getSize());
+    EXPECT_EQ (processor->getStatusMessage(), "");
+}
+
+TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
+{
+    auto xml = xmlOf (stateOf (*processor));
+    auto* params = xml->getChildByName ("SuvelParameters");
+    params->removeChildElement (params->getChildByAttribute ("id", "cab.room"), true);
+    params->getChildByAttribute ("id", "cab.roomSize")->removeAttribute ("value");
+    const auto partial = blockOf (*xml);
+
+    // cab.room stays at its default, so the framework never writes its value back.
+    processor->setParameterValue (suvel::ParameterIndex::cabRoomSize, 2.0f);
+    processor->setStateInformation (partial.getData(), (int) partial.getSize());
+    ASSERT_EQ (processor->getStatusMessage(), "");
+    const auto restored = liveValues (*processor);
+
+    const auto again = stateOf (*processor);
+    const auto written = xmlOf (again);
+    for (auto* param : written->getChildByName ("SuvelParameters")->getChildIterator())
+        EXPECT_TRUE (param->hasAttribute ("value")) << param->toString().toStdString();
+
+    processor->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (liveValues (*processor), restored);
+}
+
+TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrips)
+{
+    auto xml = xmlOf (stateOf (*processor));
+    auto* params = xml->getChildByName ("SuvelParameters");
+    auto* repeated = params->createNewChildElement ("PARAM");
+    repeated->setAttribute ("id", "input.lowcut");
+    repeated->setAttribute ("value", 100.0);
+    const auto block = blockOf (*xml);
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
+
+    const auto again = stateOf (*processor);
+    processor->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
+}
+
+TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrips)
+{
+    auto block = stateOf (*processor);
+    auto text = xmlOf (block)->toString (juce::XmlElement::TextFormat().singleLine());
+    text = text.replace ("<PARAM id=\"mod.tremDepth\" value=\"0.0\"/>",
+                         "<PARAM id=\"mod.tremDepth\" value=\"0.0\" value=\"5.0\"/>");
+    ASSERT_TRUE (text.contains ("value=\"5.0\""));
+    block = blockOfText (text);
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
+
+    const auto again = stateOf (*processor);
+    processor->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
+}

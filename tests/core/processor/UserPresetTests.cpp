@@ -1,0 +1,429 @@
+#include "core/library/LibraryFiles.h"
+#include "PresetRecords.h"
+#include "TestSupport.h"
+
+#include <limits>
+
+namespace
+{
+using suvel::test::makeObject;
+using suvel::test::makePresetList;
+using suvel::test::makePresetRecord;
+
+juce::DynamicObject& objectOf (const juce::var& v)
+{
+    return *v.getDynamicObject();
+}
+
+juce::String repeated (int n)
+{
+    return juce::String::repeatedString ("x", n);
+}
+
+juce::Array<juce::var> tagList (int count, int length = 3)
+{
+    juce::Array<juce::var> tags;
+    for (int i = 0; i < count; ++i)
+        tags.add (repeated (length));
+    return tags;
+}
+
+const juce::String customCabinetMessage = "Custom IR import is not available in this development build";
+
+class UserPresetTest : public suvel::test::ProcessorFixture
+{
+protected:
+    void SetUp() override { processor->presetList = makePresetList (3); }
+
+    juce::File presetsFolder() const { return library.getFile().getChildFile ("Presets"); }
+    int listSize() const { return processor->presetList.size(); }
+    juce::var last() const { return processor->presetList[listSize() - 1]; }
+
+    juce::File writeFile (const juce::String& name, const juce::String& text) const
+    {
+        auto file = library.getFile().getChildFile ("chosen").getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text, false, false, "\n");
+        return file;
+    }
+
+    juce::File chosenFile (const juce::String& name) const
+    {
+        auto folder = library.getFile().getChildFile ("chosen");
+        folder.createDirectory();
+        return folder.getChildFile (name);
+    }
+};
+} // namespace
+
+TEST_F (UserPresetTest, ValidationRunsItsChecksInOrder)
+{
+    using Edit = std::function<void (juce::var&)>;
+    auto set = [] (const char* key, juce::var value) -> Edit
+    {
+        return [key, value] (juce::var& r) { objectOf (r).setProperty (key, value); };
+    };
+    auto setIn = [] (const char* member, const char* key, juce::var value) -> Edit
+    {
+        return [member, key, value] (juce::var& r) { objectOf (r[member]).setProperty (key, value); };
+    };
+    auto removeIn = [] (const char* member, const char* key) -> Edit
+    {
+        return [member, key] (juce::var& r) { objectOf (r[member]).removeProperty (key); };
+    };
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    struct Case { const char* what; Edit edit; juce::String message; };
+    const Case cases[] = {
+        { "factory record", [] (juce::var&) {}, "" },
+        { "schema as text", set ("schemaVersion", "1"), "" },
+        { "schema 2", set ("schemaVersion", 2), "Invalid or unsupported preset schema" },
+        { "no parameters", [] (juce::var& r) { objectOf (r).removeProperty ("parameters"); }, "Invalid or unsupported preset schema" },
+        { "parameters array", set ("parameters", juce::Array<juce::var>()), "Invalid or unsupported preset schema" },
+        { "empty name", set ("name", ""), "Invalid or unsupported preset schema" },
+        { "name of blanks", set ("name", "   "), "" },
+        { "name of 64", set ("name", repeated (64)), "" },
+        { "name of 65", set ("name", repeated (65)), "Invalid or unsupported preset schema" },
+        { "parameter as text", setIn ("parameters", "amp.gain", "5"), "Preset contains an invalid numeric value" },
+        { "parameter as boolean", setIn ("parameters", "amp.gain", true), "" },
+        { "unknown id not a number", setIn ("parameters", "no.such", juce::var()), "Preset contains an invalid numeric value" },
+        { "infinite parameter", setIn ("parameters", "amp.bass", inf), "Preset contains an invalid numeric value" },
+        { "custom cabinet", setIn ("parameters", "cab.model", 3), customCabinetMessage },
+        { "snaps to custom cabinet", setIn ("parameters", "cab.model", 2.6), customCabinetMessage },
+        { "clamps to custom cabinet", setIn ("parameters", "cab.model", 7), customCabinetMessage },
+        { "last real cabinet", setIn ("parameters", "cab.model", 2.4), "" },
+        { "profile 0", setIn ("searchProfile", "width", 0), "" },
+        { "profile 1", setIn ("searchProfile", "width", 1.0), "" },
+        { "profile above 1", setIn ("searchProfile", "width", 1.0001), "Missing or invalid search profile" },
+        { "profile below 0", setIn ("searchProfile", "gain", -0.01), "Missing or invalid search profile" },
+        { "profile dimension missing", removeIn ("searchProfile", "dynamics"), "Missing or invalid search profile" },
+        { "no profile", set ("searchProfile", juce::var()), "Missing or invalid search profile" },
+        { "flags not an object", set ("featureFlags", juce::Array<juce::var>()), "Missing preset metadata" },
+        { "tags not an array", set ("tags", "clean"), "Missing preset metadata" },
+        { "no character", [] (juce::var& r) { objectOf (r).removeProperty ("character"); }, "Missing preset metadata" },
+        { "48 tags", set ("tags", tagList (48)), "" },
+        { "49 tags", set ("tags", tagList (49)), "Too many preset tags" },
+        { "tag of 64", set ("tags", tagList (1, 64)), "" },
+        { "tag of 65", set ("tags", tagList (1, 65)), "Invalid preset tag" },
+        { "empty tag", set ("tags", juce::Array<juce::var> { "" }), "" },
+        { "numeric tag", set ("tags", juce::Array<juce::var> { 5 }), "Invalid preset tag" },
+        { "infinite character", setIn ("character", "body", inf), "Invalid character metadata" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto record = makePresetRecord ("QS2-XX-01", "Import Me");
+        c.edit (record);
+        const auto sizeBefore = listSize();
+        processor->statusMessage = "earlier";
+
+        const bool accepted = processor->addUserPreset (record, false, true);
+
+        EXPECT_EQ (accepted, c.message.isEmpty()) << c.what;
+        EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
+        EXPECT_EQ (listSize(), sizeBefore + (accepted ? 1 : 0)) << c.what;
+    }
+
+    EXPECT_FALSE (processor->addUserPreset (juce::var ("text"), false, true));
+    EXPECT_EQ (processor->getStatusMessage(), "Invalid or unsupported preset schema");
+}
+
+TEST_F (UserPresetTest, ValidationNormalisesTheRecord)
+{
+    auto record = makePresetRecord ("QS2-XX-01", "Import Me");
+    objectOf (record).setProperty ("visualVariant", 7);
+    objectOf (record).setProperty ("description", repeated (2000));
+    objectOf (record).removeProperty ("designer");
+    objectOf (record).setProperty ("character", makeObject ({ { "clean", 150 } }));
+    objectOf (record["parameters"]).setProperty ("amp.gain", true);
+    objectOf (record["parameters"]).setProperty ("input.trim", 99.0);
+    objectOf (record["parameters"]).setProperty ("cab.highcut", 8504.9);
+    objectOf (record["parameters"]).setProperty ("custom.extra", 5);
+    objectOf (record["parameters"]).setProperty ("chorus.enabled", 1);
+    objectOf (record["parameters"]).setProperty ("chorus.mix", 40);
+    objectOf (record["searchProfile"]).setProperty ("width", 0.7);
+    objectOf (record["featureFlags"]).setProperty ("custom", "kept");
+
+    ASSERT_TRUE (processor->addUserPreset (record, false, true));
+    const auto stored = last();
+
+    EXPECT_EQ ((int) stored["visualVariant"], 2);
+    EXPECT_EQ (stored["description"].toString().length(), 1024);
+    EXPECT_EQ (stored["designer"].toString(), "");
+    EXPECT_EQ (stored["source"].toString(), "User");
+    EXPECT_EQ ((double) stored["character"]["clean"], 100.0);
+    for (auto* key : { "warmth", "brightness", "body", "ambience" })
+        EXPECT_EQ ((double) stored["character"][key], 0.0) << key;
+
+    const auto& parameters = objectOf (stored["parameters"]).getProperties();
+    EXPECT_EQ (parameters.size(), 81); // the 80 stored ones (bypass appended) and the extra key
+    EXPECT_EQ ((double) parameters["amp.gain"], 1.0);
+    EXPECT_EQ ((double) parameters["input.trim"], 24.0);
+    EXPECT_EQ ((double) parameters["cab.highcut"], 8500.0);
+    EXPECT_EQ ((double) parameters["global.bypass"], 0.0);
+    EXPECT_EQ (parameters.getName (parameters.size() - 1).toString(), "global.bypass");
+
+    const auto& flags = objectOf (stored["featureFlags"]).getProperties();
+    EXPECT_TRUE ((bool) flags["chorus"]);
+    EXPECT_TRUE ((bool) flags["wide"]);
+    EXPECT_FALSE ((bool) flags["reverb"]);
+    EXPECT_EQ (flags["custom"].toString(), "kept");
+}
+
+TEST_F (UserPresetTest, StartUpRecordsKeepTheirIdsButNeedAUsableUniqueOne)
+{
+    struct Case { const char* id; const char* message; };
+    const Case cases[] = {
+        { "QS2-TS-01", "Duplicate preset UUID" },
+        { "QS2-TS-01-copy", "" }, // its hexadecimal digits make a Uuid that is not null
+        { "--- ---", "Invalid local preset UUID" },
+        { "0000-0000", "Invalid local preset UUID" },
+        { "", "Invalid local preset UUID" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const bool accepted = processor->addUserPreset (makePresetRecord (c.id, "Stored"), false, false);
+        EXPECT_EQ (processor->getStatusMessage(), c.message) << c.id;
+        EXPECT_EQ (accepted, juce::String (c.message).isEmpty()) << c.id;
+    }
+
+    EXPECT_EQ (last()["id"].toString(), "QS2-TS-01-copy");
+    EXPECT_FALSE (presetsFolder().exists()); // nothing is written on this road
+}
+
+TEST_F (UserPresetTest, ImportingAFactoryRecordStoresANewUserPreset)
+{
+    auto record = makePresetRecord ("QS2-TS-01", "Suvel Bloom Clean");
+    objectOf (record["parameters"]).setProperty ("amp.gain", 12.34);
+    const auto file = writeFile ("bloom.json", juce::JSON::toString (record));
+    const auto sizeBefore = listSize();
+    processor->presetIndex = 1;
+
+    ASSERT_TRUE (processor->importPresetFile (file, true)) << processor->getStatusMessage();
+    ASSERT_TRUE (processor->importPresetFile (file, false));
+
+    ASSERT_EQ (listSize(), sizeBefore + 2);
+    const auto first = processor->presetList[sizeBefore];
+    const auto id = first["id"].toString();
+
+    EXPECT_EQ (id.length(), 32);
+    EXPECT_TRUE (id.containsOnly ("0123456789abcdef"));
+    EXPECT_NE (last()["id"].toString(), id);
+    EXPECT_EQ (first["source"].toString(), "User");
+    EXPECT_TRUE ((bool) first["artistCollection"]);
+    EXPECT_FALSE ((bool) last()["artistCollection"]);
+    EXPECT_EQ (objectOf (first["parameters"]).getProperties().size(), 80);
+    EXPECT_EQ ((double) first["parameters"]["amp.gain"], 10.0);
+    EXPECT_EQ (processor->presetIndex.load(), 1); // import leaves the current preset alone
+    EXPECT_EQ (processor->getStatusMessage(), "");
+
+    const auto stored = presetsFolder().getChildFile (id + ".json");
+    ASSERT_TRUE (stored.existsAsFile());
+    EXPECT_EQ (juce::JSON::parse (stored)["name"].toString(), "Suvel Bloom Clean");
+}
+
+TEST_F (UserPresetTest, ImportRefusesFilesOfTheWrongSizeOrForm)
+{
+    juce::File oversize = chosenFile ("huge.json");
+    {
+        juce::FileOutputStream out (oversize);
+        out.writeRepeatedByte (' ', 10485761);
+    }
+
+    struct Case { const char* what; juce::File file; const char* message; };
+    const Case cases[] = {
+        { "missing", chosenFile ("missing.json"), "Invalid preset size" },
+        { "empty", writeFile ("empty.json", ""), "Invalid preset size" },
+        { "over 10 MiB", oversize, "Invalid preset size" },
+        { "not JSON", writeFile ("text.json", "hello"), "Invalid or unsupported preset schema" },
+        { "an array", writeFile ("array.json", "[{}]"), "Invalid or unsupported preset schema" },
+        { "deeply nested", writeFile ("deep.json", juce::String::repeatedString ("[", 1000000)),
+          "Invalid or unsupported preset schema" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (processor->importPresetFile (c.file, true)) << c.what;
+        EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
+        EXPECT_EQ (listSize(), 3) << c.what;
+    }
+
+    EXPECT_FALSE (presetsFolder().exists());
+}
+
+TEST_F (UserPresetTest, ImportThatCannotReachTheLibraryChangesNothing)
+{
+    const auto file = writeFile ("bloom.json", juce::JSON::toString (makePresetRecord ("QS2-XX-01", "Bloom")));
+    presetsFolder().replaceWithText ("a file where the folder must be");
+
+    EXPECT_FALSE (processor->importPresetFile (file, true));
+    EXPECT_NE (processor->getStatusMessage(), "");
+    EXPECT_EQ (listSize(), 3);
+    EXPECT_TRUE (presetsFolder().existsAsFile());
+}
+
+TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
+{
+    processor->setParameterValue (suvel::ParameterIndex::ampGain, 3.2f);
+    const auto file = chosenFile ("Init.suvel.json");
+
+    ASSERT_TRUE (processor->savePresetFile (file)) << processor->getStatusMessage();
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.endsWith ("}\n"));
+    EXPECT_EQ (text.indexOfChar ('\n'), text.length() - 1);
+
+    const auto saved = juce::JSON::parse (text);
+    EXPECT_EQ (saved["name"].toString(), "Init.suvel");
+    EXPECT_EQ (processor->getPresetName(), "Init.suvel");
+    EXPECT_EQ (processor->presetIndex.load(), listSize() - 1);
+    EXPECT_EQ (last()["id"].toString(), saved["id"].toString());
+    EXPECT_TRUE (presetsFolder().getChildFile (saved["id"].toString() + ".json").existsAsFile());
+
+    // no current preset: the first one is the base
+    EXPECT_EQ (saved["category"].toString(), "Clean");
+    EXPECT_EQ (saved["focus"].toString(), "clean/fingerstyle");
+    EXPECT_EQ (saved["pickup"].toString(), "single-coil neck");
+
+    juce::StringArray keys;
+    for (const auto& property : objectOf (saved).getProperties())
+        keys.add (property.name.toString());
+    EXPECT_EQ (keys.joinIntoString (","),
+               "schemaVersion,dspModelVersion,id,presetRevision,name,bank,bankCode,category,focus,designer,source,"
+               "description,tags,pickup,character,searchProfile,profileSource,featureFlags,searchAvailable,"
+               "availabilityNote,visualVariant,thumbnailRef,parameters,authoredOverrides,resourceRefs,createdAt,version");
+
+    EXPECT_EQ (objectOf (saved["parameters"]).getProperties().size(), 79);
+    EXPECT_FALSE (objectOf (saved["parameters"]).hasProperty ("global.bypass"));
+    EXPECT_NEAR ((double) saved["parameters"]["amp.gain"], (double) 3.2f, 1e-14);
+    EXPECT_EQ (saved["designer"].toString(), "User");
+    EXPECT_EQ (saved["bank"].toString(), "My Presets");
+    EXPECT_EQ (saved["bankCode"].toString(), "");
+    EXPECT_EQ (saved["profileSource"].toString(), "estimated-development");
+    EXPECT_EQ (saved["tags"].size(), 0);
+}
+
+TEST_F (UserPresetTest, SaveEstimatesProfileAndCharacter)
+{
+    auto setValue = [this] (const char* id, float v) { processor->setParameterValue (suvel::indexOfParameter (id), v); };
+
+    struct Case { int channel; float gain; double expectedGain; int expectedClean; };
+    const Case cases[] = { { 0, 10.0f, 0.35, 65 }, { 1, 10.0f, 1.0, 0 }, { 0, 0.0f, 0.0, 100 } };
+
+    for (const auto& c : cases)
+    {
+        setValue ("amp.channel", (float) c.channel);
+        setValue ("amp.gain", c.gain);
+        ASSERT_TRUE (processor->savePresetFile (chosenFile ("Gain.json")));
+        EXPECT_NEAR ((double) last()["searchProfile"]["gain"], c.expectedGain, 1e-9);
+        EXPECT_EQ ((int) last()["character"]["clean"], c.expectedClean);
+    }
+}
+
+TEST_F (UserPresetTest, SaveWithTheWetPathSilentHasNoEffectFlags)
+{
+    auto setValue = [this] (const char* id, float v) { processor->setParameterValue (suvel::indexOfParameter (id), v); };
+    setValue ("output.mix", 0.0f);
+    for (auto* id : { "chorus.enabled", "delay.enabled", "reverb.enabled", "mod.enabled" })
+        setValue (id, 1.0f);
+    setValue ("mod.tremDepth", 50.0f);
+    setValue ("mod.motion", 50.0f);
+
+    ASSERT_TRUE (processor->savePresetFile (chosenFile ("Dry.json")));
+    const auto saved = last();
+
+    for (auto* flag : { "chorus", "delay", "reverb", "room", "shimmer", "tremolo", "motion", "wide" })
+        EXPECT_FALSE ((bool) saved["featureFlags"][flag]) << flag;
+    for (auto* dimension : { "width", "space", "motion" })
+        EXPECT_EQ ((double) saved["searchProfile"][dimension], 0.0) << dimension;
+
+    juce::StringArray order;
+    for (const auto& property : objectOf (saved["featureFlags"]).getProperties())
+        order.add (property.name.toString());
+    EXPECT_EQ (order.joinIntoString (","), "chorus,delay,reverb,room,shimmer,motion,tremolo,mono,wide");
+}
+
+TEST_F (UserPresetTest, SaveRefusesBlankNamesAndTheCustomCabinet)
+{
+    EXPECT_FALSE (processor->savePresetFile (chosenFile ("  .json")));
+    EXPECT_EQ (processor->getStatusMessage(), "Preset name is empty");
+
+    processor->setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
+    const auto file = chosenFile ("Custom.json");
+    EXPECT_FALSE (processor->savePresetFile (file));
+    EXPECT_EQ (processor->getStatusMessage(), customCabinetMessage);
+    EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (presetsFolder().exists());
+    EXPECT_EQ (listSize(), 3);
+}
+
+TEST_F (UserPresetTest, SavingTwiceToOneFileAddsTwoPresets)
+{
+    const auto file = chosenFile ("Twice.json");
+    ASSERT_TRUE (processor->savePresetFile (file));
+    const auto firstId = last()["id"].toString();
+    ASSERT_TRUE (processor->savePresetFile (file));
+
+    EXPECT_EQ (listSize(), 5);
+    EXPECT_NE (last()["id"].toString(), firstId);
+    EXPECT_EQ (juce::JSON::parse (file)["id"].toString(), last()["id"].toString());
+    EXPECT_EQ (presetsFolder().getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (UserPresetTest, SaveFromAnImportedPresetKeepsTheArtistMark)
+{
+    ASSERT_TRUE (processor->importPresetFile (writeFile ("a.json", juce::JSON::toString (makePresetRecord ("x", "Artist"))), true));
+    processor->presetIndex = listSize() - 1;
+
+    ASSERT_TRUE (processor->savePresetFile (chosenFile ("Mine.json")));
+    EXPECT_TRUE ((bool) last()["artistCollection"]);
+}
+
+TEST_F (UserPresetTest, SaveWhoseLibraryCopyFailsKeepsTheFileAndTheList)
+{
+    presetsFolder().replaceWithText ("a file where the folder must be");
+    const auto file = chosenFile ("Kept.json");
+
+    EXPECT_FALSE (processor->savePresetFile (file));
+    EXPECT_TRUE (processor->getStatusMessage().startsWith ("Preset file saved, but local library failed: "));
+    EXPECT_GT (processor->getStatusMessage().length(), juce::String ("Preset file saved, but local library failed: ").length());
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (listSize(), 3);
+    EXPECT_EQ (processor->presetIndex.load(), -1);
+}
+
+TEST_F (UserPresetTest, SaveIntoAMissingFolderCannotWrite)
+{
+    EXPECT_FALSE (processor->savePresetFile (library.getFile().getChildFile ("no/such/folder/x.json")));
+    EXPECT_EQ (processor->getStatusMessage(), "Cannot write preset");
+}
+
+TEST (UserPresetStartUp, RejectedFilesAreCountedAndLeftoversIgnored)
+{
+    suvel::test::TemporaryFolder library;
+    const auto presets = library.getFile().getChildFile ("Presets");
+    presets.createDirectory();
+
+    auto write = [&presets] (const juce::String& name, const juce::var& record)
+    {
+        presets.getChildFile (name).replaceWithText (juce::JSON::toString (record));
+    };
+
+    const auto goodId = juce::Uuid().toString();
+    write (goodId + ".json", makePresetRecord (goodId, "Good"));
+    write ("bad-schema.json", makeObject ({ { "schemaVersion", 2 } }));
+    write ("no-uuid.json", makePresetRecord ("-", "No Uuid"));
+    auto custom = makePresetRecord (juce::Uuid().toString(), "Custom");
+    objectOf (custom["parameters"]).setProperty ("cab.model", 3);
+    write ("custom.json", custom);
+    write (goodId + ".json.tmp-12345678", makePresetRecord (juce::Uuid().toString(), "Leftover"));
+    write ("array.json", juce::Array<juce::var> { 1 });
+
+    auto processor = suvel::test::makeProcessor (library.getFile());
+
+    EXPECT_EQ (processor->getStatusMessage(), "3 invalid local presets skipped");
+    const auto size = processor->presetList.size();
+    ASSERT_GE (size, 1);
+    EXPECT_EQ (processor->presetList[size - 1]["name"].toString(), "Good");
+}

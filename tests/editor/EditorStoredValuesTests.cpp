@@ -1,0 +1,119 @@
+#include "TestSupport.h"
+
+#include "core/parameters/ParameterRegistry.h"
+#include "editor/SuvelEditor.h"
+
+#include <array>
+
+namespace
+{
+using namespace suvel;
+
+/** An editor over a processor whose kept values all differ from what a control would pick by itself. */
+struct StoredValuesTest : public suvel::test::ProcessorFixture
+{
+    StoredValuesTest()
+    {
+        const std::pair<const char*, float> values[] = {
+            { "visual.ampVariant", 2.0f }, { "cab.model", 2.0f }, { "cab.mic1", 1.0f }, { "cab.mic2", 0.0f },
+            { "tempo.source", 1.0f }, { "engine.quality", 1.0f }, { "engine.oversampling", 3.0f }, // High with 8x
+            { "tempo.bpm", 97.3f }, { "input.mode", 1.0f }, { "reverb.type", 2.0f }, { "output.dither", 1.0f },
+            { "amp.channel", 1.0f }, { "output.routing", 1.0f }, { "cab.roomSize", 2.0f }, { "amp.gain", 7.7f },
+        };
+        for (const auto& [id, value] : values)
+            processor->setParameterValue (indexOfParameter (id), value);
+        processor->tunerReference = 436;
+        processor->tunerTuningIndex = 3;
+        processor->tunerStringIndex = 2;
+    }
+
+    std::array<float, 84> values() const
+    {
+        std::array<float, 84> all {};
+        for (int i = 0; i < 84; ++i)
+            all[(size_t) i] = processor->getParameterValue (i);
+        return all;
+    }
+
+    void expectUnchanged (const std::array<float, 84>& before, const juce::String& after) const
+    {
+        const auto now = values();
+        for (int i = 0; i < 84; ++i)
+            EXPECT_EQ (now[(size_t) i], before[(size_t) i]) << parameterRegistry()[(size_t) i].id << " after " << after;
+        EXPECT_EQ (processor->tunerReference.load(), 436) << after;
+        EXPECT_EQ (processor->tunerTuningIndex.load(), 3) << after;
+        EXPECT_EQ (processor->tunerStringIndex.load(), 2) << after;
+    }
+
+    static void runMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+
+    juce::Button* advancedButton (SuvelEditor& editor) const
+    {
+        for (const auto& widget : editor.getPageWidgets())
+            if (auto* button = dynamic_cast<juce::Button*> (widget.get()); button != nullptr && button->getButtonText() == "Advanced")
+                return button;
+        return nullptr;
+    }
+};
+
+// A choice list of a processor-kept value once wrote its first selection back shortly after it was
+// built, and for the quality that write also reset the oversampling: 8x fell to 2x on the Output page.
+TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
+{
+    const auto before = values();
+    auto editor = std::make_unique<SuvelEditor> (*processor);
+    runMessages();
+    expectUnchanged (before, "opening the editor");
+
+    for (int page = 0; page < EditorPage::count; ++page)
+    {
+        editor->setPage (page);
+        runMessages();
+        for (int tick = 0; tick < 3; ++tick)
+            editor->tick();
+        expectUnchanged (before, "page " + juce::String (page));
+
+        if (auto* advanced = advancedButton (*editor))
+        {
+            advanced->onClick();
+            runMessages();
+            expectUnchanged (before, "the advanced panel of page " + juce::String (page));
+        }
+    }
+
+    editor->setPage (EditorPage::Output);
+    runMessages();
+    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineOversampling), 3.0f) << "8x survives the Output page";
+
+    editor->toggleTuner();
+    runMessages();
+    expectUnchanged (before, "the tuner");
+    editor->openUpdatePanel();
+    runMessages();
+    expectUnchanged (before, "the update panel");
+
+    // A second editor, as a host makes when its window is opened again, shows the same values.
+    editor.reset();
+    editor = std::make_unique<SuvelEditor> (*processor);
+    editor->setPage (EditorPage::Settings);
+    runMessages();
+    expectUnchanged (before, "a second editor's Settings page");
+}
+
+TEST_F (StoredValuesTest, ChoosingAValueStillWritesIt)
+{
+    auto editor = std::make_unique<SuvelEditor> (*processor);
+    editor->setPage (EditorPage::Settings);
+
+    juce::ComboBox* quality = nullptr;
+    for (const auto& widget : editor->getPageWidgets())
+        if (auto* control = dynamic_cast<SuvelControl*> (widget.get()); control != nullptr && control->getEntry().id == "engine.quality")
+            quality = &control->getChoiceBox();
+    ASSERT_NE (quality, nullptr);
+    EXPECT_EQ (quality->getSelectedId(), 2) << "shows High";
+
+    quality->setSelectedId (3, juce::sendNotificationSync); // Ultra
+    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineQuality), 2.0f);
+    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineOversampling), 2.0f) << "a chosen quality sets its oversampling";
+}
+} // namespace

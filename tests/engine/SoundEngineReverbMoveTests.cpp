@@ -1,0 +1,134 @@
+// The reverb while its size or type moves under a ringing note: the move must not click.
+#include "core/parameters/ParameterRegistry.h"
+#include "engine/SoundEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using suvel::ParameterSnapshot;
+using suvel::SoundEngine;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 480;
+
+// Only the reverb's output is heard (mix 100, nothing else on, no ducking, no dither).
+ParameterSnapshot reverbOnly()
+{
+    auto p = suvel::defaultParameterValues();
+    const auto set = [&p] (const char* id, float value) { p[(size_t) suvel::indexOfParameter (id)] = value; };
+    set ("gate.enabled", 0.0f);
+    set ("amp.enabled", 0.0f);
+    set ("cab.enabled", 0.0f);
+    set ("chorus.enabled", 0.0f);
+    set ("mod.enabled", 0.0f);
+    set ("delay.enabled", 0.0f);
+    set ("output.limiter", 0.0f);
+    set ("output.dither", 0.0f);
+    set ("reverb.enabled", 1.0f);
+    set ("reverb.mix", 100.0f);
+    set ("reverb.duck", 0.0f);
+    set ("reverb.decay", 2.0f);
+    set ("mod.shimmer", 0.0f);
+    return p;
+}
+
+// A plucked G3 whose harmonics die away over a few seconds, with a short noisy attack.
+std::vector<float> ringingNote (int length)
+{
+    std::vector<float> x ((size_t) length);
+    uint32_t noise = 12345u;
+    for (int n = 0; n < length; ++n)
+    {
+        const double t = n / rate;
+        double v = 0.0;
+        for (int h = 1; h <= 8; ++h)
+            v += std::sin (2.0 * M_PI * 196.0 * h * t) * std::exp (-t * (0.6 + 0.4 * h)) / h;
+        noise = noise * 1664525u + 1013904223u;
+        const double attack = ((double) (noise >> 8) / 16777216.0 - 0.5) * std::exp (-t * 400.0);
+        x[(size_t) n] = (float) (0.3 * v + 0.2 * attack);
+    }
+    return x;
+}
+
+struct ReverbSetting
+{
+    float type, size;
+};
+
+// Renders the note with the setting that `at` gives for each block start (in samples).
+std::vector<float> render (const std::function<ReverbSetting (int)>& at, int length)
+{
+    auto engine = std::make_unique<SoundEngine>();
+    engine->prepare (rate);
+    auto left = ringingNote (length), right = left;
+    auto p = reverbOnly();
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const auto s = at (start);
+        p[(size_t) suvel::ParameterIndex::reverbType] = s.type;
+        p[(size_t) suvel::ParameterIndex::reverbSize] = s.size;
+        engine->process (left.data() + start, right.data() + start, std::min (blockSize, length - start), p.data(), false);
+    }
+    return left;
+}
+
+float largestStep (const std::vector<float>& x, int from, int to)
+{
+    float largest = 0.0f;
+    for (int i = std::max (1, from); i < to; ++i)
+        largest = std::max (largest, std::abs (x[(size_t) i] - x[(size_t) i - 1]));
+    return largest;
+}
+
+struct MoveCase
+{
+    const char* what;
+    ReverbSetting from, to;
+    double sweepSeconds; // 0: a step
+};
+
+class ReverbMove : public ::testing::TestWithParam<MoveCase> {};
+
+// The largest sample-to-sample step of the output while the setting moves, against the largest
+// step of the steady sound at either end of the move over the same stretch.
+TEST_P (ReverbMove, LargestStepStaysNearTheSteadySound)
+{
+    const auto c = GetParam();
+    const int moveAt = 24000, length = 72000;
+    const int sweep = (int) (c.sweepSeconds * rate);
+
+    const auto moving = render ([&c, moveAt, sweep] (int start) {
+        if (start < moveAt)
+            return c.from;
+        if (start >= moveAt + sweep)
+            return c.to;
+        const float w = (float) (start - moveAt) / (float) sweep;
+        return ReverbSetting { c.from.type, c.from.size + (c.to.size - c.from.size) * w };
+    }, length);
+    const auto steadyFrom = render ([&c] (int) { return c.from; }, length);
+    const auto steadyTo = render ([&c] (int) { return c.to; }, length);
+
+    const float steady = std::max (largestStep (steadyFrom, moveAt, length), largestStep (steadyTo, moveAt, length));
+    const float moved = largestStep (moving, moveAt, length);
+    EXPECT_LT (moved, 1.5f * steady) << c.what << ": " << moved / steady << " times the steady sound's";
+}
+
+INSTANTIATE_TEST_SUITE_P (SizeAndType, ReverbMove,
+                          ::testing::Values (MoveCase { "size step 0 -> 100", { 1, 0 }, { 1, 100 }, 0.0 },
+                                             MoveCase { "size sweep 0 -> 100 in 0.5 s", { 1, 0 }, { 1, 100 }, 0.5 },
+                                             MoveCase { "size step 100 -> 0", { 1, 100 }, { 1, 0 }, 0.0 },
+                                             MoveCase { "Room -> Hall", { 0, 50 }, { 2, 50 }, 0.0 },
+                                             MoveCase { "Hall -> Room", { 2, 50 }, { 0, 50 }, 0.0 },
+                                             MoveCase { "Room -> Plate", { 0, 50 }, { 1, 50 }, 0.0 },
+                                             MoveCase { "Plate -> Hall", { 1, 50 }, { 2, 50 }, 0.0 }));
+
+} // namespace

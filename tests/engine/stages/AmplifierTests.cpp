@@ -1,0 +1,322 @@
+#include "engine/stages/Amplifier.h"
+#include "engine/dsp/DelayLine.h"
+#include "DspMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+using suvel::Amplifier;
+namespace t = suvel::test;
+
+constexpr double rate = 48000.0;
+
+/** Runs a mono signal (fed to both channels) through the amplifier in slices, with the dry side
+    delayed by the amplifier's latency as the engine does it; returns the left output, after checking
+    that the right one is the same. */
+std::vector<float> run (Amplifier& amp, const Amplifier::Settings& settings, const std::vector<float>& input,
+                        int sliceSize = 512)
+{
+    std::vector<float> dry (input.size()), left (input.size()), right (input.size());
+    suvel::DelayLine line;
+    line.setSize (amp.getLatency() + 16);
+
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        line.write (input[i]);
+        dry[i] = line.readInteger (amp.getLatency());
+    }
+
+    for (size_t start = 0; start < input.size(); start += (size_t) sliceSize)
+    {
+        const int n = (int) std::min<size_t> ((size_t) sliceSize, input.size() - start);
+        amp.process (input.data() + start, input.data() + start, dry.data() + start, dry.data() + start,
+                     left.data() + start, right.data() + start, n, settings);
+    }
+
+    for (size_t i = 0; i < input.size(); ++i)
+        EXPECT_EQ (left[i], right[i]) << i;
+
+    return left;
+}
+
+class AmplifierTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { amp.prepare (rate); }
+
+    Amplifier amp;
+    Amplifier::Settings settings;
+};
+
+TEST_F (AmplifierTest, EveryStageIsAlignedToOneLatency)
+{
+    const int latency = amp.getLatency();
+    ASSERT_GT (latency, 1);
+
+    for (int s = 0; s < Amplifier::numStages; ++s)
+    {
+        EXPECT_EQ (amp.getStage (s).getRatio(), 1 << s);
+        EXPECT_LE (amp.getStage (s).getLatency(), latency - 1.0);
+    }
+
+    // A 1 kHz tone comes out in the same phase from every stage: one sample of skew would already
+    // leave a difference of 13 % of the amplitude.
+    settings.gainStart = settings.gainEnd = 0.0f;
+    const auto input = t::makeSine (1000.0, rate, 9600, 0.05f);
+    std::vector<float> outputs[Amplifier::numStages];
+
+    for (int s = 0; s < Amplifier::numStages; ++s)
+    {
+        settings.oversampling = s;
+        amp.reset();
+        outputs[s] = run (amp, settings, input);
+        EXPECT_EQ (amp.getLatency(), latency);
+    }
+
+    const double amplitude = t::toneAmplitude (outputs[1].data() + 4800, 4800, 1000.0, rate);
+    ASSERT_GT (amplitude, 0.001);
+
+    for (int s = 0; s < Amplifier::numStages; ++s)
+    {
+        double worst = 0.0;
+
+        for (size_t i = 4800; i < input.size(); ++i)
+            worst = std::max (worst, (double) std::abs (outputs[s][i] - outputs[1][i]));
+
+        EXPECT_LT (worst, 0.05 * amplitude) << "stage " << s;
+    }
+}
+
+TEST_F (AmplifierTest, SwitchingStagesCrossfadesOver100Milliseconds)
+{
+    const int latency = amp.getLatency();
+    const std::vector<float> slice (48, 0.1f);
+    std::vector<float> out (48);
+    settings.oversampling = 1;
+    amp.process (slice.data(), slice.data(), slice.data(), slice.data(), out.data(), out.data(), 48, settings);
+    ASSERT_EQ (amp.getStageGain (1), 1.0f);
+    EXPECT_FALSE (amp.didStageRun (3));
+
+    settings.oversampling = 3;
+
+    for (int k = 1; k <= 110; ++k)
+    {
+        const bool fadingOutBefore = amp.getStageGain (1) > 0.0f;
+        amp.process (slice.data(), slice.data(), slice.data(), slice.data(), out.data(), out.data(), 48, settings);
+        const float expected = std::min (1.0f, (float) k * 48.0f / 4800.0f);
+        EXPECT_NEAR (amp.getStageGain (3), expected, 1.0e-4f) << "slice " << k;
+        EXPECT_NEAR (amp.getStageGain (1), 1.0f - expected, 1.0e-4f) << "slice " << k;
+        EXPECT_NEAR (amp.getStageGain (0) + amp.getStageGain (1) + amp.getStageGain (2) + amp.getStageGain (3),
+                     1.0f, 1.0e-6f);
+        EXPECT_EQ (amp.didStageRun (1), fadingOutBefore) << "slice " << k;
+        EXPECT_TRUE (amp.didStageRun (3));
+        EXPECT_FALSE (amp.didStageRun (0) || amp.didStageRun (2));
+        ASSERT_EQ (amp.getLatency(), latency);
+    }
+
+    EXPECT_EQ (amp.getStageGain (3), 1.0f);
+    EXPECT_FALSE (amp.didStageRun (1));
+}
+
+TEST_F (AmplifierTest, ResetSelectsTheStageWithoutAFade)
+{
+    const std::vector<float> slice (64, 0.0f);
+    std::vector<float> out (64);
+    settings.oversampling = 2;
+    amp.reset();
+    amp.process (slice.data(), slice.data(), slice.data(), slice.data(), out.data(), out.data(), 64, settings);
+    EXPECT_EQ (amp.getStageGain (2), 1.0f);
+    EXPECT_TRUE (amp.didStageRun (2));
+    EXPECT_FALSE (amp.didStageRun (1));
+}
+
+TEST_F (AmplifierTest, DisabledAmplifierGivesTheInputDelayedExactly)
+{
+    settings.enabledStart = settings.enabledEnd = 0.0f;
+    settings.levelGainStart = settings.levelGainEnd = 4.0f;
+    settings.blendStart = settings.blendEnd = 50.0f;
+    settings.channelStart = settings.channelEnd = 1.0f;
+    settings.gainStart = settings.gainEnd = 10.0f;
+    const int latency = amp.getLatency();
+    const auto input = t::makeSine (330.0, rate, 3000, 0.7f);
+    const auto out = run (amp, settings, input, 300);
+
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ (out[i], i < (size_t) latency ? 0.0f : input[i - (size_t) latency]) << i;
+}
+
+TEST_F (AmplifierTest, ZeroBlendGivesTheLevelledDelayedInput)
+{
+    settings.blendStart = settings.blendEnd = 0.0f;
+    settings.levelGainStart = settings.levelGainEnd = 0.5f;
+    settings.gainStart = settings.gainEnd = 10.0f;
+    const int latency = amp.getLatency();
+    const auto input = t::makeSine (330.0, rate, 3000, 0.7f);
+    const auto out = run (amp, settings, input);
+
+    for (size_t i = (size_t) latency; i < input.size(); ++i)
+        ASSERT_NEAR (out[i], 0.5f * input[i - (size_t) latency], 1.0e-6f) << i;
+}
+
+TEST_F (AmplifierTest, SilenceGivesExactSilenceInEveryStageAndVoicing)
+{
+    const std::vector<float> silence (2048, 0.0f);
+
+    for (int s = 0; s < Amplifier::numStages; ++s)
+    {
+        for (float channel : { 0.0f, 0.4f, 1.0f })
+        {
+            settings.oversampling = s;
+            settings.channelStart = settings.channelEnd = channel;
+            settings.gainStart = settings.gainEnd = 10.0f;
+            settings.masterDbStart = settings.masterDbEnd = 6.0f;
+            amp.reset();
+
+            for (float x : run (amp, settings, silence))
+                ASSERT_EQ (x, 0.0f) << "stage " << s << " channel " << channel;
+        }
+    }
+}
+
+TEST (AmplifierSettingsTest, GainAndToneControlsMapToTheirRanges)
+{
+    struct Case { float gain, master, tone; double cleanDb, driveDb, masterDb, toneDb, presenceDb; };
+    const Case cases[] = {
+        { 0.0f, -24.0f, 0.0f, -6.0, 6.0, -24.0, -12.0, -8.0 },
+        { 10.0f, 6.0f, 10.0f, 18.0, 42.0, 6.0, 12.0, 8.0 },
+        { 5.0f, 0.0f, 5.0f, 6.0, 24.0, 0.0, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Amplifier::Settings settings;
+        settings.gainStart = settings.gainEnd = c.gain;
+        settings.masterDbStart = settings.masterDbEnd = c.master;
+        settings.bass = settings.middle = settings.treble = settings.presence = c.tone;
+        const auto s = Amplifier::makeSliceSettings (settings);
+        auto db = [] (float gain) { return 20.0 * std::log10 ((double) gain); };
+        EXPECT_NEAR (db (s.driveEnd[suvel::AmpStage::clean]), c.cleanDb, 1.0e-4) << c.gain;
+        EXPECT_NEAR (db (s.driveEnd[suvel::AmpStage::drive]), c.driveDb, 1.0e-4) << c.gain;
+        EXPECT_NEAR (db (s.masterEnd), c.masterDb, 1.0e-4) << c.master;
+        EXPECT_NEAR (s.bassDb, c.toneDb, 1.0e-5);
+        EXPECT_NEAR (s.middleDb, c.toneDb, 1.0e-5);
+        EXPECT_NEAR (s.trebleDb, c.toneDb, 1.0e-5);
+        EXPECT_NEAR (s.presenceDb, c.presenceDb, 1.0e-5);
+    }
+}
+
+TEST_F (AmplifierTest, VoicingsRunOnlyWhileTheyAreHeard)
+{
+    struct Case { float start, end; bool clean, drive; };
+    const Case cases[] = {
+        { 0.0f, 0.0f, true, false },
+        { 1.0f, 1.0f, false, true },
+        { 0.0f, 0.3f, true, true },          // a switch in progress mixes both
+        { 0.7f, 0.7f, true, true },
+        { 1.0f - 6.0e-8f, 1.0f - 6.0e-8f, false, true }, // a smoother stalled an ulp short of Drive
+        { 1.0e-30f, 1.0e-30f, true, false },
+    };
+    const auto input = t::makeSine (220.0, rate, 512, 0.3f);
+    std::vector<float> out (512);
+
+    for (const auto& c : cases)
+    {
+        settings.channelStart = c.start;
+        settings.channelEnd = c.end;
+        amp.process (input.data(), input.data(), input.data(), input.data(), out.data(), out.data(), 512, settings);
+        EXPECT_EQ (amp.getStage (1).didVoicingRun (suvel::AmpStage::clean), c.clean) << c.start << " " << c.end;
+        EXPECT_EQ (amp.getStage (1).didVoicingRun (suvel::AmpStage::drive), c.drive) << c.start << " " << c.end;
+    }
+}
+
+TEST_F (AmplifierTest, NonFiniteInputIsSilencedAndTheStateStaysClean)
+{
+    settings.channelStart = settings.channelEnd = 1.0f;
+    const auto input = t::makeSine (440.0, rate, 4096, 0.5f);
+    auto poisoned = input, zeroed = input;
+    poisoned[700] = std::numeric_limits<float>::quiet_NaN();
+    poisoned[701] = std::numeric_limits<float>::infinity();
+    zeroed[700] = zeroed[701] = 0.0f;
+
+    for (int s = 0; s < Amplifier::numStages; ++s)
+    {
+        settings.oversampling = s;
+        amp.reset();
+        const auto out = run (amp, settings, poisoned);
+        amp.reset();
+        const auto reference = run (amp, settings, zeroed);
+
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (out[i], reference[i]) << "stage " << s << " sample " << i;
+    }
+}
+
+TEST_F (AmplifierTest, LoudInputStaysFiniteAndBounded)
+{
+    juce::Random random (3);
+    std::vector<float> noise (19200);
+
+    for (auto& x : noise)
+        x = (random.nextFloat() * 2.0f - 1.0f) * 8.0f;
+
+    settings.gainStart = settings.gainEnd = 10.0f;
+    settings.masterDbStart = settings.masterDbEnd = 6.0f;
+    settings.bass = settings.middle = settings.treble = settings.presence = 10.0f;
+
+    for (int s = 0; s < Amplifier::numStages; ++s)
+    {
+        for (float channel : { 0.0f, 1.0f })
+        {
+            settings.oversampling = s;
+            settings.channelStart = settings.channelEnd = channel;
+            amp.reset();
+
+            for (float x : run (amp, settings, noise))
+            {
+                ASSERT_TRUE (std::isfinite (x));
+                ASSERT_LT (std::abs (x), 8.0f) << "stage " << s << " channel " << channel;
+            }
+        }
+    }
+}
+
+TEST (AmplifierRatesTest, EveryStageWorksAtTheEdgesOfTheRateRange)
+{
+    // At 192 kHz the 8x stage runs at 1.5 MHz, where the 10 Hz high-passes sit closest to the unit circle.
+    for (double sampleRate : { 44100.0, 192000.0 })
+    {
+        Amplifier amp;
+        amp.prepare (sampleRate);
+        Amplifier::Settings settings;
+        settings.gainStart = settings.gainEnd = 0.0f;
+        const auto input = t::makeSine (1000.0, sampleRate, (int) sampleRate / 2, 0.05f);
+        double firstAmplitude = 0.0;
+
+        for (int s = 0; s < Amplifier::numStages; ++s)
+        {
+            settings.oversampling = s;
+            amp.reset();
+            const auto out = run (amp, settings, input);
+
+            for (float x : out)
+                ASSERT_TRUE (std::isfinite (x));
+
+            const int tail = (int) sampleRate / 10; // a whole number of 1 kHz periods
+            const double amplitude = t::toneAmplitude (out.data() + out.size() - (size_t) tail, tail, 1000.0, sampleRate);
+
+            if (s == 0)
+                firstAmplitude = amplitude;
+
+            EXPECT_GT (amplitude, 0.001) << sampleRate << " Hz, stage " << s;
+            EXPECT_NEAR (amplitude, firstAmplitude, 0.02 * firstAmplitude) << sampleRate << " Hz, stage " << s;
+        }
+    }
+}
+
+} // namespace

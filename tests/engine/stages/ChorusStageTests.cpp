@@ -1,0 +1,127 @@
+#include "engine/stages/ChorusStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace suvel
+{
+namespace
+{
+
+constexpr double testRate = 48000.0;
+
+// Runs a freshly prepared chorus on the same mono signal in both channels, slices of 512.
+void runChorus (const ChorusSettings& settings, const std::vector<float>& in, std::vector<float>& left,
+                std::vector<float>& right, float mix = 100.0f, float enabled = 1.0f)
+{
+    ChorusStage stage;
+    stage.prepare (testRate);
+    const int n = (int) in.size();
+    left.assign (in.size(), 0.0f);
+    right.assign (in.size(), 0.0f);
+
+    for (int start = 0; start < n; start += 512)
+    {
+        stage.setup (settings);
+        for (int i = start; i < std::min (n, start + 512); ++i)
+        {
+            left[(size_t) i] = right[(size_t) i] = in[(size_t) i];
+            stage.process (left[(size_t) i], right[(size_t) i], mix, enabled);
+        }
+    }
+}
+
+size_t peakIndex (const std::vector<float>& x, size_t from, size_t to)
+{
+    size_t best = from;
+    for (size_t i = from; i < to; ++i)
+        if (std::abs (x[i]) > std::abs (x[best]))
+            best = i;
+    return best;
+}
+
+// Depth 0 leaves a fixed 12 ms delay: every impulse comes back the same, 576 samples later.
+TEST (ChorusStage, DepthZeroIsAFixedTwelveMillisecondDelay)
+{
+    std::vector<float> in (20000, 0.0f);
+    in[0] = 1.0f;
+    in[9001] = 1.0f;
+
+    ChorusSettings s;
+    s.depth = 0.0f;
+    s.rate = 3.0f;
+    s.lowCut = 20.0f;
+    s.highCut = 20000.0f;
+    std::vector<float> left, right;
+    runChorus (s, in, left, right);
+
+    for (const auto* out : { &left, &right })
+    {
+        for (size_t i = 0; i < 576; ++i)
+            ASSERT_EQ ((*out)[i], 0.0f) << i;
+        EXPECT_NEAR ((double) peakIndex (*out, 0, 9000), 576.0, 2.0);
+        for (size_t i = 0; i < 8000; ++i)
+            ASSERT_NEAR ((*out)[i + 9001], (*out)[i], 1.0e-6f) << i;
+    }
+
+    // A sweeping chorus answers the two impulses differently.
+    s.depth = 60.0f;
+    runChorus (s, in, left, right);
+    double difference = 0.0;
+    for (size_t i = 0; i < 8000; ++i)
+        difference += std::abs (left[i + 9001] - left[i]);
+    EXPECT_GT (difference, 0.1);
+}
+
+TEST (ChorusStage, SweepsPlusMinusSixMillisecondsWithTheRightChannelAhead)
+{
+    ChorusStage stage;
+    stage.prepare (testRate);
+    ChorusSettings s;
+    s.depth = 100.0f;
+    s.rate = 2.0f;
+
+    EXPECT_NEAR (stage.getDelay (0), 576.0, 1.0e-9);
+    double minimum = 1.0e9, maximum = 0.0;
+
+    for (int slice = 0; slice < 60; ++slice)
+    {
+        stage.setup (s);
+        for (int i = 0; i < 400; ++i)
+        {
+            const double phase = stage.getPhase();
+            ASSERT_NEAR (stage.getDelay (0), testRate * (0.012 + 0.006 * std::sin (phase)), 1.0e-6);
+            ASSERT_NEAR (stage.getDelay (1), testRate * (0.012 + 0.006 * std::sin (phase + M_PI / 2)), 1.0e-6);
+            minimum = std::min (minimum, stage.getDelay (0));
+            maximum = std::max (maximum, stage.getDelay (0));
+            float l = 0.0f, r = 0.0f;
+            stage.process (l, r, 50.0f, 1.0f);
+        }
+    }
+
+    EXPECT_NEAR (minimum, 288.0, 0.5);
+    EXPECT_NEAR (maximum, 864.0, 0.5);
+    EXPECT_GE (stage.getPhase(), 0.0);
+    EXPECT_LT (stage.getPhase(), 2.0 * M_PI);
+}
+
+TEST (ChorusStage, OffOrDryPassesTheInputExactly)
+{
+    std::vector<float> in (3000);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = (float) std::sin ((double) i * 0.05);
+
+    struct Case { float mix, enabled; };
+    for (auto c : { Case { 100.0f, 0.0f }, Case { 0.0f, 1.0f } })
+    {
+        std::vector<float> left, right;
+        runChorus (ChorusSettings(), in, left, right, c.mix, c.enabled);
+        EXPECT_EQ (left, in);
+        EXPECT_EQ (right, in);
+    }
+}
+
+} // namespace
+} // namespace suvel
