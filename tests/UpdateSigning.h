@@ -2,6 +2,8 @@
 
 // Signing side of the update protocol, for tests: the service's half that the program never has.
 
+#include "UpdateDocuments.h"
+
 #include <juce_core/juce_core.h>
 
 #include <openssl/evp.h>
@@ -61,25 +63,5 @@ public:
 private:
     std::unique_ptr<EVP_PKEY, decltype (&EVP_PKEY_free)> key { nullptr, &EVP_PKEY_free };
 };
-
-/** A manifest this build accepts, as JSON text; fields can be replaced through the callback. */
-inline juce::String manifestJson (const std::function<void (juce::DynamicObject&)>& edit = {})
-{
-    juce::DynamicObject::Ptr manifest (new juce::DynamicObject());
-    manifest->setProperty ("schema", 1);
-    manifest->setProperty ("product", "orlavi-suvel");
-    manifest->setProperty ("kind", "update");
-    manifest->setProperty ("platform", "linux-x64");
-    manifest->setProperty ("sequence", 20);
-    manifest->setProperty ("version", "0.3.0");
-    manifest->setProperty ("size", 1000);
-    manifest->setProperty ("url", "https://downloads.example.test/suvel.deb");
-    manifest->setProperty ("sha256", juce::String::repeatedString ("ab", 32));
-
-    if (edit)
-        edit (*manifest);
-
-    return juce::JSON::toString (juce::var (manifest.get()), true);
-}
 
 } // namespace suvel::test
