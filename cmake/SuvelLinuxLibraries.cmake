@@ -3,6 +3,7 @@
 #   SUVEL_PLATFORM_JUCE_DEFINITIONS  the JUCE settings that go with them
 #   suvel_platform_libraries         what the program's own code needs besides JUCE (signature checks,
 #                                    vector maths)
+#   suvel_update_test_libraries      the update tests' HTTPS server and signing
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SUVEL_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
@@ -23,3 +24,6 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
     # glibc's vector maths library, for the amplifier's shaper and tanh stages.
     target_link_libraries(suvel_platform_libraries INTERFACE mvec)
 endif()
+
+add_library(suvel_update_test_libraries INTERFACE)
+target_link_libraries(suvel_update_test_libraries INTERFACE OpenSSL::SSL OpenSSL::Crypto)

@@ -3,6 +3,8 @@
 #   SUVEL_PLATFORM_JUCE_DEFINITIONS  the JUCE settings that go with them
 #   suvel_platform_libraries         what the program's own code needs besides JUCE (signature checks
 #                                    through CNG)
+#   suvel_update_test_libraries      the update tests' HTTPS server and signing: Mbed TLS, built like
+#                                    libpng, and Windows' sockets and certificate store
 #
 # zlib comes from the MinGW-w64 zlib package; libpng and libjpeg-turbo are static builds in
 # SUVEL_WINDOWS_LIBRARY_PREFIX (tools/build-windows.sh makes them). JUCE reaches HTTPS through
@@ -39,6 +41,17 @@ set(SUVEL_PLATFORM_JUCE_DEFINITIONS
 
 add_library(suvel_platform_libraries INTERFACE)
 target_link_libraries(suvel_platform_libraries INTERFACE bcrypt crypt32)
+
+find_library(SUVEL_MBEDTLS_LIBRARY NAMES libmbedtls.a
+    PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_library(SUVEL_MBEDX509_LIBRARY NAMES libmbedx509.a
+    PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_library(SUVEL_MBEDCRYPTO_LIBRARY NAMES libmbedcrypto.a
+    PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+add_library(suvel_update_test_libraries INTERFACE)
+target_include_directories(suvel_update_test_libraries INTERFACE "${SUVEL_WINDOWS_LIBRARY_PREFIX}/include")
+target_link_libraries(suvel_update_test_libraries INTERFACE
+    ${SUVEL_MBEDTLS_LIBRARY} ${SUVEL_MBEDX509_LIBRARY} ${SUVEL_MBEDCRYPTO_LIBRARY} ws2_32 bcrypt crypt32)
 
 # GoogleTest, built with the cross compiler from the sources Debian's googletest package ships.
 if(SUVEL_BUILD_TESTS)

@@ -23,12 +23,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# libpng and libjpeg-turbo: Debian ships them for MinGW-w64 only as sources, so they are built here,
-# statically, from Debian's own source packages. apt runs on a private state and source list, so the
-# machine's apt configuration is left as it was.
-build_image_libraries() {
+# libpng and libjpeg-turbo for the deliverables, and Mbed TLS for the update tests' HTTPS server:
+# Debian ships them for MinGW-w64 only as sources, so they are built here, statically, from Debian's own
+# source packages. apt runs on a private state and source list, so the machine's apt configuration is
+# left as it was.
+build_windows_libraries() {
     local work="$build/windows-libraries-src" apt="$build/windows-libraries-src/apt"
-    rm -rf "$work" && mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$apt/preferences.d"
+    rm -rf "$work" "$libraries" && mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$apt/preferences.d"
     touch "$apt/sources.list"
     [ -f /etc/apt/sources.list ] && sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt/sources.list"
     for list in /etc/apt/sources.list.d/*.sources; do
@@ -42,7 +43,7 @@ build_image_libraries() {
     (
         cd "$work"
         # The newest source first; the release's own when a mirror lacks an update's files.
-        for package in libpng1.6 libjpeg-turbo; do
+        for package in libpng1.6 libjpeg-turbo mbedtls; do
             apt-get "${options[@]}" source "$package" || apt-get "${options[@]}" source "$package/bookworm"
         done
     ) > "$work/source.log" 2>&1 || { cat "$work/source.log"; exit 1; }
@@ -65,11 +66,15 @@ build_image_libraries() {
         -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=ON > "$work/png.log"
     cmake --build "$work/png" -j"$jobs" --target install >> "$work/png.log"
 
+    cmake -S "$work"/mbedtls-*/ -B "$work/mbedtls" "${cross[@]}" -DENABLE_PROGRAMS=OFF -DENABLE_TESTING=OFF \
+        -DUSE_STATIC_MBEDTLS_LIBRARY=ON -DUSE_SHARED_MBEDTLS_LIBRARY=OFF > "$work/mbedtls.log"
+    cmake --build "$work/mbedtls" -j"$jobs" --target install >> "$work/mbedtls.log"
+
     ls "$work"/*.dsc | xargs -n1 basename > "$libraries/sources.txt"
     rm -rf "$work"
 }
 
-[ -f "$libraries/sources.txt" ] || build_image_libraries
+grep -qs mbedtls "$libraries/sources.txt" || build_windows_libraries
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

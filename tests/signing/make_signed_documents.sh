@@ -36,6 +36,11 @@ keys=(
     done
     echo "};"
     echo
+    echo "// The service key's private half, for tests that sign documents of their own."
+    echo "inline constexpr const char* servicePrivateKeyPem ="
+    sed 's/.*/    "&\\n"/' "$work/service.pem"
+    echo "    ;"
+    echo
     echo "inline constexpr Document documents[] = {"
     while IFS= read -r line; do
         case "$line" in "#"* | "") continue ;; esac
