@@ -4,7 +4,6 @@
 #include "UpdateTestEnvironment.h"
 
 #include "update/UpdatePanel.h"
-#include "update/UpdatePlatform.h"
 #include "update/UpdateService.h"
 
 #include "PanelTestSupport.h"
@@ -20,10 +19,14 @@ using namespace suvel::test;
 
 namespace
 {
-    const juce::String releasePath = juce::String ("/releases/latest?product=suvel&platform=") + updatePlatform.word;
-
-    /** The name under which the service stores version 0.3.0's installer on this platform. */
-    const juce::String installerName = juce::String ("Suvel-0.3.0-Setup") + updatePlatform.installerExtension;
+    // The release query and the stored installer's name of this platform, as the protocol gives them.
+#if JUCE_WINDOWS
+    const juce::String releasePath = "/releases/latest?product=suvel&platform=windows";
+    const juce::String installerName = "Suvel-0.3.0-Setup.exe";
+#else
+    const juce::String releasePath = "/releases/latest?product=suvel&platform=linux";
+    const juce::String installerName = "Suvel-0.3.0-Setup.deb";
+#endif
 
     juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
 
