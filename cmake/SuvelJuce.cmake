@@ -21,15 +21,12 @@ function(suvel_add_juce_library target)
             juce::juce_core
         PUBLIC
             juce::juce_recommended_config_flags
-            PkgConfig::SUVEL_SYSTEM_LIBS)
+            suvel_system_libraries)
 
     target_compile_definitions(${target}
         PUBLIC
             JUCE_WEB_BROWSER=0
-            JUCE_USE_CURL=1
-            JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
-            JUCE_USE_FLAC=1
-            JUCE_USE_OGGVORBIS=1
+            ${SUVEL_PLATFORM_JUCE_DEFINITIONS}
             JUCE_INCLUDE_FLAC_CODE=0
             JUCE_INCLUDE_OGGVORBIS_CODE=0
             JUCE_INCLUDE_PNGLIB_CODE=0

@@ -5,8 +5,9 @@
 namespace suvel
 {
 
-/** Opens a verified installer with the desktop's default handler. The path travels as one argument
-    to the handler program, never through a shell. True when the handler reported success. */
+/** Opens a verified installer with the desktop's default handler (xdg-open, open, or the Windows
+    shell). The path travels as one item, never through a command interpreter. True when the handler
+    reported success. */
 bool openWithDesktopHandler (const juce::File& installer);
 
 } // namespace suvel

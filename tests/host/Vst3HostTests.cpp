@@ -10,10 +10,16 @@
 
 namespace
 {
-    /** The bundle folder: <name>.vst3/Contents/<architecture>/<name>.so, two levels up. */
+    /** What the framework's host is given: the bundle folder, the module file
+        <name>.vst3/Contents/<architecture>/<name>.so two levels up; on Windows, where this version
+        of the framework's host opens only module files, the module <name>.vst3 inside the bundle. */
     juce::String bundlePath()
     {
+       #if JUCE_WINDOWS
+        return juce::File (SUVEL_VST3_BINARY).getFullPathName();
+       #else
         return juce::File (SUVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+       #endif
     }
 
     juce::var registryEntries()

@@ -2,17 +2,89 @@
 
 // Signing side of the update protocol, for tests: the service's half that the program never has.
 
-#include <juce_core/juce_core.h>
+#include "UpdateDocuments.h"
 
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-#include <openssl/x509.h>
+#include <juce_core/juce_core.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+#if JUCE_WINDOWS
+ #include <mbedtls/ctr_drbg.h>
+ #include <mbedtls/entropy.h>
+ #include <mbedtls/pk.h>
+ #include <cstring>
+#else
+ #include <openssl/evp.h>
+ #include <openssl/rsa.h>
+ #include <openssl/x509.h>
+#endif
 
 #include <memory>
 
 namespace suvel::test
 {
 
+#if JUCE_WINDOWS
+/** On Windows, through Mbed TLS, with the service key the build made (see UpdateDocuments.h). */
+class SigningKey
+{
+public:
+    SigningKey()
+    {
+        mbedtls_pk_init (&key);
+        mbedtls_entropy_init (&entropy);
+        mbedtls_ctr_drbg_init (&random);
+        ready = mbedtls_ctr_drbg_seed (&random, mbedtls_entropy_func, &entropy, nullptr, 0) == 0
+             && mbedtls_pk_parse_key (&key, reinterpret_cast<const unsigned char*> (signed_documents::servicePrivateKeyPem),
+                                      std::strlen (signed_documents::servicePrivateKeyPem) + 1, nullptr, 0)
+                    == 0;
+    }
+
+    ~SigningKey()
+    {
+        mbedtls_pk_free (&key);
+        mbedtls_ctr_drbg_free (&random);
+        mbedtls_entropy_free (&entropy);
+    }
+
+    SigningKey (const SigningKey&) = delete;
+    SigningKey& operator= (const SigningKey&) = delete;
+
+    /** Base64 of the DER SubjectPublicKeyInfo, as the program stores its verification key. */
+    juce::String publicKeyBase64() const { return publicKeyOf ("service"); }
+
+    /** RSASSA-PKCS1-v1_5 with SHA-256 over the bytes; empty when the key could not be read. */
+    juce::MemoryBlock sign (const juce::MemoryBlock& data) const
+    {
+        const auto digest = juce::SHA256 (data).getRawData();
+        juce::MemoryBlock signature (MBEDTLS_PK_SIGNATURE_MAX_SIZE);
+        size_t length = 0;
+
+        if (! ready
+            || mbedtls_pk_sign (&key, MBEDTLS_MD_SHA256, static_cast<const unsigned char*> (digest.getData()), digest.getSize(),
+                                static_cast<unsigned char*> (signature.getData()), &length, mbedtls_ctr_drbg_random, &random)
+                   != 0)
+            return {};
+
+        signature.setSize (length);
+        return signature;
+    }
+
+    /** "<Base64 payload>.<Base64 signature>" over the manifest text. */
+    juce::String makeToken (const juce::String& manifestJson) const
+    {
+        const juce::MemoryBlock payload (manifestJson.toRawUTF8(), manifestJson.getNumBytesAsUTF8());
+        const auto signature = sign (payload);
+        return juce::Base64::toBase64 (payload.getData(), payload.getSize()) + "."
+             + juce::Base64::toBase64 (signature.getData(), signature.getSize());
+    }
+
+private:
+    mutable mbedtls_pk_context key;
+    mutable mbedtls_entropy_context entropy;
+    mutable mbedtls_ctr_drbg_context random;
+    bool ready = false;
+};
+#else
 class SigningKey
 {
 public:
@@ -61,25 +133,6 @@ public:
 private:
     std::unique_ptr<EVP_PKEY, decltype (&EVP_PKEY_free)> key { nullptr, &EVP_PKEY_free };
 };
-
-/** A manifest this build accepts, as JSON text; fields can be replaced through the callback. */
-inline juce::String manifestJson (const std::function<void (juce::DynamicObject&)>& edit = {})
-{
-    juce::DynamicObject::Ptr manifest (new juce::DynamicObject());
-    manifest->setProperty ("schema", 1);
-    manifest->setProperty ("product", "orlavi-suvel");
-    manifest->setProperty ("kind", "update");
-    manifest->setProperty ("platform", "linux-x64");
-    manifest->setProperty ("sequence", 20);
-    manifest->setProperty ("version", "0.3.0");
-    manifest->setProperty ("size", 1000);
-    manifest->setProperty ("url", "https://downloads.example.test/suvel.deb");
-    manifest->setProperty ("sha256", juce::String::repeatedString ("ab", 32));
-
-    if (edit)
-        edit (*manifest);
-
-    return juce::JSON::toString (juce::var (manifest.get()), true);
-}
+#endif
 
 } // namespace suvel::test

@@ -1,4 +1,4 @@
-#include "UpdateSigning.h"
+#include "UpdateDocuments.h"
 
 #include "update/StrictBase64.h"
 #include "update/UpdateManifest.h"
@@ -10,12 +10,6 @@ using namespace suvel;
 
 namespace
 {
-    const test::SigningKey& serviceKey()
-    {
-        static const test::SigningKey key;
-        return key;
-    }
-
     juce::String b64 (const juce::MemoryBlock& data) { return juce::Base64::toBase64 (data.getData(), data.getSize()); }
 
     juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
@@ -46,7 +40,8 @@ TEST (StrictBase64, AcceptsOnlyTheStandardPaddedAlphabet)
 
 TEST (SignedUpdateDocument, AcceptsAProperlySignedManifest)
 {
-    const auto manifest = verifySignedDocument (serviceKey().makeToken (test::manifestJson()), serviceKey().publicKeyBase64());
+    const auto manifest = verifySignedDocument (test::signedDocument ("service", test::ownManifestDocument()).token(),
+                                                test::publicKeyOf ("service"));
     ASSERT_TRUE (manifest.isObject());
     EXPECT_EQ (manifest["version"].toString(), "0.3.0");
     EXPECT_TRUE (isValidUpdateManifest (manifest, buildSequence));
@@ -54,10 +49,12 @@ TEST (SignedUpdateDocument, AcceptsAProperlySignedManifest)
 
 TEST (SignedUpdateDocument, RefusesMalformedTokensBeforeAnyCryptography)
 {
-    const auto key = serviceKey().publicKeyBase64();
-    const auto payload = bytesOf (test::manifestJson());
-    const auto signature = serviceKey().sign (payload);
-    const auto good = b64 (payload) + "." + b64 (signature);
+    const auto key = test::publicKeyOf ("service");
+    const auto document = test::signedDocument ("service", test::ownManifestDocument());
+    const auto& payload = document.payload;
+    const auto& signature = document.signature;
+    const auto good = document.token();
+    ASSERT_TRUE (verifySignedDocument (good, key).isObject());
 
     auto signatureOfSize = [&] (size_t size)
     {
@@ -84,43 +81,55 @@ TEST (SignedUpdateDocument, RefusesMalformedTokensBeforeAnyCryptography)
     EXPECT_TRUE (verifySignedDocument (good, juce::String::repeatedString ("A", 4100)).isVoid()) << "key too long";
     EXPECT_TRUE (verifySignedDocument (good, "").isVoid()) << "no key";
     EXPECT_TRUE (verifySignedDocument (good, key + "=").isVoid()) << "undecodable key";
+    EXPECT_TRUE (verifySignedDocument (good, b64 (bytesOf ("not a key"))).isVoid()) << "not a key";
 }
 
 TEST (SignedUpdateDocument, RefusesWrongKeysAndTamperedPayloads)
 {
-    const auto token = serviceKey().makeToken (test::manifestJson());
+    const auto manifest = test::ownManifestDocument();
+    const auto token = test::signedDocument ("service", manifest).token();
 
-    EXPECT_TRUE (verifySignedDocument (token, test::SigningKey().publicKeyBase64()).isVoid()) << "another key";
+    EXPECT_TRUE (verifySignedDocument (token, test::publicKeyOf ("other")).isVoid()) << "another key";
 
-    const test::SigningKey smallKey (1024);
-    EXPECT_TRUE (verifySignedDocument (smallKey.makeToken (test::manifestJson()), smallKey.publicKeyBase64()).isVoid())
-        << "RSA-1024 is not accepted";
+    // Each key signed the manifest itself. The RSA-1024 and EC signatures already fail on their length;
+    // the 2047-bit key's signature has the full 256 bytes, so only the key's size refuses it.
+    for (const auto* key : { "rsa1024", "rsa2047", "ec" })
+        EXPECT_TRUE (verifySignedDocument (test::signedDocument (key, manifest).token(), test::publicKeyOf (key)).isVoid())
+            << key << " is not accepted";
 
-    const test::SigningKey ecKey (0, EVP_PKEY_EC);
-    EXPECT_TRUE (verifySignedDocument (token, ecKey.publicKeyBase64()).isVoid()) << "not an RSA key";
+    EXPECT_TRUE (verifySignedDocument (token, test::publicKeyOf ("ec")).isVoid()) << "not an RSA key";
+    EXPECT_TRUE (verifySignedDocument (test::signedDocument ("other", manifest).token(), test::publicKeyOf ("other")).isObject())
+        << "any RSA-2048 key verifies its own signatures";
 
-    auto tampered = bytesOf (test::manifestJson());
-    const auto signature = serviceKey().sign (tampered);
-    static_cast<char*> (tampered.getData())[10] ^= 1;
-    EXPECT_TRUE (verifySignedDocument (b64 (tampered) + "." + b64 (signature), serviceKey().publicKeyBase64()).isVoid());
+    auto tampered = test::signedDocument ("service", manifest);
+    static_cast<char*> (tampered.payload.getData())[10] ^= 1;
+    EXPECT_TRUE (verifySignedDocument (tampered.token(), test::publicKeyOf ("service")).isVoid()) << "tampered payload";
+
+    auto forged = test::signedDocument ("service", manifest);
+    static_cast<char*> (forged.signature.getData())[100] ^= 1;
+    EXPECT_TRUE (verifySignedDocument (forged.token(), test::publicKeyOf ("service")).isVoid()) << "tampered signature";
 }
 
 TEST (SignedUpdateDocument, ChecksSchemaAndProductOfTheSignedPayload)
 {
-    const auto key = serviceKey().publicKeyBase64();
-    const auto json = test::manifestJson();
+    const auto key = test::publicKeyOf ("service");
     const std::pair<juce::String, bool> cases[] = {
-        { json, true },
-        { json.replace ("\"schema\": 1", "\"schema\": 2"), false },
-        { json.replace ("\"schema\": 1", "\"schema\": 1.0"), false },
-        { json.replace ("\"schema\": 1", "\"schema\": \"1\""), false },
-        { json.replace ("orlavi-suvel", "Orlavi-Suvel"), false },
-        { "[1, 2, 3]", false },
-        { "not json", false },
+        { "manifest-linux-x64", true },
+        { "manifest-windows-x64", true },
+        { "schema-2", false },
+        { "schema-1.0", false },
+        { "schema-text", false },
+        { "product-case", false },
+        { "array", false },
+        { "not-json", false },
     };
 
-    for (const auto& [text, accepted] : cases)
-        EXPECT_EQ (verifySignedDocument (serviceKey().makeToken (text), key).isObject(), accepted) << text;
+    for (const auto& [document, accepted] : cases)
+    {
+        const auto signedDocument = test::signedDocument ("service", document);
+        ASSERT_FALSE (signedDocument.payload.isEmpty()) << document;
+        EXPECT_EQ (verifySignedDocument (signedDocument.token(), key).isObject(), accepted) << document;
+    }
 }
 
 struct ManifestCase
@@ -133,6 +142,8 @@ struct ManifestCase
 void PrintTo (const ManifestCase& c, std::ostream* os) { *os << c.key << " = " << c.value.toString(); }
 
 class UpdateManifestRules : public ::testing::TestWithParam<ManifestCase> {};
+
+const juce::String otherPlatform = juce::String (updatePlatform.identifier) == "windows-x64" ? "linux-x64" : "windows-x64";
 
 TEST_P (UpdateManifestRules, DecideWhetherAnUpdateIsOffered)
 {
@@ -161,8 +172,9 @@ INSTANTIATE_TEST_SUITE_P (
                        ManifestCase { "sha256", juce::String::repeatedString ("a", 63), false },
                        ManifestCase { "sha256", juce::String::repeatedString ("g", 64), false },
                        ManifestCase { "kind", "Update", false }, ManifestCase { "kind", "installer", false },
-                       ManifestCase { "platform", "windows-x64", false },
-                       ManifestCase { "platform", "Linux-x64", false }));
+                       ManifestCase { "platform", juce::String (updatePlatform.identifier).toUpperCase(), false },
+                       ManifestCase { "platform", otherPlatform, false },
+                       ManifestCase { "platform", "macos-universal", false }));
 
 TEST (UpdateManifestRulesGeneral, NonObjectsAndTheBuildsOwnPlatform)
 {

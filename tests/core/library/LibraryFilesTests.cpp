@@ -1,3 +1,5 @@
+#include "Wine.h"
+
 #include "core/library/LibraryFiles.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,11 @@ TEST (LibraryRoot, EmptyFolderMeansQuorSuvelInApplicationData)
     const auto expected = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                               .getChildFile ("QUOR/Suvel");
     EXPECT_EQ (suvel::getLibraryRoot (juce::File()), expected);
+#if JUCE_WINDOWS
+    // The roaming application-data folder, the one that follows the user from machine to machine.
+    EXPECT_EQ (expected.getParentDirectory().getParentDirectory(),
+               juce::File (juce::SystemStats::getEnvironmentVariable ("APPDATA", {})));
+#endif
 
     const auto chosen = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("elsewhere");
     EXPECT_EQ (suvel::getLibraryRoot (chosen), chosen);
@@ -255,7 +262,12 @@ TEST_F (LibraryFilesTest, AFolderWhereTheFileMustBeCannotBeReplaced)
     write (root.getChildFile ("Favorites.json").getChildFile ("inside"), "x");
 
     juce::String error;
-    EXPECT_FALSE (suvel::saveFavorites (root, { "a" }, error));
+    const auto saved = suvel::saveFavorites (root, { "a" }, error);
+
+    if (suvel::test::runningUnderWine())
+        GTEST_SKIP() << "Wine's ReplaceFileW moves a non-empty folder aside and succeeds, where Windows refuses";
+
+    EXPECT_FALSE (saved);
     EXPECT_EQ (error, "Cannot replace local library record");
     EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // the temporary is gone
 }

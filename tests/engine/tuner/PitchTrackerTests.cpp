@@ -4,13 +4,20 @@
 
 #include <chrono>
 #include <cmath>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if JUCE_WINDOWS
+ #define NOMINMAX
+ #include <windows.h>
+ #include <tlhelp32.h>
+#else
+ #include <dirent.h>
+#endif
 
 namespace
 {
@@ -119,6 +126,29 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs = 4000)
     return condition();
 }
 
+#if JUCE_WINDOWS
+// The framework names no threads on Windows, so the tuner's threads are counted as the process's
+// threads beyond a count taken before the tracker started.
+int countProcessThreads()
+{
+    int count = 0;
+    const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry {};
+    entry.dwSize = sizeof (entry);
+
+    for (auto found = Thread32First (snapshot, &entry); found; found = Thread32Next (snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+
+    CloseHandle (snapshot);
+    return count;
+}
+
+std::function<int()> tunerThreadCounter()
+{
+    return [before = countProcessThreads()] { return countProcessThreads() - before; };
+}
+#else
 int countThreadsNamed (const std::string& name)
 {
     int count = 0;
@@ -138,6 +168,12 @@ int countThreadsNamed (const std::string& name)
     }
     return count;
 }
+
+std::function<int()> tunerThreadCounter()
+{
+    return [] { return countThreadsNamed ("Suvel tuner"); };
+}
+#endif
 
 // Feeds a sine in chunks the way the renderer does.
 struct Feeder
@@ -248,6 +284,7 @@ TEST (PitchTrackerTest, FullQueueDropsSamplesWithoutBlocking)
 
 TEST (PitchTrackerTest, RepeatedPrepareLeavesOneThreadAndZeroedReadings)
 {
+    const auto tunerThreads = tunerThreadCounter();
     PitchTracker tracker;
     tracker.active = true;
     tracker.prepare (48000.0);
@@ -261,9 +298,9 @@ TEST (PitchTrackerTest, RepeatedPrepareLeavesOneThreadAndZeroedReadings)
     tracker.prepare (44100.0);
     EXPECT_TRUE (tracker.isThreadRunning());
     // The thread names itself as it starts, so give it a moment.
-    EXPECT_TRUE (waitFor ([] { return countThreadsNamed ("Suvel tuner") == 1; }));
+    EXPECT_TRUE (waitFor ([&] { return tunerThreads() == 1; }));
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    EXPECT_EQ (countThreadsNamed ("Suvel tuner"), 1);
+    EXPECT_EQ (tunerThreads(), 1);
 
     // The window starts empty: a partial one publishes nothing.
     Feeder again { tracker, 440.0, 44100.0 };
@@ -273,7 +310,7 @@ TEST (PitchTrackerTest, RepeatedPrepareLeavesOneThreadAndZeroedReadings)
 
     tracker.stopThread (1500);
     EXPECT_FALSE (tracker.isThreadRunning());
-    EXPECT_TRUE (waitFor ([] { return countThreadsNamed ("Suvel tuner") == 0; }));
+    EXPECT_TRUE (waitFor ([&] { return tunerThreads() == 0; }));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "TlsTestServer.h"
 
+#if ! JUCE_WINDOWS
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -135,3 +137,5 @@ void TlsTestServer::handle (int socket)
 }
 
 } // namespace suvel::test
+
+#endif

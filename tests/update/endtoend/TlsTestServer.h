@@ -22,7 +22,8 @@ struct TestResponse
     int pauseMs = 0;                  // ... with a pause before each
 };
 
-/** A small HTTPS server on 127.0.0.1 for the update tests, one connection at a time. */
+/** A small HTTPS server on 127.0.0.1 for the update tests, one connection at a time: on OpenSSL, and
+    on Mbed TLS on Windows. */
 class TlsTestServer
 {
 public:

@@ -19,7 +19,14 @@ using namespace suvel::test;
 
 namespace
 {
+    // The release query and the stored installer's name of this platform, as the protocol gives them.
+#if JUCE_WINDOWS
+    const juce::String releasePath = "/releases/latest?product=suvel&platform=windows";
+    const juce::String installerName = "Suvel-0.3.0-Setup.exe";
+#else
     const juce::String releasePath = "/releases/latest?product=suvel&platform=linux";
+    const juce::String installerName = "Suvel-0.3.0-Setup.deb";
+#endif
 
     juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
 
@@ -152,14 +159,14 @@ TEST_F (UpdateServiceEndToEnd, FindsDownloadsVerifiesAndLaunchesARelease)
     download (*service);
     EXPECT_EQ (service->getUpdateStatus(), "Ready. Save your session; close Suvel and your DAW when the installer asks.");
     EXPECT_TRUE (service->isInstallerReady());
-    EXPECT_EQ (filesInUpdates(), juce::StringArray ("Suvel-0.3.0-Setup.deb"));
+    EXPECT_EQ (filesInUpdates(), juce::StringArray (installerName));
 
     juce::MemoryBlock stored;
-    updatesFolder().getChildFile ("Suvel-0.3.0-Setup.deb").loadFileAsData (stored);
+    updatesFolder().getChildFile (installerName).loadFileAsData (stored);
     EXPECT_EQ (stored, installer);
 
     EXPECT_TRUE (service->installUpdate());
-    EXPECT_EQ (launched, juce::StringArray (updatesFolder().getChildFile ("Suvel-0.3.0-Setup.deb").getFullPathName()));
+    EXPECT_EQ (launched, juce::StringArray (updatesFolder().getChildFile (installerName).getFullPathName()));
 }
 
 TEST_F (UpdateServiceEndToEnd, ReleaseAnswersThatOfferNothing)
@@ -292,7 +299,7 @@ TEST_F (UpdateServiceEndToEnd, TamperedInstallerIsRefusedAtInstall)
     download (*service);
     ASSERT_TRUE (service->isInstallerReady());
 
-    const auto file = updatesFolder().getChildFile ("Suvel-0.3.0-Setup.deb");
+    const auto file = updatesFolder().getChildFile (installerName);
     auto tampered = installer;
     static_cast<char*> (tampered.getData())[100] ^= 0x5a;
     ASSERT_TRUE (file.replaceWithData (tampered.getData(), tampered.getSize()));
@@ -459,5 +466,6 @@ TEST (UpdateServiceConfiguration, TheBuildsOwnSettingsNeverResolve)
     EXPECT_TRUE (settings.baseAddress.startsWith ("https://"));
     EXPECT_TRUE (settings.baseAddress.contains (".invalid"));
     EXPECT_EQ (settings.verificationKey.length(), 392);
-    EXPECT_TRUE (settings.serviceFolder.getFullPathName().endsWith ("QUOR/Suvel/Commerce"));
+    EXPECT_EQ (settings.serviceFolder,
+               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("QUOR/Suvel/Commerce"));
 }

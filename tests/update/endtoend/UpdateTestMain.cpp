@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#if ! JUCE_WINDOWS
+
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
@@ -104,3 +106,5 @@ int main (int argc, char** argv)
     environment.folder.deleteRecursively();
     return result;
 }
+
+#endif

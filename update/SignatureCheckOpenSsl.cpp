@@ -1,5 +1,7 @@
 #include "update/SignatureCheck.h"
 
+#if ! JUCE_WINDOWS
+
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -37,3 +39,5 @@ bool verifyRsaSha256Signature (const juce::MemoryBlock& subjectPublicKeyInfo,
 }
 
 } // namespace suvel
+
+#endif

@@ -1,13 +1,10 @@
 #include "update/InstallerLauncher.h"
 
-#if JUCE_WINDOWS
- #include <windows.h>
- #include <shellapi.h>
-#else
- #include <spawn.h>
- #include <sys/wait.h>
+#if ! JUCE_WINDOWS
+
+#include <spawn.h>
+#include <sys/wait.h>
 extern char** environ;
-#endif
 
 namespace suvel
 {
@@ -17,11 +14,6 @@ bool openWithDesktopHandler (const juce::File& installer)
     if (! installer.existsAsFile())
         return false;
 
-#if JUCE_WINDOWS
-    const auto result = ShellExecuteW (nullptr, L"open", installer.getFullPathName().toWideCharPointer(),
-                                       nullptr, nullptr, SW_SHOWDEFAULT);
-    return (INT_PTR) result > 32;
-#else
    #if JUCE_MAC
     const char* handler = "open";
    #else
@@ -40,7 +32,8 @@ bool openWithDesktopHandler (const juce::File& installer)
             return false;
 
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-#endif
 }
 
 } // namespace suvel
+
+#endif

@@ -1,0 +1,35 @@
+# What the Windows test programs need besides the shared test targets (included from tests/).
+
+# A program that stands in for a downloaded installer, for the installer launch tests.
+add_executable(suvel_installer_stand_in ${CMAKE_CURRENT_SOURCE_DIR}/windows/InstallerStandIn.cpp)
+target_link_libraries(suvel_installer_stand_in PRIVATE shell32)
+target_compile_definitions(suvel_tests PRIVATE
+    SUVEL_INSTALLER_STAND_IN="${SUVEL_TEST_PATH_PREFIX}$<TARGET_FILE:suvel_installer_stand_in>")
+add_dependencies(suvel_tests suvel_installer_stand_in)
+
+# The update tests' HTTPS server runs on Mbed TLS there, with certificates made by the openssl tool.
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/certificates/trusted-ca.der
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/update/endtoend/make_test_certificates.sh ${CMAKE_CURRENT_BINARY_DIR}/certificates
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/update/endtoend/make_test_certificates.sh
+    COMMENT "Making the update tests' certificates")
+add_custom_target(suvel_update_test_certificates DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/certificates/trusted-ca.der)
+add_dependencies(suvel_update_tests suvel_update_test_certificates)
+target_compile_definitions(suvel_update_tests PRIVATE
+    SUVEL_TEST_CERTIFICATES="${SUVEL_TEST_PATH_PREFIX}${CMAKE_CURRENT_BINARY_DIR}/certificates")
+
+# The standalone program under Wine, on the display and in the prefix that tools/run-windows-tests.sh
+# prepares. Wine 8.0 lacks IDXGIOutput::WaitForVBlank, on which the framework's repaints wait: this
+# test-only stand-in for dxgi.dll supplies it. It is loaded from a copy of the program's folder and
+# never shipped.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_library(suvel_wine_vblank_dxgi SHARED ${CMAKE_CURRENT_SOURCE_DIR}/windows/WineVBlankDxgi.c)
+    target_link_libraries(suvel_wine_vblank_dxgi PRIVATE dxguid)
+    set_target_properties(suvel_wine_vblank_dxgi PROPERTIES
+        PREFIX "" OUTPUT_NAME dxgi RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/wine-vblank)
+    add_test(NAME StandaloneProgram.StartsShowsWindowAndQuits
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone/run_standalone_wine.sh
+                "$<TARGET_FILE:OrlaviSuvel_Standalone>" "${CMAKE_CURRENT_BINARY_DIR}/standalone"
+                "$<TARGET_FILE:suvel_wine_vblank_dxgi>" ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(StandaloneProgram.StartsShowsWindowAndQuits PROPERTIES TIMEOUT 120)
+endif()
