@@ -1,5 +1,6 @@
 #include "core/LibraryFiles.h"
 
+#include "core/FileReading.h"
 #include "core/FileReplacement.h"
 #include "core/JsonText.h"
 
@@ -18,14 +19,16 @@ constexpr int maxPlaylistNameLength = 40;
 constexpr int maxPlaylistIds = 1100;
 constexpr int maxIdLength = 64;
 
-/** The parsed content of a library file, or void when it is larger than the limit (a missing
-    file has size 0 and parses to void as well). The limit applies before anything is parsed. */
+/** The parsed content of a library file, or void when it is missing, not a regular file or
+    larger than the limit. The limit applies before anything is parsed. */
 juce::var readLibraryFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (file.getSize() > maxBytes)
+    juce::MemoryBlock bytes;
+
+    if (readRegularFile (file, maxBytes, bytes) != FileRead::ok)
         return {};
 
-    return parseJsonText (file.loadFileAsString());
+    return parseJsonFile (bytes);
 }
 
 juce::File favoritesFile (const juce::File& root)   { return root.getChildFile ("Favorites.json"); }
@@ -81,12 +84,12 @@ std::vector<juce::var> loadUserPresets (const juce::File& libraryRoot)
         if ((int) presets.size() >= maxUserPresetFiles)
             break;
 
-        const auto size = file.getSize();
+        juce::MemoryBlock bytes;
 
-        if (size == 0 || size > maxLibraryRecordBytes)
+        if (readRegularFile (file, maxLibraryRecordBytes, bytes) != FileRead::ok || bytes.isEmpty())
             continue;
 
-        auto record = parseJsonText (file.loadFileAsString());
+        auto record = parseJsonFile (bytes);
 
         if (record.getDynamicObject() != nullptr)
             presets.push_back (std::move (record));

@@ -1,6 +1,9 @@
 #include "core/LibraryFiles.h"
+#include "tests/SpecialFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -23,6 +26,12 @@ protected:
     {
         ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
         ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+    }
+
+    void writeBytes (const juce::File& file, const std::string& bytes) const
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     }
 
     juce::String read (const juce::String& name) const { return root.getChildFile (name).loadFileAsString(); }
@@ -79,6 +88,8 @@ TEST_F (LibraryFilesTest, SkipsFilesThatCannotHoldAPreset)
     write (presets().getChildFile ("6-kept.json"), "{\"name\": \"kept\"}");
     write (presets().getChildFile ("7-leftover.json.tmp-1a2b3c4d"), "{\"name\": \"leftover\"}");
     ASSERT_TRUE (presets().getChildFile ("8-folder.json").createDirectory().wasOk());
+    writeBytes (presets().getChildFile ("9-overlong.json"), "{\"name\": \"\xc0\xaf\"}");
+    ASSERT_EQ (suvel::test::makeSpecialFile (suvel::test::SpecialFile::fifo, presets().getChildFile ("9-fifo.json")), "");
 
     const auto loaded = suvel::loadUserPresets (root);
 
@@ -102,6 +113,17 @@ TEST_F (LibraryFilesTest, FavoritesKeepShortUniqueStrings)
                + juce::String::repeatedString ("x", 65) + "\", \"qs2-cf-01\"]}");
 
     EXPECT_EQ (suvel::loadFavorites (root), (juce::StringArray { "QS2-CF-01", "", "qs2-cf-01" }));
+}
+
+TEST_F (LibraryFilesTest, TextThatIsNotStrictUtf8CountsAsNotJson)
+{
+    writeBytes (root.getChildFile ("Favorites.json"), "{\"ids\": [\"a\", \"\xc0\xaf\"]}");
+    writeBytes (root.getChildFile ("Playlists.json"), "[{\"name\": \"Gig \xed\xa0\x80\", \"ids\": []}]");
+    writeBytes (root.getChildFile ("Preferences.json"), "{\"tunerA4\": 432, \"x\": \"\xf4\x90\x80\x80\"}");
+
+    EXPECT_TRUE (suvel::loadFavorites (root).isEmpty());
+    EXPECT_EQ (playlistNames (suvel::loadPlaylists (root)), defaultNames);
+    EXPECT_EQ (suvel::loadTunerReference (root), 440);
 }
 
 TEST_F (LibraryFilesTest, FavoritesFileOverOneMegabyteIsIgnored)
