@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -260,16 +261,58 @@ TEST_F (LibraryFilesTest, RecordsOverTwoMegabytesAreRefusedAndTheOldFileStays)
     EXPECT_TRUE (error.isEmpty());
 }
 
-TEST_F (LibraryFilesTest, AFileWhereTheFolderMustBeFailsWithTheSystemMessage)
+TEST_F (LibraryFilesTest, AFileWhereAFolderMustBeIsNamedInTheLibrarysWords)
 {
-    write (root.getParentDirectory().getChildFile ("blocker"), "x");
-    ASSERT_TRUE (root.getParentDirectory().getChildFile ("blocker").moveFileTo (root));
+    const auto quor = root.getParentDirectory();
+    const auto presetRecord = juce::var (new juce::DynamicObject());
+    presetRecord.getDynamicObject()->setProperty ("id", "0123456789abcdef0123456789abcdef");
 
+    struct Case { const char* what; juce::File blocker; std::function<bool (juce::String&)> save; juce::String message; };
+    const Case cases[] = {
+        { "library folder", root, [this] (juce::String& e) { return suvel::saveFavorites (root, { "a" }, e); },
+          "The Suvel library folder is a file: " + root.getFullPathName() },
+        { "presets folder", presets(), [&] (juce::String& e) { return suvel::saveUserPreset (root, presetRecord, e); },
+          "The Suvel presets folder is a file: " + presets().getFullPathName() },
+        { "folder above the library", quor, [this] (juce::String& e) { return suvel::saveTunerReference (root, 432, e); },
+          "The Suvel library folder cannot be made inside a file: " + quor.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        quor.deleteRecursively();
+        write (c.blocker, "x");
+
+        juce::String error;
+        EXPECT_FALSE (c.save (error)) << c.what;
+        EXPECT_EQ (error, c.message) << c.what;
+        EXPECT_EQ (c.blocker.loadFileAsString(), "x") << c.what;
+    }
+}
+
+TEST_F (LibraryFilesTest, AnUnusableFileIsKeptOnceEvenWhenTheWritesFail)
+{
+    write (root.getChildFile ("Favorites.json"), "not json");
+    juce::StringArray tooMany;
+    for (int i = 0; i < 60000; ++i)
+        tooMany.add (juce::Uuid().toString());
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        juce::String error;
+        EXPECT_FALSE (suvel::saveFavorites (root, tooMany, error));
+        EXPECT_EQ (error, "Library record exceeds 2 MB");
+    }
+
+    const auto kept = root.findChildFiles (juce::File::findFiles, false, "Favorites.json.unreadable-*");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (kept[0].loadFileAsString(), "not json");
+    EXPECT_EQ (read ("Favorites.json"), "not json");
+
+    // A usable file, or none at all, needs no copy.
     juce::String error;
-    EXPECT_FALSE (suvel::saveFavorites (root, { "a" }, error));
-    EXPECT_FALSE (error.isEmpty());
-    EXPECT_TRUE (root.existsAsFile());
-    EXPECT_EQ (root.loadFileAsString(), "x");
+    ASSERT_TRUE (suvel::savePlaylists (root, juce::Array<juce::var>(), error));
+    ASSERT_TRUE (suvel::savePlaylists (root, juce::Array<juce::var>(), error));
+    EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, "Playlists.json.unreadable-*").size(), 0);
 }
 
 TEST_F (LibraryFilesTest, AFolderWhereTheFileMustBeCannotBeReplaced)

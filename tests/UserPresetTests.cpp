@@ -281,7 +281,7 @@ TEST_F (UserPresetTest, ImportThatCannotReachTheLibraryChangesNothing)
     presetsFolder().replaceWithText ("a file where the folder must be");
 
     EXPECT_FALSE (processor->importPresetFile (file, true));
-    EXPECT_NE (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getStatusMessage(), "The Suvel presets folder is a file: " + presetsFolder().getFullPathName());
     EXPECT_EQ (listSize(), 3);
     EXPECT_TRUE (presetsFolder().existsAsFile());
 }
@@ -409,8 +409,8 @@ TEST_F (UserPresetTest, SaveWhoseLibraryCopyFailsKeepsTheFileAndTheList)
     const auto file = chosenFile ("Kept.json");
 
     EXPECT_FALSE (processor->savePresetFile (file));
-    EXPECT_TRUE (processor->getStatusMessage().startsWith ("Preset file saved, but local library failed: "));
-    EXPECT_GT (processor->getStatusMessage().length(), juce::String ("Preset file saved, but local library failed: ").length());
+    EXPECT_EQ (processor->getStatusMessage(), "Preset file saved, but local library failed: The Suvel presets folder is a file: "
+                                                  + presetsFolder().getFullPathName());
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (listSize(), 3);
     EXPECT_EQ (processor->presetIndex.load(), -1);
