@@ -1,5 +1,4 @@
 #include "core/FileReading.h"
-#include "tests/PrivateMounts.h"
 #include "tests/SpecialFiles.h"
 #include "tests/TestSupport.h"
 
@@ -29,15 +28,8 @@ TEST_F (RegularFileReading, RefusesEverythingButRegularFilesAtOnce)
     for (const auto& special : suvel::test::specialFiles)
     {
         const auto file = folder.getFile().getChildFile (juce::String (special.name).replaceCharacter (' ', '-'));
-        const auto why = suvel::test::makeSpecialFile (special.kind, file);
-
-        if (why.isNotEmpty())
-        {
-            // Only a device node needs privileges that a test may lack.
-            EXPECT_TRUE (special.kind == SpecialFile::deviceNode && ! suvel::test::mustRunEveryTest()) << special.name << ": " << why;
-            std::cout << "[   NOTE   ] no " << special.name << " here: " << why << std::endl;
+        if (! suvel::test::specialFileMade (special, suvel::test::makeSpecialFile (special.kind, file)))
             continue;
-        }
 
         juce::MemoryBlock bytes ("left over", 9);
         const auto expected = special.kind == SpecialFile::danglingLink ? FileRead::missing : FileRead::notRegular;

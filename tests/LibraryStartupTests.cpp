@@ -1,12 +1,9 @@
 #include "core/FactoryPresets.h"
-#include "tests/PrivateMounts.h"
 #include "tests/SpecialFiles.h"
 #include "tests/TestSupport.h"
 
 namespace
 {
-using suvel::test::SpecialFile;
-
 // Far above a start-up's own time, even under a sanitizer; a start-up that blocks or reads
 // without end is stopped here (a link to /dev/zero grows by about 2 GB a second).
 constexpr int watchdogMs = 10000;
@@ -63,12 +60,8 @@ TEST (LibraryStartUp, SpecialFilesInPlaceOfLibraryFilesLoadTheDefaultsAtOnce)
             if (why.isEmpty())
                 why = suvel::test::makeSpecialFile (special.kind, file);
 
-        if (why.isNotEmpty())
-        {
-            EXPECT_TRUE (special.kind == SpecialFile::deviceNode && ! suvel::test::mustRunEveryTest()) << special.name << ": " << why;
-            std::cout << "[   NOTE   ] no " << special.name << " here: " << why << std::endl;
+        if (! suvel::test::specialFileMade (special, why))
             continue;
-        }
 
         const auto startUp = startInChildProcess (library);
         ASSERT_TRUE (startUp.finished) << special.name << ": the start-up did not finish within " << watchdogMs << " ms";

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "PrivateMounts.h"
+
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <iostream>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -82,6 +87,18 @@ inline juce::String makeSpecialFile (SpecialFile kind, const juce::File& at)
     }
 
     return result == 0 ? juce::String() : juce::String (std::strerror (errno));
+}
+
+/** Whether the special file was made (`why` is makeSpecialFile's answer). Only a device node may
+    be refused, as making one needs privileges, and not in CI; a note then says it was left out. */
+inline bool specialFileMade (const SpecialFileCase& special, const juce::String& why)
+{
+    if (why.isEmpty())
+        return true;
+
+    EXPECT_TRUE (special.kind == SpecialFile::deviceNode && ! mustRunEveryTest()) << special.name << ": " << why;
+    std::cout << "[   NOTE   ] no " << special.name << " here: " << why << std::endl;
+    return false;
 }
 
 } // namespace suvel::test
