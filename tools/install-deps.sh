@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the benchmarks need on Debian 12 (run as root or with sudo).
+# Installs everything the build, the tests and the benchmarks need on Debian 12. Run it as root
+# (a bare Debian has no sudo) or as a user who may use sudo: it then asks sudo for root itself.
 set -euo pipefail
+
+if [[ "$(id -u)" -ne 0 ]]; then
+    if ! command -v sudo > /dev/null; then
+        echo "$0: needs root to install packages; run it as root (there is no sudo here)" >&2
+        exit 1
+    fi
+    exec sudo -- "$(readlink -f "$0")" "$@"
+fi
+
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \

@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the small seed corpora of the fuzz targets (tests/fuzz/*_seeds) from the parameter registry."""
+"""Writes the small seed corpora of the fuzz targets (tests/fuzz/*_seeds) from the parameter registry.
+
+Inputs that once crashed a target are kept beside these seeds as they were found (named regression_*);
+this script leaves them alone."""
 import json
 import pathlib
 import struct
@@ -9,8 +12,20 @@ REGISTRY = json.loads((ROOT / "resources" / "parameter_registry.json").read_text
 FUZZ = ROOT / "tests" / "fuzz"
 
 
-def state_block(xml: str) -> bytes:
-    text = xml.encode("utf-8")
+# Byte sequences that are not UTF-8 although a lax decoder takes them for characters: overlong forms
+# of each length, encoded surrogates, code points above U+10FFFF, and sequences cut short.
+NOT_UTF8 = {
+    "overlong_2": b"\xc0\xaf",
+    "overlong_3": b"\xe0\x81\xa3",
+    "overlong_4": b"\xf0\x80\x81\xa3",
+    "surrogate": b"\xed\xa0\x80",
+    "above_10ffff": b"\xf4\x90\x80\x80",
+    "truncated": b"\xe2\x82",
+}
+
+
+def state_block(xml) -> bytes:
+    text = xml if isinstance(xml, bytes) else xml.encode("utf-8")
     return struct.pack("<II", 0x21324356, len(text)) + text + b"\0"
 
 
@@ -53,6 +68,12 @@ def main():
     (states / "not_a_state").write_bytes(b"VC2!\x05\0\0\0<a/>\0")
     # The framework's XML parser loops for ever on this one unless it is refused before parsing.
     (states / "processing_instruction_loop").write_bytes(state_block("<??><l x=\"\"d=\"\"><??>>"))
+    valid = state_xml().encode("utf-8")
+    for name, form in NOT_UTF8.items():
+        # in the preset name, in a parameter id, and at the very end of the text
+        text = valid.replace(b'presetName="Init', b'presetName="In' + form * 8 + b"it", 1)
+        text = text.replace(b'id="input.trim', b'id="input.' + form + b"trim", 1)
+        (states / ("not_utf8_" + name)).write_bytes(state_block(text + form))
 
     imports = FUZZ / "import_seeds"
     imports.mkdir(parents=True, exist_ok=True)
@@ -62,6 +83,10 @@ def main():
     broken = dict(record, tags=["x"] * 49)
     (imports / "too_many_tags.json").write_text(json.dumps(broken) + "\n", encoding="utf-8")
     (imports / "array.json").write_text("[1, 2, {\"a\": [\"b\"]}]\n", encoding="utf-8")
+    single_line = json.dumps(record).encode("utf-8")
+    for name, form in NOT_UTF8.items():
+        text = single_line.replace(b'"Seed Sound"', b'"Seed ' + form + b' Sound"', 1)
+        (imports / ("not_utf8_" + name + ".json")).write_bytes(text + b"\n")
 
 
 if __name__ == "__main__":

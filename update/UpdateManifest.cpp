@@ -2,6 +2,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "core/text/Utf8Text.h"
 #include "update/SignatureCheck.h"
 #include "update/StrictBase64.h"
 #include "update/UpdatePlatform.h"
@@ -77,7 +78,8 @@ juce::var verifySignedDocument (const juce::String& token, const juce::String& p
 
     const juce::SHA256 digest (payload);
 
-    if (! verifyRsaSha256Signature (key, digest.getRawData(), signature))
+    if (! verifyRsaSha256Signature (key, digest.getRawData(), signature)
+        || ! isWellFormedUtf8 (static_cast<const char*> (payload.getData()), payload.getSize()))
         return {};
 
     auto manifest = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (payload.getData()),

@@ -1,5 +1,7 @@
 #include "update/UpdateService.h"
 
+#include "core/library/FileReading.h"
+#include "core/text/Utf8Text.h"
 #include "update/InstallerLauncher.h"
 #include "update/UpdateManifest.h"
 #include "update/UpdatePlatform.h"
@@ -22,9 +24,17 @@ namespace
     const char* const statusReady = "Ready. Save your session; close Suvel and your DAW when the installer asks.";
     const char* const statusDownloadFailed = "Download failed verification. Nothing was installed.";
 
-    juce::String sha256OfFile (const juce::File& file)
+    // The digest of a regular file read to at most one byte past the size it should have, so a
+    // FIFO, a device or a file that keeps growing can neither stall nor flood the hashing.
+    juce::String sha256OfFile (const juce::File& file, juce::int64 expectedSize)
     {
-        return juce::SHA256 (file).toHexString();
+        RegularFileInputStream in (file, expectedSize + 1);
+
+        if (in.getOpenResult() != FileRead::ok)
+            return {};
+
+        const juce::SHA256 digest (in);
+        return in.getStatus().wasOk() ? digest.toHexString() : juce::String();
     }
 } // namespace
 
@@ -172,7 +182,9 @@ juce::String UpdateService::sendRequest (const juce::String& path)
         body.write (piece, (size_t) read);
     }
 
-    if ((juce::int64) body.getDataSize() > maximumResponseSize)
+    // The framework's parser steps past the end of a malformed sequence: such a body is no answer.
+    if ((juce::int64) body.getDataSize() > maximumResponseSize
+        || ! isWellFormedUtf8 (static_cast<const char*> (body.getData()), body.getDataSize()))
         return {};
 
     return body.toUTF8();
@@ -266,7 +278,7 @@ void UpdateService::runDownload()
     {
         char extra = 0;
         ok = download->read (&extra, 1) == 0
-          && sha256OfFile (temporary.getFile()) == manifest["sha256"].toString()
+          && sha256OfFile (temporary.getFile(), expected) == manifest["sha256"].toString()
           && temporary.overwriteTargetFileWithTemporary();
     }
 
@@ -293,7 +305,7 @@ bool UpdateService::installUpdate()
 
     if (! isValidUpdateManifest (updateManifest, buildSequence) || ! downloadedInstaller.existsAsFile()
         || downloadedInstaller.getSize() != (juce::int64) updateManifest["size"]
-        || sha256OfFile (downloadedInstaller) != updateManifest["sha256"].toString())
+        || sha256OfFile (downloadedInstaller, (juce::int64) updateManifest["size"]) != updateManifest["sha256"].toString())
         return false;
 
     return settings.launcher != nullptr && settings.launcher (downloadedInstaller);

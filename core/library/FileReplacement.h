@@ -11,8 +11,8 @@ namespace suvel
 enum class ReplaceStep
 {
     done,
-    openFailed,   // the temporary file's stream did not open
-    writeFailed,  // the stream reported an error after writing; `error` holds its text
+    openFailed,   // the temporary file could not be created
+    writeFailed,  // not every byte reached the disk; `error` holds the system's text
     moveFailed    // the temporary file could not be moved over the target
 };
 
@@ -22,11 +22,13 @@ struct ReplaceOutcome
     juce::String error;
 };
 
-/** Writes the bytes into a fresh temporary file beside the target through a 16384-byte stream
-    buffer, then moves it over the target, so a reader sees the old or the new file, never a part.
-    The temporary file is deleted on every failure. Its name is the target's name followed by
-    ".tmp-" and hexadecimal digits: a file left by a crash therefore never ends in the target's
-    extension, and the preset loader, which lists "*.json", never takes one for a preset. */
+/** Writes the bytes into a fresh temporary file beside the target in pieces of 16384 bytes, then
+    moves it over the target, so a reader sees the old or the new file, never a part. Every write
+    is checked (a short one too), the file is flushed to the disk and its size checked before the
+    move; on any failure the target keeps its old contents and the temporary file is deleted.
+    Its name is the target's name followed by ".tmp-" and hexadecimal digits: a file left by a
+    crash therefore never ends in the target's extension, and the preset loader, which lists
+    "*.json", never takes one for a preset. */
 ReplaceOutcome replaceFileContents (const juce::File& target, const std::string& bytes);
 
 /** A fresh, not yet existing temporary file beside the target. */

@@ -1,7 +1,9 @@
 #include "core/library/LibraryFiles.h"
 
+#include "core/library/FileReading.h"
 #include "core/library/FileReplacement.h"
 #include "core/text/JsonText.h"
+#include "core/library/UnreadableCopies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,19 +20,83 @@ constexpr int maxPlaylistNameLength = 40;
 constexpr int maxPlaylistIds = 1100;
 constexpr int maxIdLength = 64;
 
-/** The parsed content of a library file, or void when it is larger than the limit (a missing
-    file has size 0 and parses to void as well). The limit applies before anything is parsed. */
+/** The parsed content of a library file, or void when it is missing, not a regular file or
+    larger than the limit. The limit applies before anything is parsed. */
 juce::var readLibraryFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (file.getSize() > maxBytes)
+    juce::MemoryBlock bytes;
+
+    if (readRegularFile (file, maxBytes, bytes) != FileRead::ok)
         return {};
 
-    return parseJsonText (file.loadFileAsString());
+    return parseJsonFile (bytes);
 }
 
+juce::File presetsFolder (const juce::File& root)   { return root.getChildFile ("Presets"); }
 juce::File favoritesFile (const juce::File& root)   { return root.getChildFile ("Favorites.json"); }
 juce::File playlistsFile (const juce::File& root)   { return root.getChildFile ("Playlists.json"); }
 juce::File preferencesFile (const juce::File& root) { return root.getChildFile ("Preferences.json"); }
+
+/** The "ids" array of the favourites file, or void when the file is absent or cannot be used. */
+juce::var readFavoriteIds (const juce::File& root)
+{
+    const auto ids = readLibraryFile (favoritesFile (root), maxSmallLibraryFileBytes)["ids"];
+    return ids.isArray() ? ids : juce::var();
+}
+
+/** The playlists file's value when it keeps the playlist rule, else void. */
+juce::var readPlaylists (const juce::File& root)
+{
+    auto playlists = readLibraryFile (playlistsFile (root), maxLibraryRecordBytes);
+    return validatePlaylists (playlists) ? playlists : juce::var();
+}
+
+juce::var readPreferences (const juce::File& root)
+{
+    auto preferences = readLibraryFile (preferencesFile (root), maxSmallLibraryFileBytes);
+    return preferences.isObject() ? preferences : juce::var();
+}
+
+/** Says which folder of the library stands in the way as a file, in the library's words, when a
+    folder could not be made; otherwise keeps the system's text. */
+juce::String folderFailure (const juce::File& root, const juce::File& folder, const juce::String& systemText)
+{
+    for (auto f = folder; f != f.getParentDirectory(); f = f.getParentDirectory())
+    {
+        if (! f.exists() || f.isDirectory())
+            continue;
+
+        if (f == presetsFolder (root))
+            return "The Suvel presets folder is a file: " + f.getFullPathName();
+
+        if (f == root)
+            return "The Suvel library folder is a file: " + f.getFullPathName();
+
+        if (root.isAChildOf (f))
+            return "The Suvel library folder cannot be made inside a file: " + f.getFullPathName();
+
+        break;
+    }
+
+    return systemText;
+}
+
+/** Writes one of the library's files: a file there that could not be used (`usable` is void)
+    is kept beside it first, and a folder failure is told in the library's words. */
+bool writeInLibrary (const juce::File& root, const juce::File& target, const juce::var& usable,
+                     const juce::var& value, juce::String& error)
+{
+    if (usable.isVoid() && ! keepUnreadableCopy (target, error))
+        return false;
+
+    if (writeLibraryRecord (target, value, error))
+        return true;
+
+    if (! target.getParentDirectory().isDirectory())
+        error = folderFailure (root, target.getParentDirectory(), error);
+
+    return false;
+}
 
 int clampReference (double value)
 {
@@ -66,7 +132,7 @@ juce::File userPresetFile (const juce::File& libraryRoot, const juce::String& pr
 
 std::vector<juce::var> loadUserPresets (const juce::File& libraryRoot)
 {
-    auto files = libraryRoot.getChildFile ("Presets").findChildFiles (juce::File::findFiles, false, "*.json");
+    auto files = presetsFolder (libraryRoot).findChildFiles (juce::File::findFiles, false, "*.json");
 
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
@@ -81,12 +147,12 @@ std::vector<juce::var> loadUserPresets (const juce::File& libraryRoot)
         if ((int) presets.size() >= maxUserPresetFiles)
             break;
 
-        const auto size = file.getSize();
+        juce::MemoryBlock bytes;
 
-        if (size == 0 || size > maxLibraryRecordBytes)
+        if (readRegularFile (file, maxLibraryRecordBytes, bytes) != FileRead::ok || bytes.isEmpty())
             continue;
 
-        auto record = parseJsonText (file.loadFileAsString());
+        auto record = parseJsonFile (bytes);
 
         if (record.getDynamicObject() != nullptr)
             presets.push_back (std::move (record));
@@ -98,7 +164,7 @@ std::vector<juce::var> loadUserPresets (const juce::File& libraryRoot)
 juce::StringArray loadFavorites (const juce::File& libraryRoot)
 {
     juce::StringArray favorites;
-    const auto ids = readLibraryFile (favoritesFile (libraryRoot), maxSmallLibraryFileBytes)["ids"];
+    const auto ids = readFavoriteIds (libraryRoot);
 
     if (auto* array = ids.getArray())
         for (const auto& id : *array)
@@ -120,13 +186,13 @@ juce::var defaultPlaylists()
 
 juce::var loadPlaylists (const juce::File& libraryRoot)
 {
-    auto playlists = readLibraryFile (playlistsFile (libraryRoot), maxLibraryRecordBytes);
-    return validatePlaylists (playlists) ? playlists : defaultPlaylists();
+    auto playlists = readPlaylists (libraryRoot);
+    return playlists.isVoid() ? defaultPlaylists() : playlists;
 }
 
 int loadTunerReference (const juce::File& libraryRoot)
 {
-    const auto preferences = readLibraryFile (preferencesFile (libraryRoot), maxSmallLibraryFileBytes);
+    const auto preferences = readPreferences (libraryRoot);
 
     if (auto* object = preferences.getDynamicObject())
         if (object->hasProperty ("tunerA4"))
@@ -167,7 +233,8 @@ bool validatePlaylists (const juce::var& playlists)
 
 bool saveUserPreset (const juce::File& libraryRoot, const juce::var& preset, juce::String& error)
 {
-    return writeLibraryRecord (userPresetFile (libraryRoot, preset["id"].toString()), preset, error);
+    // A new id names a new file: there is nothing of the user's to keep.
+    return writeInLibrary (libraryRoot, userPresetFile (libraryRoot, preset["id"].toString()), true, preset, error);
 }
 
 bool saveFavorites (const juce::File& libraryRoot, const juce::StringArray& favorites, juce::String& error)
@@ -180,7 +247,7 @@ bool saveFavorites (const juce::File& libraryRoot, const juce::StringArray& favo
     auto* object = new juce::DynamicObject();
     object->setProperty ("schemaVersion", 1);
     object->setProperty ("ids", ids);
-    return writeLibraryRecord (favoritesFile (libraryRoot), juce::var (object), error);
+    return writeInLibrary (libraryRoot, favoritesFile (libraryRoot), readFavoriteIds (libraryRoot), juce::var (object), error);
 }
 
 bool savePlaylists (const juce::File& libraryRoot, const juce::var& playlists, juce::String& error)
@@ -191,21 +258,18 @@ bool savePlaylists (const juce::File& libraryRoot, const juce::var& playlists, j
         return false;
     }
 
-    return writeLibraryRecord (playlistsFile (libraryRoot), playlists, error);
+    return writeInLibrary (libraryRoot, playlistsFile (libraryRoot), readPlaylists (libraryRoot), playlists, error);
 }
 
 bool saveTunerReference (const juce::File& libraryRoot, int referenceHz, juce::String& error)
 {
-    const auto file = preferencesFile (libraryRoot);
-    auto preferences = readLibraryFile (file, maxSmallLibraryFileBytes);
-
-    if (preferences.getDynamicObject() == nullptr)
-        preferences = juce::var (new juce::DynamicObject());
+    const auto stored = readPreferences (libraryRoot);
+    auto preferences = stored.isVoid() ? juce::var (new juce::DynamicObject()) : stored;
 
     auto* object = preferences.getDynamicObject();
     object->setProperty ("schemaVersion", 1);
     object->setProperty ("tunerA4", juce::jlimit (minTunerReference, maxTunerReference, referenceHz));
-    return writeLibraryRecord (file, preferences, error);
+    return writeInLibrary (libraryRoot, preferencesFile (libraryRoot), stored, preferences, error);
 }
 
 bool writeLibraryRecord (const juce::File& target, const juce::var& value, juce::String& error)

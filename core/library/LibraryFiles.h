@@ -21,7 +21,9 @@ juce::var loadPlaylists (const juce::File& libraryRoot);
 /** The stored A4 reference clamped to 430..450, or 440. */
 int loadTunerReference (const juce::File& libraryRoot);
 
-/** Savers: write through writeLibraryRecord; on failure `error` holds the reason. */
+/** Savers: write through writeLibraryRecord; on failure `error` holds the reason, and a library
+    or presets folder that is a file is named as such. A file in the target's place that loaded
+    as the default because it could not be used is kept beside it first (keepUnreadableCopy). */
 bool saveUserPreset (const juce::File& libraryRoot, const juce::var& preset, juce::String& error);
 bool saveFavorites (const juce::File& libraryRoot, const juce::StringArray& favorites, juce::String& error);
 bool savePlaylists (const juce::File& libraryRoot, const juce::var& playlists, juce::String& error);

@@ -1,5 +1,6 @@
 #include "core/processor/SuvelProcessor.h"
 
+#include "core/library/FileReading.h"
 #include "core/library/FileReplacement.h"
 #include "core/text/JsonText.h"
 #include "core/library/LibraryFiles.h"
@@ -334,15 +335,16 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
 bool SuvelProcessor::importPresetFile (const juce::File& file, bool artistCollection)
 {
     std::lock_guard<std::mutex> lock (stateLock);
-    const auto size = file.getSize();
+    juce::MemoryBlock bytes;
 
-    if (size == 0 || size > maxImportBytes)
+    // A folder, FIFO or device has no size of its own to judge, like a missing file.
+    if (suvel::readRegularFile (file, maxImportBytes, bytes) != suvel::FileRead::ok || bytes.isEmpty())
     {
         statusMessage = "Invalid preset size";
         return false;
     }
 
-    auto preset = suvel::parseJsonText (file.loadFileAsString());
+    auto preset = suvel::parseJsonFile (bytes);
 
     if (auto* record = preset.getDynamicObject())
         record->setProperty ("artistCollection", artistCollection);

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the preset import, as a file the user chose.
 
-#include "core/text/JsonText.h"
+#include "core/library/FileReading.h"
 #include "core/library/LibraryFiles.h"
 #include "tests/fuzz/FuzzHarness.h"
 
@@ -13,7 +13,9 @@ namespace
 void loadAsStoredPreset (SuvelProcessor& processor, const juce::File& file)
 {
     const auto sizeBefore = processor.presetList.size();
-    auto record = suvel::parseJsonText (file.loadFileAsString());
+    juce::MemoryBlock bytes;
+    suvel::readRegularFile (file, suvel::maxLibraryRecordBytes, bytes);
+    auto record = suvel::parseJsonFile (bytes);
     const bool accepted = processor.addUserPreset (record, false, false);
     suvel::fuzz::require (processor.presetList.size() == sizeBefore + (accepted ? 1 : 0));
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer in a build folder of their own and runs each
-# for a bounded time on a scratch copy of its checked-in seed corpus. Fails on the first crash,
-# leak or time-out (the reproducer lands in <build>/fuzz-artifacts).
+# Builds the fuzz targets with clang and libFuzzer in a build folder of their own, runs the host
+# state tests (the table of hostile state blocks among them) under AddressSanitizer, then runs each
+# target for a bounded time on a scratch copy of its checked-in seed corpus, with its dictionary
+# (<target>.dict) where it has one. Fails on the first crash, leak or time-out (the reproducer lands
+# in <build>/fuzz-artifacts; keep it in the seeds as regression_*).
 #
 #   SUVEL_FUZZ_SECONDS    longest run time per target (default 60)
 #   SUVEL_FUZZ_SEED       libFuzzer seed (default 1): with a fixed seed every run explores the same
@@ -25,7 +27,7 @@ fi
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DSUVEL_BUILD_FUZZERS=ON -DSUVEL_BUILD_TESTS=OFF -DSUVEL_BUILD_BENCHMARKS=OFF "${launcher[@]}"
-cmake --build "$build" -j"$jobs" --target suvel_fuzz_state suvel_fuzz_import
+cmake --build "$build" -j"$jobs" --target suvel_fuzz_state suvel_fuzz_import suvel_fuzz_state_table
 
 # The targets write only into temporary folders; keep even those away from the real home.
 scratch="$(mktemp -d)"
@@ -33,14 +35,22 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$HOME" "$build/fuzz-artifacts"
 
+# The table of hostile state blocks (and the other state tests) under AddressSanitizer.
+echo "== state tests under AddressSanitizer"
+"$build/suvel_fuzz_state_table" --gtest_brief=1
+
 seed="${SUVEL_FUZZ_SEED:-1}"
 declare -A runs=([state]="${SUVEL_FUZZ_STATE_RUNS:-150000}" [import]="${SUVEL_FUZZ_IMPORT_RUNS:-6000}")
 
 for target in state import; do
     corpus="$scratch/corpus-$target"
     mkdir -p "$corpus"
+    dictionary=()
+    if [[ -f "$here/$target.dict" ]]; then
+        dictionary=(-dict="$here/$target.dict")
+    fi
     echo "== fuzzing $target: ${runs[$target]} inputs, seed $seed, at most ${seconds}s"
-    "$build/suvel_fuzz_$target" "$corpus" "$here/${target}_seeds" \
+    "$build/suvel_fuzz_$target" "$corpus" "$here/${target}_seeds" "${dictionary[@]}" \
         -seed="$seed" -runs="${runs[$target]}" \
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$build/fuzz-artifacts/$target-"

@@ -1,8 +1,12 @@
 #include "Wine.h"
 
 #include "core/library/LibraryFiles.h"
+#include "SpecialFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -25,6 +29,12 @@ protected:
     {
         ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
         ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+    }
+
+    void writeBytes (const juce::File& file, const std::string& bytes) const
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     }
 
     juce::String read (const juce::String& name) const { return root.getChildFile (name).loadFileAsString(); }
@@ -86,6 +96,8 @@ TEST_F (LibraryFilesTest, SkipsFilesThatCannotHoldAPreset)
     write (presets().getChildFile ("6-kept.json"), "{\"name\": \"kept\"}");
     write (presets().getChildFile ("7-leftover.json.tmp-1a2b3c4d"), "{\"name\": \"leftover\"}");
     ASSERT_TRUE (presets().getChildFile ("8-folder.json").createDirectory().wasOk());
+    writeBytes (presets().getChildFile ("9-overlong.json"), "{\"name\": \"\xc0\xaf\"}");
+    ASSERT_EQ (suvel::test::makeSpecialFile (suvel::test::SpecialFile::fifo, presets().getChildFile ("9-fifo.json")), "");
 
     const auto loaded = suvel::loadUserPresets (root);
 
@@ -109,6 +121,17 @@ TEST_F (LibraryFilesTest, FavoritesKeepShortUniqueStrings)
                + juce::String::repeatedString ("x", 65) + "\", \"qs2-cf-01\"]}");
 
     EXPECT_EQ (suvel::loadFavorites (root), (juce::StringArray { "QS2-CF-01", "", "qs2-cf-01" }));
+}
+
+TEST_F (LibraryFilesTest, TextThatIsNotStrictUtf8CountsAsNotJson)
+{
+    writeBytes (root.getChildFile ("Favorites.json"), "{\"ids\": [\"a\", \"\xc0\xaf\"]}");
+    writeBytes (root.getChildFile ("Playlists.json"), "[{\"name\": \"Gig \xed\xa0\x80\", \"ids\": []}]");
+    writeBytes (root.getChildFile ("Preferences.json"), "{\"tunerA4\": 432, \"x\": \"\xf4\x90\x80\x80\"}");
+
+    EXPECT_TRUE (suvel::loadFavorites (root).isEmpty());
+    EXPECT_EQ (playlistNames (suvel::loadPlaylists (root)), defaultNames);
+    EXPECT_EQ (suvel::loadTunerReference (root), 440);
 }
 
 TEST_F (LibraryFilesTest, FavoritesFileOverOneMegabyteIsIgnored)
@@ -245,16 +268,58 @@ TEST_F (LibraryFilesTest, RecordsOverTwoMegabytesAreRefusedAndTheOldFileStays)
     EXPECT_TRUE (error.isEmpty());
 }
 
-TEST_F (LibraryFilesTest, AFileWhereTheFolderMustBeFailsWithTheSystemMessage)
+TEST_F (LibraryFilesTest, AFileWhereAFolderMustBeIsNamedInTheLibrarysWords)
 {
-    write (root.getParentDirectory().getChildFile ("blocker"), "x");
-    ASSERT_TRUE (root.getParentDirectory().getChildFile ("blocker").moveFileTo (root));
+    const auto quor = root.getParentDirectory();
+    const auto presetRecord = juce::var (new juce::DynamicObject());
+    presetRecord.getDynamicObject()->setProperty ("id", "0123456789abcdef0123456789abcdef");
 
+    struct Case { const char* what; juce::File blocker; std::function<bool (juce::String&)> save; juce::String message; };
+    const Case cases[] = {
+        { "library folder", root, [this] (juce::String& e) { return suvel::saveFavorites (root, { "a" }, e); },
+          "The Suvel library folder is a file: " + root.getFullPathName() },
+        { "presets folder", presets(), [&] (juce::String& e) { return suvel::saveUserPreset (root, presetRecord, e); },
+          "The Suvel presets folder is a file: " + presets().getFullPathName() },
+        { "folder above the library", quor, [this] (juce::String& e) { return suvel::saveTunerReference (root, 432, e); },
+          "The Suvel library folder cannot be made inside a file: " + quor.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        quor.deleteRecursively();
+        write (c.blocker, "x");
+
+        juce::String error;
+        EXPECT_FALSE (c.save (error)) << c.what;
+        EXPECT_EQ (error, c.message) << c.what;
+        EXPECT_EQ (c.blocker.loadFileAsString(), "x") << c.what;
+    }
+}
+
+TEST_F (LibraryFilesTest, AnUnusableFileIsKeptOnceEvenWhenTheWritesFail)
+{
+    write (root.getChildFile ("Favorites.json"), "not json");
+    juce::StringArray tooMany;
+    for (int i = 0; i < 60000; ++i)
+        tooMany.add (juce::Uuid().toString());
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        juce::String error;
+        EXPECT_FALSE (suvel::saveFavorites (root, tooMany, error));
+        EXPECT_EQ (error, "Library record exceeds 2 MB");
+    }
+
+    const auto kept = root.findChildFiles (juce::File::findFiles, false, "Favorites.json.unreadable-*");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (kept[0].loadFileAsString(), "not json");
+    EXPECT_EQ (read ("Favorites.json"), "not json");
+
+    // A usable file, or none at all, needs no copy.
     juce::String error;
-    EXPECT_FALSE (suvel::saveFavorites (root, { "a" }, error));
-    EXPECT_FALSE (error.isEmpty());
-    EXPECT_TRUE (root.existsAsFile());
-    EXPECT_EQ (root.loadFileAsString(), "x");
+    ASSERT_TRUE (suvel::savePlaylists (root, juce::Array<juce::var>(), error));
+    ASSERT_TRUE (suvel::savePlaylists (root, juce::Array<juce::var>(), error));
+    EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, "Playlists.json.unreadable-*").size(), 0);
 }
 
 TEST_F (LibraryFilesTest, AFolderWhereTheFileMustBeCannotBeReplaced)

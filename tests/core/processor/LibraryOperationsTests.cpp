@@ -2,6 +2,10 @@
 #include "PresetRecords.h"
 #include "TestSupport.h"
 
+#include <functional>
+#include <regex>
+#include <string>
+
 namespace
 {
 const juce::String playlistMessage (juce::CharPointer_UTF8 ("Use up to 8 playlists with unique names (1\xe2\x80\x93" "40 characters)."));
@@ -12,6 +16,20 @@ protected:
     void SetUp() override { processor->presetList = suvel::test::makePresetList (3); }
 
     juce::File file (const char* name) const { return library.getFile().getChildFile (name); }
+
+    juce::Array<juce::File> keptCopies (const juce::String& name) const
+    {
+        auto copies = library.getFile().findChildFiles (juce::File::findFiles, false, name + ".unreadable-*");
+        copies.sort();
+        return copies;
+    }
+
+    static std::string bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        return bytes.toString().toStdString();
+    }
 
     juce::StringArray playlistNames() const
     {
@@ -154,11 +172,97 @@ TEST (LibraryOperationsFailure, AFailedWriteLeavesMemoryAndDiskAsTheyWere)
     {
         processor->statusMessage.clear();
         EXPECT_FALSE (c.operation()) << c.what;
-        EXPECT_NE (processor->getStatusMessage(), "") << c.what;
+        EXPECT_EQ (processor->getStatusMessage(), "The Suvel library folder is a file: " + root.getFullPathName()) << c.what;
     }
 
     EXPECT_EQ (processor->favorites, favourites);
     EXPECT_EQ (juce::JSON::toString (processor->playlists), playlists);
     EXPECT_EQ (processor->tunerReference.load(), 440);
     EXPECT_EQ (root.loadFileAsString(), "in the way");
+}
+
+TEST_F (LibraryOperationsTest, AFileThatCouldNotBeUsedIsKeptBesideItBeforeTheFirstChange)
+{
+    juce::String nine = "[";
+    for (int i = 0; i < 9; ++i)
+        nine << (i > 0 ? ", " : "") << "{\"name\": \"L" << i << "\", \"ids\": []}";
+    nine << "]";
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::function<bool (SuvelProcessor&)> change;
+    };
+    const Case cases[] = {
+        { "Playlists.json", nine.toStdString(), [] (SuvelProcessor& p) { return p.addPlaylist ("Gig " + juce::String (p.playlists.size())); } },
+        { "Favorites.json", "{\"ids\": [\"QS2-TS-01\"], \"pad\": \"" + std::string (1048576, 'x') + "\"}",
+          [] (SuvelProcessor& p) { return p.toggleFavorite ("QS2-TS-02"); } },
+        { "Preferences.json", "{\"tunerA4\": 432,", [] (SuvelProcessor& p) { return p.setTunerReference (445); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto target = file (c.name);
+        ASSERT_TRUE (target.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        // Loading stays silent and leaves the file alone.
+        auto reopened = suvel::test::makeProcessor (library.getFile());
+        reopened->presetList = suvel::test::makePresetList (3);
+        EXPECT_EQ (reopened->getStatusMessage(), "") << c.name;
+        EXPECT_EQ (keptCopies (c.name).size(), 0) << c.name;
+
+        ASSERT_TRUE (c.change (*reopened)) << c.name << ": " << reopened->getStatusMessage();
+        const auto kept = keptCopies (c.name);
+        ASSERT_EQ (kept.size(), 1) << c.name;
+        EXPECT_TRUE (std::regex_match (kept[0].getFileName().toStdString(),
+                                       std::regex (std::string (c.name) + "\\.unreadable-[0-9]{8}-[0-9]{6}")))
+            << kept[0].getFileName();
+        EXPECT_EQ (bytesOf (kept[0]), c.bytes) << c.name;
+        EXPECT_NE (bytesOf (target), c.bytes) << c.name;
+
+        // The file is usable now: the next change keeps nothing more.
+        ASSERT_TRUE (c.change (*reopened)) << c.name;
+        EXPECT_EQ (keptCopies (c.name).size(), 1) << c.name;
+    }
+}
+
+TEST_F (LibraryOperationsTest, AKeptCopyNeverReplacesAnEarlierOne)
+{
+    // Earlier copies under this second's name and the next few seconds' names.
+    juce::Array<juce::File> earlier;
+    const auto now = juce::Time::getCurrentTime();
+    for (int second = 0; second < 4; ++second)
+    {
+        const auto name = "Favorites.json.unreadable-" + (now + juce::RelativeTime::seconds (second)).formatted ("%Y%m%d-%H%M%S");
+        earlier.add (file (name.toRawUTF8()));
+        ASSERT_TRUE (earlier.getLast().replaceWithText ("earlier " + juce::String (second)));
+    }
+
+    ASSERT_TRUE (file ("Favorites.json").replaceWithText ("not json"));
+    auto reopened = suvel::test::makeProcessor (library.getFile());
+    ASSERT_TRUE (reopened->toggleFavorite ("QS2-TS-01"));
+
+    for (int second = 0; second < 4; ++second)
+        EXPECT_EQ (earlier[second].loadFileAsString(), "earlier " + juce::String (second));
+
+    const auto kept = keptCopies ("Favorites.json");
+    ASSERT_EQ (kept.size(), 5);
+    int holdingTheOldBytes = 0;
+    for (const auto& copy : kept)
+        holdingTheOldBytes += copy.loadFileAsString() == "not json" ? 1 : 0;
+    EXPECT_EQ (holdingTheOldBytes, 1);
+}
+
+TEST_F (LibraryOperationsTest, ASpecialFileIsKeptAsItIsWithoutBeingRead)
+{
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file ("Favorites.json"), false));
+    auto reopened = suvel::test::makeProcessor (library.getFile());
+
+    ASSERT_TRUE (reopened->toggleFavorite ("QS2-TS-01"));
+    const auto kept = keptCopies ("Favorites.json");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_TRUE (kept[0].isSymbolicLink());
+    EXPECT_EQ (kept[0].getLinkedTarget(), juce::File ("/dev/zero"));
+    EXPECT_EQ (suvel::loadFavorites (library.getFile()), (juce::StringArray { "QS2-TS-01" }));
 }

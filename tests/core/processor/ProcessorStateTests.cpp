@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -349,4 +351,75 @@ TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrip
     const auto again = stateOf (*processor);
     processor->setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
+}
+
+TEST_F (HostStateTest, TextThatIsNotStrictUtf8IsCorruptWhereverItStands)
+{
+    const auto valid = xmlOf (stateOf (*processor))->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
+    moveAwayFromDefaults();
+
+    struct Form { const char* what; std::string bytes; };
+    const Form forms[] = {
+        { "overlong 2-byte solidus", "\xc0\xaf" },
+        { "overlong 2-byte U+007F", "\xc1\xbf" },
+        { "overlong 2-byte less-than", "\xc0\xbc" },
+        { "overlong 3-byte", "\xe0\x81\xa3" },
+        { "overlong 3-byte U+07FF", "\xe0\x9f\xbf" },
+        { "overlong 4-byte", "\xf0\x80\x81\xa3" },
+        { "overlong 4-byte U+FFFF", "\xf0\x8f\xbf\xbf" },
+        { "high surrogate", "\xed\xa0\x80" },
+        { "low surrogate", "\xed\xbf\xbf" },
+        { "surrogate pair", "\xed\xa0\xbd\xed\xb8\x80" },
+        { "U+110000", "\xf4\x90\x80\x80" },
+        { "lead f5", "\xf5\x80\x80\x80" },
+        { "5-byte form", "\xf8\x88\x80\x80\x80" },
+        { "6-byte form", "\xfc\x84\x80\x80\x80\x80" },
+        { "truncated 2-byte", "\xc3" },
+        { "truncated 3-byte", "\xe2\x82" },
+        { "truncated 4-byte", "\xf0\x9f\x8e" },
+        { "lone continuation", "\x80" },
+        { "byte fe", "\xfe" },
+    };
+
+    // Where the bytes go: after the first occurrence of the marker, or at the very end of the text.
+    struct Place { const char* what; const char* after; };
+    const Place places[] = {
+        { "preset name", "presetName=\"" },
+        { "element name", "<Suvel" },
+        { "attribute name", " schema" },
+        { "parameter id", "id=\"input." },
+        { "end of the text", nullptr },
+    };
+
+    for (const auto& form : forms)
+    {
+        for (const auto& place : places)
+        {
+            auto text = valid;
+            const auto at = place.after != nullptr ? text.find (place.after) + std::strlen (place.after) : text.size();
+            ASSERT_LE (at, text.size());
+            text.insert (at, form.bytes);
+
+            const auto what = std::string (form.what) + " in the " + place.what;
+            expectRefused (blockOfBytes (text.data(), text.size()), "Corrupt project state", what.c_str());
+        }
+    }
+
+    // Long enough that a copy sized by the decoded characters overruns far past its buffer.
+    auto text = valid;
+    std::string overlong;
+    for (int i = 0; i < 100000; ++i)
+        overlong += "\xf0\x80\x81\xa3";
+    text.insert (text.find ("presetName=\"") + 12, overlong);
+    ASSERT_GT (text.size(), 400000u);
+    expectRefused (blockOfBytes (text.data(), text.size()), "Corrupt project state", "400 KB of overlong forms");
+
+    // The shortest forms at each length's edges are text like any other.
+    auto edges = valid;
+    edges.insert (edges.find ("presetName=\"") + 12, "\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
+                                                     "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf");
+    const auto block = blockOfBytes (edges.data(), edges.size());
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getPresetName().length(), 8 + 4); // the eight characters, then "Init"
 }

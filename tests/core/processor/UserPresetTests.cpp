@@ -1,5 +1,6 @@
 #include "core/library/LibraryFiles.h"
 #include "PresetRecords.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 #include <limits>
@@ -9,6 +10,7 @@ namespace
 using suvel::test::makeObject;
 using suvel::test::makePresetList;
 using suvel::test::makePresetRecord;
+using suvel::test::SpecialFile;
 
 juce::DynamicObject& objectOf (const juce::var& v)
 {
@@ -44,6 +46,20 @@ protected:
         auto file = library.getFile().getChildFile ("chosen").getChildFile (name);
         file.getParentDirectory().createDirectory();
         file.replaceWithText (text, false, false, "\n");
+        return file;
+    }
+
+    juce::File writeBytes (const juce::String& name, const std::string& bytes) const
+    {
+        auto file = chosenFile (name);
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    }
+
+    juce::File special (SpecialFile kind, const juce::String& name) const
+    {
+        auto file = chosenFile (name);
+        EXPECT_EQ (suvel::test::makeSpecialFile (kind, file), "") << name;
         return file;
     }
 
@@ -240,6 +256,13 @@ TEST_F (UserPresetTest, ImportRefusesFilesOfTheWrongSizeOrForm)
         { "an array", writeFile ("array.json", "[{}]"), "Invalid or unsupported preset schema" },
         { "deeply nested", writeFile ("deep.json", juce::String::repeatedString ("[", 1000000)),
           "Invalid or unsupported preset schema" },
+        { "overlong UTF-8", writeBytes ("overlong.json", "{\"name\": \"\xc0\xaf\"}"), "Invalid or unsupported preset schema" },
+        { "encoded surrogate", writeBytes ("surrogate.json", "{\"name\": \"\xed\xa0\x80\"}"),
+          "Invalid or unsupported preset schema" },
+        { "a FIFO", special (SpecialFile::fifo, "fifo.json"), "Invalid preset size" },
+        { "a link to /dev/zero", special (SpecialFile::linkToZero, "zero.json"), "Invalid preset size" },
+        { "a socket", special (SpecialFile::socket, "socket.json"), "Invalid preset size" },
+        { "a folder", special (SpecialFile::folder, "folder.json"), "Invalid preset size" },
     };
 
     for (const auto& c : cases)
@@ -258,7 +281,7 @@ TEST_F (UserPresetTest, ImportThatCannotReachTheLibraryChangesNothing)
     presetsFolder().replaceWithText ("a file where the folder must be");
 
     EXPECT_FALSE (processor->importPresetFile (file, true));
-    EXPECT_NE (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getStatusMessage(), "The Suvel presets folder is a file: " + presetsFolder().getFullPathName());
     EXPECT_EQ (listSize(), 3);
     EXPECT_TRUE (presetsFolder().existsAsFile());
 }
@@ -386,8 +409,8 @@ TEST_F (UserPresetTest, SaveWhoseLibraryCopyFailsKeepsTheFileAndTheList)
     const auto file = chosenFile ("Kept.json");
 
     EXPECT_FALSE (processor->savePresetFile (file));
-    EXPECT_TRUE (processor->getStatusMessage().startsWith ("Preset file saved, but local library failed: "));
-    EXPECT_GT (processor->getStatusMessage().length(), juce::String ("Preset file saved, but local library failed: ").length());
+    EXPECT_EQ (processor->getStatusMessage(), "Preset file saved, but local library failed: The Suvel presets folder is a file: "
+                                                  + presetsFolder().getFullPathName());
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (listSize(), 3);
     EXPECT_EQ (processor->presetIndex.load(), -1);

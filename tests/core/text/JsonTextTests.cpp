@@ -127,6 +127,10 @@ TEST (JsonText, ParseGivesVoidForTextThatIsNotJson)
     EXPECT_TRUE (suvel::parseJsonText ("{\"a\": 1}").isObject());
     EXPECT_TRUE (suvel::parseJsonText (juce::String::fromUTF8 ("[\"\xff\"]", 5)).isVoid());
     EXPECT_TRUE (suvel::parseJsonText (juce::String::fromUTF8 ("[\"\xc4\x8d\"]", 6)).isArray());
+
+    // overlong forms and encoded surrogates are not UTF-8 either
+    EXPECT_TRUE (suvel::parseJsonText (juce::String::fromUTF8 ("[\"\xc0\xaf\"]", 6)).isVoid());
+    EXPECT_TRUE (suvel::parseJsonText (juce::String::fromUTF8 ("[\"\xed\xa0\x80\"]", 7)).isVoid());
 }
 
 TEST (JsonText, CopyThroughTextIsDeep)

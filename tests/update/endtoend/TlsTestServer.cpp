@@ -101,16 +101,14 @@ void TlsTestServer::handle (int socket)
     const auto head = request.upToFirstOccurrenceOf ("\r\n\r\n", false, false);
     const auto target = head.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
 
-    TestResponse response;
+    const auto response = [&]
     {
         const std::lock_guard<std::mutex> lock (mutex);
         requests.add (head);
         const auto found = responses.find (target);
-        if (found != responses.end())
-            response = found->second;
-        else
-            response.status = 404;
-    }
+        // Copied by construction: the framework's assignment copies an empty body through a null pointer.
+        return found != responses.end() ? found->second : TestResponse { 404 };
+    }();
 
     const auto length = response.contentLength >= 0 ? response.contentLength : (juce::int64) response.body.getSize();
     const auto header = "HTTP/1.1 " + juce::String (response.status) + " Test\r\n" + "Content-Length: "

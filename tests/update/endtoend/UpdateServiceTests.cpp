@@ -56,8 +56,12 @@ namespace
     protected:
         void SetUp() override
         {
-            if (environment.problem.isNotEmpty())
-                GTEST_FAIL() << "test environment: " << environment.problem;
+            if (environment.trust.refused && ! mustRunEveryTest())
+                GTEST_SKIP() << "The test certificate authority is trusted only inside a private mount namespace, "
+                                "which this system refuses (" << environment.trust.problem << ").";
+
+            if (! environment.trust.worked())
+                GTEST_FAIL() << "test environment: " << environment.trust.problem;
 
             server = std::make_unique<TlsTestServer> (environment.file ("trusted-server.pem"),
                                                       environment.file ("trusted-server.key"));
@@ -198,6 +202,24 @@ TEST_F (UpdateServiceEndToEnd, ReleaseAnswersThatOfferNothing)
         answerRelease (c.body, c.status);
         check (*service);
         EXPECT_EQ (service->getUpdateStatus(), c.expected) << c.body << " " << c.status;
+        EXPECT_FALSE (service->isUpdateAvailable());
+    }
+}
+
+TEST_F (UpdateServiceEndToEnd, ReleaseAnswersThatAreNotUtf8AreNoAnswer)
+{
+    // An overlong quotation mark would close the token early and read as "nothing published";
+    // a sequence cut off at the end would send the parser past the body.
+    const std::string bodies[] = { "{\"token\": \"\xc0\xa2}", "{\"token\": \"\xf0" };
+
+    for (const auto& body : bodies)
+    {
+        auto service = makeService();
+        TestResponse response;
+        response.body = juce::MemoryBlock (body.data(), body.size());
+        server->setResponse (releasePath, response);
+        check (*service);
+        EXPECT_EQ (service->getUpdateStatus(), "No newer verified update available (or service unreachable).");
         EXPECT_FALSE (service->isUpdateAvailable());
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateMounts.h"
+
 #include <juce_core/juce_core.h>
 
 namespace suvel::test
@@ -9,7 +11,7 @@ namespace suvel::test
 struct UpdateTestEnvironment
 {
     juce::File folder;
-    juce::String problem; // empty when the environment is ready
+    MountAttempt trust; // trusting the test certificate authority inside this process only
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 

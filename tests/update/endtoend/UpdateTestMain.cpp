@@ -3,6 +3,7 @@
 // mount namespace: the authority's certificate is bind-mounted over the system's bundle there, so
 // nothing outside this process ever sees or trusts it.
 
+#include "PrivateMounts.h"
 #include "TestFolders.h"
 #include "UpdateTestEnvironment.h"
 
@@ -13,9 +14,6 @@
 #if ! JUCE_WINDOWS
 
 #include <csignal>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace suvel::test
 {
@@ -56,21 +54,17 @@ namespace
                            folder);
     }
 
-    juce::String trustOnlyInsideThisProcess (const juce::File& authority)
+    MountAttempt trustOnlyInsideThisProcess (const juce::File& authority)
     {
         const char* bundle = "/etc/ssl/certs/ca-certificates.crt";
 
-        if (geteuid() != 0)
-            return "needs root to make a private mount namespace";
-        if (unshare (CLONE_NEWNS) != 0)
-            return "unshare failed: " + juce::String (strerror (errno));
-        if (mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "making mounts private failed: " + juce::String (strerror (errno));
+        if (auto attempt = enterPrivateMountNamespace(); ! attempt.worked())
+            return attempt;
         if (! juce::File (bundle).existsAsFile())
-            return juce::String ("no system certificate bundle at ") + bundle;
+            return MountAttempt::failure (juce::String ("no system certificate bundle at ") + bundle);
         if (mount (authority.getFullPathName().toRawUTF8(), bundle, nullptr, MS_BIND, nullptr) != 0)
-            return "bind mount failed: " + juce::String (strerror (errno));
-        return {};
+            return systemCallFailed ("bind mount");
+        return MountAttempt::ok();
     }
 } // namespace
 
@@ -92,9 +86,9 @@ int main (int argc, char** argv)
     environment.folder = usePrivateHome ("suvel-update-test-");
 
     if (! makeAuthorityAndServer (environment.folder, "trusted") || ! makeAuthorityAndServer (environment.folder, "rogue"))
-        environment.problem = "could not make test certificates with openssl";
+        environment.trust = MountAttempt::failure ("could not make test certificates with openssl");
     else
-        environment.problem = trustOnlyInsideThisProcess (environment.folder.getChildFile ("trusted-ca.pem"));
+        environment.trust = trustOnlyInsideThisProcess (environment.folder.getChildFile ("trusted-ca.pem"));
 
     int result = 0;
     {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace suvel
+{
+
+/** What became of reading a file. */
+enum class FileRead
+{
+    ok,
+    missing,     // nothing at that path (or a folder above it is missing or a file)
+    notRegular,  // a folder, FIFO, socket or device, also when reached through a link
+    tooLarge,    // more bytes than the limit
+    failed       // the system refused to open or read it; the stream's status says why
+};
+
+/** A regular file read from the start, never more than a given number of bytes.
+
+    Every file the program reads comes from outside: a user or another program may have put a
+    FIFO, a socket, a device or a link to one where a file should be. Those are refused before
+    anything is opened, and again on what was opened (so a swap in between changes nothing); the
+    open itself never blocks, and the stream ends after the limit whatever the size said. */
+class RegularFileInputStream : public juce::InputStream
+{
+public:
+    RegularFileInputStream (const juce::File& file, juce::int64 byteLimit);
+    ~RegularFileInputStream() override;
+
+    FileRead getOpenResult() const noexcept { return openResult; }
+    const juce::Result& getStatus() const noexcept { return status; }
+
+    /** The size the file had when it was opened. */
+    juce::int64 getTotalLength() override { return size; }
+    bool isExhausted() override;
+    int read (void* destBuffer, int maxBytesToRead) override;
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override;
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle;
+    FileRead openResult = FileRead::failed;
+    juce::Result status = juce::Result::ok();
+    juce::int64 limit = 0, size = 0, position = 0;
+    bool endReached = false;
+
+    JUCE_DECLARE_NON_COPYABLE (RegularFileInputStream)
+};
+
+/** Reads the whole of a regular file of at most maxBytes into `bytes` (which is left empty
+    unless the result is ok). At most maxBytes + 1 bytes are read. */
+FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+
+/** The JSON value of a file's bytes: UTF-8 without, or with a leading, byte-order mark, parsed
+    like any text from outside (parseJsonText). Bytes that are not strict UTF-8 give void, as
+    text that is not JSON does. */
+juce::var parseJsonFile (const juce::MemoryBlock& bytes);
+
+} // namespace suvel

@@ -1,0 +1,91 @@
+#include "core/library/FileReading.h"
+#include "SpecialFiles.h"
+#include "TestSupport.h"
+
+#include <string>
+
+namespace
+{
+using suvel::FileRead;
+using suvel::test::SpecialFile;
+
+class RegularFileReading : public ::testing::Test
+{
+protected:
+    juce::File write (const juce::String& name, const std::string& bytes) const
+    {
+        auto file = folder.getFile().getChildFile (name);
+        EXPECT_TRUE (bytes.empty() ? file.create().wasOk() : file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    }
+
+    suvel::test::TemporaryFolder folder;
+};
+} // namespace
+
+TEST_F (RegularFileReading, RefusesEverythingButRegularFilesAtOnce)
+{
+    for (const auto& special : suvel::test::specialFiles)
+    {
+        const auto file = folder.getFile().getChildFile (juce::String (special.name).replaceCharacter (' ', '-'));
+        if (! suvel::test::specialFileMade (special, suvel::test::makeSpecialFile (special.kind, file)))
+            continue;
+
+        juce::MemoryBlock bytes ("left over", 9);
+        const auto expected = special.kind == SpecialFile::danglingLink ? FileRead::missing : FileRead::notRegular;
+
+        EXPECT_EQ (suvel::readRegularFile (file, 1024, bytes), expected) << special.name;
+        EXPECT_TRUE (bytes.isEmpty()) << special.name;
+    }
+}
+
+TEST_F (RegularFileReading, ReadsAtMostTheLimitOfARegularFile)
+{
+    const auto file = write ("ten.json", "0123456789");
+    juce::MemoryBlock bytes;
+
+    EXPECT_EQ (suvel::readRegularFile (file, 10, bytes), FileRead::ok);
+    EXPECT_EQ (bytes.toString(), "0123456789");
+    EXPECT_EQ (suvel::readRegularFile (file, 9, bytes), FileRead::tooLarge);
+    EXPECT_TRUE (bytes.isEmpty());
+    EXPECT_EQ (suvel::readRegularFile (folder.getFile().getChildFile ("absent.json"), 10, bytes), FileRead::missing);
+    EXPECT_EQ (suvel::readRegularFile (file.getChildFile ("below-a-file.json"), 10, bytes), FileRead::missing);
+    EXPECT_EQ (suvel::readRegularFile (write ("empty.json", ""), 10, bytes), FileRead::ok);
+    EXPECT_TRUE (bytes.isEmpty());
+
+    // A link to a regular file is read like the file.
+    const auto link = folder.getFile().getChildFile ("link.json");
+    ASSERT_TRUE (file.createSymbolicLink (link, false));
+    EXPECT_EQ (suvel::readRegularFile (link, 10, bytes), FileRead::ok);
+    EXPECT_EQ (bytes.toString(), "0123456789");
+
+    // The stream ends at its limit whatever the file holds beyond it.
+    suvel::RegularFileInputStream in (file, 4);
+    char piece[16] = {};
+    EXPECT_EQ (in.read (piece, (int) sizeof (piece)), 4);
+    EXPECT_EQ (in.read (piece, (int) sizeof (piece)), 0);
+    EXPECT_TRUE (in.isExhausted());
+    EXPECT_EQ (std::string (piece, 4), "0123");
+}
+
+TEST_F (RegularFileReading, JsonFilesMustBeStrictUtf8)
+{
+    struct Case { const char* what; std::string bytes; bool isJson; };
+    const Case cases[] = {
+        { "plain", "{\"a\": \"\xc4\x8d\"}", true },
+        { "after a byte-order mark", "\xef\xbb\xbf{\"a\": 1}", true },
+        { "overlong solidus", "{\"a\": \"\xc0\xaf\"}", false },
+        { "encoded surrogate", "{\"a\": \"\xed\xa0\x80\"}", false },
+        { "above U+10FFFF", "{\"a\": \"\xf4\x90\x80\x80\"}", false },
+        { "truncated at the end", "{\"a\": 1}\xe2\x82", false },
+        { "Windows-1252", "{\"a\": \"caf\xe9\"}", false },
+        { "UTF-16", std::string ("\xff\xfe{\0}\0", 6), false },
+        { "empty", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::MemoryBlock bytes (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (suvel::parseJsonFile (bytes).isObject(), c.isJson) << c.what;
+    }
+}

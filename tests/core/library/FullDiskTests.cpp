@@ -1,0 +1,206 @@
+#include "core/library/LibraryFiles.h"
+#include "PresetRecords.h"
+#include "PrivateMounts.h"
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using suvel::test::makePresetRecord;
+
+const juce::String noSpace = std::strerror (ENOSPC);
+
+/** A small tmpfs of this test's own, in a mount namespace of its own. */
+class NearlyFullDisk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto attempt = suvel::test::mountTmpfs (disk(), 2 * 1024 * 1024);
+
+        if (attempt.refused && ! suvel::test::mustRunEveryTest())
+            GTEST_SKIP() << "These tests mount a small tmpfs in a private mount namespace, which this system refuses ("
+                         << attempt.problem << ").";
+
+        ASSERT_TRUE (attempt.worked()) << attempt.problem;
+        mounted = true;
+    }
+
+    void TearDown() override
+    {
+        if (mounted)
+            ::umount2 (disk().getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    juce::File disk() const { return scratch.getFile().getChildFile ("disk"); }
+    juce::File filler() const { return disk().getChildFile ("filler"); }
+
+    /** Fills the disk up, then frees whole pages until exactly `freeBytes` are left. */
+    void fillLeaving (juce::int64 freeBytes) const
+    {
+        const int descriptor = ::open (filler().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE (descriptor, 0);
+
+        const std::vector<char> block (65536, 'f');
+        while (::write (descriptor, block.data(), block.size()) > 0)
+        {
+        }
+
+        struct stat info {};
+        ASSERT_EQ (::fstat (descriptor, &info), 0);
+        ASSERT_EQ (::ftruncate (descriptor, info.st_size - (off_t) freeBytes), 0);
+        ::close (descriptor);
+
+        struct statvfs space {};
+        ASSERT_EQ (::statvfs (disk().getFullPathName().toRawUTF8(), &space), 0);
+        ASSERT_EQ ((juce::int64) space.f_bavail * (juce::int64) space.f_frsize, freeBytes);
+    }
+
+    /** Every file under the folder with its bytes. */
+    static std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> contents;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+            entry.getFile().loadFileAsData (contents[entry.getFile().getFullPathName()]);
+
+        return contents;
+    }
+
+    static juce::StringArray temporaryFilesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.tmp-*", juce::File::findFiles))
+            names.add (entry.getFile().getFullPathName());
+
+        return names;
+    }
+
+    suvel::test::TemporaryFolder scratch;
+    bool mounted = false;
+    const bool diskMade = disk().createDirectory().wasOk();
+};
+
+/** A preset record whose file takes several pages, with the key that a save carries along. */
+juce::var largePresetRecord()
+{
+    auto record = makePresetRecord ("QS2-XX-01", "Large");
+    record.getDynamicObject()->setProperty ("authoredOverrides", juce::String::repeatedString ("o", 12000));
+    return record;
+}
+
+juce::StringArray manyIds (int count)
+{
+    juce::StringArray ids;
+    for (int i = 0; i < count; ++i)
+        ids.add (juce::Uuid().toString());
+    return ids;
+}
+} // namespace
+
+TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
+{
+    ASSERT_TRUE (diskMade);
+    const auto outside = scratch.getFile().getChildFile ("outside");
+    ASSERT_TRUE (outside.createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& library, SuvelProcessor&)> prepare;
+        std::function<bool (const juce::File& library, SuvelProcessor&)> operation;
+        juce::String message;
+    };
+
+    const auto importable = outside.getChildFile ("import.json");
+    ASSERT_TRUE (importable.replaceWithText (juce::JSON::toString (largePresetRecord())));
+
+    auto makeLargePresetCurrent = [importable] (const juce::File&, SuvelProcessor& p)
+    {
+        ASSERT_TRUE (p.importPresetFile (importable, false)) << p.getStatusMessage();
+        p.presetIndex = p.presetList.size() - 1;
+    };
+
+    const Case cases[] = {
+        { "favourites",
+          [] (const juce::File& library, SuvelProcessor& p)
+          {
+              juce::String error;
+              ASSERT_TRUE (suvel::saveFavorites (library, manyIds (300), error));
+              p.favorites = suvel::loadFavorites (library);
+          },
+          [] (const juce::File&, SuvelProcessor& p) { return p.toggleFavorite ("QS2-CF-01"); }, noSpace },
+        { "playlists",
+          [] (const juce::File& library, SuvelProcessor& p)
+          {
+              juce::Array<juce::var> lists;
+              for (auto* name : { "Gig", "Studio", "Home" })
+              {
+                  juce::Array<juce::var> ids;
+                  for (const auto& id : manyIds (100))
+                      ids.add (id);
+                  lists.add (suvel::test::makeObject ({ { "name", name }, { "ids", ids } }));
+              }
+              juce::String error;
+              ASSERT_TRUE (suvel::savePlaylists (library, lists, error));
+              p.playlists = suvel::loadPlaylists (library);
+          },
+          [] (const juce::File&, SuvelProcessor& p) { return p.addPlaylist ("Rehearsal"); }, noSpace },
+        { "import",
+          [importable] (const juce::File&, SuvelProcessor& p) { ASSERT_TRUE (p.importPresetFile (importable, false)); },
+          [importable] (const juce::File&, SuvelProcessor& p) { return p.importPresetFile (importable, true); }, noSpace },
+        { "save, chosen file", makeLargePresetCurrent,
+          [] (const juce::File& library, SuvelProcessor& p) { return p.savePresetFile (library.getSiblingFile ("Chosen.suvel.json")); },
+          "Preset write failed" },
+        { "save, library copy", makeLargePresetCurrent,
+          [outside] (const juce::File&, SuvelProcessor& p) { return p.savePresetFile (outside.getChildFile ("Mine.json")); },
+          "Preset file saved, but local library failed: " + noSpace },
+    };
+
+    int row = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto folder = disk().getChildFile ("row-" + juce::String (row++));
+        const auto library = folder.getChildFile ("library");
+        auto processor = suvel::test::makeProcessor (library);
+        c.prepare (library, *processor);
+        ASSERT_FALSE (HasFatalFailure()) << c.what;
+
+        // The chosen file of a save on the disk is in place before the disk fills.
+        library.getSiblingFile ("Chosen.suvel.json").replaceWithText ("an earlier save");
+
+        const auto before = contentsOf (folder);
+        const auto presets = processor->presetList.size();
+        const auto favourites = processor->favorites;
+        const auto playlists = juce::JSON::toString (processor->playlists);
+        fillLeaving (4096);
+
+        EXPECT_FALSE (c.operation (library, *processor)) << c.what;
+        EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
+
+        EXPECT_TRUE (contentsOf (folder) == before) << c.what << ": the old files changed";
+        EXPECT_EQ (temporaryFilesIn (disk()), juce::StringArray()) << c.what;
+        EXPECT_EQ (temporaryFilesIn (outside), juce::StringArray()) << c.what;
+        EXPECT_EQ (processor->presetList.size(), presets) << c.what;
+        EXPECT_EQ (processor->favorites, favourites) << c.what;
+        EXPECT_EQ (juce::JSON::toString (processor->playlists), playlists) << c.what;
+
+        ASSERT_TRUE (filler().deleteFile());
+    }
+
+    // A later start finds what was there before.
+    EXPECT_EQ (suvel::loadFavorites (disk().getChildFile ("row-0/library")).size(), 300);
+    EXPECT_EQ (suvel::loadPlaylists (disk().getChildFile ("row-1/library")).size(), 3);
+}
