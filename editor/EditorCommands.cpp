@@ -2,7 +2,7 @@
 
 #include "editor/SuvelEditor.h"
 
-#include "editor/AdvancedControls.h"
+#include "editor/widgets/AdvancedControls.h"
 
 #include <utility>
 

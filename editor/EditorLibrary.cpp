@@ -2,8 +2,8 @@
 
 #include "editor/SuvelEditor.h"
 
-#include "editor/PresetBrowserModel.h"
-#include "editor/PresetRowPainter.h"
+#include "editor/library/PresetBrowserModel.h"
+#include "editor/library/PresetRowPainter.h"
 
 using namespace suvel;
 

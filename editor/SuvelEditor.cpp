@@ -1,7 +1,7 @@
 #include "editor/SuvelEditor.h"
 
-#include "editor/AdvancedControls.h"
-#include "editor/TunerPanel.h"
+#include "editor/widgets/AdvancedControls.h"
+#include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
 using namespace suvel;

@@ -2,8 +2,8 @@
 
 #include "core/Resources.h"
 #include "core/processor/SuvelProcessor.h"
-#include "editor/PageWidgets.h"
-#include "editor/SuvelLook.h"
+#include "editor/pages/PageWidgets.h"
+#include "editor/look/SuvelLook.h"
 #include "search/SearchResult.h"
 #include "search/ToneSearch.h"
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "editor/AdvancedControls.h"
+#include "editor/widgets/AdvancedControls.h"
 #include "editor/SuvelEditor.h"
-#include "editor/TunerPanel.h"
+#include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
 #include <future>

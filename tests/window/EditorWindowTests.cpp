@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "editor/SuvelEditor.h"
-#include "editor/TunerPanel.h"
+#include "editor/widgets/TunerPanel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "editor/AdvancedControls.h"
+#include "editor/widgets/AdvancedControls.h"
 
-#include "editor/SuvelLook.h"
+#include "editor/look/SuvelLook.h"
 
 namespace suvel
 {

@@ -1,6 +1,6 @@
-#include "editor/PageWidgets.h"
+#include "editor/pages/PageWidgets.h"
 
-#include "editor/SuvelLook.h"
+#include "editor/look/SuvelLook.h"
 
 namespace suvel
 {

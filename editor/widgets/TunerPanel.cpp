@@ -1,7 +1,7 @@
-#include "editor/TunerPanel.h"
+#include "editor/widgets/TunerPanel.h"
 
-#include "editor/PanelPalette.h"
-#include "editor/TunerReading.h"
+#include "editor/look/PanelPalette.h"
+#include "editor/widgets/TunerReading.h"
 
 namespace suvel
 {

@@ -1,6 +1,6 @@
-#include "editor/SuvelControl.h"
+#include "editor/widgets/SuvelControl.h"
 
-#include "editor/SuvelLook.h"
+#include "editor/look/SuvelLook.h"
 
 #include <cmath>
 

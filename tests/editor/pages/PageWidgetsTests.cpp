@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "editor/PageWidgets.h"
-#include "editor/SuvelLook.h"
+#include "editor/pages/PageWidgets.h"
+#include "editor/look/SuvelLook.h"
 
 namespace
 {

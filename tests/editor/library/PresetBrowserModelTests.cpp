@@ -1,4 +1,4 @@
-#include "editor/PresetBrowserModel.h"
+#include "editor/library/PresetBrowserModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/EmbeddedFonts.h"
+#include "editor/look/EmbeddedFonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

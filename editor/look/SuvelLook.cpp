@@ -1,4 +1,4 @@
-#include "editor/SuvelLook.h"
+#include "editor/look/SuvelLook.h"
 
 #include <cmath>
 

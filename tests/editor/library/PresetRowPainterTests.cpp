@@ -1,6 +1,6 @@
 #include "PanelTestSupport.h"
 
-#include "editor/PresetRowPainter.h"
+#include "editor/library/PresetRowPainter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "editor/SuvelControl.h"
-#include "editor/SuvelLook.h"
+#include "editor/widgets/SuvelControl.h"
+#include "editor/look/SuvelLook.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "editor/FontFileTables.h"
+#include "editor/look/FontFileTables.h"
 
 #include <algorithm>
 

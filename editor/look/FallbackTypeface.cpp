@@ -1,4 +1,4 @@
-#include "editor/FallbackTypeface.h"
+#include "editor/look/FallbackTypeface.h"
 
 namespace suvel
 {

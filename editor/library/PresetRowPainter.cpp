@@ -1,7 +1,7 @@
-#include "editor/PresetRowPainter.h"
+#include "editor/library/PresetRowPainter.h"
 
-#include "editor/PanelPalette.h"
-#include "editor/PresetBrowserModel.h"
+#include "editor/look/PanelPalette.h"
+#include "editor/library/PresetBrowserModel.h"
 
 namespace suvel
 {

@@ -1,7 +1,7 @@
 // The button and switch drawing of SuvelLook: text-button backgrounds by "chrome", icons by text,
 // and the two toggle-button forms (slide switch and footswitch).
 
-#include "editor/SuvelLook.h"
+#include "editor/look/SuvelLook.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/processor/SuvelProcessor.h"
-#include "editor/SuvelControl.h"
+#include "editor/widgets/SuvelControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
-#include "editor/EmbeddedFonts.h"
-#include "editor/FallbackTypeface.h"
-#include "editor/FontFileTables.h"
-#include "editor/SuvelLook.h"
+#include "editor/look/EmbeddedFonts.h"
+#include "editor/look/FallbackTypeface.h"
+#include "editor/look/FontFileTables.h"
+#include "editor/look/SuvelLook.h"
 
 #include "SuvelFontData.h"
 

@@ -1,6 +1,6 @@
-#include "editor/EmbeddedFonts.h"
+#include "editor/look/EmbeddedFonts.h"
 
-#include "editor/FallbackTypeface.h"
+#include "editor/look/FallbackTypeface.h"
 
 #include "SuvelFontData.h"
 

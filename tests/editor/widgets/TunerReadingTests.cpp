@@ -1,4 +1,4 @@
-#include "editor/TunerReading.h"
+#include "editor/widgets/TunerReading.h"
 
 #include <gtest/gtest.h>
 

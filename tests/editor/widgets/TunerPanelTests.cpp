@@ -1,7 +1,7 @@
 #include "PanelTestSupport.h"
 #include "TestSupport.h"
 
-#include "editor/TunerPanel.h"
+#include "editor/widgets/TunerPanel.h"
 
 using namespace suvel;
 using namespace suvel::test;

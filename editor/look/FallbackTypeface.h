@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FontFileTables.h"
+#include "editor/look/FontFileTables.h"
 
 #include <juce_graphics/juce_graphics.h>
 
