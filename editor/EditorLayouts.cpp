@@ -8,8 +8,8 @@ namespace
 {
 const char* const tabCaptions[] = { "INPUT", "AMP", "CAB", "FX", "MOD", "OUTPUT" };
 const char* const pedalNames[] = { "GATE", "CHORUS", "DELAY", "REVERB" };
-const char* const pedalKnobs[] = { "gate.threshold", "chorus.mix", "delay.mix", "reverb.mix" };
-const char* const pedalSwitches[] = { "gate.enabled", "chorus.enabled", "delay.enabled", "reverb.enabled" };
+const int pedalKnobs[] = { ParameterIndex::gateThreshold, ParameterIndex::chorusMix, ParameterIndex::delayMix, ParameterIndex::reverbMix };
+const int pedalSwitches[] = { ParameterIndex::gateEnabled, ParameterIndex::chorusEnabled, ParameterIndex::delayEnabled, ParameterIndex::reverbEnabled };
 
 const char* const sectionDescriptions[] = {
     "A quieter signal.\nLet each note breathe.",
@@ -18,11 +18,11 @@ const char* const sectionDescriptions[] = {
     "Space and depth.\nLet your notes linger.",
 };
 
-const char* const sectionControls[4][5] = {
-    { "gate.threshold", "gate.attack", "gate.hold", "gate.release", "gate.range" },
-    { "chorus.rate", "chorus.depth", "chorus.mix", "chorus.lowcut", "chorus.highcut" },
-    { "delay.time", "delay.feedback", "delay.mix", "delay.lowcut", "delay.highcut" },
-    { "reverb.type", "reverb.decay", "reverb.predelay", "reverb.mix", "reverb.highcut" },
+const int sectionControls[4][5] = {
+    { ParameterIndex::gateThreshold, ParameterIndex::gateAttack, ParameterIndex::gateHold, ParameterIndex::gateRelease, ParameterIndex::gateRange },
+    { ParameterIndex::chorusRate, ParameterIndex::chorusDepth, ParameterIndex::chorusMix, ParameterIndex::chorusLowcut, ParameterIndex::chorusHighcut },
+    { ParameterIndex::delayTime, ParameterIndex::delayFeedback, ParameterIndex::delayMix, ParameterIndex::delayLowcut, ParameterIndex::delayHighcut },
+    { ParameterIndex::reverbType, ParameterIndex::reverbDecay, ParameterIndex::reverbPredelay, ParameterIndex::reverbMix, ParameterIndex::reverbHighcut },
 };
 } // namespace
 
@@ -33,16 +33,16 @@ void SuvelEditor::buildHeaderAndFooter()
     addPageButton ("<", { 433, 27, 32, 38 }, [this] { onPreviousPreset(); }, false);
     addPageButton (">", { 949, 27, 32, 38 }, [this] { onNextPreset(); }, false);
     addCaption ("BYPASS", { 333, 839, 64, 35 }, 12.0f);
-    addParameterControl ("global.bypass", { 392, 833, 82, 48 }, true);
+    addParameterControl (ParameterIndex::globalBypass, { 392, 833, 82, 48 }, true);
 
     for (int i = 0; i < 6; ++i)
         addPageButton (tabCaptions[i], { 1045 + 71 * i, 25, 68, 44 }, [this, i] { onPageTab (i); }, i == currentPage);
 
     addPageButton ("Settings", { 1495, 25, 88, 42 }, [this] { onSettingsClicked(); }, currentPage == EditorPage::Settings);
     addCaption ("INPUT", { 40, 838, 64, 38 }, 13.0f);
-    addParameterControl ("input.mode", { 107, 833, 218, 48 }, true);
-    addParameterControl ("tempo.bpm", { 646, 833, 130, 48 }, true);
-    addParameterControl ("tempo.source", { 792, 833, 132, 48 }, true);
+    addParameterControl (ParameterIndex::inputMode, { 107, 833, 218, 48 }, true);
+    addParameterControl (ParameterIndex::tempoBpm, { 646, 833, 130, 48 }, true);
+    addParameterControl (ParameterIndex::tempoSource, { 792, 833, 132, 48 }, true);
 
     auto* click = addPageButton ("Click", { 930, 838, 48, 36 }, [this] { onMetronomeClicked(); },
                                  processor.metronomeEnabled.load());
@@ -75,37 +75,37 @@ void SuvelEditor::buildSoundPage()
 
 void SuvelEditor::buildInputPage()
 {
-    addParameterControl ("input.trim", { 35, 600, 175, 194 }, false);
-    addParameterControl ("gate.enabled", { 230, 599, 180, 70 }, false);
-    addParameterControl ("gate.threshold", { 244, 665, 150, 135 }, false);
-    addParameterControl ("input.impedance", { 460, 610, 180, 180 }, false);
-    addParameterControl ("input.mode", { 685, 633, 222, 115 }, false);
-    addParameterControl ("input.lowcut", { 965, 610, 164, 180 }, false);
-    addParameterControl ("input.phase", { 1160, 605, 160, 85 }, false);
-    addParameterControl ("input.mono", { 1160, 700, 160, 85 }, false);
+    addParameterControl (ParameterIndex::inputTrim, { 35, 600, 175, 194 }, false);
+    addParameterControl (ParameterIndex::gateEnabled, { 230, 599, 180, 70 }, false);
+    addParameterControl (ParameterIndex::gateThreshold, { 244, 665, 150, 135 }, false);
+    addParameterControl (ParameterIndex::inputImpedance, { 460, 610, 180, 180 }, false);
+    addParameterControl (ParameterIndex::inputMode, { 685, 633, 222, 115 }, false);
+    addParameterControl (ParameterIndex::inputLowcut, { 965, 610, 164, 180 }, false);
+    addParameterControl (ParameterIndex::inputPhase, { 1160, 605, 160, 85 }, false);
+    addParameterControl (ParameterIndex::inputMono, { 1160, 700, 160, 85 }, false);
     addCaption ("RAW INPUT", { 1380, 610, 180, 30 }, 18.0f);
 }
 
 void SuvelEditor::buildAmpPage()
 {
-    const char* const knobs[] = { "amp.gain", "amp.bass", "amp.middle", "amp.treble", "amp.presence" };
+    const int knobs[] = { ParameterIndex::ampGain, ParameterIndex::ampBass, ParameterIndex::ampMiddle, ParameterIndex::ampTreble, ParameterIndex::ampPresence };
     for (int k = 0; k < 5; ++k)
         addParameterControl (knobs[k], { 40 + 162 * k, 618, 140, 180 }, false);
 
-    addParameterControl ("amp.master", { 850, 606, 156, 192 }, false);
-    addParameterControl ("amp.channel", { 1036, 618, 190, 90 }, false);
-    addParameterControl ("amp.blend", { 1245, 618, 140, 180 }, false);
-    addParameterControl ("amp.level", { 1430, 618, 140, 180 }, false);
-    addParameterControl ("amp.enabled", { 1078, 720, 100, 65 }, false);
+    addParameterControl (ParameterIndex::ampMaster, { 850, 606, 156, 192 }, false);
+    addParameterControl (ParameterIndex::ampChannel, { 1036, 618, 190, 90 }, false);
+    addParameterControl (ParameterIndex::ampBlend, { 1245, 618, 140, 180 }, false);
+    addParameterControl (ParameterIndex::ampLevel, { 1430, 618, 140, 180 }, false);
+    addParameterControl (ParameterIndex::ampEnabled, { 1078, 720, 100, 65 }, false);
 }
 
 void SuvelEditor::buildCabPage()
 {
-    addParameterControl ("cab.model", { 80, 190, 208, 82 }, false);
+    addParameterControl (ParameterIndex::cabModel, { 80, 190, 208, 82 }, false);
     addCaption ("PROCEDURAL VOICING\n\nCabinet, microphone and position shape the tone. Original IR recordings pending.",
                 { 72, 284, 230, 146 }, 16.0f);
-    addParameterControl ("cab.mic1", { 1334, 190, 208, 82 }, false);
-    addParameterControl ("cab.mic2", { 1334, 367, 208, 82 }, false);
+    addParameterControl (ParameterIndex::cabMic1, { 1334, 190, 208, 82 }, false);
+    addParameterControl (ParameterIndex::cabMic2, { 1334, 367, 208, 82 }, false);
 
     struct Cycler { int index; int leftX, rightX, y; };
     const Cycler cyclers[] = {
@@ -130,8 +130,8 @@ void SuvelEditor::buildCabPage()
     addCaption ("Mic voicing and off-axis colour", { 1320, 289, 235, 32 }, 14.0f);
     addCaption ("Blend both microphones in Advanced", { 1320, 466, 235, 32 }, 13.0f);
 
-    const char* const deck[] = { "cab.position1", "cab.position2", "cab.room", "cab.roomSize",
-                                 "cab.lowcut", "cab.highcut", "cab.level", "cab.mix" };
+    const int deck[] = { ParameterIndex::cabPosition1, ParameterIndex::cabPosition2, ParameterIndex::cabRoom, ParameterIndex::cabRoomSize,
+                                 ParameterIndex::cabLowcut, ParameterIndex::cabHighcut, ParameterIndex::cabLevel, ParameterIndex::cabMix };
     for (int k = 0; k < 8; ++k)
         addParameterControl (deck[k], { 35 + 194 * k, 609, 168, 184 }, false);
 }
@@ -173,29 +173,29 @@ void SuvelEditor::buildModulationPage()
     addCaption ("L I F E   I N   E V E R Y   N O T E", { 460, 173, 680, 26 }, 15.0f)
         ->setJustificationType (juce::Justification::centred);
 
-    addParameterControl ("chorus.mix", { 70, 195, 184, 184 }, false);
-    if (auto* chorusSwitch = addParameterControl ("chorus.enabled", { 112, 355, 125, 81 }, false))
+    addParameterControl (ParameterIndex::chorusMix, { 70, 195, 184, 184 }, false);
+    if (auto* chorusSwitch = addParameterControl (ParameterIndex::chorusEnabled, { 112, 355, 125, 81 }, false))
         chorusSwitch->getCaption().setText ({}, juce::dontSendNotification);
 
     addCaption ("T R E M O L O", { 60, 514, 255, 32 }, 17.0f)->setJustificationType (juce::Justification::centred);
-    addParameterControl ("mod.tremRate", { 32, 560, 150, 184 }, false);
-    addParameterControl ("mod.tremDepth", { 185, 560, 150, 184 }, false);
-    addParameterControl ("mod.width", { 1345, 190, 190, 185 }, false);
-    addParameterControl ("mod.motion", { 1280, 420, 142, 170 }, false);
-    addParameterControl ("mod.shimmer", { 1430, 420, 142, 170 }, false);
-    addParameterControl ("mod.blend", { 1360, 620, 160, 174 }, false);
+    addParameterControl (ParameterIndex::modTremRate, { 32, 560, 150, 184 }, false);
+    addParameterControl (ParameterIndex::modTremDepth, { 185, 560, 150, 184 }, false);
+    addParameterControl (ParameterIndex::modWidth, { 1345, 190, 190, 185 }, false);
+    addParameterControl (ParameterIndex::modMotion, { 1280, 420, 142, 170 }, false);
+    addParameterControl (ParameterIndex::modShimmer, { 1430, 420, 142, 170 }, false);
+    addParameterControl (ParameterIndex::modBlend, { 1360, 620, 160, 174 }, false);
 }
 
 void SuvelEditor::buildOutputPage()
 {
-    addParameterControl ("output.level", { 692, 236, 220, 244 }, false);
+    addParameterControl (ParameterIndex::outputLevel, { 692, 236, 220, 244 }, false);
 
-    const char* const deck[] = { "output.width", "output.mix", "output.mono", "output.phase", "output.limiter", "output.ceiling" };
+    const int deck[] = { ParameterIndex::outputWidth, ParameterIndex::outputMix, ParameterIndex::outputMono, ParameterIndex::outputPhase, ParameterIndex::outputLimiter, ParameterIndex::outputCeiling };
     for (int k = 0; k < 6; ++k)
         addParameterControl (deck[k], { 35 + 216 * k, 575, 175, 146 }, false);
 
-    addParameterControl ("output.routing", { 185, 733, 260, 80 }, false);
-    addParameterControl ("engine.quality", { 745, 733, 270, 80 }, false);
-    addParameterControl ("output.dither", { 1280, 733, 270, 80 }, false);
+    addParameterControl (ParameterIndex::outputRouting, { 185, 733, 260, 80 }, false);
+    addParameterControl (ParameterIndex::engineQuality, { 745, 733, 270, 80 }, false);
+    addParameterControl (ParameterIndex::outputDither, { 1280, 733, 270, 80 }, false);
     addCaption ("OUTPUT", { 1380, 577, 150, 30 }, 18.0f);
 }

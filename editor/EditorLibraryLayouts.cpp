@@ -46,7 +46,7 @@ void SuvelEditor::buildSettingsPage()
     addCaption ("A P P E A R A N C E", { 848, 269, 620, 34 }, 23.0f);
     addCaption ("Materials and proportions", { 848, 308, 620, 28 }, 17.0f);
     addCaption ("Amplifier finish", { 848, 361, 220, 40 }, 18.0f);
-    addParameterControl ("visual.ampVariant", { 1072, 356, 422, 50 }, true);
+    addParameterControl (ParameterIndex::visualAmpVariant, { 1072, 356, 422, 50 }, true);
     addCaption ("Interface scale", { 848, 431, 220, 40 }, 18.0f);
     addPageButton ("80%", { 1076, 431, 126, 40 }, [this] { onScaleClicked (1280, 720); }, false);
     addPageButton ("100%", { 1218, 431, 126, 40 }, [this] { onScaleClicked (1600, 900); }, false);
@@ -55,9 +55,9 @@ void SuvelEditor::buildSettingsPage()
 
     addCaption ("P R O C E S S I N G", { 100, 573, 540, 34 }, 23.0f);
     addCaption ("Quality", { 100, 631, 240, 40 }, 18.0f);
-    addParameterControl ("engine.quality", { 350, 626, 350, 50 }, true);
+    addParameterControl (ParameterIndex::engineQuality, { 350, 626, 350, 50 }, true);
     addCaption ("Oversampling", { 100, 692, 240, 40 }, 18.0f);
-    addParameterControl ("engine.oversampling", { 350, 687, 350, 50 }, true);
+    addParameterControl (ParameterIndex::engineOversampling, { 350, 687, 350, 50 }, true);
 
     addCaption ("U P D A T E S", { 848, 573, 640, 34 }, 23.0f);
     addCaption ("Look for a newer build of Orlavi Suvel and install it.", { 848, 628, 636, 34 }, 18.0f);

@@ -102,10 +102,10 @@ juce::TextButton* SuvelEditor::addPageButton (const juce::String& text, juce::Re
     return suvel::addPageButton (c, text, bounds, std::move (onClick), toggled);
 }
 
-SuvelControl* SuvelEditor::addParameterControl (const juce::String& parameterId, juce::Rectangle<int> bounds, bool compact)
+SuvelControl* SuvelEditor::addParameterControl (int parameterIndex, juce::Rectangle<int> bounds, bool compact)
 {
     auto c = canvas();
-    return suvel::addParameterControl (c, parameterId, bounds, compact);
+    return suvel::addParameterControl (c, parameterIndex, bounds, compact);
 }
 
 juce::Label* SuvelEditor::addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size)

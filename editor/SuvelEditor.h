@@ -116,7 +116,7 @@ private:
     // Widget factory, bound to this editor's canvas and page.
     juce::TextButton* addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
                                      std::function<void()> onClick, bool toggled);
-    suvel::SuvelControl* addParameterControl (const juce::String& parameterId, juce::Rectangle<int> bounds, bool compact);
+    suvel::SuvelControl* addParameterControl (int parameterIndex, juce::Rectangle<int> bounds, bool compact);
     juce::Label* addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size);
 
     // Layouts

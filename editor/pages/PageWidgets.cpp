@@ -1,5 +1,6 @@
 #include "editor/pages/PageWidgets.h"
 
+#include "core/parameters/ParameterIndex.h"
 #include "editor/look/SuvelLook.h"
 
 namespace suvel
@@ -92,27 +93,25 @@ juce::TextButton* addPageButton (PageCanvas& canvas, const juce::String& text, j
     return adopt (canvas, std::move (button), bounds);
 }
 
-SuvelControl* addParameterControl (PageCanvas& canvas, const juce::String& parameterId, juce::Rectangle<int> bounds,
-                                   bool compact)
+SuvelControl* addParameterControl (PageCanvas& canvas, int parameterIndex, juce::Rectangle<int> bounds, bool compact)
 {
-    const int index = indexOfParameter (parameterId);
-    if (index < 0)
+    if (! juce::isPositiveAndBelow (parameterIndex, numParameters))
         return nullptr;
 
-    auto control = std::make_unique<SuvelControl> (canvas.processor, index, compact);
+    auto control = std::make_unique<SuvelControl> (canvas.processor, parameterIndex, compact);
 
     if (canvas.page == pageModulation)
     {
-        constexpr int chorusMix = 39, tremRate = 62, tremDepth = 63, width = 66, blend = 69;
+        using namespace ParameterIndex;
         auto& props = control->getSlider().getProperties();
-        props.set (ControlStyle::diameter, index == chorusMix || index == width ? 110 : 94);
-        props.set (ControlStyle::coolAccent, index >= width && index <= blend);
+        props.set (ControlStyle::diameter, parameterIndex == chorusMix || parameterIndex == modWidth ? 110 : 94);
+        props.set (ControlStyle::coolAccent, parameterIndex >= modWidth && parameterIndex <= modBlend);
 
-        if (index == chorusMix)
+        if (parameterIndex == chorusMix)
             control->getCaption().setText ("CHORUS", juce::dontSendNotification);
-        else if (index == tremRate)
+        else if (parameterIndex == modTremRate)
             control->getCaption().setText ("RATE", juce::dontSendNotification);
-        else if (index == tremDepth)
+        else if (parameterIndex == modTremDepth)
             control->getCaption().setText ("DEPTH", juce::dontSendNotification);
     }
 

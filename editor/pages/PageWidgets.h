@@ -30,10 +30,10 @@ bool isCurrentPresetFavorite (const SuvelProcessor&);
 juce::TextButton* addPageButton (PageCanvas&, const juce::String& text, juce::Rectangle<int> bounds,
                                  std::function<void()> onClick, bool toggled);
 
-/** A SuvelControl for the registry id; nothing (and null) for an unknown id. On the Modulation
-    page the knob gets its diameter and accent and a few captions are shortened. */
-SuvelControl* addParameterControl (PageCanvas&, const juce::String& parameterId, juce::Rectangle<int> bounds,
-                                   bool compact);
+/** A SuvelControl for the parameter at this registry position (a ParameterIndex name); nothing (and
+    null) for a position outside the registry. On the Modulation page the knob gets its diameter and
+    accent and a few captions are shortened. */
+SuvelControl* addParameterControl (PageCanvas&, int parameterIndex, juce::Rectangle<int> bounds, bool compact);
 
 /** A label: "Georgia" at the size from 38 on, "Segoe UI" at 1.15 times the size below. */
 juce::Label* addCaption (PageCanvas&, const juce::String& text, juce::Rectangle<int> bounds, float size);

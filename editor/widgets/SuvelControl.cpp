@@ -1,5 +1,6 @@
 #include "editor/widgets/SuvelControl.h"
 
+#include "core/parameters/ParameterIndex.h"
 #include "editor/look/SuvelLook.h"
 
 #include <cmath>
@@ -9,22 +10,6 @@ namespace suvel
 
 namespace
 {
-constexpr int indexInputTrim = 0;
-constexpr int indexInputImpedance = 7;
-constexpr int indexInputMode = 8;
-constexpr int indexAmpEnabled = 12;
-constexpr int indexAmpMaster = 18;
-constexpr int indexCabMic1 = 25;
-constexpr int indexCabMic2 = 27;
-constexpr int indexDelayTime = 43;
-constexpr int indexDelaySync = 44;
-constexpr int indexTremRate = 62;
-constexpr int indexTremSync = 64;
-constexpr int indexShimmer = 68;
-constexpr int indexOutputLevel = 70;
-constexpr int indexLimiter = 75;
-constexpr int indexCeiling = 76;
-
 int decimalsForStep (float step)
 {
     return step >= 1.0f ? 0 : (step >= 0.1f ? 1 : 2);
@@ -76,12 +61,12 @@ bool SuvelControl::isEnabledFor (const SuvelProcessor& processor, int index)
 {
     switch (index)
     {
-        case indexInputImpedance: return processor.getParameterValue (indexInputMode) < 0.5f;
-        case indexShimmer:        return processor.getParameterValue (ParameterIndex::reverbEnabled) > 0.5f;
-        case indexCeiling:        return processor.getParameterValue (indexLimiter) > 0.5f;
-        case indexDelayTime:      return processor.getParameterValue (indexDelaySync) < 0.5f;
-        case indexTremRate:       return processor.getParameterValue (indexTremSync) < 0.5f;
-        default:                  return true;
+        case ParameterIndex::inputImpedance: return processor.getParameterValue (ParameterIndex::inputMode) < 0.5f;
+        case ParameterIndex::modShimmer:     return processor.getParameterValue (ParameterIndex::reverbEnabled) > 0.5f;
+        case ParameterIndex::outputCeiling:  return processor.getParameterValue (ParameterIndex::outputLimiter) > 0.5f;
+        case ParameterIndex::delayTime:      return processor.getParameterValue (ParameterIndex::delaySync) < 0.5f;
+        case ParameterIndex::modTremRate:    return processor.getParameterValue (ParameterIndex::modTremSync) < 0.5f;
+        default:                             return true;
     }
 }
 
@@ -93,7 +78,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     setName (entry.label);
 
     auto captionText = entry.label.toUpperCase();
-    if (parameterIndex == indexAmpEnabled)
+    if (parameterIndex == ParameterIndex::ampEnabled)
         captionText = "AMPLIFIER";
     else if (parameterIndex == ParameterIndex::chorusEnabled)
         captionText = "CHORUS";
@@ -127,8 +112,8 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         choiceBox.addItemList (entry.choices, 1);
         choiceBox.setName (entry.label);
         choiceBox.setColour (juce::ComboBox::arrowColourId, Palette::ink);
-        const bool procedural = parameterIndex == ParameterIndex::cabModel || parameterIndex == indexCabMic1
-                             || parameterIndex == indexCabMic2;
+        const bool procedural = parameterIndex == ParameterIndex::cabModel || parameterIndex == ParameterIndex::cabMic1
+                             || parameterIndex == ParameterIndex::cabMic2;
         choiceBox.setTooltip (procedural ? "Procedural development voicing. Original measured IRs are not installed."
                                          : entry.tooltip);
         addAndMakeVisible (choiceBox);
@@ -189,9 +174,9 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     }
 
     auto& props = slider.getProperties();
-    props.set (ControlStyle::largeKnob, parameterIndex == indexInputTrim || parameterIndex == indexAmpMaster
-                                            || parameterIndex == indexOutputLevel);
-    props.set (ControlStyle::outputKnob, parameterIndex == indexOutputLevel);
+    props.set (ControlStyle::largeKnob, parameterIndex == ParameterIndex::inputTrim || parameterIndex == ParameterIndex::ampMaster
+                                        || parameterIndex == ParameterIndex::outputLevel);
+    props.set (ControlStyle::outputKnob, parameterIndex == ParameterIndex::outputLevel);
 
     const bool sliderShown = slider.isVisible();
     if (compact && sliderShown && parameterIndex != ParameterIndex::tempoBpm)

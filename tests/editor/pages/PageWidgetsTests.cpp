@@ -97,31 +97,32 @@ TEST_F (PageWidgetsTest, ClickHandlerIsInstalled)
 TEST_F (PageWidgetsTest, ModulationPageSizesAndRenamesItsKnobs)
 {
     auto mod = canvasFor (4);
-    auto* chorus = addParameterControl (mod, "chorus.mix", { 70, 195, 184, 184 }, false);
+    auto* chorus = addParameterControl (mod, ParameterIndex::chorusMix, { 70, 195, 184, 184 }, false);
     ASSERT_NE (chorus, nullptr);
     EXPECT_EQ ((int) chorus->getSlider().getProperties()["diameter"], 110);
     EXPECT_FALSE ((bool) chorus->getSlider().getProperties()["coolAccent"]);
     EXPECT_EQ (chorus->getCaption().getText(), "CHORUS");
 
-    auto* motion = addParameterControl (mod, "mod.motion", { 1280, 420, 142, 170 }, false);
+    auto* motion = addParameterControl (mod, ParameterIndex::modMotion, { 1280, 420, 142, 170 }, false);
     EXPECT_EQ ((int) motion->getSlider().getProperties()["diameter"], 94);
     EXPECT_TRUE ((bool) motion->getSlider().getProperties()["coolAccent"]);
 
-    auto* rate = addParameterControl (mod, "mod.tremRate", { 32, 560, 150, 184 }, false);
+    auto* rate = addParameterControl (mod, ParameterIndex::modTremRate, { 32, 560, 150, 184 }, false);
     EXPECT_EQ (rate->getCaption().getText(), "RATE");
 
     auto fx = canvasFor (3);
-    auto* plain = addParameterControl (fx, "chorus.mix", { 575, 610, 185, 185 }, false);
+    auto* plain = addParameterControl (fx, ParameterIndex::chorusMix, { 575, 610, 185, 185 }, false);
     EXPECT_FALSE (plain->getSlider().getProperties().contains ("diameter"));
     EXPECT_FALSE (plain->getSlider().getProperties().contains ("coolAccent"));
     EXPECT_EQ (plain->getCaption().getText(), "MIX");
     EXPECT_EQ (plain->getBounds(), juce::Rectangle<int> (575, 610, 185, 185));
 }
 
-TEST_F (PageWidgetsTest, UnknownParameterAddsNothing)
+TEST_F (PageWidgetsTest, PositionOutsideTheRegistryAddsNothing)
 {
     auto canvas = canvasFor (1);
-    EXPECT_EQ (addParameterControl (canvas, "amp.volume", { 0, 0, 100, 100 }, false), nullptr);
+    for (int outside : { -1, numParameters })
+        EXPECT_EQ (addParameterControl (canvas, outside, { 0, 0, 100, 100 }, false), nullptr) << outside;
     EXPECT_TRUE (widgets.empty());
     EXPECT_EQ (content.getNumChildComponents(), 0);
 }
