@@ -115,35 +115,11 @@ void SuvelEditor::onTapTempo()
 
 void SuvelEditor::registerTap (double t)
 {
-    if (lastTapTime < 0.0 || t - lastTapTime > 3000.0)
+    if (const auto bpm = tapTempo.tap (t))
     {
-        lastTapTime = t;
-        tapIndex = 0;
-        tapCount = 0;
-        return;
+        processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
+        processor.setParameterValue (ParameterIndex::tempoBpm, *bpm);
     }
-
-    const double gap = t - lastTapTime;
-    if (gap < 200.0)
-        return; // a bounce: the next tap is measured from the last counted one
-
-    lastTapTime = t;
-    tapIntervals[(size_t) tapIndex] = gap;
-    tapIndex = (tapIndex + 1) % 4;
-    tapCount = juce::jmin (tapCount + 1, 4);
-
-    if (tapCount < 2)
-        return;
-
-    auto sorted = tapIntervals;
-    for (int i = 1; i < tapCount; ++i) // at most four values: an insertion sort
-        for (int j = i; j > 0 && sorted[(size_t) j] < sorted[(size_t) j - 1]; --j)
-            std::swap (sorted[(size_t) j], sorted[(size_t) j - 1]);
-    const double median = (tapCount % 2 == 1) ? sorted[(size_t) (tapCount / 2)]
-                                              : 0.5 * (sorted[(size_t) (tapCount / 2 - 1)] + sorted[(size_t) (tapCount / 2)]);
-
-    processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
-    processor.setParameterValue (ParameterIndex::tempoBpm, (float) (60000.0 / median));
 }
 
 //==============================================================================

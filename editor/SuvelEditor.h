@@ -2,6 +2,7 @@
 
 #include "core/Resources.h"
 #include "core/processor/SuvelProcessor.h"
+#include "editor/TapTempo.h"
 #include "editor/pages/PageWidgets.h"
 #include "editor/look/SuvelLook.h"
 #include "search/SearchResult.h"
@@ -240,10 +241,7 @@ private:
     std::unique_ptr<suvel::AdvancedControls> advancedControls;
     std::unique_ptr<suvel::UpdatePanel> updatePanel;
     bool updateNoticeShown = false;
-    std::array<double, 4> tapIntervals {};
-    double lastTapTime = -1.0;
-    int tapIndex = 0;
-    int tapCount = 0;
+    suvel::TapTempo tapTempo;
     juce::String shownPresetName;
     int shownVisualVariant = -1;
     std::array<float, 4> shownPedalStates { -1.0f, -1.0f, -1.0f, -1.0f };
