@@ -215,7 +215,7 @@ void SuvelEditor::onPresetNameClicked()
     else if (EditorPage::isSoundPage (currentPage))
         lastSoundPage = currentPage;
 
-    ++generation;
+    promptSearch.invalidate();
     currentPage = target;
     build();
     if (currentPage == EditorPage::TonePrompt && ! showingResults)
@@ -225,7 +225,7 @@ void SuvelEditor::onPresetNameClicked()
 
 void SuvelEditor::onSearchTextChanged()
 {
-    ++generation;
+    promptSearch.invalidate();
     if (currentPage == EditorPage::Presets)
     {
         librarySearchText = searchBox.getText();

@@ -3,38 +3,12 @@
 
 #include "editor/SuvelEditor.h"
 
-#include <chrono>
-
 using namespace suvel;
 
 namespace
 {
 constexpr const char* describeMessage = "Describe a sound to begin.";
 constexpr const char* invalidMessage = "Use 500 characters or fewer and at most four line breaks.";
-
-bool isReady (const std::future<SearchResult>& future)
-{
-    return future.valid() && future.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
-}
-
-/** The search thread's body: everything it needs was copied in, and nothing escapes it. */
-SearchResult runToneSearch (const SuvelEditor::SearchRunner& runner, const std::shared_ptr<ToneSearch>& search,
-                            const juce::String& text, const juce::String& collection,
-                            const juce::StringArray& favourites, const juce::StringArray& tags)
-{
-    try
-    {
-        if (runner)
-            return runner (search, text, collection, favourites, tags);
-        return search->search (text, collection, {}, favourites, tags);
-    }
-    catch (...)
-    {
-        SearchResult failed;
-        failed.status = "Invalid";
-        return failed;
-    }
-}
 
 juce::String conceptLabel (const juce::String& key)
 {
@@ -70,74 +44,54 @@ juce::String suvel::searchStatusMessage (const SearchResult& result)
 
 void SuvelEditor::scheduleLiveSearch()
 {
-    ++generation;
     showingResults = false;
     loadButton.setEnabled (false);
 
-    liveSearchArmed = currentPage == EditorPage::TonePrompt
-                   && (searchBox.getText().trim().isNotEmpty() || ! selectedTags.isEmpty());
-    liveSearchDue = juce::Time::getMillisecondCounterHiRes() + 300.0;
+    promptSearch.restartLiveSearch (currentPage == EditorPage::TonePrompt
+                                        && (searchBox.getText().trim().isNotEmpty() || ! selectedTags.isEmpty()),
+                                    juce::Time::getMillisecondCounterHiRes());
 
-    if (! liveSearchArmed)
+    if (! promptSearch.isArmed())
     {
         visibleRows.clear();
         selectedRow = -1;
         presetListBox.updateContent();
     }
 
-    statusLabel.setText (liveSearchArmed ? "Listening to your description..." : describeMessage, juce::dontSendNotification);
+    statusLabel.setText (promptSearch.isArmed() ? "Listening to your description..." : describeMessage,
+                         juce::dontSendNotification);
 }
 
 void SuvelEditor::beginSearch()
 {
-    liveSearchArmed = false;
+    promptSearch.disarm();
 
-    if (searchFuture.valid() && ! isReady (searchFuture))
+    if (promptSearch.isRunning())
     {
         // The worker runs to its end; its result is dropped because the generation moved.
-        ++generation;
+        promptSearch.invalidate();
         statusLabel.setText ("Cancelling search...", juce::dontSendNotification);
         return;
     }
 
     const auto text = searchBox.getText();
-    const auto intent = toneSearch->parsePrompt (text, selectedTags);
+    const auto intent = promptSearch.parsePrompt (text, selectedTags);
     if (intent.status == "Empty" || intent.status == "Invalid")
     {
         scheduleLiveSearch();
-        liveSearchArmed = false;
+        promptSearch.disarm();
         statusLabel.setText (intent.status == "Empty" ? describeMessage : invalidMessage, juce::dontSendNotification);
         return;
     }
 
     processor.promptText = text;
-    ++generation;
-    searchGeneration = generation;
     statusLabel.setText ("Searching installed development presets...", juce::dontSendNotification);
-
-    auto search = toneSearch;
-    const auto collection = collectionBox.getText();
-    const auto favourites = processor.favorites;
-    const auto tags = selectedTags;
-
     showingResults = false;
     loadButton.setEnabled (false);
     findButton.setButtonText ("Cancel");
 
-    if (searchThread.joinable())
-        searchThread.join(); // its result is ready or taken, so this waits only for the thread's end
-
-    std::packaged_task<SearchResult()> task ([runner = searchRunner, search, text, collection, favourites, tags]
-                                             { return runToneSearch (runner, search, text, collection, favourites, tags); });
-    searchFuture = task.get_future();
-
-    try
+    if (! promptSearch.start (text, collectionBox.getText(), processor.favorites, selectedTags))
     {
-        searchThread = std::thread (std::move (task));
-    }
-    catch (const std::system_error&)
-    {
-        searchFuture = {};
         findButton.setButtonText ("Find Presets");
         statusLabel.setText (describeMessage, juce::dontSendNotification);
     }
@@ -145,16 +99,16 @@ void SuvelEditor::beginSearch()
 
 void SuvelEditor::pollToneSearch()
 {
-    if (! isReady (searchFuture))
+    auto finished = promptSearch.takeFinished();
+    if (! finished.has_value())
         return;
 
-    auto result = searchFuture.get();
     findButton.setButtonText ("Find Presets");
 
-    if (generation != searchGeneration || currentPage != EditorPage::TonePrompt)
+    if (! finished->current || currentPage != EditorPage::TonePrompt)
         return; // a page change or newer input came in between
 
-    searchResult = std::move (result);
+    searchResult = std::move (finished->result);
     showingResults = true;
     visibleResultCount = 5;
     showSearchResults();
@@ -261,6 +215,5 @@ void SuvelEditor::onShowMoreClicked()
 void SuvelEditor::presetLibraryChanged()
 {
     // The saved or imported preset becomes searchable; a search still running is dropped.
-    ++generation;
-    toneSearch = std::make_shared<ToneSearch> (processor.presetList);
+    promptSearch.rebuildIndex (processor.presetList);
 }

@@ -15,14 +15,13 @@ juce::AffineTransform suvel::EditorCanvas::transformFor (int windowWidth, int wi
 
 //==============================================================================
 SuvelEditor::SuvelEditor (SuvelProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), processor (p), promptSearch (p.presetList)
 {
     setLookAndFeel (&look);
     addAndMakeVisible (content);
     content.setInterceptsMouseClicks (false, true);
 
     sharedPageImages = getPageImages();
-    toneSearch = std::make_shared<ToneSearch> (processor.presetList);
 
     searchBox.setFont (uiFont (20.0f));
     searchBox.setTextToShowWhenEmpty ("Describe tone, playing style, and effects...", Palette::mutedInk);
@@ -64,8 +63,7 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
 SuvelEditor::~SuvelEditor()
 {
     stopTimer();
-    if (searchThread.joinable())
-        searchThread.join(); // a running search is not interrupted: closing waits for it
+    promptSearch.waitForSearchThread(); // a running search is not interrupted: closing waits for it
     tunerPanel.reset();
     updatePanel.reset();
     juce::PopupMenu::dismissAllActiveMenus();
@@ -120,7 +118,7 @@ void SuvelEditor::setPage (int page)
     if (EditorPage::isSoundPage (currentPage))
         lastSoundPage = currentPage;
 
-    ++generation;
+    promptSearch.invalidate();
     currentPage = page;
     build();
 
@@ -207,7 +205,7 @@ void SuvelEditor::timerCallback()
     if (currentPage == EditorPage::TonePrompt)
     {
         // An armed live search waits for the one in flight to be collected above.
-        if (liveSearchArmed && juce::Time::getMillisecondCounterHiRes() >= liveSearchDue && ! searchFuture.valid())
+        if (promptSearch.isLiveSearchDue (juce::Time::getMillisecondCounterHiRes()))
             beginSearch();
 
         counterLabel.setText (juce::String (searchBox.getText().length()) + " / 500", juce::dontSendNotification);
@@ -253,7 +251,7 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
     {
         if (EditorPage::isSoundPage (currentPage))
             lastSoundPage = currentPage;
-        ++generation;
+        promptSearch.invalidate();
         currentPage = EditorPage::TonePrompt;
         build();
         if (! showingResults)
@@ -279,7 +277,8 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
 
     if (currentPage == EditorPage::TonePrompt)
     {
-        generation += 2;
+        promptSearch.invalidate();
+        promptSearch.invalidate();
         currentPage = EditorPage::Presets;
         build();
         repaint();
@@ -289,7 +288,7 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
     if (EditorPage::isSoundPage (currentPage))
         return false;
 
-    ++generation;
+    promptSearch.invalidate();
     currentPage = lastSoundPage;
     build();
     repaint();

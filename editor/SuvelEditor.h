@@ -4,6 +4,7 @@
 #include "core/processor/SuvelProcessor.h"
 #include "editor/TapTempo.h"
 #include "editor/pages/PageWidgets.h"
+#include "editor/prompt/PromptSearch.h"
 #include "editor/look/SuvelLook.h"
 #include "search/SearchResult.h"
 #include "search/ToneSearch.h"
@@ -101,12 +102,8 @@ public:
     /** Runs one tick of the 30 Hz timer at once. */
     void tick() { timerCallback(); }
 
-    /** What a search thread runs: by default the search over the index. Tests put their own in
-        place to hold a search in flight. */
-    using SearchRunner = std::function<suvel::SearchResult (const std::shared_ptr<suvel::ToneSearch>&, const juce::String& text,
-                                                            const juce::String& collection, const juce::StringArray& favourites,
-                                                            const juce::StringArray& tags)>;
-    void setSearchRunner (SearchRunner runner) { searchRunner = std::move (runner); }
+    /** The Tone Prompt's search: tests put their own runner in place to hold a search in flight. */
+    suvel::PromptSearch& getPromptSearch() noexcept { return promptSearch; }
 
 private:
     void timerCallback() override;
@@ -208,11 +205,8 @@ private:
     suvel::PageImages pageImages;
     std::shared_ptr<suvel::PageImages> sharedPageImages;
     bool pageImagesCopied = false;
-    std::shared_ptr<suvel::ToneSearch> toneSearch;
-    std::future<suvel::SearchResult> searchFuture;
-    std::thread searchThread;
+    suvel::PromptSearch promptSearch;
     suvel::SearchResult searchResult;
-    SearchRunner searchRunner;
     juce::TextEditor searchBox;
     juce::ListBox presetListBox { "Presets", this };
     juce::Label statusLabel;
@@ -224,8 +218,6 @@ private:
     juce::StringArray selectedTags;
     juce::String librarySearchText;
     bool showingResults = false;
-    bool liveSearchArmed = false;
-    double liveSearchDue = 0.0;
     std::vector<int> visibleRows;
     int selectedRow = -1;
     int currentPage = suvel::EditorPage::Amp;
@@ -234,8 +226,6 @@ private:
     int visibleResultCount = 5;
     juce::String categoryFilter { "All" };
     juce::String libraryView { "Presets" };
-    juce::uint64 generation = 0;
-    juce::uint64 searchGeneration = 0;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<suvel::TunerPanel> tunerPanel;
     std::unique_ptr<suvel::AdvancedControls> advancedControls;

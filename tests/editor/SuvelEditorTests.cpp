@@ -714,7 +714,7 @@ TEST_F (TonePromptTest, ALiveSearchArmedDuringASearchRunsAfterIt)
     const auto released = release.get_future().share();
     std::mutex searchedMutex;
     juce::StringArray searched;
-    editor->setSearchRunner ([&] (const std::shared_ptr<ToneSearch>& search, const juce::String& text,
+    editor->getPromptSearch().setRunner ([&] (const std::shared_ptr<ToneSearch>& search, const juce::String& text,
                                   const juce::String& collection, const juce::StringArray& favourites,
                                   const juce::StringArray& tags)
     {
