@@ -77,36 +77,6 @@ void SuvelEditor::onTunerClicked()
     toggleTuner();
 }
 
-void SuvelEditor::onUpdatePanelClicked()
-{
-    openUpdatePanel();
-}
-
-void SuvelEditor::onScaleClicked (int width, int height)
-{
-    setSize (width, height);
-}
-
-void SuvelEditor::onCycleChoice (int parameterIndex, int step)
-{
-    const int value = (int) processor.getParameterValue (parameterIndex);
-    processor.setParameterValue (parameterIndex, (float) ((value + step + 3) % 3));
-}
-
-void SuvelEditor::onFxSectionChanged (juce::ComboBox& selector)
-{
-    // The rebuild deletes the selector, so it must not run inside the selector's own callback.
-    const int section = selector.getSelectedId() - 1;
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SuvelEditor> (this), section]
-    {
-        if (safe == nullptr || safe->currentPage != EditorPage::Effects || ! juce::isPositiveAndBelow (section, 4))
-            return;
-        safe->fxSection = section;
-        safe->build();
-        safe->repaint();
-    });
-}
-
 //==============================================================================
 void SuvelEditor::onTapTempo()
 {
@@ -202,18 +172,7 @@ void SuvelEditor::onAdvancedClicked()
         return;
     }
 
-    juce::StringArray prefixes;
-    switch (currentPage)
-    {
-        case EditorPage::Input:      prefixes = { "input.", "gate." }; break;
-        case EditorPage::Amp:        prefixes = { "amp." }; break;
-        case EditorPage::Cab:        prefixes = { "cab." }; break;
-        case EditorPage::Effects:
-            prefixes.add (fxSection == 0 ? "gate." : fxSection == 1 ? "chorus." : fxSection == 2 ? "delay." : "reverb.");
-            break;
-        case EditorPage::Modulation: prefixes = { "mod.", "chorus." }; break;
-        default:                     prefixes = { "output." }; break;
-    }
+    const auto prefixes = soundPages[(size_t) juce::jlimit (0, 5, currentPage)]->advancedPrefixes();
 
     advancedControls = std::make_unique<AdvancedControls> (processor, prefixes);
     content.addAndMakeVisible (*advancedControls);

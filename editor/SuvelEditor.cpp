@@ -1,6 +1,13 @@
 #include "editor/SuvelEditor.h"
 
 #include "editor/widgets/AdvancedControls.h"
+#include "editor/pages/AmpPage.h"
+#include "editor/pages/CabPage.h"
+#include "editor/pages/EffectsPage.h"
+#include "editor/pages/InputPage.h"
+#include "editor/pages/ModulationPage.h"
+#include "editor/pages/OutputPage.h"
+#include "editor/pages/SettingsPage.h"
 #include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
@@ -22,6 +29,12 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
     content.setInterceptsMouseClicks (false, true);
 
     sharedPageImages = getPageImages();
+
+    PageHost& host = *this;
+    soundPages = { std::make_unique<InputPage> (processor, host, pageImages), std::make_unique<AmpPage> (processor, pageImages),
+                   std::make_unique<CabPage> (processor, pageImages), std::make_unique<EffectsPage> (processor, host, pageImages),
+                   std::make_unique<ModulationPage> (pageImages), std::make_unique<OutputPage> (processor, host, pageImages) };
+    settingsPage = std::make_unique<SettingsPage> (processor, host, pageImages);
 
     searchBox.setFont (uiFont (20.0f));
     searchBox.setTextToShowWhenEmpty ("Describe tone, playing style, and effects...", Palette::mutedInk);
@@ -88,28 +101,22 @@ void SuvelEditor::applyCanvasTransform()
     content.setTransform (EditorCanvas::transformFor (getWidth(), getHeight()));
 }
 
-PageCanvas SuvelEditor::canvas()
+void SuvelEditor::rebuildPage()
 {
-    return { processor, content, pageWidgets, currentPage };
+    build();
+    repaint();
 }
 
-juce::TextButton* SuvelEditor::addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
-                                              std::function<void()> onClick, bool toggled)
+void SuvelEditor::repaintCanvasArea (juce::Rectangle<float> area)
 {
-    auto c = canvas();
-    return suvel::addPageButton (c, text, bounds, std::move (onClick), toggled);
+    repaint (area.transformedBy (content.getTransform()).getSmallestIntegerContainer().expanded (2));
 }
 
-SuvelControl* SuvelEditor::addParameterControl (int parameterIndex, juce::Rectangle<int> bounds, bool compact)
+Page& SuvelEditor::pageShown()
 {
-    auto c = canvas();
-    return suvel::addParameterControl (c, parameterIndex, bounds, compact);
-}
-
-juce::Label* SuvelEditor::addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size)
-{
-    auto c = canvas();
-    return suvel::addCaption (c, text, bounds, size);
+    if (currentPage == EditorPage::Settings)
+        return *settingsPage;
+    return *soundPages[(size_t) juce::jlimit (0, 5, currentPage)];
 }
 
 //==============================================================================
@@ -147,15 +154,18 @@ void SuvelEditor::build()
     presetNameButton.setBounds (514, 22, 430, 48);
     presetNameButton.getProperties().set (ButtonChrome::preset, true);
 
-    buildHeaderAndFooter();
+    PageCanvas canvas (processor, content, pageWidgets, currentPage);
+    buildHeaderAndFooter (canvas);
 
     switch (currentPage)
     {
-        case EditorPage::Settings:   buildSettingsPage(); break;
-        case EditorPage::Presets:    buildLibrarySidebar(); buildPresetsPage(); break;
-        case EditorPage::TonePrompt: buildLibrarySidebar(); buildTonePromptPage(); break;
-        default:                     buildSoundPage(); break;
+        case EditorPage::Presets:    buildLibrarySidebar (canvas); buildPresetsPage (canvas); break;
+        case EditorPage::TonePrompt: buildLibrarySidebar (canvas); buildTonePromptPage (canvas); break;
+        default:                     pageShown().build (canvas); break;
     }
+
+    if (EditorPage::isSoundPage (currentPage))
+        canvas.addPageButton ("Advanced", { 378, 25, 44, 44 }, [this] { onAdvancedClicked(); }, false);
 
     if (tunerPanel != nullptr && tunerPanel->isVisible())
         tunerPanel->toFront (false);
@@ -212,27 +222,8 @@ void SuvelEditor::timerCallback()
         findButton.setEnabled (searchBox.getText().trim().isNotEmpty() || ! selectedTags.isEmpty());
     }
 
-    if (currentPage == EditorPage::Effects)
-    {
-        const int pedals[] = { ParameterIndex::gateEnabled, ParameterIndex::chorusEnabled,
-                               ParameterIndex::delayEnabled, ParameterIndex::reverbEnabled };
-        for (size_t i = 0; i < 4; ++i)
-        {
-            const float value = processor.getParameterValue (pedals[i]);
-            if (value != shownPedalStates[i]) // also true for a NaN entry
-            {
-                shownPedalStates[i] = value;
-                repaint();
-            }
-        }
-    }
-
-    if (currentPage == EditorPage::Input || currentPage == EditorPage::Output)
-    {
-        // Only the meters move: repainting their corner spares redrawing the artwork 30 times a second.
-        const juce::Rectangle<float> meters (1380.0f, currentPage == EditorPage::Input ? 625.0f : 590.0f, 175.0f, 170.0f);
-        repaint (meters.transformedBy (content.getTransform()).getSmallestIntegerContainer().expanded (2));
-    }
+    if (currentPage != EditorPage::Presets && currentPage != EditorPage::TonePrompt)
+        pageShown().tick();
 }
 
 //==============================================================================

@@ -3,7 +3,10 @@
 #include "core/Resources.h"
 #include "core/processor/SuvelProcessor.h"
 #include "editor/TapTempo.h"
-#include "editor/pages/PageWidgets.h"
+#include "editor/pages/EditorPage.h"
+#include "editor/pages/Page.h"
+#include "editor/pages/PageCanvas.h"
+#include "editor/pages/PageHost.h"
 #include "editor/prompt/PromptSearch.h"
 #include "editor/look/SuvelLook.h"
 #include "search/SearchResult.h"
@@ -20,15 +23,8 @@
 
 namespace suvel
 {
-/** The editor's pages; 0 to 5 are the sound pages. */
-namespace EditorPage
-{
-    enum Value : int { Input = 0, Amp, Cab, Effects, Modulation, Output, Presets, Settings, TonePrompt };
-    constexpr int count = 9;
-    inline bool isSoundPage (int page) { return page >= Input && page <= Output; }
-} // namespace EditorPage
-
 class AdvancedControls;
+class SettingsPage;
 class TunerPanel;
 class UpdatePanel;
 
@@ -60,7 +56,8 @@ juce::String searchStatusMessage (const SearchResult& result);
     widgets from scratch. */
 class SuvelEditor : public juce::AudioProcessorEditor,
                     private juce::Timer,
-                    public juce::ListBoxModel
+                    public juce::ListBoxModel,
+                    private suvel::PageHost
 {
 public:
     explicit SuvelEditor (SuvelProcessor&);
@@ -78,9 +75,9 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
     void returnKeyPressed (int lastRowSelected) override;
 
-    void setPage (int page);
-    int getCurrentPage() const noexcept { return currentPage; }
-    void openUpdatePanel();
+    void setPage (int page) override;
+    int getCurrentPage() const noexcept override { return currentPage; }
+    void openUpdatePanel() override;
     void toggleTuner();
 
     /** The canvas every widget sits on, and the widgets of the current page in creation order. */
@@ -109,41 +106,25 @@ private:
     void timerCallback() override;
     void build();
     void applyCanvasTransform();
-    suvel::PageCanvas canvas();
+    suvel::Page& pageShown();
 
-    // Widget factory, bound to this editor's canvas and page.
-    juce::TextButton* addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
-                                     std::function<void()> onClick, bool toggled);
-    suvel::SuvelControl* addParameterControl (int parameterIndex, juce::Rectangle<int> bounds, bool compact);
-    juce::Label* addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size);
+    // What the pages ask of the window
+    void rebuildPage() override;
+    void repaintCanvasArea (juce::Rectangle<float> area) override;
+    juce::Component& getWindow() noexcept override { return *this; }
+    void showMessageBox (juce::MessageBoxIconType, const juce::String& title, const juce::String& message) override;
 
     // Layouts
-    void buildHeaderAndFooter();
-    void buildSoundPage();
-    void buildInputPage();
-    void buildAmpPage();
-    void buildCabPage();
-    void buildEffectsPage();
-    void buildModulationPage();
-    void buildOutputPage();
-    void buildSettingsPage();
-    void buildLibrarySidebar();
-    void buildPresetsPage();
-    void buildTonePromptPage();
+    void buildHeaderAndFooter (suvel::PageCanvas&);
+    void buildLibrarySidebar (suvel::PageCanvas&);
+    void buildPresetsPage (suvel::PageCanvas&);
+    void buildTonePromptPage (suvel::PageCanvas&);
 
     // Painting
-    void paintArtwork (juce::Graphics&);
-    void paintModulationDecor (juce::Graphics&);
     void paintLibraryDecor (juce::Graphics&);
-    void paintCabCards (juce::Graphics&);
-    void paintPedalLamps (juce::Graphics&);
-    void paintSettingsCards (juce::Graphics&);
-    void paintControlDeck (juce::Graphics&);
     void paintHeaderAndFooter (juce::Graphics&);
-    void paintLevelMeters (juce::Graphics&);
     void paintEmptyLibrary (juce::Graphics&);
     void paintPresetDetails (juce::Graphics&);
-    void drawPageImage (juce::Graphics&, int slot, juce::Rectangle<int> destination, juce::Rectangle<int> source);
 
     // Commands
     void onPreviousPreset();
@@ -157,14 +138,9 @@ private:
     void onPresetsClicked();
     void onTapTempo();
     void onTunerClicked();
-    void onCycleChoice (int parameterIndex, int step);
-    void onFxSectionChanged (juce::ComboBox& selector);
     void onImportClicked();
-    void onScaleClicked (int width, int height);
-    void onUpdatePanelClicked();
     void onAdvancedClicked();
     void showStatusWarning (const juce::String& title);
-    void showMessageBox (juce::MessageBoxIconType, const juce::String& title, const juce::String& message);
     void closeDialogs();
     void presetLibraryChanged();
 
@@ -206,6 +182,8 @@ private:
     std::shared_ptr<suvel::PageImages> sharedPageImages;
     bool pageImagesCopied = false;
     suvel::PromptSearch promptSearch;
+    std::array<std::unique_ptr<suvel::SoundPage>, 6> soundPages;
+    std::unique_ptr<suvel::SettingsPage> settingsPage;
     suvel::SearchResult searchResult;
     juce::TextEditor searchBox;
     juce::ListBox presetListBox { "Presets", this };
@@ -221,7 +199,6 @@ private:
     std::vector<int> visibleRows;
     int selectedRow = -1;
     int currentPage = suvel::EditorPage::Amp;
-    int fxSection = 1;
     int lastSoundPage = suvel::EditorPage::Amp;
     int visibleResultCount = 5;
     juce::String categoryFilter { "All" };
@@ -234,7 +211,6 @@ private:
     suvel::TapTempo tapTempo;
     juce::String shownPresetName;
     int shownVisualVariant = -1;
-    std::array<float, 4> shownPedalStates { -1.0f, -1.0f, -1.0f, -1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelEditor)
 };

@@ -1,18 +1,18 @@
 #include "TestSupport.h"
 
-#include "editor/pages/PageWidgets.h"
+#include "editor/pages/PageCanvas.h"
 #include "editor/look/SuvelLook.h"
 
 namespace
 {
 using namespace suvel;
 
-struct PageWidgetsTest : public suvel::test::ProcessorFixture
+struct PageCanvasTest : public suvel::test::ProcessorFixture
 {
     juce::Component content;
     std::vector<std::unique_ptr<juce::Component>> widgets;
 
-    PageCanvas canvasFor (int page) { return { *processor, content, widgets, page }; }
+    PageCanvas canvasFor (int page) { return PageCanvas (*processor, content, widgets, page); }
 
     static juce::String chromeOf (const juce::Component* c)
     {
@@ -22,7 +22,7 @@ struct PageWidgetsTest : public suvel::test::ProcessorFixture
 
 const juce::String heart = juce::String::charToString ((juce::juce_wchar) 0x2661);
 
-TEST_F (PageWidgetsTest, ButtonChromeFollowsTextPositionAndPage)
+TEST_F (PageCanvasTest, ButtonChromeFollowsTextPositionAndPage)
 {
     struct Row { int page; juce::String text; juce::Rectangle<int> bounds; const char* chrome; };
     const Row rows[] = {
@@ -41,7 +41,7 @@ TEST_F (PageWidgetsTest, ButtonChromeFollowsTextPositionAndPage)
     for (const auto& row : rows)
     {
         auto canvas = canvasFor (row.page);
-        auto* button = addPageButton (canvas, row.text, row.bounds, {}, false);
+        auto* button = canvas.addPageButton (row.text, row.bounds, {}, false);
         EXPECT_EQ (chromeOf (button), row.chrome) << row.text << " on page " << row.page;
         EXPECT_EQ (button->getBounds(), row.bounds);
         EXPECT_EQ (button->getParentComponent(), &content);
@@ -49,24 +49,24 @@ TEST_F (PageWidgetsTest, ButtonChromeFollowsTextPositionAndPage)
     EXPECT_EQ (widgets.size(), std::size (rows));
 }
 
-TEST_F (PageWidgetsTest, NamesAndTooltipsOfSpecialButtons)
+TEST_F (PageCanvasTest, NamesAndTooltipsOfSpecialButtons)
 {
     auto canvas = canvasFor (1);
-    auto* previous = addPageButton (canvas, "<", { 433, 27, 32, 38 }, {}, false);
+    auto* previous = canvas.addPageButton ("<", { 433, 27, 32, 38 }, {}, false);
     EXPECT_EQ (previous->getName(), "Previous preset");
     EXPECT_EQ (previous->getTooltip(), "Previous preset");
-    auto* tap = addPageButton (canvas, "Tap", { 500, 834, 135, 44 }, {}, false);
+    auto* tap = canvas.addPageButton ("Tap", { 500, 834, 135, 44 }, {}, false);
     EXPECT_EQ (tap->getTooltip(), "Tap at least three beats to set the internal tempo");
-    auto* save = addPageButton (canvas, "Save", { 987, 27, 49, 38 }, {}, true);
+    auto* save = canvas.addPageButton ("Save", { 987, 27, 49, 38 }, {}, true);
     EXPECT_EQ (save->getName(), "Save");
     EXPECT_TRUE (save->getToggleState());
 }
 
-TEST_F (PageWidgetsTest, HeartShowsTheFavouriteStateWhateverItIsGiven)
+TEST_F (PageCanvasTest, HeartShowsTheFavouriteStateWhateverItIsGiven)
 {
     auto canvas = canvasFor (1);
     processor->presetIndex = -1;
-    auto* noPreset = addPageButton (canvas, heart, { 473, 27, 35, 38 }, {}, true);
+    auto* noPreset = canvas.addPageButton (heart, { 473, 27, 35, 38 }, {}, true);
     EXPECT_FALSE (noPreset->getToggleState());
     EXPECT_EQ (noPreset->getName(), "Favorite preset");
     EXPECT_EQ ((juce::String) noPreset->getProperties()["icon"], "favorite");
@@ -77,63 +77,63 @@ TEST_F (PageWidgetsTest, HeartShowsTheFavouriteStateWhateverItIsGiven)
     preset->setProperty ("name", "Glass");
     processor->presetList = juce::Array<juce::var> { juce::var (preset) };
     processor->presetIndex = 0;
-    auto* notYet = addPageButton (canvas, heart, { 473, 27, 35, 38 }, {}, true);
+    auto* notYet = canvas.addPageButton (heart, { 473, 27, 35, 38 }, {}, true);
     EXPECT_FALSE (notYet->getToggleState());
 
     processor->favorites.add ("0123456789abcdef0123456789abcdef");
-    auto* favourite = addPageButton (canvas, heart, { 473, 27, 35, 38 }, {}, false);
+    auto* favourite = canvas.addPageButton (heart, { 473, 27, 35, 38 }, {}, false);
     EXPECT_TRUE (favourite->getToggleState());
 }
 
-TEST_F (PageWidgetsTest, ClickHandlerIsInstalled)
+TEST_F (PageCanvasTest, ClickHandlerIsInstalled)
 {
     auto canvas = canvasFor (1);
     int clicks = 0;
-    auto* button = addPageButton (canvas, "Save", { 987, 27, 49, 38 }, [&clicks] { ++clicks; }, false);
+    auto* button = canvas.addPageButton ("Save", { 987, 27, 49, 38 }, [&clicks] { ++clicks; }, false);
     button->onClick();
     EXPECT_EQ (clicks, 1);
 }
 
-TEST_F (PageWidgetsTest, ModulationPageSizesAndRenamesItsKnobs)
+TEST_F (PageCanvasTest, ModulationPageSizesAndRenamesItsKnobs)
 {
     auto mod = canvasFor (4);
-    auto* chorus = addParameterControl (mod, ParameterIndex::chorusMix, { 70, 195, 184, 184 }, false);
+    auto* chorus = mod.addParameterControl (ParameterIndex::chorusMix, { 70, 195, 184, 184 }, false);
     ASSERT_NE (chorus, nullptr);
     EXPECT_EQ ((int) chorus->getSlider().getProperties()["diameter"], 110);
     EXPECT_FALSE ((bool) chorus->getSlider().getProperties()["coolAccent"]);
     EXPECT_EQ (chorus->getCaption().getText(), "CHORUS");
 
-    auto* motion = addParameterControl (mod, ParameterIndex::modMotion, { 1280, 420, 142, 170 }, false);
+    auto* motion = mod.addParameterControl (ParameterIndex::modMotion, { 1280, 420, 142, 170 }, false);
     EXPECT_EQ ((int) motion->getSlider().getProperties()["diameter"], 94);
     EXPECT_TRUE ((bool) motion->getSlider().getProperties()["coolAccent"]);
 
-    auto* rate = addParameterControl (mod, ParameterIndex::modTremRate, { 32, 560, 150, 184 }, false);
+    auto* rate = mod.addParameterControl (ParameterIndex::modTremRate, { 32, 560, 150, 184 }, false);
     EXPECT_EQ (rate->getCaption().getText(), "RATE");
 
     auto fx = canvasFor (3);
-    auto* plain = addParameterControl (fx, ParameterIndex::chorusMix, { 575, 610, 185, 185 }, false);
+    auto* plain = fx.addParameterControl (ParameterIndex::chorusMix, { 575, 610, 185, 185 }, false);
     EXPECT_FALSE (plain->getSlider().getProperties().contains ("diameter"));
     EXPECT_FALSE (plain->getSlider().getProperties().contains ("coolAccent"));
     EXPECT_EQ (plain->getCaption().getText(), "MIX");
     EXPECT_EQ (plain->getBounds(), juce::Rectangle<int> (575, 610, 185, 185));
 }
 
-TEST_F (PageWidgetsTest, PositionOutsideTheRegistryAddsNothing)
+TEST_F (PageCanvasTest, PositionOutsideTheRegistryAddsNothing)
 {
     auto canvas = canvasFor (1);
     for (int outside : { -1, numParameters })
-        EXPECT_EQ (addParameterControl (canvas, outside, { 0, 0, 100, 100 }, false), nullptr) << outside;
+        EXPECT_EQ (canvas.addParameterControl (outside, { 0, 0, 100, 100 }, false), nullptr) << outside;
     EXPECT_TRUE (widgets.empty());
     EXPECT_EQ (content.getNumChildComponents(), 0);
 }
 
-TEST_F (PageWidgetsTest, CaptionFontBySize)
+TEST_F (PageCanvasTest, CaptionFontBySize)
 {
     auto canvas = canvasFor (7);
-    auto* title = addCaption (canvas, "Find Your Tone", { 262, 152, 745, 60 }, 38.0f);
+    auto* title = canvas.addCaption ("Find Your Tone", { 262, 152, 745, 60 }, 38.0f);
     EXPECT_EQ (title->getFont().getTypefaceName(), embeddedSerifName);
     EXPECT_NEAR (title->getFont().getHeight(), 38.0f, 1.0e-4f);
-    auto* small = addCaption (canvas, "Quality", { 100, 631, 240, 40 }, 30.0f);
+    auto* small = canvas.addCaption ("Quality", { 100, 631, 240, 40 }, 30.0f);
     EXPECT_EQ (small->getFont().getTypefaceName(), embeddedSansName);
     EXPECT_NEAR (small->getFont().getHeight(), 34.5f, 1.0e-4f);
     EXPECT_EQ (small->getText(), "Quality");

@@ -1,28 +1,16 @@
-#include "editor/pages/PageWidgets.h"
+#include "editor/pages/PageCanvas.h"
 
 #include "core/parameters/ParameterIndex.h"
 #include "editor/look/SuvelLook.h"
+#include "editor/pages/EditorPage.h"
 
 namespace suvel
 {
 
-namespace
+PageCanvas::PageCanvas (SuvelProcessor& p, juce::Component& c, std::vector<std::unique_ptr<juce::Component>>& w, int pageShown)
+    : processor (p), content (c), widgets (w), page (pageShown)
 {
-constexpr int pageEffects = 3;
-constexpr int pageModulation = 4;
-constexpr int pagePresets = 6;
-constexpr int pageTonePrompt = 8;
-
-template <typename ComponentType>
-ComponentType* adopt (PageCanvas& canvas, std::unique_ptr<ComponentType> component, juce::Rectangle<int> bounds)
-{
-    auto* raw = component.get();
-    raw->setBounds (bounds);
-    canvas.content.addAndMakeVisible (raw, -1);
-    canvas.widgets.push_back (std::move (component));
-    return raw;
 }
-} // namespace
 
 bool isCurrentPresetFavorite (const SuvelProcessor& processor)
 {
@@ -34,8 +22,8 @@ bool isCurrentPresetFavorite (const SuvelProcessor& processor)
     return processor.favorites.contains (list->getReference (index)["id"].toString());
 }
 
-juce::TextButton* addPageButton (PageCanvas& canvas, const juce::String& text, juce::Rectangle<int> bounds,
-                                 std::function<void()> onClick, bool toggled)
+juce::TextButton* PageCanvas::addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
+                                              std::function<void()> onClick, bool toggled)
 {
     auto button = std::make_unique<juce::TextButton> (text);
     button->setName (text);
@@ -60,10 +48,10 @@ juce::TextButton* addPageButton (PageCanvas& canvas, const juce::String& text, j
         button->setName ("Favorite preset");
         button->setTooltip ("Add or remove the current preset from Favorites");
         button->setColour (juce::TextButton::buttonOnColourId, Palette::surface);
-        toggled = isCurrentPresetFavorite (canvas.processor);
+        toggled = isCurrentPresetFavorite (processor);
     }
 
-    const bool libraryPage = canvas.page == pagePresets || canvas.page == pageTonePrompt;
+    const bool libraryPage = page == EditorPage::Presets || page == EditorPage::TonePrompt;
     if (libraryPage && bounds.getX() == 18 && bounds.getY() < 740)
     {
         props.set (ButtonChrome::property, ButtonChrome::sidebar);
@@ -81,7 +69,7 @@ juce::TextButton* addPageButton (PageCanvas& canvas, const juce::String& text, j
         button->setColour (juce::TextButton::textColourOnId, Palette::accent);
     }
 
-    if (canvas.page == pageEffects && bounds.getY() == 365)
+    if (page == EditorPage::Effects && bounds.getY() == 365)
     {
         props.set (ButtonChrome::property, ButtonChrome::pedal);
         button->setColour (juce::TextButton::textColourOffId, juce::Colour (0xffe6c697));
@@ -90,17 +78,17 @@ juce::TextButton* addPageButton (PageCanvas& canvas, const juce::String& text, j
 
     button->onClick = std::move (onClick);
     button->setToggleState (toggled, juce::dontSendNotification);
-    return adopt (canvas, std::move (button), bounds);
+    return adopt (std::move (button), bounds);
 }
 
-SuvelControl* addParameterControl (PageCanvas& canvas, int parameterIndex, juce::Rectangle<int> bounds, bool compact)
+SuvelControl* PageCanvas::addParameterControl (int parameterIndex, juce::Rectangle<int> bounds, bool compact)
 {
     if (! juce::isPositiveAndBelow (parameterIndex, numParameters))
         return nullptr;
 
-    auto control = std::make_unique<SuvelControl> (canvas.processor, parameterIndex, compact);
+    auto control = std::make_unique<SuvelControl> (processor, parameterIndex, compact);
 
-    if (canvas.page == pageModulation)
+    if (page == EditorPage::Modulation)
     {
         using namespace ParameterIndex;
         auto& props = control->getSlider().getProperties();
@@ -115,15 +103,15 @@ SuvelControl* addParameterControl (PageCanvas& canvas, int parameterIndex, juce:
             control->getCaption().setText ("DEPTH", juce::dontSendNotification);
     }
 
-    return adopt (canvas, std::move (control), bounds);
+    return adopt (std::move (control), bounds);
 }
 
-juce::Label* addCaption (PageCanvas& canvas, const juce::String& text, juce::Rectangle<int> bounds, float size)
+juce::Label* PageCanvas::addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size)
 {
     auto label = std::make_unique<juce::Label>();
     label->setText (text, juce::dontSendNotification);
     label->setFont (size >= 38.0f ? displayFont (size) : uiFont (size));
-    return adopt (canvas, std::move (label), bounds);
+    return adopt (std::move (label), bounds);
 }
 
 } // namespace suvel
