@@ -2,6 +2,7 @@
 
 #include "editor/widgets/AdvancedControls.h"
 #include "editor/SuvelEditor.h"
+#include "editor/prompt/SearchStatusMessage.h"
 #include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
@@ -224,7 +225,7 @@ TEST_F (SuvelEditorTest, KeyboardShortcutsMoveBetweenPages)
 TEST_F (SuvelEditorTest, EscapeInTheTextBoxReachesTheEditor)
 {
     const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
-    auto& box = editor->getSearchBox();
+    auto& box = editor->getLibraryPanel().getSearchBox();
 
     editor->setPage (EditorPage::Cab);
     editor->setPage (EditorPage::TonePrompt);
@@ -250,13 +251,13 @@ TEST_F (SuvelEditorTest, EscapeInTheTextBoxReachesTheEditor)
     box.setText ("bright lead", false);
     EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))) << "Return is the box's own";
     runMessages();
-    for (int i = 0; i < 500 && editor->getFindButton().getButtonText() != "Find Presets"; ++i)
+    for (int i = 0; i < 500 && editor->getTonePromptPage().getFindButton().getButtonText() != "Find Presets"; ++i)
     {
         juce::Thread::sleep (10);
         editor->tick();
     }
     EXPECT_EQ (editor->getCurrentPage(), EditorPage::TonePrompt);
-    EXPECT_TRUE (editor->getStatusText().contains ("matches")) << "Return ran the search: " << editor->getStatusText();
+    EXPECT_TRUE (editor->getLibraryPanel().getStatusText().contains ("matches")) << "Return ran the search: " << editor->getLibraryPanel().getStatusText();
 }
 
 TEST_F (SuvelEditorTest, ToggleButtonsReturnToTheLastSoundPage)
@@ -601,7 +602,7 @@ TEST_F (LibraryPageTest, PresetsPageListsRowsAndPlaylists)
     EXPECT_EQ (button ("Practice")->getBounds(), juce::Rectangle<int> (18, 563, 192, 25));
     EXPECT_EQ (button ("Practice")->getProperties()["chrome"].toString(), "sidebar");
 
-    EXPECT_EQ (editor->getNumRows(), 3);
+    EXPECT_EQ (editor->getLibraryPanel().getNumRows(), 3);
     EXPECT_TRUE (button ("All")->getToggleState());
 
     button ("Gig set")->onClick();
@@ -624,20 +625,20 @@ namespace
 TEST_F (LibraryPageTest, ChipsViewsAndTextNarrowTheList)
 {
     editor->setPage (suvel::EditorPage::Presets);
-    EXPECT_EQ (editor->getNumRows(), 3);
+    EXPECT_EQ (editor->getLibraryPanel().getNumRows(), 3);
 
     button ("Drive")->onClick();
-    EXPECT_EQ (editor->getNumRows(), 1);
+    EXPECT_EQ (editor->getLibraryPanel().getNumRows(), 1);
     EXPECT_TRUE (button ("Drive")->getToggleState());
     button ("All")->onClick();
 
     processor->favorites.add ("00000000000000000000000000000003");
     button ("Favorites")->onClick();
-    EXPECT_EQ (editor->getNumRows(), 1);
+    EXPECT_EQ (editor->getLibraryPanel().getNumRows(), 1);
     EXPECT_NE (caption ("Favorites"), nullptr);
 
     button ("Gig set")->onClick();
-    EXPECT_EQ (editor->getNumRows(), 1);
+    EXPECT_EQ (editor->getLibraryPanel().getNumRows(), 1);
 }
 } // namespace
 
@@ -672,7 +673,7 @@ struct TonePromptTest : public SuvelEditorTest
     /** Ticks the editor's timer until the running search has been collected (bounded). */
     void collectSearch()
     {
-        for (int i = 0; i < 500 && editor->getFindButton().getButtonText() != "Find Presets"; ++i)
+        for (int i = 0; i < 500 && editor->getTonePromptPage().getFindButton().getButtonText() != "Find Presets"; ++i)
         {
             juce::Thread::sleep (10);
             editor->tick();
@@ -683,19 +684,19 @@ struct TonePromptTest : public SuvelEditorTest
 TEST_F (TonePromptTest, FindRunsASearchAndShowsItsOutcome)
 {
     editor->setPage (EditorPage::TonePrompt);
-    EXPECT_EQ (editor->getStatusText(), "Describe a sound to begin.");
+    EXPECT_EQ (editor->getLibraryPanel().getStatusText(), "Describe a sound to begin.");
 
-    editor->getSearchBox().setText ("warm clean chords with a little room", true);
+    editor->getLibraryPanel().getSearchBox().setText ("warm clean chords with a little room", true);
     runMessages(); // the box announces its change asynchronously
     EXPECT_EQ (processor->promptText, "warm clean chords with a little room");
-    EXPECT_EQ (editor->getStatusText(), "Listening to your description...");
+    EXPECT_EQ (editor->getLibraryPanel().getStatusText(), "Listening to your description...");
 
-    editor->getFindButton().onClick();
-    EXPECT_EQ (editor->getFindButton().getButtonText(), "Cancel");
+    editor->getTonePromptPage().getFindButton().onClick();
+    EXPECT_EQ (editor->getTonePromptPage().getFindButton().getButtonText(), "Cancel");
     collectSearch();
-    EXPECT_EQ (editor->getFindButton().getButtonText(), "Find Presets");
-    EXPECT_FALSE (editor->getStatusText().startsWith ("Searching")) << editor->getStatusText();
-    EXPECT_TRUE (editor->getStatusText().contains ("Understood: ")) << editor->getStatusText();
+    EXPECT_EQ (editor->getTonePromptPage().getFindButton().getButtonText(), "Find Presets");
+    EXPECT_FALSE (editor->getLibraryPanel().getStatusText().startsWith ("Searching")) << editor->getLibraryPanel().getStatusText();
+    EXPECT_TRUE (editor->getLibraryPanel().getStatusText().contains ("Understood: ")) << editor->getLibraryPanel().getStatusText();
 
     const auto folder = juce::SystemStats::getEnvironmentVariable ("SUVEL_SNAPSHOT_DIR", {});
     if (folder.isNotEmpty())
@@ -730,19 +731,19 @@ TEST_F (TonePromptTest, ALiveSearchArmedDuringASearchRunsAfterIt)
     });
 
     editor->setPage (EditorPage::TonePrompt);
-    editor->getSearchBox().setText ("bright lead", true);
+    editor->getLibraryPanel().getSearchBox().setText ("bright lead", true);
     runMessages();
-    editor->getFindButton().onClick();
-    ASSERT_EQ (editor->getFindButton().getButtonText(), "Cancel");
+    editor->getTonePromptPage().getFindButton().onClick();
+    ASSERT_EQ (editor->getTonePromptPage().getFindButton().getButtonText(), "Cancel");
 
-    editor->getSearchBox().setText ("warm clean chords with a little room", true);
+    editor->getLibraryPanel().getSearchBox().setText ("warm clean chords with a little room", true);
     runMessages();
-    EXPECT_EQ (editor->getStatusText(), "Listening to your description...");
+    EXPECT_EQ (editor->getLibraryPanel().getStatusText(), "Listening to your description...");
     juce::Thread::sleep (350); // past the live search's due time
     editor->tick();
     editor->tick();
-    EXPECT_EQ (editor->getStatusText(), "Listening to your description...") << "the armed search waits";
-    EXPECT_EQ (editor->getFindButton().getButtonText(), "Cancel");
+    EXPECT_EQ (editor->getLibraryPanel().getStatusText(), "Listening to your description...") << "the armed search waits";
+    EXPECT_EQ (editor->getTonePromptPage().getFindButton().getButtonText(), "Cancel");
 
     release.set_value();
     collectSearch();
@@ -750,28 +751,28 @@ TEST_F (TonePromptTest, ALiveSearchArmedDuringASearchRunsAfterIt)
     std::lock_guard<std::mutex> lock (searchedMutex);
     ASSERT_EQ (searched.size(), 2) << "the typed description was searched after the running search";
     EXPECT_EQ (searched[1], "warm clean chords with a little room");
-    EXPECT_TRUE (editor->getStatusText().contains ("Understood: ")) << editor->getStatusText();
-    EXPECT_TRUE (editor->getLoadButton().isEnabled());
+    EXPECT_TRUE (editor->getLibraryPanel().getStatusText().contains ("Understood: ")) << editor->getLibraryPanel().getStatusText();
+    EXPECT_TRUE (editor->getLibraryPanel().getLoadButton().isEnabled());
 }
 
 TEST_F (TonePromptTest, AnEmptyDescriptionAsksForOne)
 {
     editor->setPage (EditorPage::TonePrompt);
-    editor->getFindButton().onClick();
-    EXPECT_EQ (editor->getStatusText(), "Describe a sound to begin.");
-    EXPECT_EQ (editor->getFindButton().getButtonText(), "Find Presets");
+    editor->getTonePromptPage().getFindButton().onClick();
+    EXPECT_EQ (editor->getLibraryPanel().getStatusText(), "Describe a sound to begin.");
+    EXPECT_EQ (editor->getTonePromptPage().getFindButton().getButtonText(), "Find Presets");
 }
 
 TEST_F (TonePromptTest, AResultArrivingAfterAPageChangeIsDropped)
 {
     editor->setPage (EditorPage::TonePrompt);
-    editor->getSearchBox().setText ("bright lead", true);
+    editor->getLibraryPanel().getSearchBox().setText ("bright lead", true);
     runMessages();
-    editor->getFindButton().onClick();
+    editor->getTonePromptPage().getFindButton().onClick();
     editor->setPage (EditorPage::Amp);
     collectSearch();
     editor->setPage (EditorPage::TonePrompt);
-    EXPECT_NE (editor->getStatusText(), "Previous search results. Select a preset, then Load.");
-    EXPECT_FALSE (editor->getLoadButton().isEnabled());
+    EXPECT_NE (editor->getLibraryPanel().getStatusText(), "Previous search results. Select a preset, then Load.");
+    EXPECT_FALSE (editor->getLibraryPanel().getLoadButton().isEnabled());
 }
 } // namespace

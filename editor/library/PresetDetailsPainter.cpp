@@ -1,102 +1,31 @@
-// What the editor paints around the pages: the header and footer bands with the word mark, and the
-// library pages' backdrop, empty-list message and details panel.
+#include "editor/library/PresetDetailsPainter.h"
 
-#include "editor/SuvelEditor.h"
-
+#include "editor/look/SuvelLook.h"
 #include "editor/pages/PagePainting.h"
 
-#include <cmath>
-
-using namespace suvel;
-
-void SuvelEditor::paint (juce::Graphics& g)
+namespace suvel
 {
-    g.fillAll (Palette::background);
-    g.addTransform (EditorCanvas::transformFor (getWidth(), getHeight()));
 
-    if (currentPage == EditorPage::Presets || currentPage == EditorPage::TonePrompt)
-    {
-        drawPageImage (g, pageImages, 0, { 660, 92, 516, 550 }, { 0, 100, 355, 380 });
-        paintLibraryDecor (g);
-    }
-    else
-    {
-        pageShown().paint (g);
-    }
-
-    paintHeaderAndFooter (g);
-
-    if (currentPage == EditorPage::Presets)
-    {
-        if (visibleRows.empty())
-            paintEmptyLibrary (g);
-        if (juce::isPositiveAndBelow (selectedRow, (int) visibleRows.size()))
-            paintPresetDetails (g);
-    }
-}
-
-void SuvelEditor::paintLibraryDecor (juce::Graphics& g)
-{
-    fillVerticalGradient (g, Palette::background.withAlpha (0.18f), 92.0f, Palette::background, 320.0f, { 224.0f, 92.0f, 1376.0f, 716.0f });
-    fillHorizontalGradient (g, Palette::background, 660.0f, Palette::background.withAlpha (0.0f), 950.0f, 160.0f, { 224.0f, 92.0f, 1376.0f, 235.0f });
-    fillHorizontalGradient (g, Palette::background.withAlpha (0.0f), 1040.0f, Palette::background, 1176.0f, 160.0f, { 1040.0f, 92.0f, 136.0f, 235.0f });
-
-    g.setColour (Palette::surface.withAlpha (0.98f));
-    g.fillRect (0, 92, 224, 716);
-    drawPageImage (g, pageImages, 8, { 0, 665, 224, 149 }, { 0, 716, 230, 153 });
-    fillVerticalGradient (g, Palette::surface, 650.0f, Palette::surface.withAlpha (0.08f), 802.0f, { 0.0f, 650.0f, 224.0f, 164.0f });
-
-    g.setColour (Palette::border.withAlpha (0.45f));
-    g.drawVerticalLine (223, 92.0f, 808.0f);
-    g.drawHorizontalLine (282, 26.0f, 204.0f);
-    g.drawHorizontalLine (488, 26.0f, 204.0f);
-
-    if (currentPage == EditorPage::TonePrompt)
-    {
-        g.setColour (Palette::surface.withAlpha (0.88f));
-        g.fillRoundedRectangle (1074.0f, 184.0f, 504.0f, 611.0f, 14.0f);
-        g.setColour (Palette::border.withAlpha (0.5f));
-        g.drawRoundedRectangle (1074.0f, 184.0f, 504.0f, 611.0f, 14.0f, 1.0f);
-    }
-}
-
-void SuvelEditor::paintHeaderAndFooter (juce::Graphics& g)
-{
-    g.setColour (Palette::background);
-    g.fillRect (0, 0, 1600, 92);
-    drawPageImage (g, pageImages, 13, { 35, 16, 320, 63 }, { 76, 178, 2015, 399 });
-    g.setColour (Palette::border.withAlpha (0.5f));
-    g.drawHorizontalLine (91, 0.0f, 1600.0f);
-
-    fillVerticalGradient (g, Palette::surface, 824.0f, juce::Colour (0xffece3d6), 900.0f, { 0.0f, 824.0f, 1600.0f, 76.0f });
-    g.setColour (Palette::border.withAlpha (0.45f));
-    g.drawHorizontalLine (824, 32.0f, 1568.0f);
-    for (int x : { 487, 983, 1338 })
-        g.drawVerticalLine (x, 843.0f, 870.0f);
-}
-
-void SuvelEditor::paintEmptyLibrary (juce::Graphics& g)
+void paintEmptyLibrary (juce::Graphics& g, bool artistPresetsView)
 {
     g.setColour (Palette::mutedInk);
     g.setFont (serifFont (28.0f));
     g.drawText ("No presets in this view", 300, 438, 800, 44, juce::Justification::centred, true);
     g.setFont (sansFont (19.55f));
-    g.drawFittedText (libraryView == "Artist Presets"
+    g.drawFittedText (artistPresetsView
                           ? "Use Import Preset to add an Suvel .json preset, or clear your search and filters."
                           : "Try another collection, or clear your search and filters.",
                       340, 495, 720, 60, juce::Justification::centred, 2, 1.0f);
 }
 
-void SuvelEditor::paintPresetDetails (juce::Graphics& g)
+void paintPresetDetails (juce::Graphics& g, const juce::var& p, const PageImages& images)
 {
-    const auto p = processor.presetList[visibleRows[(size_t) selectedRow]];
-
     g.setColour (Palette::surface);
     g.fillRoundedRectangle (1176.0f, 114.0f, 401.0f, 698.0f, 12.0f);
 
     const int v = (int) p["visualVariant"];
     if (juce::isPositiveAndBelow (v + 1, 14))
-        drawPageImage (g, pageImages, v + 1, { 1188, 125, 375, 170 }, { 260, 160, 1170, 460 });
+        drawPageImage (g, images, v + 1, { 1188, 125, 375, 170 }, { 260, 160, 1170, 460 });
 
     g.setColour (Palette::ink);
     g.setFont (serifFont (29.0f));
@@ -159,3 +88,5 @@ void SuvelEditor::paintPresetDetails (juce::Graphics& g)
     g.setFont (sansFont (13.8f));
     g.drawText ("Pickup: " + p["pickup"].toString(), 1190, 737, 368, 18, juce::Justification::centredLeft, true);
 }
+
+} // namespace suvel
