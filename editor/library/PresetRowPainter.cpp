@@ -1,7 +1,7 @@
 #include "editor/library/PresetRowPainter.h"
 
-#include "editor/look/PanelPalette.h"
 #include "editor/library/PresetBrowserModel.h"
+#include "editor/look/PanelPalette.h"
 
 namespace suvel
 {

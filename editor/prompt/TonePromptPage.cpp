@@ -10,8 +10,8 @@ namespace suvel
 
 namespace
 {
-struct TagChip { const char* caption; const char* tag; };
-const TagChip tagChips[] = {
+struct SuggestionChip { const char* caption; const char* tag; };
+const SuggestionChip suggestionChips[] = {
     { "Clean", "clean" }, { "Ambient", "ambient" }, { "Lead", "lead" }, { "Warm", "warm" },
     { "Indie", "indie" }, { "Wide", "wide" }, { "Expressive", "expressive" },
 };
@@ -76,8 +76,8 @@ void TonePromptPage::build (PageCanvas& canvas)
 
     for (int k = 0; k < 7; ++k)
     {
-        const juce::String tag (tagChips[k].tag);
-        canvas.addPageButton (tagChips[k].caption, { 267 + 112 * k, 599, 106, 34 }, [this, tag] { onTagClicked (tag); },
+        const juce::String tag (suggestionChips[k].tag);
+        canvas.addPageButton (suggestionChips[k].caption, { 267 + 112 * k, 599, 106, 34 }, [this, tag] { onTagClicked (tag); },
                               selectedTags.contains (tag));
     }
 

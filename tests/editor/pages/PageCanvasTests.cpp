@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "editor/pages/PageCanvas.h"
 #include "editor/look/SuvelLook.h"
+#include "editor/pages/PageCanvas.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "editor/widgets/SuvelControl.h"
 #include "editor/look/SuvelLook.h"
+#include "editor/widgets/SuvelControl.h"
 
 namespace
 {
