@@ -273,7 +273,9 @@ TEST_F (SuvelEditorTest, UpdatePanelOpensFromSettingsAndIsMadeOnce)
     EXPECT_TRUE (panel->isVisible());
 }
 
-TEST_F (SuvelEditorTest, HeartFollowsTheFavouritesOnEveryTick)
+// The heart is made again by every rebuild: both the one made and the one kept in step by the
+// timer show the current preset's favourite state.
+TEST_F (SuvelEditorTest, HeartFollowsTheFavouritesOnEveryTickAndRebuild)
 {
     auto* preset = new juce::DynamicObject();
     preset->setProperty ("id", "00000000000000000000000000000001");
@@ -281,35 +283,22 @@ TEST_F (SuvelEditorTest, HeartFollowsTheFavouritesOnEveryTick)
     processor->presetList = juce::Array<juce::var> { juce::var (preset) };
     processor->presetIndex = 0;
 
-    auto* heart = button (juce::String::charToString ((juce::juce_wchar) 0x2661));
+    const auto heartText = juce::String::charToString ((juce::juce_wchar) 0x2661);
+    auto* heart = button (heartText);
     ASSERT_NE (heart, nullptr);
     editor->tick();
     EXPECT_FALSE (heart->getToggleState());
     processor->favorites.add ("00000000000000000000000000000001");
     editor->tick();
     EXPECT_TRUE (heart->getToggleState());
-}
 
-TEST_F (SuvelEditorTest, HeartFollowsTheFavouritesAfterARebuild)
-{
-    auto* preset = new juce::DynamicObject();
-    preset->setProperty ("id", "00000000000000000000000000000001");
-    preset->setProperty ("name", "Glass");
-    processor->presetList = juce::Array<juce::var> { juce::var (preset) };
-    processor->presetIndex = 0;
-
-    const auto heart = juce::String::charToString ((juce::juce_wchar) 0x2661);
-    editor->setPage (EditorPage::Cab);
-    processor->favorites.add ("00000000000000000000000000000001");
-    editor->tick();
-    ASSERT_NE (button (heart), nullptr);
-    EXPECT_TRUE (button (heart)->getToggleState());
     processor->favorites.clear();
     editor->setPage (EditorPage::Settings);
-    EXPECT_FALSE (button (heart)->getToggleState()) << "made with the favourite state of the moment";
+    ASSERT_NE (button (heartText), nullptr);
+    EXPECT_FALSE (button (heartText)->getToggleState()) << "made with the favourite state of the moment";
     processor->favorites.add ("00000000000000000000000000000001");
     editor->tick();
-    EXPECT_TRUE (button (heart)->getToggleState());
+    EXPECT_TRUE (button (heartText)->getToggleState()) << "the rebuilt heart follows the timer";
 }
 
 // Each page paints and its widgets draw without a window; the pictures land in SUVEL_SNAPSHOT_DIR
