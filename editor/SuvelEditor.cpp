@@ -1,7 +1,14 @@
 #include "editor/SuvelEditor.h"
 
-#include "editor/AdvancedControls.h"
-#include "editor/TunerPanel.h"
+#include "editor/pages/AmpPage.h"
+#include "editor/pages/CabPage.h"
+#include "editor/pages/EffectsPage.h"
+#include "editor/pages/InputPage.h"
+#include "editor/pages/ModulationPage.h"
+#include "editor/pages/OutputPage.h"
+#include "editor/pages/PagePainting.h"
+#include "editor/widgets/AdvancedControls.h"
+#include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
 using namespace suvel;
@@ -15,41 +22,27 @@ juce::AffineTransform suvel::EditorCanvas::transformFor (int windowWidth, int wi
 
 //==============================================================================
 SuvelEditor::SuvelEditor (SuvelProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      promptSearch (p.presetList),
+      presetFiles (p, *this, [this] { promptSearch.rebuildIndex (processor.presetList); }),
+      library (p, *this, promptSearch, pageImages),
+      presetsPage (p, *this, library, presetFiles, pageImages),
+      tonePromptPage (p, *this, library, promptSearch, pageImages),
+      settingsPage (p, *this, pageImages)
 {
     setLookAndFeel (&look);
     addAndMakeVisible (content);
     content.setInterceptsMouseClicks (false, true);
 
     sharedPageImages = getPageImages();
-    toneSearch = std::make_shared<ToneSearch> (processor.presetList);
 
-    searchBox.setFont (uiFont (20.0f));
-    searchBox.setTextToShowWhenEmpty ("Describe tone, playing style, and effects...", Palette::mutedInk);
-    searchBox.onTextChange = [this] { onSearchTextChanged(); };
-    searchBox.onReturnKey = [this] { onSearchReturnKey(); };
-    // The box keeps Escape from its parents: pass it on to the editor's own keys.
-    searchBox.onEscapeKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
-
-    presetListBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    presetListBox.setRowHeight (44);
-    presetListBox.setOutlineThickness (0);
-
-    statusLabel.setColour (juce::Label::textColourId, Palette::mutedInk);
-    statusLabel.setFont (uiFont (16.0f));
+    PageHost& host = *this;
+    soundPages = { std::make_unique<InputPage> (processor, host, pageImages), std::make_unique<AmpPage> (processor, pageImages),
+                   std::make_unique<CabPage> (processor, pageImages), std::make_unique<EffectsPage> (processor, host, pageImages),
+                   std::make_unique<ModulationPage> (pageImages), std::make_unique<OutputPage> (processor, host, pageImages) };
 
     presetNameButton.onClick = [this] { onPresetNameClicked(); };
-    loadButton.onClick = [this] { onLoadClicked(); };
-    findButton.onClick = [this] { onFindClicked(); };
-
-    collectionBox.addItemList ({ "Installed", "Factory", "My Presets", "Favorites" }, 1);
-    collectionBox.setSelectedId (1);
-    collectionBox.setName ("Search collection");
-    collectionBox.onChange = [this] { onCollectionChanged(); };
-
-    searchBox.setName ("Tone description");
-    searchBox.setTooltip ("Up to 500 characters. Enter to search.");
-    counterLabel.setName ("Description character count");
 
     setResizable (true, true);
     if (auto* constrainer = getConstrainer())
@@ -64,14 +57,13 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
 SuvelEditor::~SuvelEditor()
 {
     stopTimer();
-    if (searchThread.joinable())
-        searchThread.join(); // a running search is not interrupted: closing waits for it
+    promptSearch.waitForSearchThread(); // a running search is not interrupted: closing waits for it
     tunerPanel.reset();
     updatePanel.reset();
     juce::PopupMenu::dismissAllActiveMenus();
     closeDialogs();
     advancedControls.reset();
-    presetListBox.setModel (nullptr);
+    library.getPresetListBox().setModel (nullptr);
     for (auto& widget : pageWidgets)
         widget.reset();
     pageWidgets.clear();
@@ -90,43 +82,63 @@ void SuvelEditor::applyCanvasTransform()
     content.setTransform (EditorCanvas::transformFor (getWidth(), getHeight()));
 }
 
-PageCanvas SuvelEditor::canvas()
+void SuvelEditor::repaintCanvasArea (juce::Rectangle<float> area)
 {
-    return { processor, content, pageWidgets, currentPage };
+    repaint (area.transformedBy (content.getTransform()).getSmallestIntegerContainer().expanded (2));
 }
 
-juce::TextButton* SuvelEditor::addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
-                                              std::function<void()> onClick, bool toggled)
+void SuvelEditor::paint (juce::Graphics& g)
 {
-    auto c = canvas();
-    return suvel::addPageButton (c, text, bounds, std::move (onClick), toggled);
-}
+    g.fillAll (Palette::background);
+    g.addTransform (EditorCanvas::transformFor (getWidth(), getHeight()));
 
-SuvelControl* SuvelEditor::addParameterControl (const juce::String& parameterId, juce::Rectangle<int> bounds, bool compact)
-{
-    auto c = canvas();
-    return suvel::addParameterControl (c, parameterId, bounds, compact);
-}
-
-juce::Label* SuvelEditor::addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size)
-{
-    auto c = canvas();
-    return suvel::addCaption (c, text, bounds, size);
+    pageShown().paint (g);
+    paintHeaderAndFooter (g);
 }
 
 //==============================================================================
+SoundPage& SuvelEditor::soundPage (int page) noexcept
+{
+    return *soundPages[(size_t) juce::jlimit (0, 5, page)];
+}
+
+Page& SuvelEditor::pageShown() noexcept
+{
+    switch (currentPage)
+    {
+        case EditorPage::Presets:    return presetsPage;
+        case EditorPage::Settings:   return settingsPage;
+        case EditorPage::TonePrompt: return tonePromptPage;
+        default:                     return soundPage (currentPage);
+    }
+}
+
 void SuvelEditor::setPage (int page)
 {
     if (EditorPage::isSoundPage (currentPage))
         lastSoundPage = currentPage;
 
-    ++generation;
+    promptSearch.invalidate();
     currentPage = page;
     build();
 
-    if (currentPage == EditorPage::TonePrompt && ! showingResults)
-        scheduleLiveSearch();
+    if (currentPage == EditorPage::TonePrompt && ! tonePromptPage.isShowingResults())
+        tonePromptPage.scheduleLiveSearch();
 
+    repaint();
+}
+
+void SuvelEditor::showPage (int page)
+{
+    promptSearch.invalidate();
+    currentPage = page;
+    build();
+    repaint();
+}
+
+void SuvelEditor::rebuildPage()
+{
+    build();
     repaint();
 }
 
@@ -138,32 +150,74 @@ void SuvelEditor::build()
         widget.reset();
     pageWidgets.clear();
 
-    for (juce::Component* shared : { (juce::Component*) &collectionBox, (juce::Component*) &counterLabel,
-                                     (juce::Component*) &searchBox, (juce::Component*) &presetListBox,
-                                     (juce::Component*) &statusLabel, (juce::Component*) &findButton,
-                                     (juce::Component*) &loadButton })
-        shared->setVisible (false);
-    searchBox.setIndents (16, 12);
+    library.hide();
+    tonePromptPage.hide();
 
     content.addAndMakeVisible (presetNameButton);
     presetNameButton.setBounds (514, 22, 430, 48);
     presetNameButton.getProperties().set (ButtonChrome::preset, true);
 
-    buildHeaderAndFooter();
+    PageCanvas canvas (processor, content, pageWidgets, currentPage);
+    buildHeaderAndFooter (canvas);
+    pageShown().build (canvas);
 
-    switch (currentPage)
-    {
-        case EditorPage::Settings:   buildSettingsPage(); break;
-        case EditorPage::Presets:    buildLibrarySidebar(); buildPresetsPage(); break;
-        case EditorPage::TonePrompt: buildLibrarySidebar(); buildTonePromptPage(); break;
-        default:                     buildSoundPage(); break;
-    }
+    if (EditorPage::isSoundPage (currentPage))
+        canvas.addPageButton ("Advanced", { 378, 25, 44, 44 }, [this] { onAdvancedClicked(); }, false);
 
     if (tunerPanel != nullptr && tunerPanel->isVisible())
         tunerPanel->toFront (false);
 
     content.sendLookAndFeelChange();
     applyCanvasTransform();
+}
+
+//==============================================================================
+void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
+{
+    const char* const tabCaptions[] = { "INPUT", "AMP", "CAB", "FX", "MOD", "OUTPUT" };
+    const auto heart = juce::String::charToString ((juce::juce_wchar) 0x2661);
+
+    canvas.addPageButton ("<", { 433, 27, 32, 38 }, [this] { onPreviousPreset(); }, false);
+    canvas.addPageButton (">", { 949, 27, 32, 38 }, [this] { onNextPreset(); }, false);
+    canvas.addCaption ("BYPASS", { 333, 839, 64, 35 }, 12.0f);
+    canvas.addParameterControl (ParameterIndex::globalBypass, { 392, 833, 82, 48 }, true);
+
+    for (int i = 0; i < 6; ++i)
+        canvas.addPageButton (tabCaptions[i], { 1045 + 71 * i, 25, 68, 44 }, [this, i] { onPageTab (i); }, i == currentPage);
+
+    canvas.addPageButton ("Settings", { 1495, 25, 88, 42 }, [this] { onSettingsClicked(); }, currentPage == EditorPage::Settings);
+    canvas.addCaption ("INPUT", { 40, 838, 64, 38 }, 13.0f);
+    canvas.addParameterControl (ParameterIndex::inputMode, { 107, 833, 218, 48 }, true);
+    canvas.addParameterControl (ParameterIndex::tempoBpm, { 646, 833, 130, 48 }, true);
+    canvas.addParameterControl (ParameterIndex::tempoSource, { 792, 833, 132, 48 }, true);
+
+    metronomeButton = canvas.addPageButton ("Click", { 930, 838, 48, 36 }, [this] { onMetronomeClicked(); },
+                                            processor.metronomeEnabled.load());
+    metronomeButton->setTooltip ("Practice metronome: four beats, first beat accented. Follows BPM; not DAW bar position.");
+
+    canvas.addPageButton ("Save", { 987, 27, 49, 38 }, [this] { onSaveClicked(); }, false);
+    favoriteButton = canvas.addPageButton (heart, { 473, 27, 35, 38 }, [this] { onFavoriteClicked(); }, false);
+    canvas.addPageButton ("Tone Prompt", { 1145, 834, 170, 44 }, [this] { onTonePromptClicked(); },
+                          currentPage == EditorPage::TonePrompt);
+    canvas.addPageButton ("Presets  >", { 1364, 834, 194, 44 }, [this] { onPresetsClicked(); },
+                          currentPage == EditorPage::Presets);
+    canvas.addPageButton ("Tap", { 500, 834, 135, 44 }, [this] { onTapTempo(); }, false);
+    canvas.addPageButton ("Tuner", { 1017, 834, 102, 44 }, [this] { onTunerClicked(); }, false);
+}
+
+void SuvelEditor::paintHeaderAndFooter (juce::Graphics& g)
+{
+    g.setColour (Palette::background);
+    g.fillRect (0, 0, 1600, 92);
+    drawPageImage (g, pageImages, 13, { 35, 16, 320, 63 }, { 76, 178, 2015, 399 });
+    g.setColour (Palette::border.withAlpha (0.5f));
+    g.drawHorizontalLine (91, 0.0f, 1600.0f);
+
+    fillVerticalGradient (g, Palette::surface, 824.0f, juce::Colour (0xffece3d6), 900.0f, { 0.0f, 824.0f, 1600.0f, 76.0f });
+    g.setColour (Palette::border.withAlpha (0.45f));
+    g.drawHorizontalLine (824, 32.0f, 1568.0f);
+    for (int x : { 487, 983, 1338 })
+        g.drawVerticalLine (x, 843.0f, 870.0f);
 }
 
 //==============================================================================
@@ -196,45 +250,11 @@ void SuvelEditor::timerCallback()
         repaint();
     }
 
-    const bool favourite = isCurrentPresetFavorite (processor);
-    for (auto& widget : pageWidgets)
-        if (auto* button = dynamic_cast<juce::Button*> (widget.get()))
-            if (button->getProperties()[ButtonChrome::icon].toString() == ButtonChrome::favoriteIcon)
-                button->setToggleState (favourite, juce::dontSendNotification);
+    if (favoriteButton != nullptr)
+        favoriteButton->setToggleState (isCurrentPresetFavorite (processor), juce::dontSendNotification);
 
-    pollToneSearch();
-
-    if (currentPage == EditorPage::TonePrompt)
-    {
-        // An armed live search waits for the one in flight to be collected above.
-        if (liveSearchArmed && juce::Time::getMillisecondCounterHiRes() >= liveSearchDue && ! searchFuture.valid())
-            beginSearch();
-
-        counterLabel.setText (juce::String (searchBox.getText().length()) + " / 500", juce::dontSendNotification);
-        findButton.setEnabled (searchBox.getText().trim().isNotEmpty() || ! selectedTags.isEmpty());
-    }
-
-    if (currentPage == EditorPage::Effects)
-    {
-        const int pedals[] = { ParameterIndex::gateEnabled, ParameterIndex::chorusEnabled,
-                               ParameterIndex::delayEnabled, ParameterIndex::reverbEnabled };
-        for (size_t i = 0; i < 4; ++i)
-        {
-            const float value = processor.getParameterValue (pedals[i]);
-            if (value != shownPedalStates[i]) // also true for a NaN entry
-            {
-                shownPedalStates[i] = value;
-                repaint();
-            }
-        }
-    }
-
-    if (currentPage == EditorPage::Input || currentPage == EditorPage::Output)
-    {
-        // Only the meters move: repainting their corner spares redrawing the artwork 30 times a second.
-        const juce::Rectangle<float> meters (1380.0f, currentPage == EditorPage::Input ? 625.0f : 590.0f, 175.0f, 170.0f);
-        repaint (meters.transformedBy (content.getTransform()).getSmallestIntegerContainer().expanded (2));
-    }
+    tonePromptPage.pollToneSearch();
+    pageShown().tick();
 }
 
 //==============================================================================
@@ -251,14 +271,7 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
 
     if (ctrl && (code == 'K' || code == 'k'))
     {
-        if (EditorPage::isSoundPage (currentPage))
-            lastSoundPage = currentPage;
-        ++generation;
-        currentPage = EditorPage::TonePrompt;
-        build();
-        if (! showingResults)
-            scheduleLiveSearch();
-        repaint();
+        setPage (EditorPage::TonePrompt); // on the Tone Prompt page itself, a rebuild
         return true;
     }
 
@@ -277,22 +290,19 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Escape leads from the Tone Prompt to the library (dropping a running search), and from the
+    // library and the settings back to the sound page shown last; on a sound page it goes on.
     if (currentPage == EditorPage::TonePrompt)
     {
-        generation += 2;
-        currentPage = EditorPage::Presets;
-        build();
-        repaint();
+        promptSearch.invalidate();
+        showPage (EditorPage::Presets);
         return true;
     }
 
     if (EditorPage::isSoundPage (currentPage))
         return false;
 
-    ++generation;
-    currentPage = lastSoundPage;
-    build();
-    repaint();
+    showPage (lastSoundPage);
     return true;
 }
 
@@ -316,7 +326,6 @@ void SuvelEditor::closeDialogs()
         }
 }
 
-//==============================================================================
 void SuvelEditor::openUpdatePanel()
 {
     if (updatePanel == nullptr)
@@ -343,4 +352,108 @@ void SuvelEditor::toggleTuner()
     }
 
     tunerPanel->showTuner (! tunerPanel->isVisible());
+}
+
+//==============================================================================
+void SuvelEditor::onPreviousPreset()
+{
+    const int index = processor.presetIndex.load();
+    if (index > 0)
+        processor.applyPreset (index - 1);
+}
+
+void SuvelEditor::onNextPreset()
+{
+    const int index = processor.presetIndex.load();
+    const auto* list = processor.presetList.getArray();
+    if (list != nullptr && index + 1 < list->size())
+        processor.applyPreset (index + 1);
+}
+
+void SuvelEditor::onPageTab (int page)
+{
+    setPage (page);
+}
+
+void SuvelEditor::onSettingsClicked()
+{
+    setPage (currentPage == EditorPage::Settings ? lastSoundPage : (int) EditorPage::Settings);
+}
+
+void SuvelEditor::onPresetsClicked()
+{
+    setPage (currentPage == EditorPage::Presets ? lastSoundPage : (int) EditorPage::Presets);
+}
+
+void SuvelEditor::onPresetNameClicked()
+{
+    onPresetsClicked(); // the name toggles the library as "Presets  >" does
+}
+
+void SuvelEditor::onTonePromptClicked()
+{
+    setPage (EditorPage::TonePrompt);
+}
+
+void SuvelEditor::onMetronomeClicked()
+{
+    bool expected = processor.metronomeEnabled.load();
+    while (! processor.metronomeEnabled.compare_exchange_weak (expected, ! expected)) {}
+
+    if (metronomeButton != nullptr)
+        metronomeButton->setToggleState (! expected, juce::dontSendNotification);
+}
+
+void SuvelEditor::onSaveClicked()
+{
+    presetFiles.savePreset ([this] { setPage (EditorPage::Presets); });
+}
+
+void SuvelEditor::onFavoriteClicked()
+{
+    const int index = processor.presetIndex.load();
+    const auto* list = processor.presetList.getArray();
+    if (list == nullptr || ! juce::isPositiveAndBelow (index, list->size()))
+        return;
+
+    if (! processor.toggleFavorite (list->getReference (index)["id"].toString()))
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel library", processor.getStatusMessage());
+
+    // The heart itself follows through the timer.
+    if (currentPage == EditorPage::Presets)
+        presetsPage.applyLibraryFilter();
+}
+
+void SuvelEditor::onTapTempo()
+{
+    registerTap (juce::Time::getMillisecondCounterHiRes());
+}
+
+void SuvelEditor::registerTap (double milliseconds)
+{
+    if (const auto bpm = tapTempo.tap (milliseconds))
+    {
+        processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
+        processor.setParameterValue (ParameterIndex::tempoBpm, *bpm);
+    }
+}
+
+void SuvelEditor::onTunerClicked()
+{
+    toggleTuner();
+}
+
+void SuvelEditor::onAdvancedClicked()
+{
+    if (advancedControls != nullptr && advancedControls->isVisible())
+    {
+        advancedControls->setVisible (false);
+        return;
+    }
+
+    advancedControls = std::make_unique<AdvancedControls> (processor, soundPage (currentPage).advancedPrefixes());
+    content.addAndMakeVisible (*advancedControls);
+    advancedControls->sendLookAndFeelChange();
+    advancedControls->setBounds (364, 108, 650, 684);
+    advancedControls->toFront (true);
 }

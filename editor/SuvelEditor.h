@@ -2,30 +2,26 @@
 
 #include "core/Resources.h"
 #include "core/processor/SuvelProcessor.h"
-#include "editor/PageWidgets.h"
-#include "editor/SuvelLook.h"
-#include "search/SearchResult.h"
-#include "search/ToneSearch.h"
+#include "editor/TapTempo.h"
+#include "editor/library/LibraryPanel.h"
+#include "editor/library/PresetFiles.h"
+#include "editor/library/PresetsPage.h"
+#include "editor/look/SuvelLook.h"
+#include "editor/pages/EditorPage.h"
+#include "editor/pages/Page.h"
+#include "editor/pages/PageHost.h"
+#include "editor/pages/SettingsPage.h"
+#include "editor/prompt/PromptSearch.h"
+#include "editor/prompt/TonePromptPage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <functional>
-#include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace suvel
 {
-/** The editor's pages; 0 to 5 are the sound pages. */
-namespace EditorPage
-{
-    enum Value : int { Input = 0, Amp, Cab, Effects, Modulation, Output, Presets, Settings, TonePrompt };
-    constexpr int count = 9;
-    inline bool isSoundPage (int page) { return page >= Input && page <= Output; }
-} // namespace EditorPage
-
 class AdvancedControls;
 class TunerPanel;
 class UpdatePanel;
@@ -40,25 +36,16 @@ namespace EditorCanvas
     /** Scales the canvas to fit a window of this size and centres it. */
     juce::AffineTransform transformFor (int windowWidth, int windowHeight);
 } // namespace EditorCanvas
-
-/** A preset name without the characters file systems refuse (< > : " / \ | ? * and control
-    characters); everything else is kept. */
-juce::String fileNameFromPresetName (const juce::String& presetName);
-
-/** The file the save dialog proposes: the preset's name with ".suvel.json" in the documents folder,
-    so a name such as "A/B" stays one file. */
-juce::File proposedPresetFile (const juce::String& presetName);
-
-/** The status line for an accepted search result, with the understood concepts on a second line. */
-juce::String searchStatusMessage (const SearchResult& result);
 } // namespace suvel
 
-/** The plug-in window: nine pages on one 1600 x 900 canvas scaled to the window. It keeps only view
-    state; everything that outlives it lives in the processor. Every page change rebuilds the page's
-    widgets from scratch. */
+/** The plug-in window: nine pages on one 1600 x 900 canvas scaled to the window. The window is the
+    frame around the pages: the header and footer every page shows, page switching, the 30 Hz timer,
+    the keyboard shortcuts and the overlay panels. Each page is an object of its own that the window
+    keeps for its whole life; every page change rebuilds the page's widgets from scratch. The window
+    keeps only view state; everything that outlives it lives in the processor. */
 class SuvelEditor : public juce::AudioProcessorEditor,
                     private juce::Timer,
-                    public juce::ListBoxModel
+                    private suvel::PageHost
 {
 public:
     explicit SuvelEditor (SuvelProcessor&);
@@ -68,18 +55,17 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
-    // The preset list rows of the Presets and Tone Prompt pages.
-    int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
-    void selectedRowsChanged (int lastRowSelected) override;
-    void returnKeyPressed (int lastRowSelected) override;
-
-    void setPage (int page);
-    int getCurrentPage() const noexcept { return currentPage; }
-    void openUpdatePanel();
+    void setPage (int page) override;
+    int getCurrentPage() const noexcept override { return currentPage; }
+    void openUpdatePanel() override;
     void toggleTuner();
+
+    /** Counts one tap of tap tempo at this millisecond time; from the third counted tap on it sets
+        the internal tempo. */
+    void registerTap (double milliseconds);
+
+    /** Runs one tick of the 30 Hz timer at once. */
+    void tick() { timerCallback(); }
 
     /** The canvas every widget sits on, and the widgets of the current page in creation order. */
     juce::Component& getContent() noexcept { return content; }
@@ -88,70 +74,34 @@ public:
     suvel::TunerPanel* getTunerPanel() const noexcept { return tunerPanel.get(); }
     suvel::UpdatePanel* getUpdatePanel() const noexcept { return updatePanel.get(); }
 
-    juce::TextEditor& getSearchBox() noexcept { return searchBox; }
-    juce::TextButton& getFindButton() noexcept { return findButton; }
-    juce::TextButton& getLoadButton() noexcept { return loadButton; }
-    juce::String getStatusText() const { return statusLabel.getText(); }
-
-    /** Counts one tap of tap tempo at this millisecond time; from the third counted tap on it
-        sets the internal tempo. */
-    void registerTap (double milliseconds);
-
-    /** Runs one tick of the 30 Hz timer at once. */
-    void tick() { timerCallback(); }
-
-    /** What a search thread runs: by default the search over the index. Tests put their own in
-        place to hold a search in flight. */
-    using SearchRunner = std::function<suvel::SearchResult (const std::shared_ptr<suvel::ToneSearch>&, const juce::String& text,
-                                                            const juce::String& collection, const juce::StringArray& favourites,
-                                                            const juce::StringArray& tags)>;
-    void setSearchRunner (SearchRunner runner) { searchRunner = std::move (runner); }
+    /** The parts of the library pages and the Tone Prompt's search. */
+    suvel::LibraryPanel& getLibraryPanel() noexcept { return library; }
+    suvel::TonePromptPage& getTonePromptPage() noexcept { return tonePromptPage; }
+    suvel::PromptSearch& getPromptSearch() noexcept { return promptSearch; }
 
 private:
     void timerCallback() override;
     void build();
-    void applyCanvasTransform();
-    suvel::PageCanvas canvas();
-
-    // Widget factory, bound to this editor's canvas and page.
-    juce::TextButton* addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
-                                     std::function<void()> onClick, bool toggled);
-    suvel::SuvelControl* addParameterControl (const juce::String& parameterId, juce::Rectangle<int> bounds, bool compact);
-    juce::Label* addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size);
-
-    // Layouts
-    void buildHeaderAndFooter();
-    void buildSoundPage();
-    void buildInputPage();
-    void buildAmpPage();
-    void buildCabPage();
-    void buildEffectsPage();
-    void buildModulationPage();
-    void buildOutputPage();
-    void buildSettingsPage();
-    void buildLibrarySidebar();
-    void buildPresetsPage();
-    void buildTonePromptPage();
-
-    // Painting
-    void paintArtwork (juce::Graphics&);
-    void paintModulationDecor (juce::Graphics&);
-    void paintLibraryDecor (juce::Graphics&);
-    void paintCabCards (juce::Graphics&);
-    void paintPedalLamps (juce::Graphics&);
-    void paintSettingsCards (juce::Graphics&);
-    void paintControlDeck (juce::Graphics&);
+    void buildHeaderAndFooter (suvel::PageCanvas&);
     void paintHeaderAndFooter (juce::Graphics&);
-    void paintLevelMeters (juce::Graphics&);
-    void paintEmptyLibrary (juce::Graphics&);
-    void paintPresetDetails (juce::Graphics&);
-    void drawPageImage (juce::Graphics&, int slot, juce::Rectangle<int> destination, juce::Rectangle<int> source);
+    void applyCanvasTransform();
+    suvel::Page& pageShown() noexcept;
+    suvel::SoundPage& soundPage (int page) noexcept;
+    void showPage (int page);
+    void closeDialogs();
 
-    // Commands
+    // What the pages ask of the window
+    void rebuildPage() override;
+    void repaintCanvasArea (juce::Rectangle<float> area) override;
+    juce::Component& getWindow() noexcept override { return *this; }
+    void showMessageBox (juce::MessageBoxIconType, const juce::String& title, const juce::String& message) override;
+
+    // What the header and footer buttons do
     void onPreviousPreset();
     void onNextPreset();
     void onPageTab (int page);
     void onSettingsClicked();
+    void onPresetNameClicked();
     void onMetronomeClicked();
     void onSaveClicked();
     void onFavoriteClicked();
@@ -159,44 +109,7 @@ private:
     void onPresetsClicked();
     void onTapTempo();
     void onTunerClicked();
-    void onCycleChoice (int parameterIndex, int step);
-    void onFxSectionChanged (juce::ComboBox& selector);
-    void onImportClicked();
-    void onScaleClicked (int width, int height);
-    void onUpdatePanelClicked();
     void onAdvancedClicked();
-    void showStatusWarning (const juce::String& title);
-    void showMessageBox (juce::MessageBoxIconType, const juce::String& title, const juce::String& message);
-    void closeDialogs();
-    void presetLibraryChanged();
-
-    // Library browser
-    void applyLibraryFilter();
-    void loadSelectedPreset();
-    void createPlaylist();
-    void onLibraryViewClicked (const juce::String& view);
-    void onPlaylistClicked (int playlistIndex);
-    void onCategoryClicked (const juce::String& category);
-    void onPresetNameClicked();
-    void onLoadClicked();
-    void onSearchTextChanged();
-    void paintResultRow (int row, juce::Graphics&, int width, const juce::var& preset);
-    void paintMatchReasons (int row, juce::Graphics&, int width);
-    bool selectedMatchIsCurrent();
-    void selectFirstRow();
-
-    // Tone Prompt
-    void scheduleLiveSearch();
-    void beginSearch();
-    void showSearchResults();
-    void pollToneSearch();
-    void onSearchReturnKey();
-    void onFindClicked();
-    void onCollectionChanged();
-    void onTagClicked (const juce::String& tag);
-    void onClearClicked();
-    void onExampleClicked (const juce::String& description);
-    void onShowMoreClicked();
 
     //==============================================================================
     SuvelProcessor& processor;
@@ -207,46 +120,29 @@ private:
     suvel::PageImages pageImages;
     std::shared_ptr<suvel::PageImages> sharedPageImages;
     bool pageImagesCopied = false;
-    std::shared_ptr<suvel::ToneSearch> toneSearch;
-    std::future<suvel::SearchResult> searchFuture;
-    std::thread searchThread;
-    suvel::SearchResult searchResult;
-    SearchRunner searchRunner;
-    juce::TextEditor searchBox;
-    juce::ListBox presetListBox { "Presets", this };
-    juce::Label statusLabel;
     juce::TextButton presetNameButton;
-    juce::TextButton findButton { "Find Presets" };
-    juce::TextButton loadButton { "Load Preset" };
-    juce::Label counterLabel;
-    juce::ComboBox collectionBox;
-    juce::StringArray selectedTags;
-    juce::String librarySearchText;
-    bool showingResults = false;
-    bool liveSearchArmed = false;
-    double liveSearchDue = 0.0;
-    std::vector<int> visibleRows;
-    int selectedRow = -1;
+
+    suvel::PromptSearch promptSearch;
+    suvel::PresetFiles presetFiles;
+    suvel::LibraryPanel library;
+    suvel::PresetsPage presetsPage;
+    suvel::TonePromptPage tonePromptPage;
+    std::array<std::unique_ptr<suvel::SoundPage>, 6> soundPages;
+    suvel::SettingsPage settingsPage;
+    suvel::TapTempo tapTempo;
+
     int currentPage = suvel::EditorPage::Amp;
-    int fxSection = 1;
     int lastSoundPage = suvel::EditorPage::Amp;
-    int visibleResultCount = 5;
-    juce::String categoryFilter { "All" };
-    juce::String libraryView { "Presets" };
-    juce::uint64 generation = 0;
-    juce::uint64 searchGeneration = 0;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<suvel::TunerPanel> tunerPanel;
     std::unique_ptr<suvel::AdvancedControls> advancedControls;
     std::unique_ptr<suvel::UpdatePanel> updatePanel;
     bool updateNoticeShown = false;
-    std::array<double, 4> tapIntervals {};
-    double lastTapTime = -1.0;
-    int tapIndex = 0;
-    int tapCount = 0;
+
+    // What the timer last showed, and the header widgets it keeps in step until the next build.
     juce::String shownPresetName;
     int shownVisualVariant = -1;
-    std::array<float, 4> shownPedalStates { -1.0f, -1.0f, -1.0f, -1.0f };
+    juce::Component::SafePointer<juce::Button> favoriteButton;
+    juce::Component::SafePointer<juce::Button> metronomeButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelEditor)
 };

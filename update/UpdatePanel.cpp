@@ -1,6 +1,6 @@
 #include "update/UpdatePanel.h"
 
-#include "editor/PanelPalette.h"
+#include "editor/look/PanelPalette.h"
 
 namespace suvel
 {

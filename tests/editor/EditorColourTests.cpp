@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "editor/SuvelEditor.h"
-#include "editor/TunerPanel.h"
+#include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
 namespace

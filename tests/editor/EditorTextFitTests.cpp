@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "editor/AdvancedControls.h"
 #include "editor/SuvelEditor.h"
-#include "editor/TunerPanel.h"
+#include "editor/widgets/AdvancedControls.h"
+#include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
 namespace
@@ -52,9 +52,11 @@ void expectTextsFit (juce::Component& component, const juce::String& where)
                        || static_cast<bool> (button->getProperties()[ButtonChrome::preset])
                        || juce::StringArray { "Advanced", "<", ">", "Settings", "Tap" }.contains (button->getButtonText());
         if (ownText && ! icon)
+        {
             EXPECT_LE (lineWidth (look.getTextButtonFont (*button, button->getHeight()), button->getButtonText()),
                        (float) SuvelLook::buttonTextArea (*button).getWidth())
                 << where << ": \"" << button->getButtonText() << "\"";
+        }
     }
 
     for (auto* child : component.getChildren())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SuvelLook.h"
+#include "editor/look/SuvelLook.h"
 
 #include <gtest/gtest.h>
 

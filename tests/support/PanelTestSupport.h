@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/PanelPalette.h"
+#include "editor/look/PanelPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "editor/SuvelEditor.h"
-#include "editor/TunerPanel.h"
+#include "editor/widgets/TunerPanel.h"
 
 #include <algorithm>
 
@@ -93,7 +93,7 @@ struct EditorWindowTest : public suvel::test::ProcessorFixture
 TEST_F (EditorWindowTest, ThePlaylistMenuHasTheEditorsLook)
 {
     editor->setPage (EditorPage::Presets);
-    ASSERT_GT (editor->getNumRows(), 0);
+    ASSERT_GT (editor->getLibraryPanel().getNumRows(), 0);
 
     juce::ListBox* list = nullptr;
     for (auto* child : editor->getContent().getChildren())
@@ -107,7 +107,7 @@ TEST_F (EditorWindowTest, ThePlaylistMenuHasTheEditorsLook)
     const juce::MouseEvent rightClick (juce::Desktop::getInstance().getMainMouseSource(), where,
                                        juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, 0.0f,
                                        0.0f, 0.0f, list, list, now, where, now, 1, false);
-    editor->listBoxItemClicked (0, rightClick);
+    editor->getLibraryPanel().listBoxItemClicked (0, rightClick);
 
     // The menu opens inside the editor, as its last child.
     ASSERT_EQ (editor->getNumChildComponents(), childrenBefore + 1);
@@ -160,7 +160,7 @@ TEST_F (EditorWindowTest, EscapeTypedInTheTextBoxChangesThePage)
 {
     editor->setPage (EditorPage::Amp);
     editor->setPage (EditorPage::TonePrompt);
-    auto& box = editor->getSearchBox();
+    auto& box = editor->getLibraryPanel().getSearchBox();
     box.grabKeyboardFocus();
     runMessages();
     ASSERT_TRUE (box.hasKeyboardFocus (true));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "editor/pages/Page.h"
+
+namespace suvel
+{
+
+/** The Amp page: the amplifier's knobs, channel and switch under the artwork of the chosen finish. */
+class AmpPage : public SoundPage
+{
+public:
+    AmpPage (SuvelProcessor&, const PageImages&);
+
+    void build (PageCanvas&) override;
+    void paint (juce::Graphics&) override;
+    juce::StringArray advancedPrefixes() const override { return { "amp." }; }
+
+private:
+    SuvelProcessor& processor;
+    const PageImages& images;
+};
+
+} // namespace suvel

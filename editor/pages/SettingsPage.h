@@ -1,0 +1,28 @@
+#pragma once
+
+#include "editor/pages/Page.h"
+#include "editor/pages/PageHost.h"
+
+namespace suvel
+{
+
+/** The Settings page: the audio connection as it is when the page is built, the amplifier finish
+    and the interface scale, quality and oversampling, and the way to the update panel. */
+class SettingsPage : public Page
+{
+public:
+    SettingsPage (SuvelProcessor&, PageHost&, const PageImages&);
+
+    void build (PageCanvas&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    void onScaleClicked (int width, int height);
+    void onUpdatePanelClicked();
+
+    SuvelProcessor& processor;
+    PageHost& host;
+    const PageImages& images;
+};
+
+} // namespace suvel

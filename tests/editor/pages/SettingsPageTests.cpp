@@ -1,0 +1,22 @@
+#include "EditorFixture.h"
+
+namespace
+{
+using namespace suvel;
+
+struct SettingsPageTest : public suvel::test::EditorFixture
+{
+};
+
+TEST_F (SettingsPageTest, SettingsPageReportsTheAudioState)
+{
+    editor->setPage (EditorPage::Settings);
+    EXPECT_NE (caption ("0 samples"), nullptr);
+    EXPECT_NE (caption ("S E T T I N G S"), nullptr);
+    EXPECT_EQ (button ("Advanced"), nullptr);
+    ASSERT_NE (button ("100%"), nullptr);
+    button ("100%")->onClick();
+    EXPECT_EQ (editor->getWidth(), 1600);
+    EXPECT_EQ (editor->getHeight(), 900);
+}
+} // namespace
