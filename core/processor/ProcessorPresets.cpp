@@ -2,18 +2,7 @@
 
 #include "core/processor/SuvelProcessor.h"
 
-#include <cfloat>
 #include <cmath>
-
-namespace
-{
-// A finite double can still overflow a float; clamping first keeps the
-// conversion defined, and the parameter's own range clamps it further.
-float toParameterFloat (double value) noexcept
-{
-    return (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value);
-}
-} // namespace
 
 bool SuvelProcessor::applyPreset (int index)
 {
@@ -46,11 +35,11 @@ bool SuvelProcessor::applyPreset (int index)
         if (i < 0 || i == suvel::ParameterIndex::globalBypass || i == suvel::ParameterIndex::tempoBpm
             || registry[(size_t) i].scope == "I")
             continue;
-        setParameterValue (i, toParameterFloat ((double) entry.value));
+        setParameterValue (i, suvel::toParameterFloat ((double) entry.value));
     }
 
     const auto variant = (double) preset.getProperty ("visualVariant", 0);
-    setParameterValue (suvel::ParameterIndex::visualAmpVariant, std::isfinite (variant) ? toParameterFloat (variant) : 0.0f);
+    setParameterValue (suvel::ParameterIndex::visualAmpVariant, std::isfinite (variant) ? suvel::toParameterFloat (variant) : 0.0f);
 
     presetIndex.store (index);
     presetName = preset["name"].toString();

@@ -4,7 +4,6 @@
 #include "core/processor/StateXml.h"
 
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -19,11 +18,6 @@ juce::Identifier instancePropertyName (const suvel::Parameter& parameter)
     return parameter.id.replaceCharacter ('.', '_');
 }
 
-// A finite double as the float that the snapping works on (no overflow to infinity on the way).
-float snapped (const suvel::Parameter& parameter, double value)
-{
-    return parameter.range().snapToLegalValue ((float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value));
-}
 // A document may repeat an attribute; the tree then holds the name twice, readers see the first
 // and the next saved state the last. Keep only the first, so what is restored is what is saved.
 void dropRepeatedProperties (juce::ValueTree tree)
@@ -147,7 +141,7 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
             continue;
 
         parameters.appendChild (juce::ValueTree ("PARAM", { { "id", registry[(size_t) index].id },
-                                                            { "value", (double) snapped (registry[(size_t) index], value) } }),
+                                                            { "value", (double) registry[(size_t) index].snapped (value) } }),
                                 nullptr);
     }
 
@@ -166,7 +160,7 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto value = (double) instance.getProperty (instancePropertyName (parameter), parameter.defaultValue);
 
         if (std::isfinite (value))
-            localValues[(size_t) i].exchange (snapped (parameter, value));
+            localValues[(size_t) i].exchange (parameter.snapped (value));
     }
 
     visualVariant = (int) getParameterValue (suvel::ParameterIndex::visualAmpVariant);

@@ -7,7 +7,6 @@
 #include "core/parameters/ParameterRegistry.h"
 #include "core/presets/PresetProfile.h"
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -51,11 +50,6 @@ bool isFiniteNumber (const juce::var& value)
     return value.isDouble() && std::isfinite ((double) value);
 }
 
-float snapped (const suvel::Parameter& parameter, double value)
-{
-    return parameter.range().snapToLegalValue ((float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value));
-}
-
 const suvel::Parameter& parameterById (const char* id)
 {
     const auto index = suvel::indexOfParameter (id);
@@ -68,7 +62,7 @@ const suvel::Parameter& parameterById (const char* id)
 float normalisedValue (juce::DynamicObject& parameters, const suvel::Parameter& parameter)
 {
     const juce::Identifier id (parameter.id);
-    return parameters.hasProperty (id) ? snapped (parameter, (double) parameters.getProperty (id))
+    return parameters.hasProperty (id) ? parameter.snapped ((double) parameters.getProperty (id))
                                        : parameter.defaultValue;
 }
 
