@@ -168,9 +168,9 @@ bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
             character->setProperty (key, juce::jlimit (0.0, 100.0, value));
     }
 
-    const auto features = suvel::SoundFeatures::fromParameters ([parameters] (const char* id)
+    const auto features = suvel::SoundFeatures::fromParameters ([parameters, &registry] (int index)
     {
-        return (float) (double) parameters->getProperty (id);
+        return (float) (double) parameters->getProperty (registry[(size_t) index].id);
     });
 
     setProperties (*flags, { { "chorus", features.chorus },
@@ -246,7 +246,7 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
     if (record == nullptr)
         return false;
 
-    auto value = [this] (const char* id) { return getParameterValue (suvel::indexOfParameter (id)); };
+    auto value = [this] (int index) { return getParameterValue (index); };
     const auto features = suvel::SoundFeatures::fromParameters (value);
     const auto profile = suvel::EstimatedProfile::fromParameters (value, features);
 
