@@ -11,14 +11,6 @@
 
 namespace
 {
-std::array<float, suvel::numParameters> currentSound (const SuvelProcessor& processor)
-{
-    std::array<float, suvel::numParameters> sound {};
-    for (int i = 0; i < suvel::numParameters; ++i)
-        sound[(size_t) i] = processor.getParameterValue (i);
-    return sound;
-}
-
 /** The preset a save starts from: the current one, or the first when none is current. */
 juce::var currentOrFirstPreset (const juce::var& list, int presetIndex)
 {
@@ -94,7 +86,7 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
     std::lock_guard<std::mutex> lock (stateLock);
     juce::var preset;
 
-    if (! suvel::makeSavedPreset (currentOrFirstPreset (presetList, presetIndex.load()), file, currentSound (*this),
+    if (! suvel::makeSavedPreset (currentOrFirstPreset (presetList, presetIndex.load()), file, getParameterValues(),
                                   visualVariant.load(), preset, statusMessage))
         return false;
 

@@ -97,6 +97,14 @@ float SuvelProcessor::getParameterValue (int index) const
     return localValues[(size_t) index].load();
 }
 
+std::array<float, suvel::numParameters> SuvelProcessor::getParameterValues() const
+{
+    std::array<float, suvel::numParameters> values {};
+    for (int i = 0; i < suvel::numParameters; ++i)
+        values[(size_t) i] = getParameterValue (i);
+    return values;
+}
+
 void SuvelProcessor::setParameterValue (int index, float value)
 {
     const auto& entry = suvel::parameterRegistry()[(size_t) index];
