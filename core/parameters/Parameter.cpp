@@ -1,5 +1,6 @@
 #include "core/parameters/Parameter.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace suvel
@@ -20,6 +21,16 @@ juce::NormalisableRange<float> Parameter::range() const
                  const auto s = lo + std::round ((v - lo) / interval) * interval;
                  return s < lo ? lo : std::min (s, hi);
              } };
+}
+
+float Parameter::snapped (double value) const
+{
+    return range().snapToLegalValue (toParameterFloat (value));
+}
+
+float toParameterFloat (double value) noexcept
+{
+    return (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value);
 }
 
 juce::String Parameter::textFromValue (float value) const
@@ -99,7 +110,7 @@ float Parameter::valueFromText (const juce::String& text, float fallback, bool& 
         return fallback;
 
     ok = true;
-    return range().snapToLegalValue ((float) value);
+    return snapped (value);
 }
 
 } // namespace suvel

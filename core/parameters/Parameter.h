@@ -23,11 +23,18 @@ struct Parameter
     /** The value range with its normalisation and snapping; built anew on every call. */
     juce::NormalisableRange<float> range() const;
 
+    /** The legal value nearest to a finite number read from a document, a preset or typed text. */
+    float snapped (double value) const;
+
     /** Display text of a plain value, with decimals chosen from the step. */
     juce::String textFromValue (float value) const;
 
     /** Parses a typed value with an optional unit suffix; returns fallback with ok false when unreadable. */
     float valueFromText (const juce::String& text, float fallback, bool& ok) const;
 };
+
+/** A finite double as a float, clamped into float's range instead of overflowing to infinity;
+    a parameter's range then clamps it further. */
+float toParameterFloat (double value) noexcept;
 
 } // namespace suvel

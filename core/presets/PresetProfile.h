@@ -7,8 +7,8 @@
 namespace suvel
 {
 
-/** Reads the plain value of a parameter by id. */
-using ParameterLookup = std::function<float (const char* id)>;
+/** Reads the plain value of a parameter by its registry index. */
+using ParameterLookup = std::function<float (int index)>;
 
 /** Which parts of the chain a sound uses audibly, as the tone search's feature flags see it. */
 struct SoundFeatures

@@ -30,7 +30,10 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
         localValues[(size_t) i] = entry.defaultValue;
 
         if (entry.scope == "P")
+        {
             hostValues[(size_t) i] = valueTreeState.getRawParameterValue (entry.id);
+            jassert (hostValues[(size_t) i] != nullptr); // the layout is built from the same registry
+        }
     }
 
     int rejected = 0;
@@ -60,7 +63,7 @@ bool SuvelProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorParameter* SuvelProcessor::getBypassParameter() const
 {
-    return valueTreeState.getParameter ("global.bypass");
+    return valueTreeState.getParameter (suvel::parameterRegistry()[(size_t) suvel::ParameterIndex::globalBypass].id);
 }
 
 juce::AudioProcessorEditor* SuvelProcessor::createEditor()
@@ -92,6 +95,14 @@ float SuvelProcessor::getParameterValue (int index) const
         return host->load();
 
     return localValues[(size_t) index].load();
+}
+
+std::array<float, suvel::numParameters> SuvelProcessor::getParameterValues() const
+{
+    std::array<float, suvel::numParameters> values {};
+    for (int i = 0; i < suvel::numParameters; ++i)
+        values[(size_t) i] = getParameterValue (i);
+    return values;
 }
 
 void SuvelProcessor::setParameterValue (int index, float value)

@@ -48,6 +48,8 @@ public:
     //==============================================================================
     /** Live plain value of registry entry index (0..83). Safe from any thread. */
     float getParameterValue (int index) const;
+    /** Live plain values of every entry, in registry order. */
+    std::array<float, suvel::numParameters> getParameterValues() const;
     /** Snaps and stores one value; host parameters get one complete gesture. Message thread. */
     void setParameterValue (int index, float value);
 

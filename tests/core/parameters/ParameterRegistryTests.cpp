@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace suvel;
 
 TEST (ParameterRegistry, HoldsEightyFourEntriesWithTheirScopes)
@@ -139,6 +141,29 @@ INSTANTIATE_TEST_SUITE_P (Registry, ParameterSnapping,
                                              SnapCase { "gate.attack", 0.0f, 0.1f },
                                              SnapCase { "amp.gain", 11.0f, 10.0f },
                                              SnapCase { "delay.division", 7.4f, 7.0f }));
+
+// Documents and typed text can hold finite numbers that no float can: they land on the bounds.
+TEST (ParameterRegistry, NumbersBeyondFloatRangeSnapToTheBounds)
+{
+    EXPECT_EQ (toParameterFloat (1.0e300), std::numeric_limits<float>::max());
+    EXPECT_EQ (toParameterFloat (-1.0e300), std::numeric_limits<float>::lowest());
+    EXPECT_EQ (toParameterFloat (3.2), 3.2f);
+
+    for (const auto index : { ParameterIndex::inputTrim, ParameterIndex::delayTime, ParameterIndex::cabModel })
+    {
+        const auto& entry = parameterRegistry()[(size_t) index];
+        SCOPED_TRACE (entry.id);
+        EXPECT_EQ (entry.snapped (1.0e300), entry.maximum);
+        EXPECT_EQ (entry.snapped (-1.0e300), entry.minimum);
+        EXPECT_EQ (entry.snapped ((double) entry.defaultValue), entry.defaultValue);
+
+        bool ok = false;
+        EXPECT_EQ (entry.valueFromText ("1" + juce::String::repeatedString ("0", 300), 0.0f, ok), entry.maximum);
+        EXPECT_TRUE (ok);
+    }
+
+    EXPECT_NEAR (parameterRegistry()[(size_t) ParameterIndex::cabHighcut].snapped (8504.9), 8500.0f, 1.0e-4f);
+}
 
 TEST (ParameterRegistry, LogEntriesNormaliseLogarithmically)
 {

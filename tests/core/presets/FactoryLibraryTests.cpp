@@ -4,7 +4,7 @@
 
 #include "core/presets/FactoryPresets.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "TestSupport.h"
+#include "core/presets/PresetRecordRules.h"
 
 #include <gtest/gtest.h>
 
@@ -347,28 +347,20 @@ TEST_F (FactoryLibrary, BanksSoundLikeTheirCategory)
             ADD_FAILURE() << "unknown category " << category;
     }
 }
-} // namespace
-
-namespace
-{
-using FactoryRecordsAsUserPresets = suvel::test::ProcessorFixture;
 
 // The library's own validation accepts every factory record as it stands, and its
 // recomputation of the feature flags and metadata changes nothing the record says.
-TEST_F (FactoryRecordsAsUserPresets, EachPassesValidationUnchanged)
+TEST_F (FactoryLibrary, EachRecordPassesTheUserPresetRulesUnchanged)
 {
-    const auto factory = processor->presetList;
-    ASSERT_EQ (factory.size(), 84);
+    ASSERT_EQ (presets().size(), 84);
 
-    for (const auto& record : *factory.getArray())
+    for (const auto& record : presets())
     {
         SCOPED_TRACE (record["id"].toString().toStdString());
         auto copy = juce::JSON::parse (juce::JSON::toString (record));
-        processor->presetList = juce::var (juce::Array<juce::var>()); // no id to collide with
-        {
-            const std::lock_guard<std::mutex> lock (processor->stateLock);
-            ASSERT_TRUE (processor->addUserPreset (copy, false, true)) << processor->statusMessage;
-        }
+        juce::String error;
+        ASSERT_TRUE (suvel::acceptUserPreset (copy, true, juce::var (juce::Array<juce::var>()), error)) << error;
+
         EXPECT_EQ (juce::JSON::toString (copy["featureFlags"]), juce::JSON::toString (record["featureFlags"]));
         EXPECT_EQ (juce::JSON::toString (copy["character"]), juce::JSON::toString (record["character"]));
         EXPECT_EQ (juce::JSON::toString (copy["searchProfile"]), juce::JSON::toString (record["searchProfile"]));

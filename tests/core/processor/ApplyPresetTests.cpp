@@ -23,8 +23,6 @@ juce::var makeRecord (const juce::String& name, std::initializer_list<std::pair<
     return juce::var (record);
 }
 
-int indexOf (const char* id) { return suvel::indexOfParameter (id); }
-
 class ApplyPreset : public ProcessorFixture
 {
 protected:
@@ -47,7 +45,7 @@ protected:
         return v;
     }
 
-    float value (const char* id) const { return processor->getParameterValue (indexOf (id)); }
+    float value (int index) const { return processor->getParameterValue (index); }
 };
 
 TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
@@ -68,7 +66,7 @@ TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
 
     // A current preset and a non-default sound, so that any change would show.
     ASSERT_TRUE (processor->applyPreset (3));
-    processor->setParameterValue (indexOf ("amp.gain"), 1.5f);
+    processor->setParameterValue (Index::ampGain, 1.5f);
 
     const std::pair<const char*, int> cases[] = {
         { "negative index", -1 },        { "index past the end", size },
@@ -118,6 +116,7 @@ TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
         for (auto& entry : preset["parameters"].getDynamicObject()->getProperties())
         {
             const auto i = suvel::indexOfParameter (entry.name.toString());
+            ASSERT_GE (i, 0) << entry.name.toString();
             if (i == Index::tempoBpm)
                 continue;
             const auto expected = (float) (double) entry.value;
@@ -142,7 +141,7 @@ TEST_F (ApplyPreset, BypassTempoAndInstanceSettingsSurvive)
 
     ASSERT_TRUE (processor->applyPreset (index));
 
-    EXPECT_EQ (value ("amp.gain"), 7.0f);
+    EXPECT_EQ (value (Index::ampGain), 7.0f);
     EXPECT_EQ (processor->getParameterValue (Index::globalBypass), 1.0f);
     EXPECT_FLOAT_EQ (processor->getParameterValue (Index::tempoBpm), 97.5f);
     EXPECT_EQ (processor->getParameterValue (Index::tempoSource), 1.0f);
@@ -175,8 +174,8 @@ TEST_F (ApplyPreset, ArtworkComesFromTheRecordAndDefaultsToTheFirst)
 
 TEST_F (ApplyPreset, UnknownIdsAreIgnoredAndValuesSnappedIntoRange)
 {
-    processor->setParameterValue (indexOf ("amp.bass"), 7.7f);
-    processor->setParameterValue (indexOf ("cab.mic1"), 2.0f);
+    processor->setParameterValue (Index::ampBass, 7.7f);
+    processor->setParameterValue (Index::cabMic1, 2.0f);
 
     const int index = append ({ makeRecord ("Rough", {
         { "amp.unknown", 3.0 }, { "AMP.GAIN", 1.0 }, { "amp.gain", 42.0 }, { "input.trim", -30.0 },
@@ -185,17 +184,17 @@ TEST_F (ApplyPreset, UnknownIdsAreIgnoredAndValuesSnappedIntoRange)
 
     ASSERT_TRUE (processor->applyPreset (index));
 
-    EXPECT_EQ (value ("amp.gain"), 10.0f);
-    EXPECT_EQ (value ("input.trim"), -24.0f);
-    EXPECT_EQ (value ("cab.highcut"), 8500.0f);
-    EXPECT_EQ (value ("cab.model"), 3.0f);
-    EXPECT_EQ (value ("amp.middle"), 10.0f);
-    EXPECT_EQ (value ("amp.treble"), 0.0f);
-    EXPECT_EQ (value ("delay.division"), 3.0f);
-    EXPECT_EQ (value ("chorus.enabled"), 1.0f);
+    EXPECT_EQ (value (Index::ampGain), 10.0f);
+    EXPECT_EQ (value (Index::inputTrim), -24.0f);
+    EXPECT_EQ (value (Index::cabHighcut), 8500.0f);
+    EXPECT_EQ (value (Index::cabModel), 3.0f);
+    EXPECT_EQ (value (Index::ampMiddle), 10.0f);
+    EXPECT_EQ (value (Index::ampTreble), 0.0f);
+    EXPECT_EQ (value (Index::delayDivision), 3.0f);
+    EXPECT_EQ (value (Index::chorusEnabled), 1.0f);
     // What the record does not mention keeps its value.
-    EXPECT_FLOAT_EQ (value ("amp.bass"), 7.7f);
-    EXPECT_EQ (value ("cab.mic1"), 2.0f);
+    EXPECT_FLOAT_EQ (value (Index::ampBass), 7.7f);
+    EXPECT_EQ (value (Index::cabMic1), 2.0f);
     EXPECT_EQ (processor->getPresetName(), "Rough");
 }
 

@@ -3,7 +3,7 @@
 #include "SpecialFiles.h"
 #include "TestSupport.h"
 
-#include <limits>
+#include <functional>
 
 namespace
 {
@@ -15,19 +15,6 @@ using suvel::test::SpecialFile;
 juce::DynamicObject& objectOf (const juce::var& v)
 {
     return *v.getDynamicObject();
-}
-
-juce::String repeated (int n)
-{
-    return juce::String::repeatedString ("x", n);
-}
-
-juce::Array<juce::var> tagList (int count, int length = 3)
-{
-    juce::Array<juce::var> tags;
-    for (int i = 0; i < count; ++i)
-        tags.add (repeated (length));
-    return tags;
 }
 
 const juce::String customCabinetMessage = "Custom IR import is not available in this development build";
@@ -72,58 +59,23 @@ protected:
 };
 } // namespace
 
-TEST_F (UserPresetTest, ValidationRunsItsChecksInOrder)
+// The rules themselves are tested on their own; here, that the processor reports their verdict,
+// clears an earlier message on success and adds only what they accept.
+TEST_F (UserPresetTest, AddingReportsTheRulesVerdict)
 {
     using Edit = std::function<void (juce::var&)>;
     auto set = [] (const char* key, juce::var value) -> Edit
     {
         return [key, value] (juce::var& r) { objectOf (r).setProperty (key, value); };
     };
-    auto setIn = [] (const char* member, const char* key, juce::var value) -> Edit
-    {
-        return [member, key, value] (juce::var& r) { objectOf (r[member]).setProperty (key, value); };
-    };
-    auto removeIn = [] (const char* member, const char* key) -> Edit
-    {
-        return [member, key] (juce::var& r) { objectOf (r[member]).removeProperty (key); };
-    };
-    const auto inf = std::numeric_limits<double>::infinity();
 
     struct Case { const char* what; Edit edit; juce::String message; };
     const Case cases[] = {
         { "factory record", [] (juce::var&) {}, "" },
-        { "schema as text", set ("schemaVersion", "1"), "" },
         { "schema 2", set ("schemaVersion", 2), "Invalid or unsupported preset schema" },
-        { "no parameters", [] (juce::var& r) { objectOf (r).removeProperty ("parameters"); }, "Invalid or unsupported preset schema" },
-        { "parameters array", set ("parameters", juce::Array<juce::var>()), "Invalid or unsupported preset schema" },
-        { "empty name", set ("name", ""), "Invalid or unsupported preset schema" },
-        { "name of blanks", set ("name", "   "), "" },
-        { "name of 64", set ("name", repeated (64)), "" },
-        { "name of 65", set ("name", repeated (65)), "Invalid or unsupported preset schema" },
-        { "parameter as text", setIn ("parameters", "amp.gain", "5"), "Preset contains an invalid numeric value" },
-        { "parameter as boolean", setIn ("parameters", "amp.gain", true), "" },
-        { "unknown id not a number", setIn ("parameters", "no.such", juce::var()), "Preset contains an invalid numeric value" },
-        { "infinite parameter", setIn ("parameters", "amp.bass", inf), "Preset contains an invalid numeric value" },
-        { "custom cabinet", setIn ("parameters", "cab.model", 3), customCabinetMessage },
-        { "snaps to custom cabinet", setIn ("parameters", "cab.model", 2.6), customCabinetMessage },
-        { "clamps to custom cabinet", setIn ("parameters", "cab.model", 7), customCabinetMessage },
-        { "last real cabinet", setIn ("parameters", "cab.model", 2.4), "" },
-        { "profile 0", setIn ("searchProfile", "width", 0), "" },
-        { "profile 1", setIn ("searchProfile", "width", 1.0), "" },
-        { "profile above 1", setIn ("searchProfile", "width", 1.0001), "Missing or invalid search profile" },
-        { "profile below 0", setIn ("searchProfile", "gain", -0.01), "Missing or invalid search profile" },
-        { "profile dimension missing", removeIn ("searchProfile", "dynamics"), "Missing or invalid search profile" },
-        { "no profile", set ("searchProfile", juce::var()), "Missing or invalid search profile" },
-        { "flags not an object", set ("featureFlags", juce::Array<juce::var>()), "Missing preset metadata" },
+        { "custom cabinet", [] (juce::var& r) { objectOf (r["parameters"]).setProperty ("cab.model", 3); }, customCabinetMessage },
         { "tags not an array", set ("tags", "clean"), "Missing preset metadata" },
-        { "no character", [] (juce::var& r) { objectOf (r).removeProperty ("character"); }, "Missing preset metadata" },
-        { "48 tags", set ("tags", tagList (48)), "" },
-        { "49 tags", set ("tags", tagList (49)), "Too many preset tags" },
-        { "tag of 64", set ("tags", tagList (1, 64)), "" },
-        { "tag of 65", set ("tags", tagList (1, 65)), "Invalid preset tag" },
-        { "empty tag", set ("tags", juce::Array<juce::var> { "" }), "" },
-        { "numeric tag", set ("tags", juce::Array<juce::var> { 5 }), "Invalid preset tag" },
-        { "infinite character", setIn ("character", "body", inf), "Invalid character metadata" },
+        { "listed id", set ("id", "QS2-TS-02"), "" }, // an import gets an id of its own
     };
 
     for (const auto& c : cases)
@@ -138,52 +90,14 @@ TEST_F (UserPresetTest, ValidationRunsItsChecksInOrder)
         EXPECT_EQ (accepted, c.message.isEmpty()) << c.what;
         EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
         EXPECT_EQ (listSize(), sizeBefore + (accepted ? 1 : 0)) << c.what;
+        if (accepted)
+        {
+            EXPECT_EQ (last().getDynamicObject(), record.getDynamicObject()) << c.what; // the normalised record itself
+        }
     }
 
     EXPECT_FALSE (processor->addUserPreset (juce::var ("text"), false, true));
     EXPECT_EQ (processor->getStatusMessage(), "Invalid or unsupported preset schema");
-}
-
-TEST_F (UserPresetTest, ValidationNormalisesTheRecord)
-{
-    auto record = makePresetRecord ("QS2-XX-01", "Import Me");
-    objectOf (record).setProperty ("visualVariant", 7);
-    objectOf (record).setProperty ("description", repeated (2000));
-    objectOf (record).removeProperty ("designer");
-    objectOf (record).setProperty ("character", makeObject ({ { "clean", 150 } }));
-    objectOf (record["parameters"]).setProperty ("amp.gain", true);
-    objectOf (record["parameters"]).setProperty ("input.trim", 99.0);
-    objectOf (record["parameters"]).setProperty ("cab.highcut", 8504.9);
-    objectOf (record["parameters"]).setProperty ("custom.extra", 5);
-    objectOf (record["parameters"]).setProperty ("chorus.enabled", 1);
-    objectOf (record["parameters"]).setProperty ("chorus.mix", 40);
-    objectOf (record["searchProfile"]).setProperty ("width", 0.7);
-    objectOf (record["featureFlags"]).setProperty ("custom", "kept");
-
-    ASSERT_TRUE (processor->addUserPreset (record, false, true));
-    const auto stored = last();
-
-    EXPECT_EQ ((int) stored["visualVariant"], 2);
-    EXPECT_EQ (stored["description"].toString().length(), 1024);
-    EXPECT_EQ (stored["designer"].toString(), "");
-    EXPECT_EQ (stored["source"].toString(), "User");
-    EXPECT_EQ ((double) stored["character"]["clean"], 100.0);
-    for (auto* key : { "warmth", "brightness", "body", "ambience" })
-        EXPECT_EQ ((double) stored["character"][key], 0.0) << key;
-
-    const auto& parameters = objectOf (stored["parameters"]).getProperties();
-    EXPECT_EQ (parameters.size(), 81); // the 80 stored ones (bypass appended) and the extra key
-    EXPECT_EQ ((double) parameters["amp.gain"], 1.0);
-    EXPECT_EQ ((double) parameters["input.trim"], 24.0);
-    EXPECT_EQ ((double) parameters["cab.highcut"], 8500.0);
-    EXPECT_EQ ((double) parameters["global.bypass"], 0.0);
-    EXPECT_EQ (parameters.getName (parameters.size() - 1).toString(), "global.bypass");
-
-    const auto& flags = objectOf (stored["featureFlags"]).getProperties();
-    EXPECT_TRUE ((bool) flags["chorus"]);
-    EXPECT_TRUE ((bool) flags["wide"]);
-    EXPECT_FALSE ((bool) flags["reverb"]);
-    EXPECT_EQ (flags["custom"].toString(), "kept");
 }
 
 TEST_F (UserPresetTest, StartUpRecordsKeepTheirIdsButNeedAUsableUniqueOne)
@@ -289,6 +203,7 @@ TEST_F (UserPresetTest, ImportThatCannotReachTheLibraryChangesNothing)
 TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
 {
     processor->setParameterValue (suvel::ParameterIndex::ampGain, 3.2f);
+    processor->setParameterValue (suvel::ParameterIndex::visualAmpVariant, 2.0f);
     const auto file = chosenFile ("Init.suvel.json");
 
     ASSERT_TRUE (processor->savePresetFile (file)) << processor->getStatusMessage();
@@ -325,46 +240,7 @@ TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
     EXPECT_EQ (saved["bankCode"].toString(), "");
     EXPECT_EQ (saved["profileSource"].toString(), "estimated-development");
     EXPECT_EQ (saved["tags"].size(), 0);
-}
-
-TEST_F (UserPresetTest, SaveEstimatesProfileAndCharacter)
-{
-    auto setValue = [this] (const char* id, float v) { processor->setParameterValue (suvel::indexOfParameter (id), v); };
-
-    struct Case { int channel; float gain; double expectedGain; int expectedClean; };
-    const Case cases[] = { { 0, 10.0f, 0.35, 65 }, { 1, 10.0f, 1.0, 0 }, { 0, 0.0f, 0.0, 100 } };
-
-    for (const auto& c : cases)
-    {
-        setValue ("amp.channel", (float) c.channel);
-        setValue ("amp.gain", c.gain);
-        ASSERT_TRUE (processor->savePresetFile (chosenFile ("Gain.json")));
-        EXPECT_NEAR ((double) last()["searchProfile"]["gain"], c.expectedGain, 1e-9);
-        EXPECT_EQ ((int) last()["character"]["clean"], c.expectedClean);
-    }
-}
-
-TEST_F (UserPresetTest, SaveWithTheWetPathSilentHasNoEffectFlags)
-{
-    auto setValue = [this] (const char* id, float v) { processor->setParameterValue (suvel::indexOfParameter (id), v); };
-    setValue ("output.mix", 0.0f);
-    for (auto* id : { "chorus.enabled", "delay.enabled", "reverb.enabled", "mod.enabled" })
-        setValue (id, 1.0f);
-    setValue ("mod.tremDepth", 50.0f);
-    setValue ("mod.motion", 50.0f);
-
-    ASSERT_TRUE (processor->savePresetFile (chosenFile ("Dry.json")));
-    const auto saved = last();
-
-    for (auto* flag : { "chorus", "delay", "reverb", "room", "shimmer", "tremolo", "motion", "wide" })
-        EXPECT_FALSE ((bool) saved["featureFlags"][flag]) << flag;
-    for (auto* dimension : { "width", "space", "motion" })
-        EXPECT_EQ ((double) saved["searchProfile"][dimension], 0.0) << dimension;
-
-    juce::StringArray order;
-    for (const auto& property : objectOf (saved["featureFlags"]).getProperties())
-        order.add (property.name.toString());
-    EXPECT_EQ (order.joinIntoString (","), "chorus,delay,reverb,room,shimmer,motion,tremolo,mono,wide");
+    EXPECT_EQ ((int) saved["visualVariant"], 2);
 }
 
 TEST_F (UserPresetTest, SaveRefusesBlankNamesAndTheCustomCabinet)

@@ -1,32 +1,24 @@
-#include "core/processor/SuvelProcessor.h"
+#include "core/presets/PresetRecordRules.h"
 
-#include "core/library/FileReading.h"
-#include "core/library/FileReplacement.h"
-#include "core/text/JsonText.h"
-#include "core/library/LibraryFiles.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "core/presets/PresetProfile.h"
+#include "core/text/JsonText.h"
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 
-namespace
+namespace suvel
 {
-constexpr int maxPresetNameLength = 64;
-constexpr int maxTextLength = 1024;
-constexpr int maxTags = 48;
-constexpr int maxTagLength = 64;
-constexpr juce::int64 maxImportBytes = 10485760;
-constexpr int customCabinet = 3;
 
 const char* const customCabinetMessage = "Custom IR import is not available in this development build";
 
+namespace
+{
 const char* const searchDimensions[] = { "gain", "warmth", "brightness", "body", "space", "width",
                                           "attack", "tightness", "sustain", "motion", "shimmer", "dynamics" };
 const char* const characterKeys[] = { "clean", "warmth", "brightness", "body", "ambience" };
 
-bool storedInPresets (const suvel::Parameter& parameter)
+bool storedInPresets (const Parameter& parameter)
 {
     return parameter.scope == "P" || parameter.scope == "R";
 }
@@ -51,24 +43,12 @@ bool isFiniteNumber (const juce::var& value)
     return value.isDouble() && std::isfinite ((double) value);
 }
 
-float snapped (const suvel::Parameter& parameter, double value)
-{
-    return parameter.range().snapToLegalValue ((float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value));
-}
-
-const suvel::Parameter& parameterById (const char* id)
-{
-    const auto index = suvel::indexOfParameter (id);
-    jassert (index >= 0);
-    return suvel::parameterRegistry()[(size_t) index];
-}
-
 /** The record's value of a stored parameter once it is normalised: its own value snapped,
     or the default when it has none. */
-float normalisedValue (juce::DynamicObject& parameters, const suvel::Parameter& parameter)
+float normalisedValue (juce::DynamicObject& parameters, const Parameter& parameter)
 {
     const juce::Identifier id (parameter.id);
-    return parameters.hasProperty (id) ? snapped (parameter, (double) parameters.getProperty (id))
+    return parameters.hasProperty (id) ? parameter.snapped ((double) parameters.getProperty (id))
                                        : parameter.defaultValue;
 }
 
@@ -87,27 +67,16 @@ juce::var makeObject (Properties properties = {})
     return object;
 }
 
-/** The list with one more preset, as a new array: a reader holding the old one keeps its snapshot.
-    A listed preset is never changed in place, so the two arrays share the presets themselves. */
-juce::var withPresetAdded (const juce::var& list, const juce::var& preset)
+/** The checks and normalisations of the record itself, before its identity is looked at. */
+bool normaliseUserPreset (const juce::var& preset, juce::String& error)
 {
-    juce::Array<juce::var> presets;
-    if (const auto* existing = list.getArray())
-        presets = *existing;
-    presets.add (preset);
-    return juce::var (std::move (presets));
-}
-} // namespace
-
-bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
-{
-    auto fail = [this] (const juce::String& message)
+    auto fail = [&error] (const juce::String& message)
     {
-        statusMessage = message;
+        error = message;
         return false;
     };
 
-    const auto& registry = suvel::parameterRegistry();
+    const auto& registry = parameterRegistry();
     auto* record = preset.getDynamicObject();
     auto* parameters = preset["parameters"].getDynamicObject();
     const auto name = preset["name"].toString();
@@ -119,16 +88,16 @@ bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
     record->setProperty ("visualVariant", juce::jlimit (0, 2, readInteger (preset["visualVariant"])));
 
     for (auto* key : { "description", "designer", "bank" })
-        record->setProperty (key, preset[key].toString().substring (0, maxTextLength));
+        record->setProperty (key, preset[key].toString().substring (0, maxPresetTextLength));
 
     for (const auto& property : parameters->getProperties())
         if (! isFiniteNumber (property.value))
             return fail ("Preset contains an invalid numeric value");
 
     // Judged on the value the cabinet would really take: 2.6 or 7 snap to the custom cabinet too.
-    const auto& cabinet = parameterById ("cab.model");
+    const auto& cabinet = registry[(size_t) ParameterIndex::cabModel];
 
-    if (readInteger (parameters->getProperty ("cab.model")) == customCabinet
+    if (readInteger (parameters->getProperty (cabinet.id)) == customCabinet
         || (int) normalisedValue (*parameters, cabinet) == customCabinet)
         return fail (customCabinetMessage);
 
@@ -156,11 +125,11 @@ bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
     if (flags == nullptr || tags == nullptr || character == nullptr)
         return fail ("Missing preset metadata");
 
-    if (tags->size() > maxTags)
+    if (tags->size() > maxPresetTags)
         return fail ("Too many preset tags");
 
     for (const auto& tag : *tags)
-        if (! tag.isString() || tag.toString().length() > maxTagLength)
+        if (! tag.isString() || tag.toString().length() > maxPresetTagLength)
             return fail ("Invalid preset tag");
 
     for (auto* key : characterKeys)
@@ -174,9 +143,9 @@ bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
             character->setProperty (key, juce::jlimit (0.0, 100.0, value));
     }
 
-    const auto features = suvel::SoundFeatures::fromParameters ([parameters] (const char* id)
+    const auto features = SoundFeatures::fromParameters ([parameters, &registry] (int index)
     {
-        return (float) (double) parameters->getProperty (id);
+        return (float) (double) parameters->getProperty (registry[(size_t) index].id);
     });
 
     setProperties (*flags, { { "chorus", features.chorus },
@@ -190,77 +159,109 @@ bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
                              { "wide", features.wide ((double) profile->getProperty ("width")) } });
 
     record->setProperty ("source", "User");
+    return true;
+}
+} // namespace
+
+//==============================================================================
+std::optional<std::vector<PresetSetting>> presetSettings (const juce::var& preset)
+{
+    auto* values = preset["parameters"].getDynamicObject();
+
+    if (values == nullptr)
+        return {};
+
+    // Everything is checked before anything is set.
+    for (const auto& entry : values->getProperties())
+        if (! std::isfinite ((double) entry.value))
+            return {};
+
+    const auto& registry = parameterRegistry();
+    std::vector<PresetSetting> settings;
+
+    for (const auto& entry : values->getProperties())
+    {
+        const auto i = indexOfParameter (entry.name.toString());
+
+        if (i < 0 || i == ParameterIndex::globalBypass || i == ParameterIndex::tempoBpm || registry[(size_t) i].scope == "I")
+            continue;
+
+        settings.push_back ({ i, toParameterFloat ((double) entry.value) });
+    }
+
+    const auto variant = (double) preset.getProperty ("visualVariant", 0);
+    settings.push_back ({ ParameterIndex::visualAmpVariant, std::isfinite (variant) ? toParameterFloat (variant) : 0.0f });
+    return settings;
+}
+
+//==============================================================================
+bool acceptUserPreset (const juce::var& preset, bool newId, const juce::var& presetList, juce::String& error)
+{
+    if (! normaliseUserPreset (preset, error))
+        return false;
 
     if (newId)
-        record->setProperty ("id", juce::Uuid().toString());
+    {
+        preset.getDynamicObject()->setProperty ("id", juce::Uuid().toString());
+    }
     else if (juce::Uuid (preset["id"].toString()).isNull())
-        return fail ("Invalid local preset UUID");
+    {
+        error = "Invalid local preset UUID";
+        return false;
+    }
 
     const auto id = preset["id"].toString();
 
     if (auto* list = presetList.getArray())
+    {
         for (const auto& existing : *list)
+        {
             if (existing["id"].toString() == id)
-                return fail ("Duplicate preset UUID");
-
-    if (persist && ! suvel::saveUserPreset (libraryRoot, preset, statusMessage))
-        return false;
-
-    if (! persist && ! newId)
-    {
-        presetList.append (preset); // start-up: no reader holds the list yet
-    }
-    else
-    {
-        presetList = withPresetAdded (presetList, preset);
+            {
+                error = "Duplicate preset UUID";
+                return false;
+            }
+        }
     }
 
-    statusMessage.clear();
     return true;
 }
 
-bool SuvelProcessor::savePresetFile (const juce::File& file)
+//==============================================================================
+bool makeSavedPreset (const juce::var& base, const juce::File& chosenFile, const std::array<float, numParameters>& sound,
+                      int visualVariant, juce::var& saved, juce::String& error)
 {
-    std::lock_guard<std::mutex> lock (stateLock);
-    const auto& registry = suvel::parameterRegistry();
+    const auto fileName = chosenFile.getFileNameWithoutExtension();
 
-    auto name = file.getFileNameWithoutExtension();
-
-    if (name.trim().isEmpty())
+    if (fileName.trim().isEmpty())
     {
-        statusMessage = "Preset name is empty";
+        error = "Preset name is empty";
         return false;
     }
-
-    name = name.substring (0, maxPresetNameLength);
 
     // A preset with the custom cabinet would be written, then refused at every later start.
-    if ((int) getParameterValue (suvel::ParameterIndex::cabModel) == customCabinet)
+    if ((int) sound[(size_t) ParameterIndex::cabModel] == customCabinet)
     {
-        statusMessage = customCabinetMessage;
+        error = customCabinetMessage;
         return false;
     }
 
-    auto* list = presetList.getArray();
-
-    if (list == nullptr || list->isEmpty())
-        return false;
-
-    auto preset = suvel::copyThroughJsonText ((*list)[juce::jlimit (0, list->size() - 1, presetIndex.load())]);
+    auto preset = copyThroughJsonText (base);
     auto* record = preset.getDynamicObject();
 
     if (record == nullptr)
         return false;
 
-    auto value = [this] (const char* id) { return getParameterValue (suvel::indexOfParameter (id)); };
-    const auto features = suvel::SoundFeatures::fromParameters (value);
-    const auto profile = suvel::EstimatedProfile::fromParameters (value, features);
+    const auto& registry = parameterRegistry();
+    auto value = [&sound] (int index) { return sound[(size_t) index]; };
+    const auto features = SoundFeatures::fromParameters (value);
+    const auto profile = EstimatedProfile::fromParameters (value, features);
 
     auto parameters = makeObject();
 
     for (int i = 0; i < (int) registry.size(); ++i)
-        if (storedInPresets (registry[(size_t) i]) && i != suvel::ParameterIndex::globalBypass)
-            parameters.getDynamicObject()->setProperty (registry[(size_t) i].id, (double) getParameterValue (i));
+        if (storedInPresets (registry[(size_t) i]) && i != ParameterIndex::globalBypass)
+            parameters.getDynamicObject()->setProperty (registry[(size_t) i].id, (double) sound[(size_t) i]);
 
     auto flags = makeObject ({ { "chorus", features.chorus },
                                { "delay", features.delay },
@@ -291,63 +292,34 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
                                    { "body", juce::roundToInt (profile.body * 100.0) },
                                    { "ambience", juce::roundToInt (profile.space * 100.0) } });
 
-    record->setProperty ("id", juce::Uuid().toString());
-    record->setProperty ("name", name);
-    record->setProperty ("source", "User");
-    record->setProperty ("designer", "User");
-    record->setProperty ("bank", "My Presets");
-    record->setProperty ("profileSource", "estimated-development");
-    record->setProperty ("description", "User sound. Profile is estimated from saved parameters; not auditioned.");
-    record->setProperty ("visualVariant", visualVariant.load());
-    record->setProperty ("presetRevision", 1);
-    record->setProperty ("bankCode", "");
-    record->setProperty ("parameters", parameters);
-    record->setProperty ("featureFlags", flags);
-    record->setProperty ("searchProfile", searchProfile);
-    record->setProperty ("character", character);
-    record->setProperty ("tags", juce::Array<juce::var>());
+    setProperties (*record, { { "id", juce::Uuid().toString() },
+                              { "name", fileName.substring (0, maxPresetNameLength) },
+                              { "source", "User" },
+                              { "designer", "User" },
+                              { "bank", "My Presets" },
+                              { "profileSource", "estimated-development" },
+                              { "description", "User sound. Profile is estimated from saved parameters; not auditioned." },
+                              { "visualVariant", visualVariant },
+                              { "presetRevision", 1 },
+                              { "bankCode", "" },
+                              { "parameters", parameters },
+                              { "featureFlags", flags },
+                              { "searchProfile", searchProfile },
+                              { "character", character },
+                              { "tags", juce::Array<juce::var>() } });
 
-    const auto outcome = suvel::replaceFileContents (file, suvel::toJsonText (preset, true) + "\n");
-
-    switch (outcome.step)
-    {
-        case suvel::ReplaceStep::done:        break;
-        case suvel::ReplaceStep::openFailed:  statusMessage = "Cannot write preset"; return false;
-        case suvel::ReplaceStep::writeFailed: statusMessage = "Preset write failed"; return false;
-        case suvel::ReplaceStep::moveFailed:  statusMessage = "Cannot replace preset file"; return false;
-    }
-
-    juce::String libraryError;
-
-    if (! suvel::saveUserPreset (libraryRoot, preset, libraryError))
-    {
-        statusMessage = "Preset file saved, but local library failed: " + libraryError;
-        return false;
-    }
-
-    presetList = withPresetAdded (presetList, preset);
-    presetIndex = presetList.size() - 1;
-    presetName = name;
-    statusMessage.clear();
+    saved = preset;
     return true;
 }
 
-bool SuvelProcessor::importPresetFile (const juce::File& file, bool artistCollection)
+//==============================================================================
+juce::var withPresetAdded (const juce::var& list, const juce::var& preset)
 {
-    std::lock_guard<std::mutex> lock (stateLock);
-    juce::MemoryBlock bytes;
-
-    // A folder, FIFO or device has no size of its own to judge, like a missing file.
-    if (suvel::readRegularFile (file, maxImportBytes, bytes) != suvel::FileRead::ok || bytes.isEmpty())
-    {
-        statusMessage = "Invalid preset size";
-        return false;
-    }
-
-    auto preset = suvel::parseJsonFile (bytes);
-
-    if (auto* record = preset.getDynamicObject())
-        record->setProperty ("artistCollection", artistCollection);
-
-    return addUserPreset (preset, true, true);
+    juce::Array<juce::var> presets;
+    if (const auto* existing = list.getArray())
+        presets = *existing;
+    presets.add (preset);
+    return juce::var (std::move (presets));
 }
+
+} // namespace suvel
