@@ -7,6 +7,9 @@ target_compile_definitions(suvel_tests PRIVATE
     SUVEL_INSTALLER_STAND_IN="${SUVEL_TEST_PATH_PREFIX}$<TARGET_FILE:suvel_installer_stand_in>")
 add_dependencies(suvel_tests suvel_installer_stand_in)
 
+# The start-up probe reads its arguments as Windows keeps them, in UTF-16.
+target_link_libraries(suvel_startup_probe PRIVATE shell32)
+
 # The update tests' HTTPS server runs on Mbed TLS there, with certificates made by the openssl tool.
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/certificates/trusted-ca.der

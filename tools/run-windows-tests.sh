@@ -2,6 +2,13 @@
 # Builds the Windows x64 deliverables and test programs (tools/build-windows.sh) and runs every test
 # under Wine, in a fresh Wine prefix on a virtual display. SUVEL_JOBS sets the parallel jobs.
 set -euo pipefail
+
+# Everything runs in a mount namespace of its own where the system allows one (as root), so that the
+# small disk lent to the full-disk tests below is seen by nothing else and goes when they end.
+if [ -z "${SUVEL_PRIVATE_MOUNTS:-}" ] && [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2> /dev/null; then
+    exec env SUVEL_PRIVATE_MOUNTS=1 unshare --mount --propagation private "$(readlink -f "$0")" "$@"
+fi
+
 cd "$(dirname "$0")/.."
 root="$PWD"
 jobs="${SUVEL_JOBS:-$(nproc)}"
@@ -15,6 +22,15 @@ export WINEPREFIX="$root/build-windows/wine-prefix" WINEARCH=win64 WINEDEBUG=-al
 rm -rf "$WINEPREFIX"
 log="$root/build-windows/wine.log"
 : > "$log"
+
+# Windows lets only administrators make a disk, and Wine has none of its own: the full-disk tests get
+# a 2 MB tmpfs, seen by Wine on drive Z:. Without one they are skipped, saying why.
+small_disk="$root/build-windows/small-disk"
+unset SUVEL_SMALL_DISK
+if [ -n "${SUVEL_PRIVATE_MOUNTS:-}" ] && mkdir -p "$small_disk" \
+    && mount -t tmpfs -o size=2m,nosuid,nodev suvel-small-disk "$small_disk" >> "$log" 2>&1; then
+    export SUVEL_SMALL_DISK="Z:$small_disk"
+fi
 
 # The display comes first: a prefix made without one keeps a 1024x768 desktop and opens windows
 # off-screen.

@@ -6,13 +6,17 @@
 
 namespace suvel
 {
+namespace systemfiles
+{
+class ReadableFile;
+}
 
 /** What became of reading a file. */
 enum class FileRead
 {
     ok,
     missing,     // nothing at that path (or a folder above it is missing or a file)
-    notRegular,  // a folder, FIFO, socket or device, also when reached through a link
+    notRegular,  // a folder, FIFO, socket, pipe or device, also when reached through a link
     tooLarge,    // more bytes than the limit
     failed       // the system refused to open or read it; the stream's status says why
 };
@@ -20,9 +24,10 @@ enum class FileRead
 /** A regular file read from the start, never more than a given number of bytes.
 
     Every file the program reads comes from outside: a user or another program may have put a
-    FIFO, a socket, a device or a link to one where a file should be. Those are refused before
-    anything is opened, and again on what was opened (so a swap in between changes nothing); the
-    open itself never blocks, and the stream ends after the limit whatever the size said. */
+    FIFO, a socket, a device or a link to one where a file should be, or on Windows the name of a
+    device or a pipe. Those are refused before anything is read, and again on what was opened (so
+    a swap in between changes nothing); the open itself never blocks, and the stream ends after the
+    limit whatever the size said. */
 class RegularFileInputStream : public juce::InputStream
 {
 public:
@@ -40,8 +45,7 @@ public:
     bool setPosition (juce::int64 newPosition) override;
 
 private:
-    struct Handle;
-    std::unique_ptr<Handle> handle;
+    std::unique_ptr<systemfiles::ReadableFile> file;
     FileRead openResult = FileRead::failed;
     juce::Result status = juce::Result::ok();
     juce::int64 limit = 0, size = 0, position = 0;

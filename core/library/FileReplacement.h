@@ -12,14 +12,14 @@ enum class ReplaceStep
 {
     done,
     openFailed,   // the temporary file could not be created
-    writeFailed,  // not every byte reached the disk; `error` holds the system's text
+    writeFailed,  // not every byte reached the disk
     moveFailed    // the temporary file could not be moved over the target
 };
 
 struct ReplaceOutcome
 {
     ReplaceStep step = ReplaceStep::done;
-    juce::String error;
+    juce::String error; // the system's text for the failed step
 };
 
 /** Writes the bytes into a fresh temporary file beside the target in pieces of 16384 bytes, then

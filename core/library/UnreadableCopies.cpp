@@ -2,13 +2,9 @@
 
 #include "core/library/FileReading.h"
 #include "core/library/FileReplacement.h"
+#include "core/library/SystemFileCalls.h"
 
 #include <cstring>
-
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
 
 namespace suvel
 {
@@ -44,24 +40,6 @@ bool sameBytes (const juce::File& a, const juce::File& b)
     }
 }
 
-#if JUCE_WINDOWS
-bool sameFile (const juce::File&, const juce::File&) { return false; }
-bool linkTo (const juce::File&, const juce::File&) { return false; }
-#else
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    struct stat x {}, y {};
-    return ::lstat (a.getFullPathName().toRawUTF8(), &x) == 0 && ::lstat (b.getFullPathName().toRawUTF8(), &y) == 0
-        && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
-bool linkTo (const juce::File& file, const juce::File& copy)
-{
-    // Not through a link: a link in the library's place is kept as the link it is.
-    return ::link (file.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0;
-}
-#endif
-
 bool entryExists (const juce::File& file)
 {
     return file.exists() || file.isSymbolicLink();
@@ -71,7 +49,7 @@ bool alreadyKept (const juce::File& file)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, copyPrefix (file) + "*",
                                                             juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
-        if (sameFile (file, entry.getFile()) || sameBytes (file, entry.getFile()))
+        if (systemfiles::sameEntry (file, entry.getFile()) || sameBytes (file, entry.getFile()))
             return true;
 
     return false;
@@ -99,7 +77,7 @@ bool keepUnreadableCopy (const juce::File& file, juce::String& error)
     for (int n = 2; entryExists (copy); ++n)
         copy = file.getSiblingFile (stem + "-" + juce::String (n));
 
-    if (linkTo (file, copy) || copyBytes (file, copy))
+    if (systemfiles::makeSecondName (file, copy) || copyBytes (file, copy))
         return true;
 
     error = "Cannot keep a copy of the unreadable library file " + file.getFullPathName();

@@ -9,9 +9,46 @@
 
 #include <iostream>
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+ #include <shellapi.h>
+#endif
+
+namespace
+{
+/** The arguments after the program's name, whatever script the names are in: Windows hands main()
+    its arguments in the system's code page, which holds few of them, so there they are read as the
+    system keeps them, in UTF-16. */
+juce::StringArray arguments (int argc, char** argv)
+{
+    juce::StringArray result;
+#if JUCE_WINDOWS
+    juce::ignoreUnused (argc, argv);
+    int count = 0;
+
+    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
+    {
+        for (int i = 1; i < count; ++i)
+            result.add (juce::String (wide[i]));
+
+        LocalFree (wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i)
+        result.add (juce::CharPointer_UTF8 (argv[i]));
+#endif
+    return result;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const auto args = arguments (argc, argv);
+
+    if (args.size() != 1)
     {
         std::cerr << "usage: suvel_startup_probe <library folder>" << std::endl;
         return 2;
@@ -19,7 +56,7 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const SuvelProcessor processor (juce::File (juce::CharPointer_UTF8 (argv[1])), false);
+    const SuvelProcessor processor (juce::File (args[0]), false);
     const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
 
     juce::Array<juce::var> playlists, favorites;
@@ -31,6 +68,7 @@ int main (int argc, char** argv)
         favorites.add (id);
 
     auto* summary = new juce::DynamicObject();
+    summary->setProperty ("library", processor.libraryRoot.getFullPathName());
     summary->setProperty ("milliseconds", milliseconds);
     summary->setProperty ("presets", processor.presetList.size());
     summary->setProperty ("favorites", favorites);

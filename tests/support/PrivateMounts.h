@@ -2,17 +2,21 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <sched.h>
+ #include <sys/mount.h>
+ #include <unistd.h>
+#endif
 
 namespace suvel::test
 {
 
-/** What became of arranging a mount that only this test program sees. */
+/** What became of arranging something that only this test program sees: a mount, or on Windows
+    the trust in a test certificate authority. */
 struct MountAttempt
 {
     /** The system refused it (not root, or namespaces or mounts not allowed here, as in an
@@ -34,6 +38,8 @@ inline bool mustRunEveryTest()
     const auto* ci = std::getenv ("CI");
     return ci != nullptr && std::strcmp (ci, "true") == 0;
 }
+
+#if ! JUCE_WINDOWS
 
 inline bool isRefusal (int error)
 {
@@ -72,5 +78,7 @@ inline MountAttempt mountTmpfs (const juce::File& folder, juce::int64 bytes)
 
     return attempt;
 }
+
+#endif
 
 } // namespace suvel::test

@@ -6,7 +6,8 @@ namespace suvel::test
 {
 
 /** True when this Windows program runs under Wine rather than on Windows. Tests use it only where
-    Wine behaves otherwise than Windows, and still assert what Windows does when they run on it. */
+    Wine behaves otherwise than Windows, and still assert what Windows does when they run on it, or
+    to reach what only Wine has (the build machine's own files on drive Z:). */
 inline bool runningUnderWine()
 {
 #if JUCE_WINDOWS

@@ -7,17 +7,21 @@
 namespace
 {
 using suvel::FileRead;
-using suvel::test::SpecialFile;
 
 class RegularFileReading : public ::testing::Test
 {
 protected:
+    void SetUp() override { ASSERT_TRUE (files().createDirectory().wasOk()); }
+
     juce::File write (const juce::String& name, const std::string& bytes) const
     {
-        auto file = folder.getFile().getChildFile (name);
+        auto file = files().getChildFile (name);
         EXPECT_TRUE (bytes.empty() ? file.create().wasOk() : file.replaceWithData (bytes.data(), bytes.size()));
         return file;
     }
+
+    /** A folder whose name is not ASCII: every system's calls must take any name. */
+    juce::File files() const { return folder.getFile().getChildFile (juce::CharPointer_UTF8 ("Zvu\xc4\x8dno \xe2\x99\xab \xe9\x9f\xb3")); }
 
     suvel::test::TemporaryFolder folder;
 };
@@ -27,14 +31,14 @@ TEST_F (RegularFileReading, RefusesEverythingButRegularFilesAtOnce)
 {
     for (const auto& special : suvel::test::specialFiles)
     {
-        const auto file = folder.getFile().getChildFile (juce::String (special.name).replaceCharacter (' ', '-'));
-        if (! suvel::test::specialFileMade (special, suvel::test::makeSpecialFile (special.kind, file)))
+        const auto file = files().getChildFile (juce::String (special.name).replaceCharacter (' ', '-'));
+        const suvel::test::PlacedSpecialFile placed (special.kind, file);
+        if (! suvel::test::specialFileMade (special, placed.problem))
             continue;
 
         juce::MemoryBlock bytes ("left over", 9);
-        const auto expected = special.kind == SpecialFile::danglingLink ? FileRead::missing : FileRead::notRegular;
 
-        EXPECT_EQ (suvel::readRegularFile (file, 1024, bytes), expected) << special.name;
+        EXPECT_EQ (suvel::readRegularFile (file, 1024, bytes), special.whenRead) << special.name;
         EXPECT_TRUE (bytes.isEmpty()) << special.name;
     }
 }
@@ -48,16 +52,18 @@ TEST_F (RegularFileReading, ReadsAtMostTheLimitOfARegularFile)
     EXPECT_EQ (bytes.toString(), "0123456789");
     EXPECT_EQ (suvel::readRegularFile (file, 9, bytes), FileRead::tooLarge);
     EXPECT_TRUE (bytes.isEmpty());
-    EXPECT_EQ (suvel::readRegularFile (folder.getFile().getChildFile ("absent.json"), 10, bytes), FileRead::missing);
+    EXPECT_EQ (suvel::readRegularFile (files().getChildFile ("absent.json"), 10, bytes), FileRead::missing);
     EXPECT_EQ (suvel::readRegularFile (file.getChildFile ("below-a-file.json"), 10, bytes), FileRead::missing);
     EXPECT_EQ (suvel::readRegularFile (write ("empty.json", ""), 10, bytes), FileRead::ok);
     EXPECT_TRUE (bytes.isEmpty());
 
     // A link to a regular file is read like the file.
-    const auto link = folder.getFile().getChildFile ("link.json");
-    ASSERT_TRUE (file.createSymbolicLink (link, false));
-    EXPECT_EQ (suvel::readRegularFile (link, 10, bytes), FileRead::ok);
-    EXPECT_EQ (bytes.toString(), "0123456789");
+    const auto link = files().getChildFile ("link.json");
+    if (suvel::test::symbolicLinkMade (suvel::test::makeSymbolicLink (link, file)))
+    {
+        EXPECT_EQ (suvel::readRegularFile (link, 10, bytes), FileRead::ok);
+        EXPECT_EQ (bytes.toString(), "0123456789");
+    }
 
     // The stream ends at its limit whatever the file holds beyond it.
     suvel::RegularFileInputStream in (file, 4);

@@ -1,70 +1,30 @@
 #include "core/library/LibraryFiles.h"
 #include "PresetRecords.h"
-#include "PrivateMounts.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <map>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
 using suvel::test::makePresetRecord;
 
-const juce::String noSpace = std::strerror (ENOSPC);
-
-/** A small tmpfs of this test's own, in a mount namespace of its own. */
+/** A small disk of this test's own. */
 class NearlyFullDisk : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const auto attempt = suvel::test::mountTmpfs (disk(), 2 * 1024 * 1024);
+        const auto& attempt = smallDisk.attempt;
 
         if (attempt.refused && ! suvel::test::mustRunEveryTest())
-            GTEST_SKIP() << "These tests mount a small tmpfs in a private mount namespace, which this system refuses ("
-                         << attempt.problem << ").";
+            GTEST_SKIP() << attempt.problem;
 
         ASSERT_TRUE (attempt.worked()) << attempt.problem;
-        mounted = true;
     }
 
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2 (disk().getFullPathName().toRawUTF8(), MNT_DETACH);
-    }
-
-    juce::File disk() const { return scratch.getFile().getChildFile ("disk"); }
-    juce::File filler() const { return disk().getChildFile ("filler"); }
-
-    /** Fills the disk up, then frees whole pages until exactly `freeBytes` are left. */
-    void fillLeaving (juce::int64 freeBytes) const
-    {
-        const int descriptor = ::open (filler().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE (descriptor, 0);
-
-        const std::vector<char> block (65536, 'f');
-        while (::write (descriptor, block.data(), block.size()) > 0)
-        {
-        }
-
-        struct stat info {};
-        ASSERT_EQ (::fstat (descriptor, &info), 0);
-        ASSERT_EQ (::ftruncate (descriptor, info.st_size - (off_t) freeBytes), 0);
-        ::close (descriptor);
-
-        struct statvfs space {};
-        ASSERT_EQ (::statvfs (disk().getFullPathName().toRawUTF8(), &space), 0);
-        ASSERT_EQ ((juce::int64) space.f_bavail * (juce::int64) space.f_frsize, freeBytes);
-    }
+    const juce::File& disk() const { return smallDisk.folder(); }
 
     /** Every file under the folder with its bytes. */
     static std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
@@ -88,8 +48,7 @@ protected:
     }
 
     suvel::test::TemporaryFolder scratch;
-    bool mounted = false;
-    const bool diskMade = disk().createDirectory().wasOk();
+    suvel::test::SmallDisk smallDisk { scratch.getFile(), 2 * 1024 * 1024 };
 };
 
 /** A preset record whose file takes several pages, with the key that a save carries along. */
@@ -111,7 +70,7 @@ juce::StringArray manyIds (int count)
 
 TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
 {
-    ASSERT_TRUE (diskMade);
+    const auto noSpace = suvel::test::SmallDisk::noSpaceText();
     const auto outside = scratch.getFile().getChildFile ("outside");
     ASSERT_TRUE (outside.createDirectory().wasOk());
 
@@ -185,7 +144,8 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
         const auto presets = processor->presetList.size();
         const auto favourites = processor->favorites;
         const auto playlists = juce::JSON::toString (processor->playlists);
-        fillLeaving (4096);
+        smallDisk.fillLeaving (4096);
+        ASSERT_FALSE (HasFatalFailure()) << c.what;
 
         EXPECT_FALSE (c.operation (library, *processor)) << c.what;
         EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
@@ -197,7 +157,7 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
         EXPECT_EQ (processor->favorites, favourites) << c.what;
         EXPECT_EQ (juce::JSON::toString (processor->playlists), playlists) << c.what;
 
-        ASSERT_TRUE (filler().deleteFile());
+        ASSERT_TRUE (smallDisk.empty());
     }
 
     // A later start finds what was there before.

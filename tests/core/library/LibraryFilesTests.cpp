@@ -1,12 +1,12 @@
-#include "Wine.h"
-
 #include "core/library/LibraryFiles.h"
 #include "SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -15,8 +15,9 @@ class LibraryFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Not ASCII: the library's files must work under any name the user's folders have.
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("suvel-library-" + juce::Uuid().toString())
+                   .getChildFile (juce::String (juce::CharPointer_UTF8 ("suvel-library-\xc4\x8d\xe2\x99\xab-")) + juce::Uuid().toString())
                    .getChildFile ("QUOR")
                    .getChildFile ("Suvel");
     }
@@ -97,7 +98,14 @@ TEST_F (LibraryFilesTest, SkipsFilesThatCannotHoldAPreset)
     write (presets().getChildFile ("7-leftover.json.tmp-1a2b3c4d"), "{\"name\": \"leftover\"}");
     ASSERT_TRUE (presets().getChildFile ("8-folder.json").createDirectory().wasOk());
     writeBytes (presets().getChildFile ("9-overlong.json"), "{\"name\": \"\xc0\xaf\"}");
-    ASSERT_EQ (suvel::test::makeSpecialFile (suvel::test::SpecialFile::fifo, presets().getChildFile ("9-fifo.json")), "");
+
+    std::vector<std::unique_ptr<suvel::test::PlacedSpecialFile>> placed;
+    for (const auto& special : suvel::test::specialFiles)
+    {
+        const auto name = "9-" + juce::String (special.name).replaceCharacter (' ', '-') + ".json";
+        placed.push_back (std::make_unique<suvel::test::PlacedSpecialFile> (special.kind, presets().getChildFile (name)));
+        suvel::test::specialFileMade (special, placed.back()->problem);
+    }
 
     const auto loaded = suvel::loadUserPresets (root);
 
@@ -328,9 +336,6 @@ TEST_F (LibraryFilesTest, AFolderWhereTheFileMustBeCannotBeReplaced)
 
     juce::String error;
     const auto saved = suvel::saveFavorites (root, { "a" }, error);
-
-    if (suvel::test::runningUnderWine())
-        GTEST_SKIP() << "Wine's ReplaceFileW moves a non-empty folder aside and succeeds, where Windows refuses";
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (error, "Cannot replace local library record");

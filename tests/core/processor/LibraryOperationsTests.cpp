@@ -1,5 +1,6 @@
 #include "core/library/LibraryFiles.h"
 #include "PresetRecords.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 #include <functional>
@@ -256,13 +257,18 @@ TEST_F (LibraryOperationsTest, AKeptCopyNeverReplacesAnEarlierOne)
 
 TEST_F (LibraryOperationsTest, ASpecialFileIsKeptAsItIsWithoutBeingRead)
 {
-    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file ("Favorites.json"), false));
+    const suvel::test::PlacedSpecialFile link (suvel::test::linkToDevice, file ("Favorites.json"));
+    if (! suvel::test::symbolicLinkMade (link.problem))
+        GTEST_SKIP() << "No symbolic link here: " << link.problem;
+
+    const auto device = file ("Favorites.json").getLinkedTarget();
+    ASSERT_NE (device, file ("Favorites.json"));
     auto reopened = suvel::test::makeProcessor (library.getFile());
 
     ASSERT_TRUE (reopened->toggleFavorite ("QS2-TS-01"));
     const auto kept = keptCopies ("Favorites.json");
     ASSERT_EQ (kept.size(), 1);
     EXPECT_TRUE (kept[0].isSymbolicLink());
-    EXPECT_EQ (kept[0].getLinkedTarget(), juce::File ("/dev/zero"));
+    EXPECT_EQ (kept[0].getLinkedTarget(), device);
     EXPECT_EQ (suvel::loadFavorites (library.getFile()), (juce::StringArray { "QS2-TS-01" }));
 }

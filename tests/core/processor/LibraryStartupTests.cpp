@@ -2,6 +2,9 @@
 #include "SpecialFiles.h"
 #include "TestSupport.h"
 
+#include <memory>
+#include <vector>
+
 namespace
 {
 // Far above a start-up's own time, even under a sanitizer; a start-up that blocks or reads
@@ -41,38 +44,79 @@ juce::StringArray stringsOf (const juce::var& array)
 
     return strings;
 }
+
+/** Not ASCII: the library folder is passed to the child by its name, which must arrive whole. */
+const juce::String libraryName = juce::CharPointer_UTF8 ("library \xc4\x8d\xe2\x99\xab");
+
+/** The files a start-up reads, one of them a user preset. */
+std::vector<juce::File> libraryFiles (const juce::File& library)
+{
+    return { library.getChildFile ("Favorites.json"), library.getChildFile ("Playlists.json"),
+             library.getChildFile ("Preferences.json"),
+             library.getChildFile ("Presets").getChildFile (juce::Uuid().toString() + ".json") };
+}
+
+void expectDefaults (const StartUp& startUp, const juce::File& library, const juce::String& what)
+{
+    ASSERT_TRUE (startUp.finished) << what << ": the start-up did not finish within " << watchdogMs << " ms";
+
+    const auto factoryPresets = suvel::loadFactoryPresets()["presets"].size();
+    const auto& summary = startUp.summary;
+    EXPECT_EQ (summary["library"].toString(), library.getFullPathName()) << what;
+    EXPECT_LT ((double) summary["milliseconds"], 1000.0) << what;
+    EXPECT_EQ ((int) summary["presets"], factoryPresets) << what;
+    EXPECT_EQ (stringsOf (summary["favorites"]), juce::StringArray()) << what;
+    EXPECT_EQ (stringsOf (summary["playlists"]),
+               (juce::StringArray { "Live Set", "Recording", "Ambient Ideas", "Underground Tones" })) << what;
+    EXPECT_EQ ((int) summary["tunerA4"], 440) << what;
+    EXPECT_EQ (summary["status"].toString(), "") << what;
+}
 } // namespace
 
 TEST (LibraryStartUp, SpecialFilesInPlaceOfLibraryFilesLoadTheDefaultsAtOnce)
 {
-    const auto factoryPresets = suvel::loadFactoryPresets()["presets"].size();
-
     for (const auto& special : suvel::test::specialFiles)
     {
         suvel::test::TemporaryFolder folder;
-        const auto library = folder.getFile().getChildFile ("library");
-        const juce::File files[] = { library.getChildFile ("Favorites.json"), library.getChildFile ("Playlists.json"),
-                                     library.getChildFile ("Preferences.json"),
-                                     library.getChildFile ("Presets").getChildFile (juce::Uuid().toString() + ".json") };
+        const auto library = folder.getFile().getChildFile (libraryName);
+        std::vector<std::unique_ptr<suvel::test::PlacedSpecialFile>> placed;
         juce::String why;
 
-        for (const auto& file : files)
-            if (why.isEmpty())
-                why = suvel::test::makeSpecialFile (special.kind, file);
+        for (const auto& file : libraryFiles (library))
+        {
+            if (why.isNotEmpty())
+                break;
+
+            placed.push_back (std::make_unique<suvel::test::PlacedSpecialFile> (special.kind, file));
+            why = placed.back()->problem;
+        }
 
         if (! suvel::test::specialFileMade (special, why))
             continue;
 
-        const auto startUp = startInChildProcess (library);
-        ASSERT_TRUE (startUp.finished) << special.name << ": the start-up did not finish within " << watchdogMs << " ms";
-
-        const auto& summary = startUp.summary;
-        EXPECT_LT ((double) summary["milliseconds"], 1000.0) << special.name;
-        EXPECT_EQ ((int) summary["presets"], factoryPresets) << special.name;
-        EXPECT_EQ (stringsOf (summary["favorites"]), juce::StringArray()) << special.name;
-        EXPECT_EQ (stringsOf (summary["playlists"]),
-                   (juce::StringArray { "Live Set", "Recording", "Ambient Ideas", "Underground Tones" })) << special.name;
-        EXPECT_EQ ((int) summary["tunerA4"], 440) << special.name;
-        EXPECT_EQ (summary["status"].toString(), "") << special.name;
+        expectDefaults (startInChildProcess (library), library, special.name);
     }
 }
+
+#if JUCE_WINDOWS
+// Windows keeps named pipes in a folder of their own: a library there has a pipe for each of its
+// files, which a start-up must neither read nor connect to.
+TEST (LibraryStartUp, NamedPipesAsLibraryFilesLoadTheDefaultsAtOnce)
+{
+    const auto folder = suvel::test::NamedPipeServer::folder();
+    const auto library = folder.getChildFile ("suvel-test-" + juce::Uuid().toString());
+    std::vector<std::unique_ptr<suvel::test::NamedPipeServer>> pipes;
+
+    for (const auto& file : libraryFiles (library))
+    {
+        pipes.push_back (std::make_unique<suvel::test::NamedPipeServer> (file.getRelativePathFrom (folder)));
+        ASSERT_TRUE (pipes.back()->made()) << file.getFullPathName() << ": " << suvel::test::lastErrorText();
+        ASSERT_EQ (pipes.back()->file(), file);
+    }
+
+    expectDefaults (startInChildProcess (library), library, "named pipes");
+
+    for (const auto& pipe : pipes)
+        EXPECT_FALSE (pipe->clientCame()) << pipe->file().getFullPathName();
+}
+#endif

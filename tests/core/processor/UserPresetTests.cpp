@@ -10,7 +10,6 @@ namespace
 using suvel::test::makeObject;
 using suvel::test::makePresetList;
 using suvel::test::makePresetRecord;
-using suvel::test::SpecialFile;
 
 juce::DynamicObject& objectOf (const juce::var& v)
 {
@@ -40,13 +39,6 @@ protected:
     {
         auto file = chosenFile (name);
         file.replaceWithData (bytes.data(), bytes.size());
-        return file;
-    }
-
-    juce::File special (SpecialFile kind, const juce::String& name) const
-    {
-        auto file = chosenFile (name);
-        EXPECT_EQ (suvel::test::makeSpecialFile (kind, file), "") << name;
         return file;
     }
 
@@ -173,10 +165,6 @@ TEST_F (UserPresetTest, ImportRefusesFilesOfTheWrongSizeOrForm)
         { "overlong UTF-8", writeBytes ("overlong.json", "{\"name\": \"\xc0\xaf\"}"), "Invalid or unsupported preset schema" },
         { "encoded surrogate", writeBytes ("surrogate.json", "{\"name\": \"\xed\xa0\x80\"}"),
           "Invalid or unsupported preset schema" },
-        { "a FIFO", special (SpecialFile::fifo, "fifo.json"), "Invalid preset size" },
-        { "a link to /dev/zero", special (SpecialFile::linkToZero, "zero.json"), "Invalid preset size" },
-        { "a socket", special (SpecialFile::socket, "socket.json"), "Invalid preset size" },
-        { "a folder", special (SpecialFile::folder, "folder.json"), "Invalid preset size" },
     };
 
     for (const auto& c : cases)
@@ -184,6 +172,19 @@ TEST_F (UserPresetTest, ImportRefusesFilesOfTheWrongSizeOrForm)
         EXPECT_FALSE (processor->importPresetFile (c.file, true)) << c.what;
         EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
         EXPECT_EQ (listSize(), 3) << c.what;
+    }
+
+    // A FIFO, a device, a folder or a link to one has no size of its own to judge.
+    for (const auto& special : suvel::test::specialFiles)
+    {
+        const auto file = chosenFile (juce::String (special.name).replaceCharacter (' ', '-') + ".json");
+        const suvel::test::PlacedSpecialFile placed (special.kind, file);
+        if (! suvel::test::specialFileMade (special, placed.problem))
+            continue;
+
+        EXPECT_FALSE (processor->importPresetFile (file, true)) << special.name;
+        EXPECT_EQ (processor->getStatusMessage(), "Invalid preset size") << special.name;
+        EXPECT_EQ (listSize(), 3) << special.name;
     }
 
     EXPECT_FALSE (presetsFolder().exists());

@@ -57,8 +57,8 @@ namespace
         void SetUp() override
         {
             if (environment.trust.refused && ! mustRunEveryTest())
-                GTEST_SKIP() << "The test certificate authority is trusted only inside a private mount namespace, "
-                                "which this system refuses (" << environment.trust.problem << ").";
+                GTEST_SKIP() << "The test certificate authority is trusted only where nothing outside this test run "
+                                "sees it, which this system refuses (" << environment.trust.problem << ").";
 
             if (! environment.trust.worked())
                 GTEST_FAIL() << "test environment: " << environment.trust.problem;

@@ -13,7 +13,9 @@
 
 #if JUCE_WINDOWS
 
-#define NOMINMAX
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -22,24 +24,24 @@ namespace suvel::test
 
 namespace
 {
-    juce::String trustInThisWinePrefix (const juce::File& authorityDer)
+    MountAttempt trustInThisWinePrefix (const juce::File& authorityDer)
     {
         if (! runningUnderWine())
-            return "adding the test authority to Windows' trust store needs the user's consent; "
-                   "these tests run under Wine (tools/run-windows-tests.sh)";
+            return MountAttempt::refusal ("adding the test authority to Windows' trust store needs the user's consent; "
+                                          "these tests run under Wine (tools/run-windows-tests.sh)");
 
         juce::MemoryBlock certificate;
         if (! authorityDer.loadFileAsData (certificate))
-            return "no test authority at " + authorityDer.getFullPathName();
+            return MountAttempt::failure ("no test authority at " + authorityDer.getFullPathName());
 
         const auto store = CertOpenSystemStoreW (0, L"ROOT");
         if (store == nullptr)
-            return "cannot open the trust store";
+            return MountAttempt::failure ("cannot open the trust store");
 
         const bool added = CertAddEncodedCertificateToStore (store, X509_ASN_ENCODING, static_cast<const BYTE*> (certificate.getData()),
                                                              (DWORD) certificate.getSize(), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
         CertCloseStore (store, 0);
-        return added ? juce::String() : juce::String ("cannot add the test authority to the trust store");
+        return added ? MountAttempt::ok() : MountAttempt::failure ("cannot add the test authority to the trust store");
     }
 } // namespace
 
@@ -57,7 +59,7 @@ int main (int argc, char** argv)
 
     auto& environment = UpdateTestEnvironment::get();
     environment.folder = juce::File (SUVEL_TEST_CERTIFICATES);
-    environment.problem = trustInThisWinePrefix (environment.file ("trusted-ca.der"));
+    environment.trust = trustInThisWinePrefix (environment.file ("trusted-ca.der"));
     const auto home = usePrivateHome ("suvel-update-test-");
 
     int result = 0;
