@@ -1,13 +1,8 @@
 #pragma once
 
 #include "engine/dsp/Biquad.h"
+#include "engine/dsp/VectorMaths.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define SUVEL_STEREO_BIQUAD_SSE2 1
-#else
- #define SUVEL_STEREO_BIQUAD_SSE2 0
-#endif
 
 namespace suvel
 {
@@ -41,7 +36,7 @@ struct StereoBiquad
 template <int numFilters>
 void runChain (StereoBiquad* const (&chain)[numFilters], float* interleaved, int count) noexcept
 {
-#if SUVEL_STEREO_BIQUAD_SSE2
+#if SUVEL_SSE2
     __m128d b0[numFilters], b1[numFilters], b2[numFilters], a1[numFilters], a2[numFilters];
     __m128d z1[numFilters], z2[numFilters];
 

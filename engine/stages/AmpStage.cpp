@@ -1,82 +1,32 @@
 #include "engine/stages/AmpStage.h"
 
+#include "engine/dsp/MathConstants.h"
+#include "engine/dsp/VectorMaths.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GLIBC__)
- #include <emmintrin.h>
- #define SUVEL_AMP_VECTOR_MATHS 1
-
-// glibc's vector maths library: the SSE2-ABI variants run on every x86-64 and pick a faster
-// body where the processor has one. They are as accurate as the scalar calls to a few ulps.
-extern "C"
-{
-    __m128d _ZGVbN2v_exp (__m128d);
-    __m128d _ZGVbN2v_log1p (__m128d);
-    __m128 _ZGVbN4v_tanhf (__m128);
-}
-#else
- #define SUVEL_AMP_VECTOR_MATHS 0
-#endif
 
 namespace suvel
 {
 
 namespace
 {
-    constexpr double ln2 = 0.69314718055994530942;
-
-    /** out[k] = AmpStage::tanhAntiderivative (u[k]) for k < count; out may alias u. Every
-        antiderivative of the shaper goes through here, so the differences see one rounding. */
+    /** out[k] = AmpStage::tanhAntiderivative (u[k]) for k < count. Every antiderivative of the
+        shaper goes through here, so the differences see one rounding. */
     void tanhAntiderivatives (const double* u, double* out, int count) noexcept
     {
-       #if SUVEL_AMP_VECTOR_MATHS
-        const __m128d signBit = _mm_set1_pd (-0.0), minusTwo = _mm_set1_pd (-2.0);
-        const __m128d limit = _mm_set1_pd (20.0), log2 = _mm_set1_pd (ln2);
+        for (int k = 0; k < count; ++k)
+            out[k] = -2.0 * std::abs (u[k]);
 
-        const auto pair = [&] (__m128d x) noexcept
-        {
-            const __m128d a = _mm_andnot_pd (signBit, x);
-            const __m128d full = _mm_sub_pd (_mm_add_pd (a, _ZGVbN2v_log1p (_ZGVbN2v_exp (_mm_mul_pd (minusTwo, a)))), log2);
-            // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
-            const __m128d large = _mm_cmpge_pd (a, limit);
-            return _mm_or_pd (_mm_and_pd (large, _mm_sub_pd (a, log2)), _mm_andnot_pd (large, full));
-        };
+        VectorMaths::exp (out, count);
+        VectorMaths::log1p (out, count);
 
-        int k = 0;
-        for (; k + 2 <= count; k += 2)
-            _mm_storeu_pd (out + k, pair (_mm_loadu_pd (u + k)));
-
-        if (k < count)
-            out[k] = _mm_cvtsd_f64 (pair (_mm_set1_pd (u[k])));
-       #else
+        // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
         for (int k = 0; k < count; ++k)
         {
             const double a = std::abs (u[k]);
-            out[k] = a >= 20.0 ? a - ln2 : a + std::log1p (std::exp (-2.0 * a)) - ln2;
+            out[k] = a >= 20.0 ? a - ln2 : a + out[k] - ln2;
         }
-       #endif
-    }
-
-    /** x[k] = tanh (x[k]) in single precision, for k < count. */
-    void tanhInPlace (float* x, int count) noexcept
-    {
-       #if SUVEL_AMP_VECTOR_MATHS
-        int k = 0;
-        for (; k + 4 <= count; k += 4)
-            _mm_storeu_ps (x + k, _ZGVbN4v_tanhf (_mm_loadu_ps (x + k)));
-
-        if (k < count)
-        {
-            alignas (16) float rest[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-            std::copy (x + k, x + count, rest);
-            _mm_store_ps (rest, _ZGVbN4v_tanhf (_mm_load_ps (rest)));
-            std::copy (rest, rest + (count - k), x + k);
-        }
-       #else
-        for (int k = 0; k < count; ++k)
-            x[k] = std::tanh (x[k]);
-       #endif
     }
 
     enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
@@ -95,7 +45,7 @@ AmpStage::AmpStage()
 
     // The second stage's rest value comes from the same tanh as its running signal.
     float rest = secondStageInput;
-    tanhInPlace (&rest, 1);
+    VectorMaths::tanh (&rest, 1);
     secondStageOffset = rest;
 }
 
@@ -370,7 +320,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         for (int k = 0; k < 2 * count; ++k)
             io[k] = 2.5f * io[k] - 0.06f;
 
-        tanhInPlace (io, 2 * count);
+        VectorMaths::tanh (io, 2 * count);
 
         for (int k = 0; k < 2 * count; ++k)
             io[k] = (io[k] - secondStageOffset) / 2.5f;
@@ -406,7 +356,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         io[2 * j + 1] *= powerDrive[j];
     }
 
-    tanhInPlace (io, 2 * count);
+    VectorMaths::tanh (io, 2 * count);
 
     for (int k = 0; k < 2 * count; ++k)
         io[k] /= 1.2f;

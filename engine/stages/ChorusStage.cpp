@@ -2,6 +2,7 @@
 
 #include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/FiniteSample.h"
+#include "engine/dsp/MathConstants.h"
 
 #include <cmath>
 
@@ -10,7 +11,6 @@ namespace suvel
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
     constexpr double butterworthQ = 0.7071;
     constexpr double centreDelaySeconds = 0.012;
 

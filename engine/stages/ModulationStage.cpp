@@ -1,5 +1,6 @@
 #include "engine/stages/ModulationStage.h"
 
+#include "engine/dsp/MathConstants.h"
 #include "engine/dsp/NoteDivisions.h"
 #include "engine/dsp/PhaseRotor.h"
 
@@ -11,7 +12,6 @@ namespace suvel
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
     constexpr double motionRate = 0.18; // Hz, a slow fixed pan
 }
 

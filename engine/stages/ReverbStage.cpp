@@ -1,6 +1,7 @@
 #include "engine/stages/ReverbStage.h"
 
 #include "engine/dsp/FiniteSample.h"
+#include "engine/dsp/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ namespace
     constexpr float rightSign[ReverbStage::numLines] { 1, -1, 1, -1, 1, -1, 1, -1 };
     constexpr float norm = 0.35355338f; // 1 / sqrt (8): keeps the Hadamard matrix orthogonal
     constexpr float shimmerLevel = 0.35f;
-    constexpr double twoPi = 6.283185307179586;
 
     int clampType (int type) noexcept { return std::clamp (type, 0, 2); }
 

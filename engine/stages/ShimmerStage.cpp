@@ -1,6 +1,7 @@
 #include "engine/stages/ShimmerStage.h"
 
 #include "engine/dsp/FiniteSample.h"
+#include "engine/dsp/MathConstants.h"
 #include "engine/dsp/PhaseRotor.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@ namespace suvel
 namespace
 {
     constexpr double windowSeconds = 0.08; // 12.5 Hz ramp
-    constexpr double twoPi = 6.283185307179586;
 }
 
 void ShimmerStage::prepare (double sampleRate)
