@@ -100,9 +100,9 @@ void SoundEngine::reset() noexcept
 {
     for (int c = 0; c < 2; ++c)
     {
-        ampDryDelay[c].clear();
-        mixDryDelay[c].clear();
-        bypassDryDelay[c].clear();
+        ampDryDelay[c].reset();
+        mixDryDelay[c].reset();
+        bypassDryDelay[c].reset();
     }
 
     smoothedValid = false;

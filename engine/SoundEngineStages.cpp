@@ -361,7 +361,7 @@ void SoundEngine::resetDelay() noexcept
 
 void SoundEngine::clearDelayTails() noexcept
 {
-    delay.clearTail();
+    delay.clearTails();
 }
 
 void SoundEngine::runDelay (float* left, float* right, const SliceValues& values) noexcept

@@ -128,14 +128,14 @@ void AmpStage::align (int n) noexcept
     }
 }
 
-void AmpStage::clear() noexcept
+void AmpStage::reset() noexcept
 {
     if (oversampler != nullptr)
         oversampler->reset();
 
     for (auto& chain : filters)
         for (auto& filter : chain)
-            filter.clear();
+            filter.reset();
 
     for (int v = 0; v < 2; ++v)
     {
@@ -158,11 +158,11 @@ void AmpStage::designFilters (const SliceSettings& s) noexcept
     const double rate = stageRate;
     Biquad design;
 
-    designBiquad (design, biquadHighPass, rate, 45.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 45.0, butterworthQ, 0.0);
     filters[clean][inputHighPass].setCoefficients (design);
-    designBiquad (design, biquadHighPass, rate, 85.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 85.0, butterworthQ, 0.0);
     filters[drive][inputHighPass].setCoefficients (design);
-    designBiquad (design, biquadLowPass, rate, 7000.0, 0.7071, 0.0);
+    designBiquad (design, biquadLowPass, rate, 7000.0, butterworthQ, 0.0);
     filters[drive][driveLowPass].setCoefficients (design);
 
     // The tone stack and the power-stage filters are the same for both voicings.
@@ -172,18 +172,18 @@ void AmpStage::designFilters (const SliceSettings& s) noexcept
         filters[drive][slot].setCoefficients (d);
     };
 
-    designBiquad (design, biquadHighPass, rate, 10.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 10.0, butterworthQ, 0.0);
     setBoth (couplingHighPass, design);
     setBoth (outputHighPass, design);
-    designBiquad (design, biquadLowShelf, rate, 120.0, 0.7071, s.bassDb);
+    designBiquad (design, biquadLowShelf, rate, 120.0, butterworthQ, s.bassDb);
     setBoth (bassShelf, design);
     designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
     setBoth (middlePeak, design);
-    designBiquad (design, biquadHighShelf, rate, 3200.0, 0.7071, s.trebleDb);
+    designBiquad (design, biquadHighShelf, rate, 3200.0, butterworthQ, s.trebleDb);
     setBoth (trebleShelf, design);
-    designBiquad (design, biquadHighShelf, rate, 4500.0, 0.7071, s.presenceDb);
+    designBiquad (design, biquadHighShelf, rate, 4500.0, butterworthQ, s.presenceDb);
     setBoth (presenceShelf, design);
-    designBiquad (design, biquadLowPass, rate, 18000.0, 0.7071, 0.0);
+    designBiquad (design, biquadLowPass, rate, 18000.0, butterworthQ, 0.0);
     setBoth (outputLowPass, design);
 }
 

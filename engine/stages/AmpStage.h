@@ -42,7 +42,7 @@ public:
     void setAlignment (int capacity, double delaySamples);
 
     /** Starts from silence: oversampler, filters, shaper memories, sag and alignment history. */
-    void clear() noexcept;
+    void reset() noexcept;
 
     /** Runs n <= 512 base-rate samples through the stage; the result, delayed by the alignment
         so that every stage is equally late, is in getOutput(). */

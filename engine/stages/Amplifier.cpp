@@ -57,7 +57,7 @@ void Amplifier::prepare (double newSampleRate)
 void Amplifier::reset() noexcept
 {
     for (auto& stage : stages)
-        stage.clear();
+        stage.reset();
 
     weightsPending = true;
 }
@@ -127,7 +127,7 @@ void Amplifier::process (const float* inLeft, const float* inRight, const float*
 
         if (! stageActive[s])
         {
-            stages[s].clear();
+            stages[s].reset();
             stageActive[s] = true;
         }
 

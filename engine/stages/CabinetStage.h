@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/stages/RoomReflections.h"
 
 #include <array>
@@ -54,20 +54,15 @@ public:
                   const float* levelGain) noexcept;
 
 private:
-    struct ChannelFilters
+    std::array<StereoBiquad*, 10> allFilters() noexcept
     {
-        Biquad modelHighPass, modelLowPass, modelPeak;
-        Biquad mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
-        Biquad roomLowPass, lowCut, highCut;
+        return { &modelHighPass, &modelLowPass, &modelPeak, &mic1LowPass, &mic1Peak,
+                 &mic2LowPass, &mic2Peak, &roomLowPass, &lowCut, &highCut };
+    }
 
-        std::array<Biquad*, 10> all() noexcept
-        {
-            return { &modelHighPass, &modelLowPass, &modelPeak, &mic1LowPass, &mic1Peak,
-                     &mic2LowPass, &mic2Peak, &roomLowPass, &lowCut, &highCut };
-        }
-    };
-
-    ChannelFilters filters[2];
+    StereoBiquad modelHighPass, modelLowPass, modelPeak;
+    StereoBiquad mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
+    StereoBiquad roomLowPass, lowCut, highCut;
     RoomReflections room;
     double sampleRate = 48000.0;
     float balance = 0.5f;

@@ -1,6 +1,5 @@
 #include "engine/stages/ChorusStage.h"
 
-#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
 
@@ -11,7 +10,6 @@ namespace suvel
 
 namespace
 {
-    constexpr double butterworthQ = 0.7071;
     constexpr double centreDelaySeconds = 0.012;
 
 }
@@ -29,12 +27,11 @@ void ChorusStage::prepare (double rate)
 
 void ChorusStage::reset() noexcept
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        lines[c].clear();
-        highPass[c].clear();
-        lowPass[c].clear();
-    }
+    for (auto& line : lines)
+        line.reset();
+
+    highPass.reset();
+    lowPass.reset();
 
     phase = 0.0;
     sine = 0.0;
@@ -43,8 +40,8 @@ void ChorusStage::reset() noexcept
 
 void ChorusStage::setup (const ChorusSettings& s) noexcept
 {
-    designBiquadPair (highPass[0], highPass[1], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
-    designBiquadPair (lowPass[0], lowPass[1], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
+    highPass.design (biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
+    lowPass.design (biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
 
     depthSeconds = (double) s.depth * 0.006 * 0.01;
     increment = twoPi * (double) s.rate / sampleRate;
@@ -57,9 +54,8 @@ void ChorusStage::setup (const ChorusSettings& s) noexcept
     rotateSin = std::sin (increment);
 
     // A NaN or overflow that got into a filter would stay there for good; start it afresh.
-    for (auto* f : { &highPass[0], &highPass[1], &lowPass[0], &lowPass[1] })
-        if (hasBrokenState (*f))
-            f->clear();
+    highPass.resetBrokenChannels();
+    lowPass.resetBrokenChannels();
 }
 
 double ChorusStage::getDelay (int channel) const noexcept
@@ -81,17 +77,17 @@ void ChorusStage::process (float& left, float& right, float mix, float enabled) 
     // without reaching it): skip it and let its filters start from rest when it returns.
     if (k < 1.0e-7f)
     {
-        for (auto* f : { &highPass[0], &highPass[1], &lowPass[0], &lowPass[1] })
-            f->clear();
+        highPass.reset();
+        lowPass.reset();
         left = zL;
         right = zR;
     }
     else
     {
         const float readL = lines[0].read (getDelay (0)), readR = lines[1].read (getDelay (1));
-        float wL = highPass[0].process (readL), wR = highPass[1].process (readR);
-        wL = lowPass[0].process (wL);
-        wR = lowPass[1].process (wR);
+        float wL = highPass.process (0, readL), wR = highPass.process (1, readR);
+        wL = lowPass.process (0, wL);
+        wR = lowPass.process (1, wR);
         left = zL + k * (wL - zL);
         right = zR + k * (wR - zR);
     }

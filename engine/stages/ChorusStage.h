@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 
 namespace suvel
@@ -46,7 +46,7 @@ private:
     void advance() noexcept;
 
     DelayLine lines[2];
-    Biquad highPass[2], lowPass[2];
+    StereoBiquad highPass, lowPass;
     double sampleRate = 48000.0;
     double phase = 0.0, increment = 0.0;
     double depthSeconds = 0.0;

@@ -1,6 +1,5 @@
 #include "engine/stages/DelayStage.h"
 
-#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/NoteDivisions.h"
 
@@ -12,8 +11,6 @@ namespace suvel
 
 namespace
 {
-    constexpr double butterworthQ = 0.7071;
-
     // What the delay may leave out while idle: an input scaled below -140 dB (the smoothed
     // enable value creeps towards 0 without reaching it) and a tail below -200 dB.
     constexpr float idleInputGain = 1.0e-7f;
@@ -22,11 +19,6 @@ namespace
     // The repeats are left alone below -36 dBFS and ducked fully from -12 dBFS up.
     constexpr float duckFloor = 0.015848932f;   // -36 dBFS
     constexpr float duckCeiling = 0.25118864f;  // -12 dBFS
-
-    bool isQuiet (const Biquad& f) noexcept
-    {
-        return std::abs (f.z1) < idleTailLevel && std::abs (f.z2) < idleTailLevel;
-    }
 }
 
 void DelayStage::prepare (double rate)
@@ -44,21 +36,20 @@ void DelayStage::prepare (double rate)
 
 void DelayStage::reset() noexcept
 {
-    clearTail();
+    clearTails();
     delayDuckEnvelope = 0.0f;
     delayTimePrevious = -1.0;
     delayTimeCurrent = 0.0;
     delayTimeFade = 1.0f;
 }
 
-void DelayStage::clearTail() noexcept
+void DelayStage::clearTails() noexcept
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        lines[c].clear();
-        highPass[c].clear();
-        lowPass[c].clear();
-    }
+    for (auto& line : lines)
+        line.reset();
+
+    highPass.reset();
+    lowPass.reset();
 
     silentWrites = std::numeric_limits<int>::max(); // an empty line holds only silence
 }
@@ -96,13 +87,12 @@ void DelayStage::setup (const DelaySettings& s) noexcept
     currentTap = lines[0].makeTap (delayTimeCurrent - 1.0);
     previousTap = lines[0].makeTap (delayTimePrevious - 1.0);
 
-    designBiquadPair (highPass[0], highPass[1], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
-    designBiquadPair (lowPass[0], lowPass[1], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
+    highPass.design (biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
+    lowPass.design (biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
 
     // A non-finite sample that got into the loop would circulate for good: start afresh.
-    if (hasBrokenState (highPass[0]) || hasBrokenState (highPass[1]) || hasBrokenState (lowPass[0])
-        || hasBrokenState (lowPass[1]))
-        clearTail();
+    if (highPass.isBroken() || lowPass.isBroken())
+        clearTails();
     if (! std::isfinite (delayDuckEnvelope))
         delayDuckEnvelope = 0.0f;
 
@@ -114,9 +104,9 @@ void DelayStage::setup (const DelaySettings& s) noexcept
     // next input, starting again from empty lines.
     idle = inputGain < idleInputGain && delayTimeFade >= 1.0f
         && (double) silentWrites > delayTimeCurrent + 4.0
-        && isQuiet (highPass[0]) && isQuiet (highPass[1]) && isQuiet (lowPass[0]) && isQuiet (lowPass[1]);
+        && highPass.isQuieterThan (idleTailLevel) && lowPass.isQuieterThan (idleTailLevel);
     if (idle)
-        clearTail();
+        clearTails();
 
     // Between the two thresholds the duck gain 10^(-duck x (dB + 36) / 24 / 20) is
     // envelope^(-duck / 24) x 10^(-duck x 0.075); precomputed so a sample needs one power.
@@ -169,7 +159,7 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
             r = a + (b - a) * delayTimeFade;
         }
 
-        wet[c] = lowPass[c].process (highPass[c].process (r));
+        wet[c] = lowPass.process (c, highPass.process (c, r));
     }
 
     delayTimeFade = std::min (1.0f, delayTimeFade + fadeStep);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 
 #include <cmath>
@@ -52,7 +52,7 @@ public:
 
     /** Silences the repeats (lines and loop filters) without touching the time; used once when
         the full bypass is entered so no old tail returns when it is released. */
-    void clearTail() noexcept;
+    void clearTails() noexcept;
 
     /** Takes the slice values: delay time (starting a crossfade when it moved), filters,
         ducking and ping-pong. */
@@ -78,7 +78,7 @@ private:
     float duckGain() const noexcept;
 
     DelayLine lines[2];
-    Biquad highPass[2], lowPass[2];
+    StereoBiquad highPass, lowPass;
     double sampleRate = 48000.0;
     double delayTimePrevious = -1.0, delayTimeCurrent = 0.0;
     DelayLine::Tap currentTap, previousTap; // the two times, prepared for reading (both lines alike)

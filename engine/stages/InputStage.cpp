@@ -17,9 +17,9 @@ void InputStage::prepare (double newSampleRate) noexcept
 
 void InputStage::reset() noexcept
 {
-    pickupLowPass.clear();
-    pickupResonance.clear();
-    lowCut.clear();
+    pickupLowPass.reset();
+    pickupResonance.reset();
+    lowCut.reset();
     gate.reset();
 }
 
@@ -32,14 +32,9 @@ void InputStage::setup (const Settings& newSettings) noexcept
     const double lowPassHz = (double) (18000.0f * std::sqrt (z));
     const double resonanceHz = std::min (2800.0, 0.45 * sampleRate);
     const double resonanceDb = (double) std::clamp (2.0f * std::log2 (z), -6.0f, 2.0f);
-    Biquad design;
-
-    designBiquad (design, biquadLowPass, sampleRate, lowPassHz, 0.7071, 0.0);
-    pickupLowPass.setCoefficients (design);
-    designBiquad (design, biquadPeak, sampleRate, resonanceHz, 0.7, resonanceDb); // alpha = sin w / 1.4
-    pickupResonance.setCoefficients (design);
-    designBiquad (design, biquadHighPass, sampleRate, (double) settings.lowCutHz, 0.7071, 0.0);
-    lowCut.setCoefficients (design);
+    pickupLowPass.design (biquadLowPass, sampleRate, lowPassHz, butterworthQ, 0.0);
+    pickupResonance.design (biquadPeak, sampleRate, resonanceHz, 0.7, resonanceDb); // alpha = sin w / 1.4
+    lowCut.design (biquadHighPass, sampleRate, (double) settings.lowCutHz, butterworthQ, 0.0);
 
     gate.setup (settings.gate);
 }

@@ -21,7 +21,7 @@ void OutputStage::prepare (double sampleRate, int lookaheadSamples)
 void OutputStage::reset() noexcept
 {
     for (auto& line : lookaheadLines)
-        line.clear();
+        line.reset();
     windowHead = windowCount = windowCounter = 0;
     limiterGain = 1.0f;
     ditherState[0] = ditherSeedLeft;

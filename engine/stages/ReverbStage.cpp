@@ -83,14 +83,14 @@ void ReverbStage::clearTails() noexcept
 {
     for (int c = 0; c < 2; ++c)
     {
-        predelayLines[c].clear();
+        predelayLines[c].reset();
         for (auto& d : diffusers[c])
-            d.clear();
-        lowCut[c].clear();
+            d.reset();
     }
+    lowCut.reset();
     for (int k = 0; k < numLines; ++k)
     {
-        lines[k].clear();
+        lines[k].reset();
         lineDamping[k] = 0.0f;
     }
 
@@ -143,8 +143,7 @@ void ReverbStage::setup (const ReverbSettings& s) noexcept
 
     for (int c = 0; c < 2; ++c)
         predelayTaps[c] = predelayLines[c].makeTap (rate * 0.001 * (double) s.predelay);
-    for (auto& f : lowCut)
-        designBiquad (f, biquadHighPass, rate, s.lowCut, 0.7071, 0.0);
+    lowCut.design (biquadHighPass, rate, s.lowCut, butterworthQ, 0.0);
 
     shimmerGain = shimmerLevel * s.shimmer * 0.01f;
     duckDb = s.duck;
@@ -160,7 +159,7 @@ float ReverbStage::diffuse (int channel, float y, float gain) noexcept
 {
     auto& pre = predelayLines[channel];
     pre.write (y);
-    y = lowCut[channel].process (pre.read (predelayTaps[channel]));
+    y = lowCut.process (channel, pre.read (predelayTaps[channel]));
 
     for (int j = 0; j < numDiffusers; ++j)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/SliceRamp.h"
 
@@ -87,7 +87,7 @@ private:
     DelayLine diffusers[2][numDiffusers];
     DelayLine lines[numLines];
     float lineDamping[numLines] {};
-    Biquad lowCut[2];
+    StereoBiquad lowCut;
 };
 
 } // namespace suvel

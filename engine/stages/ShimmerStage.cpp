@@ -26,27 +26,21 @@ void ShimmerStage::prepare (double sampleRate)
 void ShimmerStage::reset() noexcept
 {
     clearTails();
-    for (int c = 0; c < 2; ++c)
-    {
-        highPass[c].clear();
-        lowPass[c].clear();
-    }
+    highPass.reset();
+    lowPass.reset();
     phase = 0.0;
 }
 
 void ShimmerStage::clearTails() noexcept
 {
     for (auto& line : lines)
-        line.clear();
+        line.reset();
 }
 
 void ShimmerStage::setup() noexcept
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        designBiquad (highPass[c], biquadHighPass, rate, 250.0, 0.7071, 0.0);
-        designBiquad (lowPass[c], biquadLowPass, rate, 8000.0, 0.7071, 0.0);
-    }
+    highPass.design (biquadHighPass, rate, 250.0, butterworthQ, 0.0);
+    lowPass.design (biquadLowPass, rate, 8000.0, butterworthQ, 0.0);
     window = windowSeconds * rate;
     phaseIncrement = 1.0 / window;
 }
@@ -80,7 +74,7 @@ void ShimmerStage::process (const float* inLeft, const float* inRight, float* ou
         for (int c = 0; c < 2; ++c)
         {
             const float s = lines[c].read (tapOld) * (1.0f - fadeIn) + lines[c].read (tapNew) * fadeIn;
-            out[c][i] = lowPass[c].process (highPass[c].process (s));
+            out[c][i] = lowPass.process (c, highPass.process (c, s));
         }
 
         phase = advancePhase (phase, phaseIncrement, 1.0);

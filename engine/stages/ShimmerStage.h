@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 
 namespace suvel
@@ -31,7 +31,7 @@ private:
     double phaseIncrement = 1.0 / 3840.0;
     double phase = 0.0;
     DelayLine lines[2];
-    Biquad highPass[2], lowPass[2];
+    StereoBiquad highPass, lowPass;
 };
 
 } // namespace suvel

@@ -370,7 +370,7 @@ TEST (DelayStage, RestsWhenSilentAndWakesLikeAFreshDelay)
     }
 }
 
-TEST (DelayStage, BypassKeepsInputOutAndClearTailSilences)
+TEST (DelayStage, BypassKeepsInputOutAndClearTailsSilences)
 {
     auto s = openDelay();
     s.time = 50.0f;
@@ -387,7 +387,7 @@ TEST (DelayStage, BypassKeepsInputOutAndClearTailSilences)
     Stereo note (512);
     note.left[0] = 1.0f;
     runDelay (stage, note, [&s] (size_t) { return s; });
-    stage.clearTail();
+    stage.clearTails();
     const auto after = runDelay (stage, Stereo (4800), [&s] (size_t) { return s; });
     EXPECT_EQ (firstNonZero (after.left), -1);
 }
