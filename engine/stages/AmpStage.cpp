@@ -65,12 +65,12 @@ void AmpStage::prepare (int index, double baseSampleRate)
     oversampler.reset();
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
         2, (size_t) index, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing ((size_t) maxBlock);
+    oversampler->initProcessing ((size_t) maxSliceSize);
     // The shaper's antiderivative form delays by half a sample at the stage rate.
     latency = 0.5 / ratio + (double) oversampler->getLatencyInSamples();
 
-    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != maxBlock)
-        workBuffer.setSize (2, maxBlock);
+    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != maxSliceSize)
+        workBuffer.setSize (2, maxSliceSize);
 
     workBuffer.clear();
     sagAttack = (float) std::exp (-1.0 / (stageRate * 0.02));
@@ -82,7 +82,7 @@ void AmpStage::setAlignment (int capacity, double delaySamples)
     historyLength = std::max (capacity, (int) std::ceil (delaySamples) + 4);
 
     for (auto& h : history)
-        h.assign ((size_t) (historyLength + maxBlock), 0.0f);
+        h.assign ((size_t) (historyLength + maxSliceSize), 0.0f);
 
     // A fixed third-order Lagrange read of the sample delaySamples older than the newest one.
     const double p = -delaySamples;
@@ -194,7 +194,7 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
     if (n < 1 || oversampler == nullptr)
         return;
 
-    n = std::min (n, maxBlock);
+    n = std::min (n, maxSliceSize);
     workBuffer.copyFrom (0, 0, inLeft, n);
     workBuffer.copyFrom (1, 0, inRight, n);
 

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/StereoBiquad.h"
+#include "engine/stages/StageContract.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -28,8 +29,6 @@ public:
         float voicingStart = 0.0f, voicingEnd = 0.0f;                        // 0 Clean .. 1 Drive
         double bassDb = 0.0, middleDb = 0.0, trebleDb = 0.0, presenceDb = 0.0;
     };
-
-    static constexpr int maxBlock = 512;
 
     AmpStage();
     ~AmpStage();
@@ -79,7 +78,7 @@ private:
     double shaperIntegral[2][2] {};     // [voicing][channel]: its antiderivative F(u)
     float sag[2] {};
     std::vector<float> history[2];      // the last historyLength outputs, then room for a slice
-    float aligned[2][maxBlock] {};
+    float aligned[2][maxSliceSize] {};
     juce::AudioBuffer<float> workBuffer;
     int ratio = 1;
     double latency = 0.0;

@@ -22,7 +22,7 @@ void CabinetStage::prepare (double rate)
 {
     sampleRate = rate;
     room.prepare (rate);
-    setup (CabinetSettings());
+    setup (Settings());
     reset();
 }
 
@@ -34,8 +34,11 @@ void CabinetStage::reset() noexcept
     room.reset();
 }
 
-void CabinetStage::setup (const CabinetSettings& s) noexcept
+void CabinetStage::setup (const Settings& s) noexcept
 {
+    mix = s.mix;
+    enabled = s.enabled;
+    levelGain = s.levelGain;
     balance = s.micBalance * 0.01f;
     roomAmount = s.room * 0.01f * 0.5f;
     room.setSize ((int) s.roomSize);
@@ -74,7 +77,7 @@ void CabinetStage::setup (const CabinetSettings& s) noexcept
         roomLowPass.reset();
 }
 
-void CabinetStage::process (float& left, float& right, float mix, float enabled, float levelGain) noexcept
+void CabinetStage::processSample (float& left, float& right, float mixPercent, float enabledAmount, float level) noexcept
 {
     // Both channels step through the chain side by side: the two filter recursions are
     // independent, so the processor overlaps them.
@@ -106,17 +109,19 @@ void CabinetStage::process (float& left, float& right, float mix, float enabled,
     float xL = lowCut.process (0, mixL), xR = lowCut.process (1, mixR);
     xL = highCut.process (0, xL); xR = highCut.process (1, xR);
 
-    const float m = mix * 0.01f;
-    left = yL + enabled * (levelGain * (yL + m * (xL - yL)) - yL);
-    right = yR + enabled * (levelGain * (yR + m * (xR - yR)) - yR);
+    const float m = mixPercent * 0.01f;
+    left = yL + enabledAmount * (level * (yL + m * (xL - yL)) - yL);
+    right = yR + enabledAmount * (level * (yR + m * (xR - yR)) - yR);
 }
 
-void CabinetStage::process (float* left, float* right, int n, const float* mix, const float* enabled,
-                            const float* levelGain) noexcept
+void CabinetStage::process (StereoSlice slice) noexcept
 {
     // In this file the per-sample step inlines into the loop.
-    for (int i = 0; i < n; ++i)
-        process (left[i], right[i], mix[i], enabled[i], levelGain[i]);
+    for (int i = 0; i < slice.numSamples; ++i)
+    {
+        const float position = slicePosition (i, slice.numSamples);
+        processSample (slice.left[i], slice.right[i], mix.at (position), enabled.at (position), levelGain.at (position));
+    }
 }
 
 } // namespace suvel

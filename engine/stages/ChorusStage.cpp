@@ -21,7 +21,7 @@ void ChorusStage::prepare (double rate)
     for (auto& line : lines)
         line.setSize ((int) (0.025 * rate) + 8);
 
-    setup (ChorusSettings());
+    setup (Settings());
     reset();
 }
 
@@ -38,8 +38,10 @@ void ChorusStage::reset() noexcept
     cosine = 1.0;
 }
 
-void ChorusStage::setup (const ChorusSettings& s) noexcept
+void ChorusStage::setup (const Settings& s) noexcept
 {
+    mix = s.mix;
+    enabled = s.enabled;
     highPass.design (biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
     lowPass.design (biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
 
@@ -64,14 +66,14 @@ double ChorusStage::getDelay (int channel) const noexcept
     return sampleRate * (centreDelaySeconds + depthSeconds * (channel == 0 ? sine : cosine));
 }
 
-void ChorusStage::process (float& left, float& right, float mix, float enabled) noexcept
+void ChorusStage::processSample (float& left, float& right, float mixPercent, float enabledAmount) noexcept
 {
     const float zL = finiteOrZero (left);
     const float zR = finiteOrZero (right);
     lines[0].write (zL);
     lines[1].write (zR);
 
-    const float k = mix * 0.01f * enabled;
+    const float k = mixPercent * 0.01f * enabledAmount;
 
     // A wet path below -140 dB is not heard (the smoothed enable value creeps towards 0
     // without reaching it): skip it and let its filters start from rest when it returns.
@@ -104,11 +106,14 @@ void ChorusStage::advance() noexcept
     sine = s;
 }
 
-void ChorusStage::process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept
+void ChorusStage::process (StereoSlice slice) noexcept
 {
     // In this file the per-sample step inlines into the loop.
-    for (int i = 0; i < n; ++i)
-        process (left[i], right[i], mix[i], enabled[i]);
+    for (int i = 0; i < slice.numSamples; ++i)
+    {
+        const float position = slicePosition (i, slice.numSamples);
+        processSample (slice.left[i], slice.right[i], mix.at (position), enabled.at (position));
+    }
 }
 
 } // namespace suvel

@@ -54,7 +54,7 @@ void DelayStage::clearTails() noexcept
     silentWrites = std::numeric_limits<int>::max(); // an empty line holds only silence
 }
 
-double DelayStage::delayTimeInSamples (const DelaySettings& s, double rate) noexcept
+double DelayStage::delayTimeInSamples (const Settings& s, double rate) noexcept
 {
     if (s.sync > 0.5f)
         return rate * 60.0 / std::max ((double) s.bpm, 20.0) * noteDivisionBeats ((int) s.division);
@@ -62,8 +62,10 @@ double DelayStage::delayTimeInSamples (const DelaySettings& s, double rate) noex
     return rate * 0.001 * (double) s.time;
 }
 
-void DelayStage::setup (const DelaySettings& s) noexcept
+void DelayStage::setup (const Settings& s) noexcept
 {
+    mix = s.mix;
+    enabled = s.enabled;
     const double t = delayTimeInSamples (s, sampleRate);
 
     if (std::isfinite (t))
@@ -97,7 +99,7 @@ void DelayStage::setup (const DelaySettings& s) noexcept
         delayDuckEnvelope = 0.0f;
 
     feedback = s.feedback * 0.01f;
-    inputGain = s.enabled * (1.0f - s.bypassAmount);
+    inputGain = s.enabled.end * (1.0f - s.bypassAmount);
     pingPong = s.pingPong > 0.5f;
 
     // Switched off with its tail died away the delay has nothing to play: it rests until the
@@ -128,7 +130,7 @@ float DelayStage::duckGain() const noexcept
     return std::pow (e, duckExponent) * duckScale;
 }
 
-void DelayStage::process (float& left, float& right, float mix, float enabled) noexcept
+void DelayStage::processSample (float& left, float& right, float mixPercent, float enabledAmount) noexcept
 {
     const float inL = finiteOrZero (left), inR = finiteOrZero (right);
 
@@ -136,8 +138,8 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
     const float coeff = level > delayDuckEnvelope ? attack : release;
     delayDuckEnvelope = coeff * delayDuckEnvelope + (1.0f - coeff) * level;
 
-    const float m = mix * 0.01f;
-    const float dry = 1.0f - enabled * m;
+    const float m = mixPercent * 0.01f;
+    const float dry = 1.0f - enabledAmount * m;
 
     if (idle)
     {
@@ -184,11 +186,14 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
     right = dry * inR + m * wet[1] * gain;
 }
 
-void DelayStage::process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept
+void DelayStage::process (StereoSlice slice) noexcept
 {
     // In this file the per-sample step inlines into the loop.
-    for (int i = 0; i < n; ++i)
-        process (left[i], right[i], mix[i], enabled[i]);
+    for (int i = 0; i < slice.numSamples; ++i)
+    {
+        const float position = slicePosition (i, slice.numSamples);
+        processSample (slice.left[i], slice.right[i], mix.at (position), enabled.at (position));
+    }
 }
 
 } // namespace suvel

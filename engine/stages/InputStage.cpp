@@ -8,7 +8,7 @@
 namespace suvel
 {
 
-void InputStage::prepare (double newSampleRate) noexcept
+void InputStage::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     gate.prepare (sampleRate);
@@ -39,24 +39,21 @@ void InputStage::setup (const Settings& newSettings) noexcept
     gate.setup (settings.gate);
 }
 
-void InputStage::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+void InputStage::process (StereoSlice slice) noexcept
 {
-    n = std::min (n, maxBlock);
-    const float trimStep = settings.trimGainEnd - settings.trimGainStart;
-    const float enabledStep = settings.gateEnabledEnd - settings.gateEnabledStart;
-    const float count = (float) n;
-    alignas (16) float trimmed[2 * maxBlock], loaded[2 * maxBlock];
-    float position[maxBlock];
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    alignas (16) float trimmed[2 * maxSliceSize], loaded[2 * maxSliceSize];
+    float position[maxSliceSize];
 
     for (int i = 0; i < n; ++i)
     {
-        float l = finiteOrZero (inLeft[i]), r = finiteOrZero (inRight[i]);
+        float l = finiteOrZero (slice.left[i]), r = finiteOrZero (slice.right[i]);
 
         if (settings.mono)
             l = r = (l + r) * 0.5f;
 
-        position[i] = (float) (i + 1) / count;
-        const float g = (settings.trimGainStart + trimStep * position[i]) * sign;
+        position[i] = slicePosition (i, n);
+        const float g = settings.trimGain.at (position[i]) * sign;
         trimmed[2 * i] = l * g;
         trimmed[2 * i + 1] = r * g;
     }
@@ -73,10 +70,9 @@ void InputStage::process (const float* inLeft, const float* inRight, float* outL
     for (int i = 0; i < n; ++i)
     {
         const float gateGain = gate.processSample (z[2 * i], z[2 * i + 1]);
-        const float enabled = settings.gateEnabledStart + enabledStep * position[i];
-        const float applied = 1.0f + (gateGain - 1.0f) * enabled;
-        outLeft[i] = z[2 * i] * applied;
-        outRight[i] = z[2 * i + 1] * applied;
+        const float applied = 1.0f + (gateGain - 1.0f) * settings.gateEnabled.at (position[i]);
+        slice.left[i] = z[2 * i] * applied;
+        slice.right[i] = z[2 * i + 1] * applied;
     }
 }
 

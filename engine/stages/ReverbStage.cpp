@@ -68,12 +68,14 @@ void ReverbStage::prepare (double sampleRate)
 
     moveLength = std::max (1, (int) std::lround (0.1 * rate));
     moveScale = 1.0f / (float) moveLength;
-    setup (ReverbSettings());
+    shimmer.prepare (rate);
+    setup (Settings());
     reset();
 }
 
 void ReverbStage::reset() noexcept
 {
+    shimmer.reset();
     clearTails();
     duckEnvelope = 0.0f;
     settingTaken = false;
@@ -81,6 +83,8 @@ void ReverbStage::reset() noexcept
 
 void ReverbStage::clearTails() noexcept
 {
+    shimmer.clearTails();
+
     for (int c = 0; c < 2; ++c)
     {
         predelayLines[c].reset();
@@ -97,8 +101,13 @@ void ReverbStage::clearTails() noexcept
     movePosition = moveLength; // nothing left to move
 }
 
-void ReverbStage::setup (const ReverbSettings& s) noexcept
+void ReverbStage::setup (const Settings& s) noexcept
 {
+    shimmer.setup();
+    mix = s.mix;
+    enabled = s.enabled;
+    inputScale = s.enabled.end * (1.0f - s.bypassAmount);
+
     const int type = clampType (s.type);
 
     int wanted[numLines];
@@ -173,8 +182,8 @@ float ReverbStage::diffuse (int channel, float y, float gain) noexcept
 }
 
 template <bool moving>
-void ReverbStage::processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float inputScale,
-                                 float mix, float enabled) noexcept
+void ReverbStage::processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float mixPercent,
+                                 float enabledAmount) noexcept
 {
     const float l = left, r = right;
 
@@ -232,25 +241,35 @@ void ReverbStage::processSample (float& left, float& right, float shimmerLeft, f
             duckGain = duckScale * std::pow (duckEnvelope, duckExponent);
     }
 
-    const float m = mix * 0.01f;
-    const float dry = 1.0f - enabled * m;
+    const float m = mixPercent * 0.01f;
+    const float dry = 1.0f - enabledAmount * m;
     left = dry * l + m * outLeft * duckGain;
     right = dry * r + m * outRight * duckGain;
 }
 
-void ReverbStage::process (float* left, float* right, const float* shimmerLeft, const float* shimmerRight, int n,
-                           float inputScale, SliceRamp mixPercent, SliceRamp enabled) noexcept
+void ReverbStage::process (StereoSlice slice) noexcept
 {
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    float* left = slice.left;
+    float* right = slice.right;
+    const float* shimmerLeft = shimmerSignal[0];
+    const float* shimmerRight = shimmerSignal[1];
+    shimmer.process (left, right, shimmerSignal[0], shimmerSignal[1], n); // from what enters the reverb
+
     int i = 0;
 
     // A move runs until its fade is over; the rest of the slice takes the plain path.
     for (; i < n && movePosition < moveLength; ++i)
-        processSample<true> (left[i], right[i], shimmerLeft[i], shimmerRight[i], inputScale, mixPercent.at (i),
-                             enabled.at (i));
+    {
+        const float position = slicePosition (i, n);
+        processSample<true> (left[i], right[i], shimmerLeft[i], shimmerRight[i], mix.at (position), enabled.at (position));
+    }
 
     for (; i < n; ++i)
-        processSample<false> (left[i], right[i], shimmerLeft[i], shimmerRight[i], inputScale, mixPercent.at (i),
-                              enabled.at (i));
+    {
+        const float position = slicePosition (i, n);
+        processSample<false> (left[i], right[i], shimmerLeft[i], shimmerRight[i], mix.at (position), enabled.at (position));
+    }
 }
 
 } // namespace suvel

@@ -1,4 +1,4 @@
-#include "engine/stages/ShimmerStage.h"
+#include "engine/stages/ShimmerShifter.h"
 
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
@@ -14,7 +14,7 @@ namespace
     constexpr double windowSeconds = 0.08; // 12.5 Hz ramp
 }
 
-void ShimmerStage::prepare (double sampleRate)
+void ShimmerShifter::prepare (double sampleRate)
 {
     rate = sampleRate;
     for (auto& line : lines)
@@ -23,7 +23,7 @@ void ShimmerStage::prepare (double sampleRate)
     reset();
 }
 
-void ShimmerStage::reset() noexcept
+void ShimmerShifter::reset() noexcept
 {
     clearTails();
     highPass.reset();
@@ -31,13 +31,13 @@ void ShimmerStage::reset() noexcept
     phase = 0.0;
 }
 
-void ShimmerStage::clearTails() noexcept
+void ShimmerShifter::clearTails() noexcept
 {
     for (auto& line : lines)
         line.reset();
 }
 
-void ShimmerStage::setup() noexcept
+void ShimmerShifter::setup() noexcept
 {
     highPass.design (biquadHighPass, rate, 250.0, butterworthQ, 0.0);
     lowPass.design (biquadLowPass, rate, 8000.0, butterworthQ, 0.0);
@@ -45,7 +45,7 @@ void ShimmerStage::setup() noexcept
     phaseIncrement = 1.0 / window;
 }
 
-void ShimmerStage::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+void ShimmerShifter::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
     const float* in[2] = { inLeft, inRight };
     float* out[2] = { outLeft, outRight };

@@ -6,9 +6,10 @@
 namespace suvel
 {
 
-/** Octave-up pitch shifter that feeds the reverb input: two taps on a short line whose delays
-    fall by one sample per sample, half a window apart, each faded out around its wrap point. */
-class ShimmerStage
+/** The shimmer: an octave-up pitch shifter whose band-limited output the reverb adds to its input.
+    Two taps on a short line whose delays fall by one sample per sample, half a window apart, each
+    faded out around its wrap point. */
+class ShimmerShifter
 {
 public:
     void prepare (double sampleRate);
