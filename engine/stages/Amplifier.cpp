@@ -41,7 +41,7 @@ void Amplifier::prepare (double newSampleRate)
     for (auto& stage : stages)
         stage.setAlignment (maxLatency + 16, maxLatency - stage.getLatency());
 
-    for (auto& line : dryDelay)
+    for (auto& line : ampDryDelay)
         line.setSize (maxLatency + 16);
 
     reset();
@@ -52,7 +52,7 @@ void Amplifier::reset() noexcept
     for (auto& stage : stages)
         stage.reset();
 
-    for (auto& line : dryDelay)
+    for (auto& line : ampDryDelay)
         line.reset();
 
     weightsPending = true;
@@ -112,8 +112,8 @@ void Amplifier::process (StereoSlice slice) noexcept
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < n; ++i)
         {
-            dryDelay[ch].write (guarded[ch][i]);
-            dry[ch][i] = dryDelay[ch].readInteger (maxLatency);
+            ampDryDelay[ch].write (guarded[ch][i]);
+            dry[ch][i] = ampDryDelay[ch].readInteger (maxLatency);
         }
 
     const int selected = std::clamp (settings.oversampling, 0, numStages - 1);

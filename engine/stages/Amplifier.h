@@ -57,7 +57,7 @@ private:
     void startAt (int selectedStage) noexcept;
 
     AmpStage stages[numStages];
-    DelayLine dryDelay[2];      // the gated input, getLatency() samples late: the blend's dry side
+    DelayLine ampDryDelay[2];      // the gated input, getLatency() samples late: the blend's dry side
     Settings settings;
     AmpStage::SliceSettings stageSettings;
     float stageGain[numStages] = { 0.0f, 1.0f, 0.0f, 0.0f };

@@ -20,8 +20,8 @@ struct StereoSlice
 
 /*  Every stage of the sound engine's chain has one shape, which isChainStage checks:
 
-    - `Settings`: a plain struct of the stage's values for one slice, in the registry's units, its
-      defaults those of the registry. A value the engine ramps across the slice is a SliceRamp; the
+    - `Settings`: a plain struct of the stage's values for one slice, in the registry's units, with
+      defaults the stage can run on. A value the engine ramps across the slice is a SliceRamp; the
       stage reads it at slicePosition (i, numSamples). Stages know no parameter ids: the engine fills
       their settings (engine/StageSettings.h).
     - prepare (double sampleRate): fixes the rate and sizes everything the stage needs for slices of
