@@ -172,11 +172,11 @@ void SoundEngine::updateSliceValues (int n, const float* parameters, bool bypass
 
 void SoundEngine::guardInput (StereoSlice io) noexcept
 {
-    // Non-finite input never reaches the dry paths or the stages.
+    // Non-finite input never reaches the dry paths; the input stage guards its own input alike.
     for (int i = 0; i < io.numSamples; ++i)
     {
-        io.left[i] = rawInput[0][i] = finiteOrZero (io.left[i]);
-        io.right[i] = rawInput[1][i] = finiteOrZero (io.right[i]);
+        rawInput[0][i] = finiteOrZero (io.left[i]);
+        rawInput[1][i] = finiteOrZero (io.right[i]);
     }
 }
 

@@ -21,6 +21,13 @@ struct SliceRamp
     float at (float position) const noexcept { return start + (end - start) * position; }
     float at (int) const = delete; // a sample index is not a position
 
+    /** The values of all numSamples samples of a slice. */
+    void fill (float* out, int numSamples) const noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = at (slicePosition (i, numSamples));
+    }
+
     static constexpr SliceRamp constant (float value) noexcept { return { value, value }; }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/dsp/VectorMaths.h"
 
+#include "engine/dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,24 +24,27 @@ namespace suvel::VectorMaths
 {
 
 #if SUVEL_LIBMVEC
-namespace
+void logCosh (const double* u, double* out, int count) noexcept
 {
-    /** Applies a two-lane function to every element; an odd last element fills both lanes. */
-    template <typename Function>
-    void pairwise (Function&& function, double* x, int count) noexcept
+    const __m128d signBit = _mm_set1_pd (-0.0), minusTwo = _mm_set1_pd (-2.0);
+    const __m128d limit = _mm_set1_pd (20.0), log2 = _mm_set1_pd (ln2);
+
+    const auto pair = [&] (__m128d x) noexcept
     {
-        int k = 0;
-        for (; k + 2 <= count; k += 2)
-            _mm_storeu_pd (x + k, function (_mm_loadu_pd (x + k)));
+        const __m128d a = _mm_andnot_pd (signBit, x);
+        const __m128d full = _mm_sub_pd (_mm_add_pd (a, _ZGVbN2v_log1p (_ZGVbN2v_exp (_mm_mul_pd (minusTwo, a)))), log2);
+        // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
+        const __m128d large = _mm_cmpge_pd (a, limit);
+        return _mm_or_pd (_mm_and_pd (large, _mm_sub_pd (a, log2)), _mm_andnot_pd (large, full));
+    };
 
-        if (k < count)
-            x[k] = _mm_cvtsd_f64 (function (_mm_set1_pd (x[k])));
-    }
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+        _mm_storeu_pd (out + k, pair (_mm_loadu_pd (u + k)));
+
+    if (k < count)
+        out[k] = _mm_cvtsd_f64 (pair (_mm_set1_pd (u[k])));
 }
-
-void exp (double* x, int count) noexcept { pairwise (_ZGVbN2v_exp, x, count); }
-
-void log1p (double* x, int count) noexcept { pairwise (_ZGVbN2v_log1p, x, count); }
 
 void tanh (float* x, int count) noexcept
 {
@@ -56,16 +61,13 @@ void tanh (float* x, int count) noexcept
     }
 }
 #else
-void exp (double* x, int count) noexcept
+void logCosh (const double* u, double* out, int count) noexcept
 {
     for (int k = 0; k < count; ++k)
-        x[k] = std::exp (x[k]);
-}
-
-void log1p (double* x, int count) noexcept
-{
-    for (int k = 0; k < count; ++k)
-        x[k] = std::log1p (x[k]);
+    {
+        const double a = std::abs (u[k]);
+        out[k] = a >= 20.0 ? a - ln2 : a + std::log1p (std::exp (-2.0 * a)) - ln2;
+    }
 }
 
 void tanh (float* x, int count) noexcept

@@ -18,11 +18,9 @@ namespace suvel
     functions do the work. Each element's result depends on that element alone. */
 namespace VectorMaths
 {
-    /** x[k] = exp (x[k]) for k < count. */
-    void exp (double* x, int count) noexcept;
-
-    /** x[k] = log1p (x[k]) for k < count. */
-    void log1p (double* x, int count) noexcept;
+    /** out[k] = log (cosh (u[k])) in double precision, for k < count, in a form that cannot
+        overflow: |u| + log1p (exp (-2|u|)) - log 2. out may be u. */
+    void logCosh (const double* u, double* out, int count) noexcept;
 
     /** x[k] = tanh (x[k]) in single precision, for k < count. */
     void tanh (float* x, int count) noexcept;

@@ -1,6 +1,5 @@
 #include "engine/stages/AmpStage.h"
 
-#include "engine/dsp/MathConstants.h"
 #include "engine/dsp/VectorMaths.h"
 
 #include <algorithm>
@@ -11,24 +10,6 @@ namespace suvel
 
 namespace
 {
-    /** out[k] = AmpStage::tanhAntiderivative (u[k]) for k < count. Every antiderivative of the
-        shaper goes through here, so the differences see one rounding. */
-    void tanhAntiderivatives (const double* u, double* out, int count) noexcept
-    {
-        for (int k = 0; k < count; ++k)
-            out[k] = -2.0 * std::abs (u[k]);
-
-        VectorMaths::exp (out, count);
-        VectorMaths::log1p (out, count);
-
-        // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
-        for (int k = 0; k < count; ++k)
-        {
-            const double a = std::abs (u[k]);
-            out[k] = a >= 20.0 ? a - ln2 : a + out[k] - ln2;
-        }
-    }
-
     enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
                 presenceShelf, outputLowPass, outputHighPass };
 }
@@ -53,8 +34,9 @@ AmpStage::~AmpStage() = default;
 
 double AmpStage::tanhAntiderivative (double u) noexcept
 {
+    // Through the same routine as the running signal, so the differences see one rounding.
     double f = 0.0;
-    tanhAntiderivatives (&u, &f, 1);
+    VectorMaths::logCosh (&u, &f, 1);
     return f;
 }
 
@@ -287,7 +269,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         u[2 * j + 1] = (double) (io[2 * j + 1] * driveGain) + bias[v];
     }
 
-    tanhAntiderivatives (u, integral, 2 * count);
+    VectorMaths::logCosh (u, integral, 2 * count);
 
     for (int ch = 0; ch < 2; ++ch)
     {

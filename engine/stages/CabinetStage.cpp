@@ -2,6 +2,7 @@
 
 #include "engine/dsp/FiniteSample.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace suvel
@@ -116,12 +117,14 @@ void CabinetStage::processSample (float& left, float& right, float mixPercent, f
 
 void CabinetStage::process (StereoSlice slice) noexcept
 {
-    // In this file the per-sample step inlines into the loop.
-    for (int i = 0; i < slice.numSamples; ++i)
-    {
-        const float position = slicePosition (i, slice.numSamples);
-        processSample (slice.left[i], slice.right[i], mix.at (position), enabled.at (position), levelGain.at (position));
-    }
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    float mixAt[maxSliceSize], enabledAt[maxSliceSize], levelAt[maxSliceSize];
+    mix.fill (mixAt, n);
+    enabled.fill (enabledAt, n);
+    levelGain.fill (levelAt, n);
+
+    for (int i = 0; i < n; ++i)
+        processSample (slice.left[i], slice.right[i], mixAt[i], enabledAt[i], levelAt[i]);
 }
 
 } // namespace suvel

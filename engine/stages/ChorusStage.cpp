@@ -3,6 +3,7 @@
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace suvel
@@ -108,12 +109,13 @@ void ChorusStage::advance() noexcept
 
 void ChorusStage::process (StereoSlice slice) noexcept
 {
-    // In this file the per-sample step inlines into the loop.
-    for (int i = 0; i < slice.numSamples; ++i)
-    {
-        const float position = slicePosition (i, slice.numSamples);
-        processSample (slice.left[i], slice.right[i], mix.at (position), enabled.at (position));
-    }
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    float mixAt[maxSliceSize], enabledAt[maxSliceSize];
+    mix.fill (mixAt, n);
+    enabled.fill (enabledAt, n);
+
+    for (int i = 0; i < n; ++i)
+        processSample (slice.left[i], slice.right[i], mixAt[i], enabledAt[i]);
 }
 
 } // namespace suvel
