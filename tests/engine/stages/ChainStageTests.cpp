@@ -338,8 +338,8 @@ TYPED_TEST (ChainStage, SliceLengthDoesNotChangeTheSound)
 
     for (size_t i = 0; i < a.left.size(); ++i)
     {
-        ASSERT_NEAR (a.left[i], b.left[i], 2.0e-6f * TestFixture::Case::bound) << i;
-        ASSERT_NEAR (a.right[i], b.right[i], 2.0e-6f * TestFixture::Case::bound) << i;
+        ASSERT_NEAR (a.left[i], b.left[i], 2.0e-6f) << i;
+        ASSERT_NEAR (a.right[i], b.right[i], 2.0e-6f) << i;
     }
 }
 
