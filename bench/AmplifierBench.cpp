@@ -23,21 +23,20 @@ void amplifierSecond (benchmark::State& state)
     amp.prepare (rate);
     suvel::Amplifier::Settings settings;
     settings.oversampling = (int) state.range (0);
-    settings.channelStart = settings.channelEnd = voicing == 2 ? 0.5f : (float) voicing;
-    settings.gainStart = settings.gainEnd = voicing == 0 ? 4.8f : 8.0f;
+    settings.channel = suvel::SliceRamp::constant (voicing == 2 ? 0.5f : (float) voicing);
+    settings.gain = suvel::SliceRamp::constant (voicing == 0 ? 4.8f : 8.0f);
     const int length = (int) rate * seconds;
     const auto input = suvel::bench::makeGuitarSignal (rate, seconds);
-    std::vector<float> left ((size_t) length), right ((size_t) length);
+    std::vector<float> left, right;
     state.SetLabel (std::to_string (1 << state.range (0)) + "x " + voicingNames[voicing]);
 
     for (auto _ : state)
     {
+        left = input;
+        right = input;
+
         for (int start = 0; start < length; start += slice)
-        {
-            const int n = std::min (slice, length - start);
-            amp.process (input.data() + start, input.data() + start, input.data() + start, input.data() + start,
-                         left.data() + start, right.data() + start, n, settings);
-        }
+            suvel::runStage (amp, settings, { left.data() + start, right.data() + start, std::min (slice, length - start) });
 
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();

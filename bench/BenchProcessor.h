@@ -25,16 +25,17 @@ inline const std::vector<float>& guitarSecond()
 
 /** The whole chain: every effect switched on and doing work, the amplifier's Drive channel at
     gain 7, tremolo depth 40, motion 30 and shimmer 30. */
-inline const std::vector<std::pair<const char*, float>>& allEffectsOn()
+inline const std::vector<std::pair<int, float>>& allEffectsOn()
 {
-    static const std::vector<std::pair<const char*, float>> values {
-        { "gate.enabled", 1.0f },   { "amp.enabled", 1.0f },    { "amp.channel", 1.0f },
-        { "amp.gain", 7.0f },       { "cab.enabled", 1.0f },    { "cab.room", 40.0f },
-        { "chorus.enabled", 1.0f }, { "chorus.mix", 40.0f },    { "delay.enabled", 1.0f },
-        { "delay.feedback", 45.0f },{ "delay.mix", 30.0f },     { "reverb.enabled", 1.0f },
-        { "reverb.type", 2.0f },    { "reverb.mix", 30.0f },    { "reverb.decay", 4.0f },
-        { "mod.enabled", 1.0f },    { "mod.tremDepth", 40.0f }, { "mod.motion", 30.0f },
-        { "mod.shimmer", 30.0f },   { "output.limiter", 1.0f }, { "output.dither", 1.0f },
+    namespace P = ParameterIndex;
+    static const std::vector<std::pair<int, float>> values {
+        { P::gateEnabled, 1.0f }, { P::ampEnabled, 1.0f }, { P::ampChannel, 1.0f },
+        { P::ampGain, 7.0f }, { P::cabEnabled, 1.0f }, { P::cabRoom, 40.0f },
+        { P::chorusEnabled, 1.0f }, { P::chorusMix, 40.0f }, { P::delayEnabled, 1.0f },
+        { P::delayFeedback, 45.0f }, { P::delayMix, 30.0f }, { P::reverbEnabled, 1.0f },
+        { P::reverbType, 2.0f }, { P::reverbMix, 30.0f }, { P::reverbDecay, 4.0f },
+        { P::modEnabled, 1.0f }, { P::modTremDepth, 40.0f }, { P::modMotion, 30.0f },
+        { P::modShimmer, 30.0f }, { P::outputLimiter, 1.0f }, { P::outputDither, 1.0f },
     };
     return values;
 }
@@ -49,8 +50,8 @@ struct BenchProcessor
     {
         library.createDirectory();
         processor = std::make_unique<SuvelProcessor> (library, false);
-        for (const auto& [id, value] : allEffectsOn())
-            processor->setParameterValue (indexOfParameter (id), value);
+        for (const auto& [index, value] : allEffectsOn())
+            processor->setParameterValue (index, value);
         processor->setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
         processor->prepareToPlay (benchRate, blockSize);
         buffer.setSize (2, blockSize);

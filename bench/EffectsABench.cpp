@@ -37,26 +37,24 @@ void cabinetSecond (benchmark::State& state)
 {
     suvel::CabinetStage stage;
     stage.prepare (benchRate);
-    suvel::CabinetSettings settings;
+    suvel::CabinetStage::Settings settings;
     settings.room = (float) state.range (0);
     settings.roomSize = 2.0f; // fractional reflection times
     const BenchSignal in;
+    BenchSignal out;
 
     for (auto _ : state)
     {
-        float sum = 0.0f;
+        out.left = in.left;
+        out.right = in.right;
         for (int start = 0; start < benchSamples; start += 512)
         {
             settings.micBalance = start % 1024 == 0 ? 40.0f : 41.0f; // keep the designs honest
             stage.setup (settings);
-            for (int i = start; i < start + 512 && i < benchSamples; ++i)
-            {
-                float l = in.left[(size_t) i], r = in.right[(size_t) i];
-                stage.process (l, r, 100.0f, 1.0f, 1.0f);
-                sum += l + r;
-            }
+            stage.process ({ out.left.data() + start, out.right.data() + start, std::min (512, benchSamples - start) });
         }
-        benchmark::DoNotOptimize (sum);
+        benchmark::DoNotOptimize (out.left.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -64,23 +62,23 @@ void chorusSecond (benchmark::State& state)
 {
     suvel::ChorusStage stage;
     stage.prepare (benchRate);
-    suvel::ChorusSettings settings;
+    suvel::ChorusStage::Settings settings;
+    settings.mix = suvel::SliceRamp::constant (50.0f);
+    settings.enabled = suvel::SliceRamp::constant (1.0f);
     const BenchSignal in;
+    BenchSignal out;
 
     for (auto _ : state)
     {
-        float sum = 0.0f;
+        out.left = in.left;
+        out.right = in.right;
         for (int start = 0; start < benchSamples; start += 512)
         {
             stage.setup (settings);
-            for (int i = start; i < start + 512 && i < benchSamples; ++i)
-            {
-                float l = in.left[(size_t) i], r = in.right[(size_t) i];
-                stage.process (l, r, 50.0f, 1.0f);
-                sum += l + r;
-            }
+            stage.process ({ out.left.data() + start, out.right.data() + start, std::min (512, benchSamples - start) });
         }
-        benchmark::DoNotOptimize (sum);
+        benchmark::DoNotOptimize (out.left.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -88,30 +86,30 @@ void delaySecond (benchmark::State& state)
 {
     suvel::DelayStage stage;
     stage.prepare (benchRate);
-    suvel::DelaySettings settings;
-    settings.enabled = 1.0f;
+    suvel::DelayStage::Settings settings;
+    settings.enabled = suvel::SliceRamp::constant (1.0f);
+    settings.mix = suvel::SliceRamp::constant (30.0f);
     settings.feedback = 60.0f;
-    const BenchSignal in;
+    BenchSignal in, out;
+    for (auto* channel : { &in.left, &in.right })
+        for (auto& x : *channel)
+            x *= (float) (state.range (0)) * 0.01f;
     int slice = 0;
 
     for (auto _ : state)
     {
-        float sum = 0.0f;
+        out.left = in.left;
+        out.right = in.right;
         for (int start = 0; start < benchSamples; start += 512, ++slice)
         {
             // A time change every 20 slices keeps the two-tap crossfade in the measurement.
             settings.sync = 0.0f;
             settings.time = (slice / 20) % 2 == 0 ? 375.0f : 380.0f;
             stage.setup (settings);
-            for (int i = start; i < start + 512 && i < benchSamples; ++i)
-            {
-                float l = in.left[(size_t) i] * (float) (state.range (0)) * 0.01f;
-                float r = in.right[(size_t) i] * (float) (state.range (0)) * 0.01f;
-                stage.process (l, r, 30.0f, 1.0f);
-                sum += l + r;
-            }
+            stage.process ({ out.left.data() + start, out.right.data() + start, std::min (512, benchSamples - start) });
         }
-        benchmark::DoNotOptimize (sum);
+        benchmark::DoNotOptimize (out.left.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -126,10 +124,13 @@ void cabinetChorusDelaySecond (benchmark::State& state)
     chorus.prepare (benchRate);
     delay.prepare (benchRate);
 
-    const suvel::CabinetSettings cabinetSettings;
-    const suvel::ChorusSettings chorusSettings;
-    suvel::DelaySettings delaySettings;
-    delaySettings.enabled = 1.0f;
+    const suvel::CabinetStage::Settings cabinetSettings;
+    suvel::ChorusStage::Settings chorusSettings;
+    chorusSettings.mix = suvel::SliceRamp::constant (40.0f);
+    chorusSettings.enabled = suvel::SliceRamp::constant (1.0f);
+    suvel::DelayStage::Settings delaySettings;
+    delaySettings.mix = suvel::SliceRamp::constant (20.0f);
+    delaySettings.enabled = suvel::SliceRamp::constant (1.0f);
     const auto input = suvel::bench::makeGuitarSignal (benchRate, 1.0);
     std::vector<float> left (input.size()), right (input.size());
 
@@ -139,16 +140,11 @@ void cabinetChorusDelaySecond (benchmark::State& state)
         right = input;
         for (size_t start = 0; start < left.size(); start += 512)
         {
-            const size_t end = std::min (left.size(), start + 512);
-            cabinet.setup (cabinetSettings);
-            for (size_t i = start; i < end; ++i)
-                cabinet.process (left[i], right[i], 100.0f, 1.0f, 1.0f);
-            chorus.setup (chorusSettings);
-            for (size_t i = start; i < end; ++i)
-                chorus.process (left[i], right[i], 40.0f, 1.0f);
-            delay.setup (delaySettings);
-            for (size_t i = start; i < end; ++i)
-                delay.process (left[i], right[i], 20.0f, 1.0f);
+            const suvel::StereoSlice slice { left.data() + start, right.data() + start,
+                                             (int) std::min<size_t> (512, left.size() - start) };
+            suvel::runStage (cabinet, cabinetSettings, slice);
+            suvel::runStage (chorus, chorusSettings, slice);
+            suvel::runStage (delay, delaySettings, slice);
         }
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();

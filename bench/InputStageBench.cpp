@@ -18,19 +18,18 @@ void inputStageSecond (benchmark::State& state)
     stage.prepare (rate);
     suvel::InputStage::Settings settings;
     const float amplitude = std::pow (10.0f, (float) state.range (0) / 20.0f);
-    std::vector<float> input ((size_t) length), left ((size_t) length), right ((size_t) length);
+    std::vector<float> input ((size_t) length), left, right;
 
     for (int i = 0; i < length; ++i)
         input[(size_t) i] = amplitude * (float) std::sin (6.283185307179586 * 196.0 * i / rate);
 
     for (auto _ : state)
     {
+        left = input;
+        right = input;
+
         for (int start = 0; start < length; start += 512)
-        {
-            stage.setup (settings);
-            stage.process (input.data() + start, input.data() + start, left.data() + start, right.data() + start,
-                           std::min (512, length - start));
-        }
+            suvel::runStage (stage, settings, { left.data() + start, right.data() + start, std::min (512, length - start) });
 
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();

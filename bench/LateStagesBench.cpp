@@ -1,12 +1,12 @@
 // CPU time per second of 48 kHz stereo audio for each of the late stages on its own
-// (shimmer, reverb, modulation, output), in slices of 128 samples with every feature busy, and
-// the reverb while its size keeps moving.
+// (the shimmer's pitch shifter, the reverb with its shimmer, modulation, output), in slices of 128
+// samples with every feature busy, and the reverb while its size keeps moving.
 
 #include "bench/GuitarSignal.h"
 #include "engine/stages/ModulationStage.h"
 #include "engine/stages/OutputStage.h"
 #include "engine/stages/ReverbStage.h"
-#include "engine/stages/ShimmerStage.h"
+#include "engine/stages/ShimmerShifter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,11 +34,9 @@ void runSeconds (benchmark::State& state, Process&& process)
     }
 }
 
-suvel::SliceRamp steady (float value) { return suvel::SliceRamp::constant (value, sliceSize); }
-
-void shimmerStage (benchmark::State& state)
+void shimmerShifter (benchmark::State& state)
 {
-    suvel::ShimmerStage shimmer;
+    suvel::ShimmerShifter shimmer;
     shimmer.prepare (benchRate);
     float outLeft[sliceSize], outRight[sliceSize];
     runSeconds (state, [&] (float* l, float* r, size_t, int n) {
@@ -47,18 +45,24 @@ void shimmerStage (benchmark::State& state)
     });
 }
 
+suvel::ReverbStage::Settings busyReverb()
+{
+    suvel::ReverbStage::Settings settings;
+    settings.type = 2;
+    settings.decay = 4.0f;
+    settings.shimmer = 40.0f;
+    settings.mix = suvel::SliceRamp::constant (30.0f);
+    settings.enabled = suvel::SliceRamp::constant (1.0f);
+    return settings;
+}
+
 void reverbStage (benchmark::State& state)
 {
     suvel::ReverbStage reverb;
     reverb.prepare (benchRate);
-    suvel::ReverbSettings settings;
-    settings.type = 2;
-    settings.decay = 4.0f;
-    settings.shimmer = 40.0f;
-    float shimmer[sliceSize] {};
+    const auto settings = busyReverb();
     runSeconds (state, [&] (float* l, float* r, size_t, int n) {
-        reverb.setup (settings);
-        reverb.process (l, r, shimmer, shimmer, n, 1.0f, steady (30.0f), steady (1.0f));
+        suvel::runStage (reverb, settings, { l, r, n });
     });
 }
 
@@ -67,15 +71,10 @@ void reverbStageMoving (benchmark::State& state)
 {
     suvel::ReverbStage reverb;
     reverb.prepare (benchRate);
-    suvel::ReverbSettings settings;
-    settings.type = 2;
-    settings.decay = 4.0f;
-    settings.shimmer = 40.0f;
-    float shimmer[sliceSize] {};
+    auto settings = busyReverb();
     runSeconds (state, [&] (float* l, float* r, size_t start, int n) {
         settings.size = (start / sliceSize) % 2 == 0 ? 30.0f : 70.0f;
-        reverb.setup (settings);
-        reverb.process (l, r, shimmer, shimmer, n, 1.0f, steady (30.0f), steady (1.0f));
+        suvel::runStage (reverb, settings, { l, r, n });
     });
 }
 
@@ -83,31 +82,31 @@ void modulationStage (benchmark::State& state)
 {
     suvel::ModulationStage modulation;
     modulation.prepare (benchRate);
-    suvel::ModulationSettings settings;
+    suvel::ModulationStage::Settings settings;
     settings.tremoloDepth = 40.0f;
     settings.motion = 50.0f;
     runSeconds (state, [&] (float* l, float* r, size_t, int n) {
-        modulation.setup (settings);
-        modulation.process (l, r, n, steady (100.0f), steady (1.0f));
+        suvel::runStage (modulation, settings, { l, r, n });
     });
 }
 
 void outputStage (benchmark::State& state)
 {
     suvel::OutputStage output;
-    output.prepare (benchRate, 48);
-    suvel::OutputSettings settings;
+    output.prepare (benchRate);
+    suvel::OutputStage::Settings settings;
     settings.dither = 1;
-    float dry[sliceSize] {};
+    settings.levelGain = suvel::SliceRamp::constant (2.0f);
+    static const float dry[sliceSize] {};
+    settings.dryLeft = settings.dryRight = dry;
     runSeconds (state, [&] (float* l, float* r, size_t, int n) {
-        output.setup (settings);
-        output.process (l, r, dry, dry, n, steady (100.0f), steady (2.0f));
+        suvel::runStage (output, settings, { l, r, n });
     });
 }
 
 } // namespace
 
-BENCHMARK (shimmerStage)->Unit (benchmark::kMillisecond);
+BENCHMARK (shimmerShifter)->Unit (benchmark::kMillisecond);
 BENCHMARK (reverbStage)->Unit (benchmark::kMillisecond);
 BENCHMARK (reverbStageMoving)->Unit (benchmark::kMillisecond);
 BENCHMARK (modulationStage)->Unit (benchmark::kMillisecond);

@@ -21,7 +21,7 @@ set(SUVEL_PLATFORM_JUCE_DEFINITIONS
 add_library(suvel_platform_libraries INTERFACE)
 target_link_libraries(suvel_platform_libraries INTERFACE OpenSSL::Crypto)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
-    # glibc's vector maths library, for the amplifier's shaper and tanh stages.
+    # glibc's vector maths library, behind engine/dsp/VectorMaths (elsewhere its scalar fallback runs).
     target_link_libraries(suvel_platform_libraries INTERFACE mvec)
 endif()
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterSnapshot.h"
+#include "engine/dsp/SliceRamp.h"
 
 #include <array>
 #include <cstddef>
@@ -37,19 +38,17 @@ struct SliceValues
 
     float value (int index) const noexcept { return end[(size_t) index]; }
 
+    /** A parameter ramped over the slice, from its slice-start to its slice value. */
+    SliceRamp ramp (int index) const noexcept { return { start[(size_t) index], end[(size_t) index] }; }
+
+    /** One of the dB levels ramped as a gain. */
+    SliceRamp gainRamp (SliceGain which) const noexcept { return { gainStart[which], gainEnd[which] }; }
+
     /** Ramped value at sample i (0-based) of the slice. */
-    float ramped (int index, int i) const noexcept
-    {
-        const float s = start[(size_t) index];
-        return s + (end[(size_t) index] - s) * ((float) (i + 1) / (float) numSamples);
-    }
+    float ramped (int index, int i) const noexcept { return ramp (index).at (slicePosition (i, numSamples)); }
 
     /** Ramped gain of one of the dB levels at sample i. */
-    float rampedGain (SliceGain which, int i) const noexcept
-    {
-        const float s = gainStart[which];
-        return s + (gainEnd[which] - s) * ((float) (i + 1) / (float) numSamples);
-    }
+    float rampedGain (SliceGain which, int i) const noexcept { return gainRamp (which).at (slicePosition (i, numSamples)); }
 };
 
 } // namespace suvel

@@ -1,6 +1,6 @@
 #include "engine/SoundEngine.h"
 
-#include "core/parameters/ParameterRegistry.h"
+#include "engine/StageSettings.h"
 #include "engine/dsp/FiniteSample.h"
 
 #include <algorithm>
@@ -11,36 +11,17 @@ namespace suvel
 
 namespace
 {
-    constexpr int bypassIndex = ParameterIndex::globalBypass;
-    constexpr int oversamplingIndex = ParameterIndex::engineOversampling;
+    namespace P = ParameterIndex;
 
-    // Registry indices the frame needs, looked up once by id (the first engine is built on
-    // the message thread, so the scan never runs on the audio thread).
-    struct FrameIndices
-    {
-        int discrete[16];
-        int levels[numSliceGains];
-    };
+    // Choices and switches: the stages take the value asked for, never a value on the way between
+    // two choices. The smoother still glides them (the amplifier's voicing weight reads that glide).
+    constexpr int discreteParameters[] { P::inputMode, P::inputPhase, P::inputMono, P::ampChannel,
+                                         P::cabRoomSize, P::delaySync, P::delayDivision, P::delayPingpong,
+                                         P::reverbType, P::modTremSync, P::modTremDivision, P::outputMono,
+                                         P::outputPhase, P::outputRouting, P::outputDither, P::engineOversampling };
 
-    const FrameIndices& frameIndices()
-    {
-        static const FrameIndices indices = []
-        {
-            FrameIndices f {};
-            const char* discreteIds[16] = { "input.mode", "input.phase", "input.mono", "amp.channel",
-                                            "cab.roomSize", "delay.sync", "delay.division", "delay.pingpong",
-                                            "reverb.type", "mod.tremSync", "mod.tremDivision", "output.mono",
-                                            "output.phase", "output.routing", "output.dither", "engine.oversampling" };
-            for (int i = 0; i < 16; ++i)
-                f.discrete[i] = indexOfParameter (discreteIds[i]);
-
-            const char* levelIds[numSliceGains] = { "input.trim", "amp.level", "cab.level", "output.level" };
-            for (int i = 0; i < numSliceGains; ++i)
-                f.levels[i] = indexOfParameter (levelIds[i]);
-            return f;
-        }();
-        return indices;
-    }
+    // The levels in dB that are ramped as gains, in SliceGain order.
+    constexpr int levelParameters[numSliceGains] { P::inputTrim, P::ampLevel, P::cabLevel, P::outputLevel };
 
     inline float dbToGain (float db) noexcept
     {
@@ -50,7 +31,6 @@ namespace
 
 SoundEngine::SoundEngine()
 {
-    frameIndices();
     const auto defaults = defaultParameterValues();
     std::copy (defaults.begin(), defaults.end(), smoothedParameters.begin());
 }
@@ -64,33 +44,25 @@ void SoundEngine::prepare (double newSampleRate)
         rate = 192000.0;
     sampleRate = rate;
 
-    lookahead = (int32_t) std::ceil (rate * 0.001);
+    inputStage.prepare (rate);
+    amplifier.prepare (rate);
+    cabinet.prepare (rate);
+    chorus.prepare (rate);
+    modulation.prepare (rate);
+    delay.prepare (rate);
+    reverb.prepare (rate);
+    output.prepare (rate);
 
-    // The amplifier's oversampled stages decide the common alignment delay; the + 1 leaves
-    // every stage at least one sample of alignment delay.
-    maxLatency = 0;
-    for (int i = 0; i < numAmplifierStages; ++i)
-    {
-        amplifierStageLatency[i] = prepareAmplifierStage (i, rate);
-        maxLatency = std::max (maxLatency, (int32_t) std::ceil (amplifierStageLatency[i]) + 1);
-    }
-
-    sizeAmplifierAlignment (maxLatency + 16);
+    // The amplifier's oversampled stages decide the common alignment of the chain; the limiter's
+    // lookahead comes on top of it.
+    maxLatency = amplifier.getLatency();
+    lookahead = output.getLookahead();
 
     for (int c = 0; c < 2; ++c)
     {
-        ampDryDelay[c].setSize (maxLatency + 16);
         mixDryDelay[c].setSize (maxLatency + 16);
         bypassDryDelay[c].setSize (maxLatency + lookahead + 16);
     }
-
-    prepareInputStage (rate);
-    prepareCabinet (rate);
-    prepareChorus (rate);
-    prepareModulation (rate);
-    prepareDelay (rate);
-    prepareReverb (rate);
-    prepareOutputStage (rate);
 
     prepared = true;
     reset();
@@ -100,22 +72,21 @@ void SoundEngine::reset() noexcept
 {
     for (int c = 0; c < 2; ++c)
     {
-        ampDryDelay[c].clear();
-        mixDryDelay[c].clear();
-        bypassDryDelay[c].clear();
+        mixDryDelay[c].reset();
+        bypassDryDelay[c].reset();
     }
 
     smoothedValid = false;
     tailsCleared = false;
 
-    resetInputStage();
-    resetAmplifier();
-    resetCabinet();
-    resetChorus();
-    resetModulation();
-    resetDelay();
-    resetReverb();
-    resetOutputStage();
+    inputStage.reset();
+    amplifier.reset();
+    cabinet.reset();
+    chorus.reset();
+    modulation.reset();
+    delay.reset();
+    reverb.reset();
+    output.reset();
 }
 
 void SoundEngine::process (float* left, float* right, int numSamples, const float* parameters, bool bypassed) noexcept
@@ -130,15 +101,32 @@ void SoundEngine::process (float* left, float* right, int numSamples, const floa
     }
 }
 
+void SoundEngine::processSlice (float* left, float* right, int n, const float* parameters, bool bypassed) noexcept
+{
+    updateSliceValues (n, parameters, bypassed);
+    const StereoSlice io { left, right, n };
+
+    // Each stage is causal and keeps its own state, so running the chain stage by stage over
+    // the slice gives the same samples as running it sample by sample.
+    guardInput (io);
+    runStage (inputStage, inputSettings (slice), io);
+    runDryPaths (n);
+    runStage (amplifier, amplifierSettings (slice), io);
+    runStage (cabinet, cabinetSettings (slice), io);
+    runStage (chorus, chorusSettings (slice), io);
+    runStage (modulation, modulationSettings (slice), io);
+    runStage (delay, delaySettings (slice), io);
+    runStage (reverb, reverbSettings (slice), io);
+    runStage (output, outputSettings (slice, mixDry[0], mixDry[1]), io);
+    applyBypassAndGuard (io);
+}
+
 void SoundEngine::updateSliceValues (int n, const float* parameters, bool bypassed) noexcept
 {
-    const auto& indices = frameIndices();
-
     if (! smoothedValid)
     {
         std::copy (parameters, parameters + numParameters, smoothedParameters.begin());
         smoothedValid = true;
-        startAmplifierAt ((int) parameters[oversamplingIndex]);
     }
 
     slice.numSamples = n;
@@ -153,19 +141,17 @@ void SoundEngine::updateSliceValues (int n, const float* parameters, bool bypass
 
     slice.smoothedEnd = smoothedParameters;
     slice.end = smoothedParameters;
-    for (int index : indices.discrete)
-        if (index >= 0)
-            slice.end[(size_t) index] = parameters[index];
+    for (int index : discreteParameters)
+        slice.end[(size_t) index] = parameters[index];
 
     for (int g = 0; g < numSliceGains; ++g)
     {
-        const int index = indices.levels[g];
-        slice.gainStart[g] = index >= 0 ? dbToGain (slice.start[(size_t) index]) : 1.0f;
-        slice.gainEnd[g] = index >= 0 ? dbToGain (slice.end[(size_t) index]) : 1.0f;
+        slice.gainStart[g] = dbToGain (slice.start[(size_t) levelParameters[g]]);
+        slice.gainEnd[g] = dbToGain (slice.end[(size_t) levelParameters[g]]);
     }
 
     slice.bypassed = bypassed;
-    slice.bypassAmount = bypassed ? 1.0f : slice.end[bypassIndex];
+    slice.bypassAmount = bypassed ? 1.0f : slice.value (P::globalBypass);
 
     // Entering the full bypass silences the delay and reverb tails once, so releasing the
     // bypass later does not bring back stale repeats.
@@ -173,14 +159,24 @@ void SoundEngine::updateSliceValues (int n, const float* parameters, bool bypass
     {
         if (! tailsCleared)
         {
-            clearDelayTails();
-            clearReverbTails();
+            delay.clearTails();
+            reverb.clearTails();
             tailsCleared = true;
         }
     }
     else
     {
         tailsCleared = false;
+    }
+}
+
+void SoundEngine::guardInput (StereoSlice io) noexcept
+{
+    // Non-finite input never reaches the dry paths; the input stage guards its own input alike.
+    for (int i = 0; i < io.numSamples; ++i)
+    {
+        rawInput[0][i] = finiteOrZero (io.left[i]);
+        rawInput[1][i] = finiteOrZero (io.right[i]);
     }
 }
 
@@ -198,16 +194,14 @@ void SoundEngine::runDryPaths (int n) noexcept
 
             bypassDryDelay[c].write (rawInput[c][i]);
             bypassDry[c][i] = bypassDryDelay[c].readInteger (bypassDelay);
-
-            ampDryDelay[c].write (gatedInput[c][i]);
-            ampDry[c][i] = ampDryDelay[c].readInteger (mixDelay);
         }
     }
 }
 
-void SoundEngine::applyBypassAndGuard (float* left, float* right, int n) noexcept
+void SoundEngine::applyBypassAndGuard (StereoSlice io) noexcept
 {
-    float* channels[2] = { left, right };
+    float* channels[2] = { io.left, io.right };
+    const auto bypass = slice.ramp (P::globalBypass);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -217,49 +211,24 @@ void SoundEngine::applyBypassAndGuard (float* left, float* right, int n) noexcep
         if (slice.bypassed)
         {
             // Full forced bypass: the raw input, maxLatency + lookahead late, undithered.
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < io.numSamples; ++i)
                 y[i] = dry[i];
         }
         else
         {
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < io.numSamples; ++i)
             {
                 // At full amount the dry sample is taken as it is, so a fully bypassed output
                 // is exact and carries nothing of the wet chain.
-                const float b = slice.ramped (bypassIndex, i);
+                const float b = bypass.at (slicePosition (i, io.numSamples));
                 y[i] = b >= 1.0f ? dry[i] : y[i] + (dry[i] - y[i]) * b;
             }
         }
 
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < io.numSamples; ++i)
             if (! isFiniteSample (y[i]))
                 y[i] = 0.0f;
     }
-}
-
-void SoundEngine::processSlice (float* left, float* right, int n, const float* parameters, bool bypassed) noexcept
-{
-    updateSliceValues (n, parameters, bypassed);
-
-    // Non-finite input never reaches the dry paths or the stages.
-    for (int i = 0; i < n; ++i)
-    {
-        rawInput[0][i] = isFiniteSample (left[i]) ? left[i] : 0.0f;
-        rawInput[1][i] = isFiniteSample (right[i]) ? right[i] : 0.0f;
-    }
-
-    // Each stage is causal and keeps its own state, so running the chain stage by stage over
-    // the slice gives the same samples as running it sample by sample.
-    runInputStage (slice);
-    runDryPaths (n);
-    runAmplifier (left, right, slice);
-    runCabinet (left, right, slice);
-    runChorus (left, right, slice);
-    runModulation (left, right, slice);
-    runDelay (left, right, slice);
-    runReverb (left, right, slice);
-    runOutputStage (left, right, slice);
-    applyBypassAndGuard (left, right, n);
 }
 
 } // namespace suvel

@@ -20,7 +20,7 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
         peak = 0.0f;
 
     const auto defaults = suvel::defaultParameterValues();
-    latestSnapshot = lastRendered = fadeFromSnapshot = fadeToSnapshot = defaults;
+    latestSnapshot = lastRendered = defaults;
 
     const auto& registry = suvel::parameterRegistry();
 

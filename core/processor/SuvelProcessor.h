@@ -2,8 +2,10 @@
 
 #include "core/parameters/ParameterRegistry.h"
 #include "engine/ParameterSnapshot.h"
-#include "engine/tuner/PitchTracker.h"
 #include "engine/SoundEngine.h"
+#include "engine/render/EngineCrossfade.h"
+#include "engine/render/PracticeMetronome.h"
+#include "engine/tuner/PitchTracker.h"
 #include "update/UpdateService.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -98,17 +100,14 @@ private:
 
     float chunkBuffers[4][512] {};
     suvel::SoundEngine engineB;
-    suvel::ParameterSnapshot latestSnapshot, lastRendered, fadeFromSnapshot, fadeToSnapshot;
+    suvel::EngineCrossfade crossfade { engineA, engineB };
+    suvel::ParameterSnapshot latestSnapshot, lastRendered;
 
 public:
     std::atomic<uint64_t> parameterGeneration { 0 };
 
 private:
     uint64_t lastSeenGeneration = 0, lastAppliedGeneration = 0;
-    int activeEngine = 0;
-    int fadePosition = 0;
-    int fadeLength = 1;
-    bool fading = false;
 
 public:
     mutable std::mutex stateLock;
@@ -117,13 +116,7 @@ private:
     bool sampleRateSupported = true;
     float muteGain = 1.0f;
     double sampleRate = 48000.0;
-    double metronomePhase = 1.0;
-    double clickRate = 48000.0;
-    double metronomeIncrement = 0.0;
-    int clickSample = -1;
-    int metronomeBeat = 0;
-    bool metronomeRunning = false;
-    bool clickAccent = false;
+    suvel::PracticeMetronome metronome;
 
 public:
     juce::File libraryRoot;

@@ -1,5 +1,7 @@
 #include "engine/dsp/Biquad.h"
 
+#include "engine/dsp/MathConstants.h"
+
 #include <cmath>
 
 namespace suvel
@@ -7,8 +9,6 @@ namespace suvel
 
 void designBiquad (Biquad& filter, int type, double sampleRate, double frequency, double q, double gainDb) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
-
     // NaN-safe clamps: a non-finite request lands on a bound instead of poisoning the state.
     double f = frequency;
     if (! (f >= 5.0))
@@ -19,7 +19,7 @@ void designBiquad (Biquad& filter, int type, double sampleRate, double frequency
     // A zero or negative q would divide by zero; no caller means it, so keep the filter defined.
     const double safeQ = q > 1.0e-3 ? q : 1.0e-3;
 
-    const double w = 2.0 * pi * f / sampleRate;
+    const double w = twoPi * f / sampleRate;
     const double c = std::cos (w);
     const double s = std::sin (w);
     const double alpha = s / (2.0 * safeQ);

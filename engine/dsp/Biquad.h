@@ -13,6 +13,9 @@ enum BiquadType
     biquadHighShelf = 4
 };
 
+/** The q of a second-order Butterworth response, as the filters of the chain use it. */
+constexpr double butterworthQ = 0.7071;
+
 /** Second-order section in transposed direct form II, run in double precision.
     Coefficients are already normalised by a0. Redesigning replaces only the coefficients,
     so a running filter can be redesigned every slice without a restart. */
@@ -30,7 +33,7 @@ struct Biquad
         return (float) y;
     }
 
-    void clear() noexcept { z1 = z2 = 0.0; }
+    void reset() noexcept { z1 = z2 = 0.0; }
 };
 
 /** Designs one of the BiquadType responses (audio EQ cookbook formulas).

@@ -9,7 +9,7 @@ void DelayLine::setSize (int numSlots)
 {
     buffer.assign ((size_t) (numSlots > 0 ? numSlots : 0), 0.0f);
     size = (int32_t) buffer.size();
-    clear();
+    reset();
 }
 
 float DelayLine::read (double delay) const noexcept

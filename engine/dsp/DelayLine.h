@@ -10,20 +10,20 @@ namespace suvel
 
 /** Ring buffer with a fractional (third-order Lagrange) read.
 
-    Clearing is constant-time: it forgets how much was written, and every slot older than
+    A reset is constant-time: it forgets how much was written, and every slot older than
     what was written since reads as silence, so the multi-second buffers are never touched
     by a reset. The capacity is set by setSize (which allocates) and never changes while
-    processing; write, read and clear are real-time safe. */
+    processing; write, read and reset are real-time safe. */
 class DelayLine
 {
 public:
-    /** Sizes the ring to the given number of slots, zero-filled, and clears it. Allocates. */
+    /** Sizes the ring to the given number of slots, zero-filled, and resets it. Allocates. */
     void setSize (int numSlots);
 
     int getSize() const noexcept { return size; }
 
     /** Forgets everything written so far: the line reads as zeros at once. */
-    void clear() noexcept
+    void reset() noexcept
     {
         writePosition = 0;
         filled = 0;
@@ -58,7 +58,7 @@ public:
         if (i < 0)
             i += size;
 
-        // The slot is `delay` samples old: written since the last clear only if younger than filled.
+        // The slot is `delay` samples old: written since the last reset only if younger than filled.
         return delay < filled ? buffer[(size_t) i] : 0.0f;
     }
 
@@ -105,7 +105,7 @@ public:
             i += size;
 
         // x-1 is tap.age + 1 samples old and x2 tap.age - 2: when all four were written since the
-        // last clear, a line still filling up takes the direct path as well.
+        // last reset, a line still filling up takes the direct path as well.
         const double* w = tap.weights;
         if (i >= 1 && i + 2 < size && (filled == size || (tap.age >= 2 && tap.age + 1 < filled)))
         {
@@ -117,7 +117,7 @@ public:
 
 private:
     // Any index within one ring length of the valid range; slots not written since the last
-    // clear read as silence.
+    // reset read as silence.
     float slot (int index) const noexcept
     {
         if (index < 0)

@@ -1,15 +1,10 @@
 #include "engine/dsp/HalfBandOversampler.h"
 
+#include "engine/dsp/VectorMaths.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
-
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define SUVEL_HALF_BAND_SSE2 1
-#else
- #define SUVEL_HALF_BAND_SSE2 0
-#endif
 
 namespace suvel
 {
@@ -37,7 +32,7 @@ namespace
     {
         int j = 0;
 
-       #if SUVEL_HALF_BAND_SSE2
+       #if SUVEL_SSE2
         for (; j + 8 <= count; j += 8)
         {
             __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps();

@@ -3,20 +3,32 @@
 namespace suvel
 {
 
-/** A value that moves linearly across a slice of numSamples samples and reaches `end` on the
-    last one (the same ramp the engine frame applies to ramped parameters). */
+/** How far sample i (0-based) lies through a slice of numSamples samples: (i + 1) / numSamples, so
+    the last sample reaches 1. */
+inline float slicePosition (int i, int numSamples) noexcept
+{
+    return (float) (i + 1) / (float) numSamples;
+}
+
+/** A value that moves linearly across a slice from `start` to `end`, which the slice's last sample
+    reaches (the engine ramps gains, mixes and switches this way). */
 struct SliceRamp
 {
     float start = 0.0f;
     float end = 0.0f;
-    int numSamples = 1;
 
-    float at (int i) const noexcept
+    /** The value at a slicePosition(). */
+    float at (float position) const noexcept { return start + (end - start) * position; }
+    float at (int) const = delete; // a sample index is not a position
+
+    /** The values of all numSamples samples of a slice. */
+    void fill (float* out, int numSamples) const noexcept
     {
-        return start + (end - start) * ((float) (i + 1) / (float) numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = at (slicePosition (i, numSamples));
     }
 
-    static SliceRamp constant (float value, int numSamples) noexcept { return { value, value, numSamples }; }
+    static constexpr SliceRamp constant (float value) noexcept { return { value, value }; }
 };
 
 } // namespace suvel

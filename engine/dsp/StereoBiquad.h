@@ -1,38 +1,85 @@
 #pragma once
 
 #include "engine/dsp/Biquad.h"
+#include "engine/dsp/VectorMaths.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define SUVEL_STEREO_BIQUAD_SSE2 1
-#else
- #define SUVEL_STEREO_BIQUAD_SSE2 0
-#endif
+#include <cmath>
 
 namespace suvel
 {
 
-/** Two Biquads with shared coefficients for the left and right channel. The arithmetic is that of
-    Biquad::process (transposed direct form II in double precision, float in and out); runChain()
-    does it for both channels at once and for several filters in series per sample. */
+/** One filter for both channels of a stage: the coefficients are shared, each channel has its own
+    state (index 0 left, 1 right). The arithmetic is that of Biquad::process (transposed direct form
+    II in double precision, float in and out), per sample and channel with process(), or for both
+    channels and several filters in series at once with runChain().
+
+    Each channel's z1 and z2 sit together, not the two channels' z1 side by side: with the latter,
+    GCC 12's straight-line vectoriser pairs the channels of a chain and drops the float rounding
+    between its filters. */
 struct StereoBiquad
 {
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    double z1[2] = { 0.0, 0.0 };
-    double z2[2] = { 0.0, 0.0 };
-
-    /** Takes the coefficients of a designed filter; the state stays, so a running filter can be
-        redesigned every slice. */
-    void setCoefficients (const Biquad& design) noexcept
+    struct State
     {
-        b0 = design.b0;
-        b1 = design.b1;
-        b2 = design.b2;
-        a1 = design.a1;
-        a2 = design.a2;
+        double z1 = 0.0, z2 = 0.0;
+    };
+
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    State state[2];
+
+    /** Designs the response with designBiquad; the state stays, so a running filter can be
+        redesigned every slice. */
+    void design (int type, double sampleRate, double frequency, double q, double gainDb) noexcept
+    {
+        Biquad designed;
+        designBiquad (designed, type, sampleRate, frequency, q, gainDb);
+        setCoefficients (designed);
     }
 
-    void clear() noexcept { z1[0] = z1[1] = z2[0] = z2[1] = 0.0; }
+    /** Takes the coefficients of a designed filter, leaving the state alone. */
+    void setCoefficients (const Biquad& designed) noexcept
+    {
+        b0 = designed.b0;
+        b1 = designed.b1;
+        b2 = designed.b2;
+        a1 = designed.a1;
+        a2 = designed.a2;
+    }
+
+    /** One sample of one channel. */
+    float process (int channel, float x) noexcept
+    {
+        auto& s = state[channel];
+        const double in = x;
+        const double y = b0 * in + s.z1;
+        s.z1 = b1 * in - a1 * y + s.z2;
+        s.z2 = b2 * in - a2 * y;
+        return (float) y;
+    }
+
+    /** Both channels start from silence. */
+    void reset() noexcept { state[0] = state[1] = State(); }
+
+    /** Whether a NaN or an overflow got into a channel's state, where it would stay for good. */
+    bool isBroken (int channel) const noexcept { return ! std::isfinite (state[channel].z1) || ! std::isfinite (state[channel].z2); }
+    bool isBroken() const noexcept { return isBroken (0) || isBroken (1); }
+
+    /** Starts every broken channel afresh and leaves the other alone. */
+    void resetBrokenChannels() noexcept
+    {
+        for (int c = 0; c < 2; ++c)
+            if (isBroken (c))
+                state[c] = State();
+    }
+
+    /** Whether both channels' states lie within +-level. */
+    bool isQuieterThan (double level) const noexcept
+    {
+        for (const auto& s : state)
+            if (! (std::abs (s.z1) < level && std::abs (s.z2) < level))
+                return false;
+
+        return true;
+    }
 };
 
 /** Runs numFilters filters in series over count stereo samples stored interleaved (left, right,
@@ -41,7 +88,7 @@ struct StereoBiquad
 template <int numFilters>
 void runChain (StereoBiquad* const (&chain)[numFilters], float* interleaved, int count) noexcept
 {
-#if SUVEL_STEREO_BIQUAD_SSE2
+#if SUVEL_SSE2
     __m128d b0[numFilters], b1[numFilters], b2[numFilters], a1[numFilters], a2[numFilters];
     __m128d z1[numFilters], z2[numFilters];
 
@@ -52,8 +99,8 @@ void runChain (StereoBiquad* const (&chain)[numFilters], float* interleaved, int
         b2[f] = _mm_set1_pd (chain[f]->b2);
         a1[f] = _mm_set1_pd (chain[f]->a1);
         a2[f] = _mm_set1_pd (chain[f]->a2);
-        z1[f] = _mm_loadu_pd (chain[f]->z1);
-        z2[f] = _mm_loadu_pd (chain[f]->z2);
+        z1[f] = _mm_set_pd (chain[f]->state[1].z1, chain[f]->state[0].z1);
+        z2[f] = _mm_set_pd (chain[f]->state[1].z2, chain[f]->state[0].z2);
     }
 
     for (int j = 0; j < count; ++j)
@@ -75,29 +122,22 @@ void runChain (StereoBiquad* const (&chain)[numFilters], float* interleaved, int
 
     for (int f = 0; f < numFilters; ++f)
     {
-        _mm_storeu_pd (chain[f]->z1, z1[f]);
-        _mm_storeu_pd (chain[f]->z2, z2[f]);
+        _mm_storel_pd (&chain[f]->state[0].z1, z1[f]);
+        _mm_storeh_pd (&chain[f]->state[1].z1, z1[f]);
+        _mm_storel_pd (&chain[f]->state[0].z2, z2[f]);
+        _mm_storeh_pd (&chain[f]->state[1].z2, z2[f]);
     }
 #else
     for (int j = 0; j < count; ++j)
-    {
         for (int ch = 0; ch < 2; ++ch)
         {
             float x = interleaved[2 * j + ch];
 
             for (int f = 0; f < numFilters; ++f)
-            {
-                auto& s = *chain[f];
-                const double in = x;
-                const double y = s.b0 * in + s.z1[ch];
-                s.z1[ch] = s.b1 * in - s.a1 * y + s.z2[ch];
-                s.z2[ch] = s.b2 * in - s.a2 * y;
-                x = (float) y;
-            }
+                x = chain[f]->process (ch, x);
 
             interleaved[2 * j + ch] = x;
         }
-    }
 #endif
 }
 

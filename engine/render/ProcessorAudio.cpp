@@ -8,9 +8,66 @@
 namespace
 {
     constexpr int chunkSize = 512;
-    constexpr int bpmIndex = suvel::ParameterIndex::tempoBpm;
-    constexpr int tempoSourceIndex = suvel::ParameterIndex::tempoSource; // below 0.5: Host
-    constexpr double twoPi = 6.283185307179586476925;
+
+    /** The largest magnitude on each side. */
+    struct Peaks
+    {
+        float left = 0.0f, right = 0.0f;
+
+        void measure (const float* l, const float* r, int n) noexcept
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                left = std::max (left, std::abs (l[i]));
+                right = std::max (right, std::abs (r[i]));
+            }
+        }
+    };
+
+    /** Seqlock reader: copies the live values only while no multi-value change runs (an even
+        generation) and none starts during the copy. No retry, no wait. */
+    bool readConsistentValues (const SuvelProcessor& processor, suvel::ParameterSnapshot& copy, uint64_t& generation)
+    {
+        generation = processor.parameterGeneration.load();
+        if ((generation & 1u) != 0)
+            return false;
+
+        for (int i = 0; i < suvel::numParameters; ++i)
+            copy[(size_t) i] = processor.getParameterValue (i);
+
+        return processor.parameterGeneration.load() == generation;
+    }
+
+    /** With the tempo source "Host", the host's tempo when it tells one. */
+    void applyHostTempo (juce::AudioPlayHead* playHead, suvel::ParameterSnapshot& values)
+    {
+        if (values[suvel::ParameterIndex::tempoSource] < 0.5f && playHead != nullptr)
+            if (const auto position = playHead->getPosition())
+                if (const auto bpm = position->getBpm())
+                    values[suvel::ParameterIndex::tempoBpm] = (float) juce::jlimit (20.0, 300.0, *bpm);
+    }
+
+    /** One chunk of the host's input: channel 0 on the left, the right input channel on the right. A
+        host that hands fewer channels than the bus has gets silence for the missing ones. */
+    void readChunk (const juce::AudioBuffer<float>& buffer, int ins, int start, int len, float* left, float* right)
+    {
+        const int channels = buffer.getNumChannels();
+        const int rightInput = ins == 1 ? 0 : 1;
+
+        if (ins > 0 && channels > 0)
+        {
+            std::copy_n (buffer.getReadPointer (0, start), len, left);
+            if (rightInput < channels)
+                std::copy_n (buffer.getReadPointer (rightInput, start), len, right);
+            else
+                std::copy_n (left, len, right);
+        }
+        else
+        {
+            std::fill_n (left, len, 0.0f);
+            std::fill_n (right, len, 0.0f);
+        }
+    }
 }
 
 void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any block length is chunked*/)
@@ -21,10 +78,7 @@ void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any blo
     pitchTracker.prepare (sampleRate);
 
     muteGain = 1.0f;
-    metronomePhase = 1.0;
-    clickSample = -1;
-    metronomeBeat = 0;
-    metronomeRunning = false;
+    metronome.reset();
 
     engineA.prepare (rate);
     engineB.prepare (rate);
@@ -33,13 +87,7 @@ void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any blo
     for (int i = 0; i < suvel::numParameters; ++i)
         latestSnapshot[(size_t) i] = lastRendered[(size_t) i] = getParameterValue (i);
 
-    activeEngine = 0;
-    fading = false;
-    fadePosition = 0;
-
-    const double fadeSamples = rate * 0.05;
-    fadeLength = fadeSamples >= 1.0 ? (int) std::min (fadeSamples, 1.0e8) : 1;
-
+    crossfade.prepare (rate);
     lastSeenGeneration = lastAppliedGeneration = parameterGeneration.load();
 }
 
@@ -64,202 +112,67 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // Seqlock reader: the copy is used only when no multi-value change was running (even
-    // generation) and none started during the copy; otherwise the previous values stay
-    // until a later block succeeds. No retry, no wait.
-    if (const uint64_t generation = parameterGeneration.load(); (generation & 1u) == 0)
+    // A failed copy keeps the previous values until a later block succeeds.
+    suvel::ParameterSnapshot copy;
+    if (uint64_t generation; readConsistentValues (*this, copy, generation))
     {
-        suvel::ParameterSnapshot copy;
-        for (int i = 0; i < suvel::numParameters; ++i)
-            copy[(size_t) i] = getParameterValue (i);
-
-        if (parameterGeneration.load() == generation)
-        {
-            latestSnapshot = copy;
-            lastSeenGeneration = generation;
-        }
+        latestSnapshot = copy;
+        lastSeenGeneration = generation;
     }
 
-    suvel::ParameterSnapshot p;
-    if (fading)
+    // A multi-value change is faded to once any running crossfade is over.
+    if (! crossfade.isFading() && lastSeenGeneration != lastAppliedGeneration)
     {
-        p = fadeToSnapshot;
-    }
-    else if (lastSeenGeneration == lastAppliedGeneration)
-    {
-        p = latestSnapshot;
-    }
-    else
-    {
-        // A multi-value change arrived: fade for 50 ms to the standby engine, freshly reset
-        // and started at the new values.
         lastAppliedGeneration = lastSeenGeneration;
-        fadeFromSnapshot = lastRendered;
-        fadeToSnapshot = latestSnapshot;
-        (activeEngine == 0 ? engineB : engineA).reset();
-        fading = true;
-        fadePosition = 0;
-        p = fadeToSnapshot;
+        crossfade.start (lastRendered, latestSnapshot);
     }
 
-    if (p[tempoSourceIndex] < 0.5f)
-        if (auto* playHead = getPlayHead())
-            if (const auto position = playHead->getPosition())
-                if (const auto bpm = position->getBpm())
-                    p[bpmIndex] = (float) juce::jlimit (20.0, 300.0, *bpm);
+    auto p = crossfade.isFading() ? crossfade.getTarget() : latestSnapshot;
+    applyHostTempo (getPlayHead(), p);
+    metronome.startBlock (metronomeEnabled.load() && ! bypassed && sampleRateSupported, sampleRate,
+                          p[suvel::ParameterIndex::tempoBpm]);
 
-    const bool metronomeWanted = metronomeEnabled.load() && ! bypassed && sampleRateSupported;
-    clickRate = sampleRate;
-    metronomeIncrement = juce::jlimit (20.0, 300.0, (double) p[bpmIndex]) / (sampleRate * 60.0);
-    if (metronomeWanted && ! metronomeRunning)
-    {
-        metronomePhase = 1.0;
-        metronomeBeat = 0;
-    }
-    metronomeRunning = metronomeWanted;
-
-    auto clickValue = [this]() noexcept -> float
-    {
-        if (metronomeRunning)
-        {
-            if (metronomePhase >= 1.0)
-            {
-                clickSample = 0;
-                clickAccent = metronomeBeat == 0;
-                metronomeBeat = (metronomeBeat + 1) % 4;
-                metronomePhase -= 1.0;
-            }
-
-            metronomePhase += metronomeIncrement;
-        }
-
-        if (clickSample < 0)
-            return 0.0f;
-
-        // A click that has begun runs to its end, even when the metronome stops.
-        const double t = (double) clickSample / clickRate;
-        ++clickSample;
-
-        if (t >= 0.025)
-        {
-            clickSample = -1;
-            return 0.0f;
-        }
-
-        const double frequency = clickAccent ? 1760.0 : 1320.0;
-        const double window = std::sin (juce::MathConstants<double>::pi * t / 0.025);
-        return (float) (std::sin (twoPi * frequency * t) * std::exp (-120.0 * t) * 0.045 * window * window);
-    };
-
-    const int numSamples = buffer.getNumSamples();
     const int ins = getTotalNumInputChannels();
     const int outs = getTotalNumOutputChannels();
-    const int bufferChannels = buffer.getNumChannels();
-    const int rightInput = ins == 1 ? 0 : 1;
-
-    float inPeakL = 0.0f, inPeakR = 0.0f, outPeakL = 0.0f, outPeakR = 0.0f;
-
-    float* inputLeft = chunkBuffers[0];
-    float* inputRight = chunkBuffers[1];
-    float* standbyLeft = chunkBuffers[2];
-    float* standbyRight = chunkBuffers[3];
-
     const bool engineBypassed = bypassed || ! sampleRateSupported;
+    float* left = chunkBuffers[0];
+    float* right = chunkBuffers[1];
+    Peaks inputPeaks, outputPeaks;
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
     {
-        const int len = std::min (chunkSize, numSamples - start);
+        const int len = std::min (chunkSize, buffer.getNumSamples() - start);
+        readChunk (buffer, ins, start, len, left, right);
+        pitchTracker.pushSamples (left, right, len);
+        inputPeaks.measure (left, right, len);
+        crossfade.process (left, right, chunkBuffers[2], chunkBuffers[3], len, p.data(), engineBypassed);
 
-        // A host that hands fewer channels than the bus has gets silence for the missing ones.
-        if (ins > 0 && bufferChannels > 0)
-        {
-            std::copy_n (buffer.getReadPointer (0, start), len, inputLeft);
-            if (rightInput < bufferChannels)
-                std::copy_n (buffer.getReadPointer (rightInput, start), len, inputRight);
-            else
-                std::copy_n (inputLeft, len, inputRight);
-        }
-        else
-        {
-            std::fill_n (inputLeft, len, 0.0f);
-            std::fill_n (inputRight, len, 0.0f);
-        }
-
-        pitchTracker.pushSamples (inputLeft, inputRight, len);
-
-        for (int i = 0; i < len; ++i)
-        {
-            inPeakL = std::max (inPeakL, std::abs (inputLeft[i]));
-            inPeakR = std::max (inPeakR, std::abs (inputRight[i]));
-        }
-
-        auto& running = activeEngine == 0 ? engineA : engineB;
-        auto& standby = activeEngine == 0 ? engineB : engineA;
-
-        if (fading)
-        {
-            std::copy_n (inputLeft, len, standbyLeft);
-            std::copy_n (inputRight, len, standbyRight);
-            running.process (inputLeft, inputRight, len, fadeFromSnapshot.data(), engineBypassed);
-            standby.process (standbyLeft, standbyRight, len, p.data(), engineBypassed);
-
-            for (int i = 0; i < len; ++i)
-            {
-                const float w = std::min (1.0f, (float) fadePosition / (float) fadeLength);
-                ++fadePosition;
-                inputLeft[i] += (standbyLeft[i] - inputLeft[i]) * w;
-                inputRight[i] += (standbyRight[i] - inputRight[i]) * w;
-            }
-
-            if (fadePosition >= fadeLength)
-            {
-                fading = false;
-                activeEngine = 1 - activeEngine;
-            }
-        }
-        else
-        {
-            running.process (inputLeft, inputRight, len, p.data(), engineBypassed);
-        }
-
+        // Mute ramp (5 ms), click and the host's buffer; a mono output bus gets the mean of both sides.
         const bool muting = muteWhileTuning.load();
         const float step = (float) (1.0 / (sampleRate * 0.005));
-
-        float* out0 = (outs > 0 && bufferChannels > 0) ? buffer.getWritePointer (0, start) : nullptr;
-        float* out1 = (outs > 1 && bufferChannels > 1) ? buffer.getWritePointer (1, start) : nullptr;
+        float* out0 = (outs > 0 && buffer.getNumChannels() > 0) ? buffer.getWritePointer (0, start) : nullptr;
+        float* out1 = (outs > 1 && buffer.getNumChannels() > 1) ? buffer.getWritePointer (1, start) : nullptr;
 
         for (int i = 0; i < len; ++i)
         {
             muteGain = juce::jlimit (0.0f, 1.0f, muting ? muteGain - step : muteGain + step);
-            const float click = clickValue();
-            const float l = inputLeft[i], r = inputRight[i];
+            const float click = metronome.nextSample();
+            const float o0 = outs == 1 ? ((left[i] + right[i]) * 0.5f + click) * muteGain : (left[i] + click) * muteGain;
+            const float o1 = outs == 1 ? o0 : (right[i] + click) * muteGain;
 
-            if (outs == 1)
-            {
-                const float o = ((l + r) * 0.5f + click) * muteGain;
-                if (out0 != nullptr)
-                    out0[i] = o;
-                outPeakL = std::max (outPeakL, std::abs (o));
-                outPeakR = outPeakL;
-            }
-            else
-            {
-                const float o0 = (l + click) * muteGain;
-                const float o1 = (r + click) * muteGain;
-                if (out0 != nullptr)
-                    out0[i] = o0;
-                if (out1 != nullptr)
-                    out1[i] = o1;
-                outPeakL = std::max (outPeakL, std::abs (o0));
-                outPeakR = std::max (outPeakR, std::abs (o1));
-            }
+            if (out0 != nullptr)
+                out0[i] = o0;
+            if (out1 != nullptr)
+                out1[i] = o1;
+
+            outputPeaks.measure (&o0, &o1, 1);
         }
     }
 
-    inputPeak[0].exchange (inPeakL);
-    inputPeak[1].exchange (inPeakR);
-    outputPeak[0].exchange (outPeakL);
-    outputPeak[1].exchange (outPeakR);
+    inputPeak[0].exchange (inputPeaks.left);
+    inputPeak[1].exchange (inputPeaks.right);
+    outputPeak[0].exchange (outputPeaks.left);
+    outputPeak[1].exchange (outputPeaks.right);
 
     lastRendered = p;
     midi.clear();

@@ -1,84 +1,15 @@
 #include "engine/stages/AmpStage.h"
 
+#include "engine/dsp/VectorMaths.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GLIBC__)
- #include <emmintrin.h>
- #define SUVEL_AMP_VECTOR_MATHS 1
-
-// glibc's vector maths library: the SSE2-ABI variants run on every x86-64 and pick a faster
-// body where the processor has one. They are as accurate as the scalar calls to a few ulps.
-extern "C"
-{
-    __m128d _ZGVbN2v_exp (__m128d);
-    __m128d _ZGVbN2v_log1p (__m128d);
-    __m128 _ZGVbN4v_tanhf (__m128);
-}
-#else
- #define SUVEL_AMP_VECTOR_MATHS 0
-#endif
 
 namespace suvel
 {
 
 namespace
 {
-    constexpr double ln2 = 0.69314718055994530942;
-
-    /** out[k] = AmpStage::tanhAntiderivative (u[k]) for k < count; out may alias u. Every
-        antiderivative of the shaper goes through here, so the differences see one rounding. */
-    void tanhAntiderivatives (const double* u, double* out, int count) noexcept
-    {
-       #if SUVEL_AMP_VECTOR_MATHS
-        const __m128d signBit = _mm_set1_pd (-0.0), minusTwo = _mm_set1_pd (-2.0);
-        const __m128d limit = _mm_set1_pd (20.0), log2 = _mm_set1_pd (ln2);
-
-        const auto pair = [&] (__m128d x) noexcept
-        {
-            const __m128d a = _mm_andnot_pd (signBit, x);
-            const __m128d full = _mm_sub_pd (_mm_add_pd (a, _ZGVbN2v_log1p (_ZGVbN2v_exp (_mm_mul_pd (minusTwo, a)))), log2);
-            // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
-            const __m128d large = _mm_cmpge_pd (a, limit);
-            return _mm_or_pd (_mm_and_pd (large, _mm_sub_pd (a, log2)), _mm_andnot_pd (large, full));
-        };
-
-        int k = 0;
-        for (; k + 2 <= count; k += 2)
-            _mm_storeu_pd (out + k, pair (_mm_loadu_pd (u + k)));
-
-        if (k < count)
-            out[k] = _mm_cvtsd_f64 (pair (_mm_set1_pd (u[k])));
-       #else
-        for (int k = 0; k < count; ++k)
-        {
-            const double a = std::abs (u[k]);
-            out[k] = a >= 20.0 ? a - ln2 : a + std::log1p (std::exp (-2.0 * a)) - ln2;
-        }
-       #endif
-    }
-
-    /** x[k] = tanh (x[k]) in single precision, for k < count. */
-    void tanhInPlace (float* x, int count) noexcept
-    {
-       #if SUVEL_AMP_VECTOR_MATHS
-        int k = 0;
-        for (; k + 4 <= count; k += 4)
-            _mm_storeu_ps (x + k, _ZGVbN4v_tanhf (_mm_loadu_ps (x + k)));
-
-        if (k < count)
-        {
-            alignas (16) float rest[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-            std::copy (x + k, x + count, rest);
-            _mm_store_ps (rest, _ZGVbN4v_tanhf (_mm_load_ps (rest)));
-            std::copy (rest, rest + (count - k), x + k);
-        }
-       #else
-        for (int k = 0; k < count; ++k)
-            x[k] = std::tanh (x[k]);
-       #endif
-    }
-
     enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
                 presenceShelf, outputLowPass, outputHighPass };
 }
@@ -95,7 +26,7 @@ AmpStage::AmpStage()
 
     // The second stage's rest value comes from the same tanh as its running signal.
     float rest = secondStageInput;
-    tanhInPlace (&rest, 1);
+    VectorMaths::tanh (&rest, 1);
     secondStageOffset = rest;
 }
 
@@ -103,8 +34,9 @@ AmpStage::~AmpStage() = default;
 
 double AmpStage::tanhAntiderivative (double u) noexcept
 {
+    // Through the same routine as the running signal, so the differences see one rounding.
     double f = 0.0;
-    tanhAntiderivatives (&u, &f, 1);
+    VectorMaths::logCosh (&u, &f, 1);
     return f;
 }
 
@@ -115,12 +47,12 @@ void AmpStage::prepare (int index, double baseSampleRate)
     oversampler.reset();
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
         2, (size_t) index, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing ((size_t) maxBlock);
+    oversampler->initProcessing ((size_t) maxSliceSize);
     // The shaper's antiderivative form delays by half a sample at the stage rate.
     latency = 0.5 / ratio + (double) oversampler->getLatencyInSamples();
 
-    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != maxBlock)
-        workBuffer.setSize (2, maxBlock);
+    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != maxSliceSize)
+        workBuffer.setSize (2, maxSliceSize);
 
     workBuffer.clear();
     sagAttack = (float) std::exp (-1.0 / (stageRate * 0.02));
@@ -132,7 +64,7 @@ void AmpStage::setAlignment (int capacity, double delaySamples)
     historyLength = std::max (capacity, (int) std::ceil (delaySamples) + 4);
 
     for (auto& h : history)
-        h.assign ((size_t) (historyLength + maxBlock), 0.0f);
+        h.assign ((size_t) (historyLength + maxSliceSize), 0.0f);
 
     // A fixed third-order Lagrange read of the sample delaySamples older than the newest one.
     const double p = -delaySamples;
@@ -178,14 +110,14 @@ void AmpStage::align (int n) noexcept
     }
 }
 
-void AmpStage::clear() noexcept
+void AmpStage::reset() noexcept
 {
     if (oversampler != nullptr)
         oversampler->reset();
 
     for (auto& chain : filters)
         for (auto& filter : chain)
-            filter.clear();
+            filter.reset();
 
     for (int v = 0; v < 2; ++v)
     {
@@ -208,11 +140,11 @@ void AmpStage::designFilters (const SliceSettings& s) noexcept
     const double rate = stageRate;
     Biquad design;
 
-    designBiquad (design, biquadHighPass, rate, 45.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 45.0, butterworthQ, 0.0);
     filters[clean][inputHighPass].setCoefficients (design);
-    designBiquad (design, biquadHighPass, rate, 85.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 85.0, butterworthQ, 0.0);
     filters[drive][inputHighPass].setCoefficients (design);
-    designBiquad (design, biquadLowPass, rate, 7000.0, 0.7071, 0.0);
+    designBiquad (design, biquadLowPass, rate, 7000.0, butterworthQ, 0.0);
     filters[drive][driveLowPass].setCoefficients (design);
 
     // The tone stack and the power-stage filters are the same for both voicings.
@@ -222,18 +154,18 @@ void AmpStage::designFilters (const SliceSettings& s) noexcept
         filters[drive][slot].setCoefficients (d);
     };
 
-    designBiquad (design, biquadHighPass, rate, 10.0, 0.7071, 0.0);
+    designBiquad (design, biquadHighPass, rate, 10.0, butterworthQ, 0.0);
     setBoth (couplingHighPass, design);
     setBoth (outputHighPass, design);
-    designBiquad (design, biquadLowShelf, rate, 120.0, 0.7071, s.bassDb);
+    designBiquad (design, biquadLowShelf, rate, 120.0, butterworthQ, s.bassDb);
     setBoth (bassShelf, design);
     designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
     setBoth (middlePeak, design);
-    designBiquad (design, biquadHighShelf, rate, 3200.0, 0.7071, s.trebleDb);
+    designBiquad (design, biquadHighShelf, rate, 3200.0, butterworthQ, s.trebleDb);
     setBoth (trebleShelf, design);
-    designBiquad (design, biquadHighShelf, rate, 4500.0, 0.7071, s.presenceDb);
+    designBiquad (design, biquadHighShelf, rate, 4500.0, butterworthQ, s.presenceDb);
     setBoth (presenceShelf, design);
-    designBiquad (design, biquadLowPass, rate, 18000.0, 0.7071, 0.0);
+    designBiquad (design, biquadLowPass, rate, 18000.0, butterworthQ, 0.0);
     setBoth (outputLowPass, design);
 }
 
@@ -244,7 +176,7 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
     if (n < 1 || oversampler == nullptr)
         return;
 
-    n = std::min (n, maxBlock);
+    n = std::min (n, maxSliceSize);
     workBuffer.copyFrom (0, 0, inLeft, n);
     workBuffer.copyFrom (1, 0, inRight, n);
 
@@ -337,7 +269,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         u[2 * j + 1] = (double) (io[2 * j + 1] * driveGain) + bias[v];
     }
 
-    tanhAntiderivatives (u, integral, 2 * count);
+    VectorMaths::logCosh (u, integral, 2 * count);
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -370,7 +302,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         for (int k = 0; k < 2 * count; ++k)
             io[k] = 2.5f * io[k] - 0.06f;
 
-        tanhInPlace (io, 2 * count);
+        VectorMaths::tanh (io, 2 * count);
 
         for (int k = 0; k < 2 * count; ++k)
             io[k] = (io[k] - secondStageOffset) / 2.5f;
@@ -406,7 +338,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         io[2 * j + 1] *= powerDrive[j];
     }
 
-    tanhInPlace (io, 2 * count);
+    VectorMaths::tanh (io, 2 * count);
 
     for (int k = 0; k < 2 * count; ++k)
         io[k] /= 1.2f;

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/StereoBiquad.h"
+#include "engine/stages/StageContract.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -29,8 +30,6 @@ public:
         double bassDb = 0.0, middleDb = 0.0, trebleDb = 0.0, presenceDb = 0.0;
     };
 
-    static constexpr int maxBlock = 512;
-
     AmpStage();
     ~AmpStage();
 
@@ -42,7 +41,7 @@ public:
     void setAlignment (int capacity, double delaySamples);
 
     /** Starts from silence: oversampler, filters, shaper memories, sag and alignment history. */
-    void clear() noexcept;
+    void reset() noexcept;
 
     /** Runs n <= 512 base-rate samples through the stage; the result, delayed by the alignment
         so that every stage is equally late, is in getOutput(). */
@@ -79,7 +78,7 @@ private:
     double shaperIntegral[2][2] {};     // [voicing][channel]: its antiderivative F(u)
     float sag[2] {};
     std::vector<float> history[2];      // the last historyLength outputs, then room for a slice
-    float aligned[2][maxBlock] {};
+    float aligned[2][maxSliceSize] {};
     juce::AudioBuffer<float> workBuffer;
     int ratio = 1;
     double latency = 0.0;

@@ -26,38 +26,34 @@ namespace
     }
 }
 
-double Amplifier::prepareStage (int index, double newSampleRate)
+void Amplifier::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    stages[index].prepare (index, sampleRate);
-    return stages[index].getLatency();
-}
+    maxLatency = 0;
 
-void Amplifier::setLatency (int latencySamples)
-{
-    maxLatency = latencySamples;
+    // One sample of headroom keeps every interpolation point of the alignment read written.
+    for (int i = 0; i < numStages; ++i)
+    {
+        stages[i].prepare (i, sampleRate);
+        maxLatency = std::max (maxLatency, (int) std::ceil (stages[i].getLatency()) + 1);
+    }
 
     for (auto& stage : stages)
         stage.setAlignment (maxLatency + 16, maxLatency - stage.getLatency());
 
+    for (auto& line : ampDryDelay)
+        line.setSize (maxLatency + 16);
+
     reset();
-}
-
-void Amplifier::prepare (double newSampleRate)
-{
-    int latency = 0;
-
-    // One sample of headroom keeps every interpolation point of the alignment read written.
-    for (int i = 0; i < numStages; ++i)
-        latency = std::max (latency, (int) std::ceil (prepareStage (i, newSampleRate)) + 1);
-
-    setLatency (latency);
 }
 
 void Amplifier::reset() noexcept
 {
     for (auto& stage : stages)
-        stage.clear();
+        stage.reset();
+
+    for (auto& line : ampDryDelay)
+        line.reset();
 
     weightsPending = true;
 }
@@ -76,14 +72,14 @@ void Amplifier::startAt (int selectedStage) noexcept
 AmpStage::SliceSettings Amplifier::makeSliceSettings (const Settings& p) noexcept
 {
     AmpStage::SliceSettings s;
-    s.driveStart[AmpStage::clean] = decibelsToGain (2.4f * p.gainStart - 6.0f);
-    s.driveEnd[AmpStage::clean] = decibelsToGain (2.4f * p.gainEnd - 6.0f);
-    s.driveStart[AmpStage::drive] = decibelsToGain (3.6f * p.gainStart + 6.0f);
-    s.driveEnd[AmpStage::drive] = decibelsToGain (3.6f * p.gainEnd + 6.0f);
-    s.masterStart = decibelsToGain (p.masterDbStart);
-    s.masterEnd = decibelsToGain (p.masterDbEnd);
-    s.voicingStart = settleVoicing (p.channelStart);
-    s.voicingEnd = settleVoicing (p.channelEnd);
+    s.driveStart[AmpStage::clean] = decibelsToGain (2.4f * p.gain.start - 6.0f);
+    s.driveEnd[AmpStage::clean] = decibelsToGain (2.4f * p.gain.end - 6.0f);
+    s.driveStart[AmpStage::drive] = decibelsToGain (3.6f * p.gain.start + 6.0f);
+    s.driveEnd[AmpStage::drive] = decibelsToGain (3.6f * p.gain.end + 6.0f);
+    s.masterStart = decibelsToGain (p.masterDb.start);
+    s.masterEnd = decibelsToGain (p.masterDb.end);
+    s.voicingStart = settleVoicing (p.channel.start);
+    s.voicingEnd = settleVoicing (p.channel.end);
     s.bassDb = (double) ((p.bass - 5.0f) * 2.4f);
     s.middleDb = (double) ((p.middle - 5.0f) * 2.4f);
     s.trebleDb = (double) ((p.treble - 5.0f) * 2.4f);
@@ -91,29 +87,39 @@ AmpStage::SliceSettings Amplifier::makeSliceSettings (const Settings& p) noexcep
     return s;
 }
 
-void Amplifier::process (const float* inLeft, const float* inRight, const float* dryLeft, const float* dryRight,
-                         float* outLeft, float* outRight, int n, const Settings& settings) noexcept
+void Amplifier::setup (const Settings& newSettings) noexcept
 {
-    n = std::min (n, AmpStage::maxBlock);
+    settings = newSettings;
+    stageSettings = makeSliceSettings (settings);
+}
+
+void Amplifier::process (StereoSlice slice) noexcept
+{
+    const int n = std::min (slice.numSamples, maxSliceSize);
 
     if (n < 1)
         return;
 
     // The engine guards its input already; this keeps the stage states finite when used alone.
-    float guarded[2][AmpStage::maxBlock];
+    float guarded[2][maxSliceSize], dry[2][maxSliceSize];
 
     for (int i = 0; i < n; ++i)
     {
-        guarded[0][i] = finiteOrZero (inLeft[i]);
-        guarded[1][i] = finiteOrZero (inRight[i]);
+        guarded[0][i] = finiteOrZero (slice.left[i]);
+        guarded[1][i] = finiteOrZero (slice.right[i]);
     }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+        {
+            ampDryDelay[ch].write (guarded[ch][i]);
+            dry[ch][i] = ampDryDelay[ch].readInteger (maxLatency);
+        }
 
     const int selected = std::clamp (settings.oversampling, 0, numStages - 1);
 
     if (weightsPending)
         startAt (selected);
-
-    const auto sliceSettings = makeSliceSettings (settings);
 
     for (int s = 0; s < numStages; ++s)
     {
@@ -127,20 +133,15 @@ void Amplifier::process (const float* inLeft, const float* inRight, const float*
 
         if (! stageActive[s])
         {
-            stages[s].clear();
+            stages[s].reset();
             stageActive[s] = true;
         }
 
-        stages[s].process (guarded[0], guarded[1], n, sliceSettings);
+        stages[s].process (guarded[0], guarded[1], n, stageSettings);
     }
 
     const float step = (float) (1.0 / (0.1 * sampleRate));
-    const float count = (float) n;
-    const float blendStep = settings.blendEnd - settings.blendStart;
-    const float enabledStep = settings.enabledEnd - settings.enabledStart;
-    const float levelStep = settings.levelGainEnd - settings.levelGainStart;
-    const float* dry[2] = { dryLeft, dryRight };
-    float* outputs[2] = { outLeft, outRight };
+    float* outputs[2] = { slice.left, slice.right };
 
     // A settled selection stays as it is under the crossfade step, so the step can be skipped.
     bool fading = stageGain[selected] != 1.0f;
@@ -165,14 +166,14 @@ void Amplifier::process (const float* inLeft, const float* inRight, const float*
                 g /= sum;
         }
 
-        const float position = (float) (i + 1) / count;
-        const float blend = (settings.blendStart + blendStep * position) * 0.01f;
-        const float enabled = settings.enabledStart + enabledStep * position;
-        const float level = settings.levelGainStart + levelStep * position;
+        const float position = slicePosition (i, n);
+        const float blend = settings.blend.at (position) * 0.01f;
+        const float enabled = settings.enabled.at (position);
+        const float level = settings.levelGain.at (position);
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float d = finiteOrZero (dry[ch][i]);
+            const float d = dry[ch][i];
             float amp = 0.0f;
 
             for (int s = 0; s < numStages; ++s)

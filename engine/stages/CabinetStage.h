@@ -1,27 +1,13 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/stages/RoomReflections.h"
+#include "engine/stages/StageContract.h"
 
 #include <array>
 
 namespace suvel
 {
-
-/** Slice values of the cabinet step, in the registry's units. */
-struct CabinetSettings
-{
-    float model = 0.0f;       // 0 Bloom 2x12, 1 Suvel 1x12, 2 Obsidian 4x12, 3 Custom IR (sounds as 2)
-    float mic1 = 0.0f;        // 0 Condenser 87, 1 Ribbon 121, 2 Dynamic 57
-    float position1 = 60.0f;  // % from the cone centre to the edge
-    float mic2 = 1.0f;
-    float position2 = 35.0f;
-    float micBalance = 50.0f; // %: 0 microphone 1 only, 100 microphone 2 only
-    float room = 28.0f;       // %
-    float roomSize = 1.0f;    // 0 Small, 1 Medium, 2 Large
-    float lowCut = 80.0f;     // Hz
-    float highCut = 8500.0f;  // Hz
-};
 
 /** Looks up a three-entry table through a smoothed choice value, gliding linearly between
     neighbouring entries, so a model or microphone change sweeps the filters instead of
@@ -35,6 +21,24 @@ double interpolateChoiceTable (double t0, double t1, double t2, double choice) n
 class CabinetStage
 {
 public:
+    /** Slice values of the cabinet, in the registry's units. */
+    struct Settings
+    {
+        float model = 0.0f;       // 0 Bloom 2x12, 1 Suvel 1x12, 2 Obsidian 4x12, 3 Custom IR (sounds as 2)
+        float mic1 = 0.0f;        // 0 Condenser 87, 1 Ribbon 121, 2 Dynamic 57
+        float position1 = 60.0f;  // % from the cone centre to the edge
+        float mic2 = 1.0f;
+        float position2 = 35.0f;
+        float micBalance = 50.0f; // %: 0 microphone 1 only, 100 microphone 2 only
+        float room = 28.0f;       // %
+        float roomSize = 1.0f;    // 0 Small, 1 Medium, 2 Large
+        float lowCut = 80.0f;     // Hz
+        float highCut = 8500.0f;  // Hz
+        SliceRamp mix { 100.0f, 100.0f };     // %: how much of the cabinet replaces the amplifier sound
+        SliceRamp enabled { 1.0f, 1.0f };
+        SliceRamp levelGain { 1.0f, 1.0f };   // linear
+    };
+
     /** Fixes the rate and sizes the room lines. Allocates. */
     void prepare (double sampleRate);
 
@@ -42,36 +46,30 @@ public:
     void reset() noexcept;
 
     /** Designs both channels' filters from the slice values. */
-    void setup (const CabinetSettings& settings) noexcept;
+    void setup (const Settings& settings) noexcept;
 
-    /** One stereo sample of the amplifier output, in place. mix is the ramped "cab.mix" in %,
-        enabled the ramped "cab.enabled" (0..1) and levelGain the ramped linear level. The
-        channels do not interact, so this equals running the left and then the right. */
-    void process (float& left, float& right, float mix, float enabled, float levelGain) noexcept;
-
-    /** process() over n samples, with the ramped values given per sample. */
-    void process (float* left, float* right, int n, const float* mix, const float* enabled,
-                  const float* levelGain) noexcept;
+    /** The amplifier output in, the cabinet sound out. The channels do not interact. */
+    void process (StereoSlice slice) noexcept;
 
 private:
-    struct ChannelFilters
+    void processSample (float& left, float& right, float mix, float enabled, float levelGain) noexcept;
+
+    std::array<StereoBiquad*, 10> allFilters() noexcept
     {
-        Biquad modelHighPass, modelLowPass, modelPeak;
-        Biquad mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
-        Biquad roomLowPass, lowCut, highCut;
+        return { &modelHighPass, &modelLowPass, &modelPeak, &mic1LowPass, &mic1Peak,
+                 &mic2LowPass, &mic2Peak, &roomLowPass, &lowCut, &highCut };
+    }
 
-        std::array<Biquad*, 10> all() noexcept
-        {
-            return { &modelHighPass, &modelLowPass, &modelPeak, &mic1LowPass, &mic1Peak,
-                     &mic2LowPass, &mic2Peak, &roomLowPass, &lowCut, &highCut };
-        }
-    };
-
-    ChannelFilters filters[2];
+    StereoBiquad modelHighPass, modelLowPass, modelPeak;
+    StereoBiquad mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
+    StereoBiquad roomLowPass, lowCut, highCut;
     RoomReflections room;
+    SliceRamp mix, enabled, levelGain;
     double sampleRate = 48000.0;
     float balance = 0.5f;
     float roomAmount = 0.0f;
 };
+
+static_assert (isChainStage<CabinetStage>);
 
 } // namespace suvel

@@ -1,8 +1,9 @@
 #include "engine/stages/ChorusStage.h"
 
-#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/FiniteSample.h"
+#include "engine/dsp/MathConstants.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace suvel
@@ -10,8 +11,6 @@ namespace suvel
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
-    constexpr double butterworthQ = 0.7071;
     constexpr double centreDelaySeconds = 0.012;
 
 }
@@ -23,28 +22,29 @@ void ChorusStage::prepare (double rate)
     for (auto& line : lines)
         line.setSize ((int) (0.025 * rate) + 8);
 
-    setup (ChorusSettings());
+    setup (Settings());
     reset();
 }
 
 void ChorusStage::reset() noexcept
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        lines[c].clear();
-        highPass[c].clear();
-        lowPass[c].clear();
-    }
+    for (auto& line : lines)
+        line.reset();
+
+    highPass.reset();
+    lowPass.reset();
 
     phase = 0.0;
     sine = 0.0;
     cosine = 1.0;
 }
 
-void ChorusStage::setup (const ChorusSettings& s) noexcept
+void ChorusStage::setup (const Settings& s) noexcept
 {
-    designBiquadPair (highPass[0], highPass[1], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
-    designBiquadPair (lowPass[0], lowPass[1], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
+    mix = s.mix;
+    enabled = s.enabled;
+    highPass.design (biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
+    lowPass.design (biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
 
     depthSeconds = (double) s.depth * 0.006 * 0.01;
     increment = twoPi * (double) s.rate / sampleRate;
@@ -57,9 +57,8 @@ void ChorusStage::setup (const ChorusSettings& s) noexcept
     rotateSin = std::sin (increment);
 
     // A NaN or overflow that got into a filter would stay there for good; start it afresh.
-    for (auto* f : { &highPass[0], &highPass[1], &lowPass[0], &lowPass[1] })
-        if (hasBrokenState (*f))
-            f->clear();
+    highPass.resetBrokenChannels();
+    lowPass.resetBrokenChannels();
 }
 
 double ChorusStage::getDelay (int channel) const noexcept
@@ -68,30 +67,30 @@ double ChorusStage::getDelay (int channel) const noexcept
     return sampleRate * (centreDelaySeconds + depthSeconds * (channel == 0 ? sine : cosine));
 }
 
-void ChorusStage::process (float& left, float& right, float mix, float enabled) noexcept
+void ChorusStage::processSample (float& left, float& right, float mixPercent, float enabledAmount) noexcept
 {
     const float zL = finiteOrZero (left);
     const float zR = finiteOrZero (right);
     lines[0].write (zL);
     lines[1].write (zR);
 
-    const float k = mix * 0.01f * enabled;
+    const float k = mixPercent * 0.01f * enabledAmount;
 
     // A wet path below -140 dB is not heard (the smoothed enable value creeps towards 0
     // without reaching it): skip it and let its filters start from rest when it returns.
     if (k < 1.0e-7f)
     {
-        for (auto* f : { &highPass[0], &highPass[1], &lowPass[0], &lowPass[1] })
-            f->clear();
+        highPass.reset();
+        lowPass.reset();
         left = zL;
         right = zR;
     }
     else
     {
         const float readL = lines[0].read (getDelay (0)), readR = lines[1].read (getDelay (1));
-        float wL = highPass[0].process (readL), wR = highPass[1].process (readR);
-        wL = lowPass[0].process (wL);
-        wR = lowPass[1].process (wR);
+        float wL = highPass.process (0, readL), wR = highPass.process (1, readR);
+        wL = lowPass.process (0, wL);
+        wR = lowPass.process (1, wR);
         left = zL + k * (wL - zL);
         right = zR + k * (wR - zR);
     }
@@ -108,11 +107,15 @@ void ChorusStage::advance() noexcept
     sine = s;
 }
 
-void ChorusStage::process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept
+void ChorusStage::process (StereoSlice slice) noexcept
 {
-    // In this file the per-sample step inlines into the loop.
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    float mixAt[maxSliceSize], enabledAt[maxSliceSize];
+    mix.fill (mixAt, n);
+    enabled.fill (enabledAt, n);
+
     for (int i = 0; i < n; ++i)
-        process (left[i], right[i], mix[i], enabled[i]);
+        processSample (slice.left[i], slice.right[i], mixAt[i], enabledAt[i]);
 }
 
 } // namespace suvel

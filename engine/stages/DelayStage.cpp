@@ -1,6 +1,5 @@
 #include "engine/stages/DelayStage.h"
 
-#include "engine/dsp/BiquadPair.h"
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/NoteDivisions.h"
 
@@ -12,8 +11,6 @@ namespace suvel
 
 namespace
 {
-    constexpr double butterworthQ = 0.7071;
-
     // What the delay may leave out while idle: an input scaled below -140 dB (the smoothed
     // enable value creeps towards 0 without reaching it) and a tail below -200 dB.
     constexpr float idleInputGain = 1.0e-7f;
@@ -22,11 +19,6 @@ namespace
     // The repeats are left alone below -36 dBFS and ducked fully from -12 dBFS up.
     constexpr float duckFloor = 0.015848932f;   // -36 dBFS
     constexpr float duckCeiling = 0.25118864f;  // -12 dBFS
-
-    bool isQuiet (const Biquad& f) noexcept
-    {
-        return std::abs (f.z1) < idleTailLevel && std::abs (f.z2) < idleTailLevel;
-    }
 }
 
 void DelayStage::prepare (double rate)
@@ -44,26 +36,25 @@ void DelayStage::prepare (double rate)
 
 void DelayStage::reset() noexcept
 {
-    clearTail();
+    clearTails();
     delayDuckEnvelope = 0.0f;
     delayTimePrevious = -1.0;
     delayTimeCurrent = 0.0;
     delayTimeFade = 1.0f;
 }
 
-void DelayStage::clearTail() noexcept
+void DelayStage::clearTails() noexcept
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        lines[c].clear();
-        highPass[c].clear();
-        lowPass[c].clear();
-    }
+    for (auto& line : lines)
+        line.reset();
+
+    highPass.reset();
+    lowPass.reset();
 
     silentWrites = std::numeric_limits<int>::max(); // an empty line holds only silence
 }
 
-double DelayStage::delayTimeInSamples (const DelaySettings& s, double rate) noexcept
+double DelayStage::delayTimeInSamples (const Settings& s, double rate) noexcept
 {
     if (s.sync > 0.5f)
         return rate * 60.0 / std::max ((double) s.bpm, 20.0) * noteDivisionBeats ((int) s.division);
@@ -71,8 +62,10 @@ double DelayStage::delayTimeInSamples (const DelaySettings& s, double rate) noex
     return rate * 0.001 * (double) s.time;
 }
 
-void DelayStage::setup (const DelaySettings& s) noexcept
+void DelayStage::setup (const Settings& s) noexcept
 {
+    mix = s.mix;
+    enabled = s.enabled;
     const double t = delayTimeInSamples (s, sampleRate);
 
     if (std::isfinite (t))
@@ -96,27 +89,26 @@ void DelayStage::setup (const DelaySettings& s) noexcept
     currentTap = lines[0].makeTap (delayTimeCurrent - 1.0);
     previousTap = lines[0].makeTap (delayTimePrevious - 1.0);
 
-    designBiquadPair (highPass[0], highPass[1], biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
-    designBiquadPair (lowPass[0], lowPass[1], biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
+    highPass.design (biquadHighPass, sampleRate, s.lowCut, butterworthQ, 0.0);
+    lowPass.design (biquadLowPass, sampleRate, s.highCut, butterworthQ, 0.0);
 
     // A non-finite sample that got into the loop would circulate for good: start afresh.
-    if (hasBrokenState (highPass[0]) || hasBrokenState (highPass[1]) || hasBrokenState (lowPass[0])
-        || hasBrokenState (lowPass[1]))
-        clearTail();
+    if (highPass.isBroken() || lowPass.isBroken())
+        clearTails();
     if (! std::isfinite (delayDuckEnvelope))
         delayDuckEnvelope = 0.0f;
 
     feedback = s.feedback * 0.01f;
-    inputGain = s.enabled * (1.0f - s.bypassAmount);
+    inputGain = s.enabled.end * (1.0f - s.bypassAmount);
     pingPong = s.pingPong > 0.5f;
 
     // Switched off with its tail died away the delay has nothing to play: it rests until the
     // next input, starting again from empty lines.
     idle = inputGain < idleInputGain && delayTimeFade >= 1.0f
         && (double) silentWrites > delayTimeCurrent + 4.0
-        && isQuiet (highPass[0]) && isQuiet (highPass[1]) && isQuiet (lowPass[0]) && isQuiet (lowPass[1]);
+        && highPass.isQuieterThan (idleTailLevel) && lowPass.isQuieterThan (idleTailLevel);
     if (idle)
-        clearTail();
+        clearTails();
 
     // Between the two thresholds the duck gain 10^(-duck x (dB + 36) / 24 / 20) is
     // envelope^(-duck / 24) x 10^(-duck x 0.075); precomputed so a sample needs one power.
@@ -138,7 +130,7 @@ float DelayStage::duckGain() const noexcept
     return std::pow (e, duckExponent) * duckScale;
 }
 
-void DelayStage::process (float& left, float& right, float mix, float enabled) noexcept
+void DelayStage::processSample (float& left, float& right, float mixPercent, float enabledAmount) noexcept
 {
     const float inL = finiteOrZero (left), inR = finiteOrZero (right);
 
@@ -146,8 +138,8 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
     const float coeff = level > delayDuckEnvelope ? attack : release;
     delayDuckEnvelope = coeff * delayDuckEnvelope + (1.0f - coeff) * level;
 
-    const float m = mix * 0.01f;
-    const float dry = 1.0f - enabled * m;
+    const float m = mixPercent * 0.01f;
+    const float dry = 1.0f - enabledAmount * m;
 
     if (idle)
     {
@@ -169,7 +161,7 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
             r = a + (b - a) * delayTimeFade;
         }
 
-        wet[c] = lowPass[c].process (highPass[c].process (r));
+        wet[c] = lowPass.process (c, highPass.process (c, r));
     }
 
     delayTimeFade = std::min (1.0f, delayTimeFade + fadeStep);
@@ -194,11 +186,15 @@ void DelayStage::process (float& left, float& right, float mix, float enabled) n
     right = dry * inR + m * wet[1] * gain;
 }
 
-void DelayStage::process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept
+void DelayStage::process (StereoSlice slice) noexcept
 {
-    // In this file the per-sample step inlines into the loop.
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    float mixAt[maxSliceSize], enabledAt[maxSliceSize];
+    mix.fill (mixAt, n);
+    enabled.fill (enabledAt, n);
+
     for (int i = 0; i < n; ++i)
-        process (left[i], right[i], mix[i], enabled[i]);
+        processSample (slice.left[i], slice.right[i], mixAt[i], enabledAt[i]);
 }
 
 } // namespace suvel

@@ -1,29 +1,13 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
+#include "engine/stages/StageContract.h"
 
 #include <cmath>
 
 namespace suvel
 {
-
-/** Slice values of the delay, in the registry's units. The time and the tempo are the values
-    asked for, not smoothed ones: a change is one crossfade between two fixed taps. */
-struct DelaySettings
-{
-    float time = 375.0f;      // ms, when not synced
-    float sync = 1.0f;        // > 0.5: the time follows the tempo and the division
-    float division = 7.0f;    // note division index ("1/8D")
-    float bpm = 120.0f;
-    float feedback = 30.0f;   // %
-    float lowCut = 150.0f;    // Hz, inside the feedback loop
-    float highCut = 6500.0f;  // Hz, inside the feedback loop
-    float pingPong = 1.0f;    // > 0.5: repeats alternate left and right
-    float duck = 6.0f;        // dB of attenuation of the repeats while the guitar plays
-    float enabled = 0.0f;     // slice value of "delay.enabled": scales what enters the lines
-    float bypassAmount = 0.0f;
-};
 
 /** Keeps a feedback sample within bounds without touching it while it is within +-1:
     beyond that it bends smoothly (continuous in value and slope, rising all the way) towards
@@ -44,6 +28,24 @@ inline float limitFeedback (float x) noexcept
 class DelayStage
 {
 public:
+    /** Slice values of the delay, in the registry's units. The time and the tempo are the values
+        asked for, not smoothed ones: a change is one crossfade between two fixed taps. */
+    struct Settings
+    {
+        float time = 375.0f;      // ms, when not synced
+        float sync = 1.0f;        // > 0.5: the time follows the tempo and the division
+        float division = 7.0f;    // note division index ("1/8D")
+        float bpm = 120.0f;
+        float feedback = 30.0f;   // %
+        float lowCut = 150.0f;    // Hz, inside the feedback loop
+        float highCut = 6500.0f;  // Hz, inside the feedback loop
+        float pingPong = 1.0f;    // > 0.5: repeats alternate left and right
+        float duck = 6.0f;        // dB of attenuation of the repeats while the guitar plays
+        SliceRamp mix { 20.0f, 20.0f }; // %
+        SliceRamp enabled { 0.0f, 0.0f }; // ramped for the output; its slice value (the end) scales what enters the lines
+        float bypassAmount = 0.0f;  // the engine's bypass: what enters the lines is scaled by 1 - amount
+    };
+
     /** Fixes the rate and sizes the two 12 s lines (a whole note at 20 BPM). Allocates. */
     void prepare (double sampleRate);
 
@@ -52,21 +54,16 @@ public:
 
     /** Silences the repeats (lines and loop filters) without touching the time; used once when
         the full bypass is entered so no old tail returns when it is released. */
-    void clearTail() noexcept;
+    void clearTails() noexcept;
 
     /** Takes the slice values: delay time (starting a crossfade when it moved), filters,
         ducking and ping-pong. */
-    void setup (const DelaySettings& settings) noexcept;
+    void setup (const Settings& settings) noexcept;
 
-    /** One stereo sample in place. mix is the ramped "delay.mix" in %, enabled the ramped
-        "delay.enabled" (0..1). */
-    void process (float& left, float& right, float mix, float enabled) noexcept;
-
-    /** process() over n samples, with the ramped values given per sample. */
-    void process (float* left, float* right, int n, const float* mix, const float* enabled) noexcept;
+    void process (StereoSlice slice) noexcept;
 
     /** The delay time in samples that a slice's settings ask for. */
-    static double delayTimeInSamples (const DelaySettings& settings, double sampleRate) noexcept;
+    static double delayTimeInSamples (const Settings& settings, double sampleRate) noexcept;
 
     double getTimeCurrent() const noexcept { return delayTimeCurrent; }
     double getTimePrevious() const noexcept { return delayTimePrevious; }
@@ -75,10 +72,11 @@ public:
     bool isIdle() const noexcept { return idle; }
 
 private:
+    void processSample (float& left, float& right, float mix, float enabled) noexcept;
     float duckGain() const noexcept;
 
     DelayLine lines[2];
-    Biquad highPass[2], lowPass[2];
+    StereoBiquad highPass, lowPass;
     double sampleRate = 48000.0;
     double delayTimePrevious = -1.0, delayTimeCurrent = 0.0;
     DelayLine::Tap currentTap, previousTap; // the two times, prepared for reading (both lines alike)
@@ -87,9 +85,12 @@ private:
     float attack = 0.0f, release = 0.0f;
     float feedback = 0.0f, inputGain = 0.0f, duck = 0.0f;
     float fullDuckGain = 1.0f, duckExponent = 0.0f, duckScale = 1.0f;
+    SliceRamp mix, enabled;
     bool pingPong = false;
     bool idle = false;
     int silentWrites = 0; // consecutive (near) silent samples written into both lines
 };
+
+static_assert (isChainStage<DelayStage>);
 
 } // namespace suvel

@@ -8,7 +8,7 @@
 namespace suvel
 {
 
-void InputStage::prepare (double newSampleRate) noexcept
+void InputStage::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     gate.prepare (sampleRate);
@@ -17,9 +17,9 @@ void InputStage::prepare (double newSampleRate) noexcept
 
 void InputStage::reset() noexcept
 {
-    pickupLowPass.clear();
-    pickupResonance.clear();
-    lowCut.clear();
+    pickupLowPass.reset();
+    pickupResonance.reset();
+    lowCut.reset();
     gate.reset();
 }
 
@@ -32,36 +32,28 @@ void InputStage::setup (const Settings& newSettings) noexcept
     const double lowPassHz = (double) (18000.0f * std::sqrt (z));
     const double resonanceHz = std::min (2800.0, 0.45 * sampleRate);
     const double resonanceDb = (double) std::clamp (2.0f * std::log2 (z), -6.0f, 2.0f);
-    Biquad design;
-
-    designBiquad (design, biquadLowPass, sampleRate, lowPassHz, 0.7071, 0.0);
-    pickupLowPass.setCoefficients (design);
-    designBiquad (design, biquadPeak, sampleRate, resonanceHz, 0.7, resonanceDb); // alpha = sin w / 1.4
-    pickupResonance.setCoefficients (design);
-    designBiquad (design, biquadHighPass, sampleRate, (double) settings.lowCutHz, 0.7071, 0.0);
-    lowCut.setCoefficients (design);
+    pickupLowPass.design (biquadLowPass, sampleRate, lowPassHz, butterworthQ, 0.0);
+    pickupResonance.design (biquadPeak, sampleRate, resonanceHz, 0.7, resonanceDb); // alpha = sin w / 1.4
+    lowCut.design (biquadHighPass, sampleRate, (double) settings.lowCutHz, butterworthQ, 0.0);
 
     gate.setup (settings.gate);
 }
 
-void InputStage::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+void InputStage::process (StereoSlice slice) noexcept
 {
-    n = std::min (n, maxBlock);
-    const float trimStep = settings.trimGainEnd - settings.trimGainStart;
-    const float enabledStep = settings.gateEnabledEnd - settings.gateEnabledStart;
-    const float count = (float) n;
-    alignas (16) float trimmed[2 * maxBlock], loaded[2 * maxBlock];
-    float position[maxBlock];
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    alignas (16) float trimmed[2 * maxSliceSize], loaded[2 * maxSliceSize];
+    float position[maxSliceSize];
 
     for (int i = 0; i < n; ++i)
     {
-        float l = finiteOrZero (inLeft[i]), r = finiteOrZero (inRight[i]);
+        float l = finiteOrZero (slice.left[i]), r = finiteOrZero (slice.right[i]);
 
         if (settings.mono)
             l = r = (l + r) * 0.5f;
 
-        position[i] = (float) (i + 1) / count;
-        const float g = (settings.trimGainStart + trimStep * position[i]) * sign;
+        position[i] = slicePosition (i, n);
+        const float g = settings.trimGain.at (position[i]) * sign;
         trimmed[2 * i] = l * g;
         trimmed[2 * i + 1] = r * g;
     }
@@ -78,10 +70,9 @@ void InputStage::process (const float* inLeft, const float* inRight, float* outL
     for (int i = 0; i < n; ++i)
     {
         const float gateGain = gate.processSample (z[2 * i], z[2 * i + 1]);
-        const float enabled = settings.gateEnabledStart + enabledStep * position[i];
-        const float applied = 1.0f + (gateGain - 1.0f) * enabled;
-        outLeft[i] = z[2 * i] * applied;
-        outRight[i] = z[2 * i + 1] * applied;
+        const float applied = 1.0f + (gateGain - 1.0f) * settings.gateEnabled.at (position[i]);
+        slice.left[i] = z[2 * i] * applied;
+        slice.right[i] = z[2 * i + 1] * applied;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/stages/ModulationStage.h"
 
+#include "engine/dsp/MathConstants.h"
 #include "engine/dsp/NoteDivisions.h"
 #include "engine/dsp/PhaseRotor.h"
 
@@ -11,14 +12,13 @@ namespace suvel
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
     constexpr double motionRate = 0.18; // Hz, a slow fixed pan
 }
 
 void ModulationStage::prepare (double sampleRate)
 {
     rate = sampleRate;
-    setup (ModulationSettings());
+    setup (Settings());
     reset();
 }
 
@@ -28,8 +28,10 @@ void ModulationStage::reset() noexcept
     motionPhase = 0.0;
 }
 
-void ModulationStage::setup (const ModulationSettings& s) noexcept
+void ModulationStage::setup (const Settings& s) noexcept
 {
+    blend = s.blend;
+    enabled = s.enabled;
     tremoloRate = s.tremoloSync ? (double) s.bpm / 60.0 / noteDivisionBeats (s.tremoloDivision)
                                 : (double) s.tremoloRate;
     tremoloIncrement = twoPi * tremoloRate / rate;
@@ -39,8 +41,11 @@ void ModulationStage::setup (const ModulationSettings& s) noexcept
     width = s.width * 0.01f;
 }
 
-void ModulationStage::process (float* left, float* right, int n, SliceRamp blendPercent, SliceRamp enabled) noexcept
+void ModulationStage::process (StereoSlice slice) noexcept
 {
+    const int n = slice.numSamples;
+    float* left = slice.left;
+    float* right = slice.right;
     PhaseRotor tremolo, motion;
     tremolo.start (tremoloPhase, tremoloIncrement);
     motion.start (motionPhase, motionIncrement);
@@ -56,7 +61,8 @@ void ModulationStage::process (float* left, float* right, int n, SliceRamp blend
         const float rm = (1.0f + mo) * t * r;
         const float mid = (lm + rm) * 0.5f;
         const float side = (lm - rm) * 0.5f * width;
-        const float k = blendPercent.at (i) * 0.01f * enabled.at (i);
+        const float position = slicePosition (i, n);
+        const float k = blend.at (position) * 0.01f * enabled.at (position);
         left[i] = l + (mid + side - l) * k;
         right[i] = r + (mid - side - r) * k;
 

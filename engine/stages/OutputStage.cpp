@@ -6,30 +6,39 @@
 namespace suvel
 {
 
-void OutputStage::prepare (double sampleRate, int lookaheadSamples)
+namespace
+{
+    constexpr float silence[maxSliceSize] {};
+}
+
+void OutputStage::prepare (double sampleRate)
 {
     rate = sampleRate;
-    lookahead = std::max (0, lookaheadSamples);
+    lookahead = std::max (0, (int) std::ceil (rate * 0.001));
     for (auto& line : lookaheadLines)
         line.setSize (lookahead + 16);
     windowIndex.assign ((size_t) lookahead + 2, 0);
     windowPeak.assign ((size_t) lookahead + 2, 0.0f);
-    setup (OutputSettings());
+    setup (Settings());
     reset();
 }
 
 void OutputStage::reset() noexcept
 {
     for (auto& line : lookaheadLines)
-        line.clear();
+        line.reset();
     windowHead = windowCount = windowCounter = 0;
     limiterGain = 1.0f;
     ditherState[0] = ditherSeedLeft;
     ditherState[1] = ditherSeedRight;
 }
 
-void OutputStage::setup (const OutputSettings& s) noexcept
+void OutputStage::setup (const Settings& s) noexcept
 {
+    mix = s.mix;
+    levelGain = s.levelGain;
+    dry[0] = s.dryLeft != nullptr ? s.dryLeft : silence;
+    dry[1] = s.dryRight != nullptr ? s.dryRight : silence;
     ceiling = std::pow (10.0f, s.ceiling * 0.05f);
     release = (float) std::exp (-1.0 / (rate * 0.08));
     polarity = s.invert ? -1.0f : 1.0f;
@@ -70,18 +79,24 @@ float OutputStage::dither (float y, uint32_t& state) const noexcept
     return (float) (std::round ((double) y / ditherStep + b - a) * ditherStep);
 }
 
-void OutputStage::process (float* left, float* right, const float* dryLeft, const float* dryRight, int n,
-                           SliceRamp mixPercent, SliceRamp levelGain) noexcept
+void OutputStage::process (StereoSlice slice) noexcept
 {
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    float* left = slice.left;
+    float* right = slice.right;
+    const float* dryLeft = dry[0];
+    const float* dryRight = dry[1];
+
     for (int i = 0; i < n; ++i)
     {
-        const float o = mixPercent.at (i) * 0.01f;
+        const float position = slicePosition (i, n);
+        const float o = mix.at (position) * 0.01f;
         float l = dryLeft[i] + (left[i] - dryLeft[i]) * o;
         float r = dryRight[i] + (right[i] - dryRight[i]) * o;
 
         const float mid = (l + r) * 0.5f;
         const float side = foldToMono ? 0.0f : (l - r) * 0.5f * width;
-        const float g = levelGain.at (i) * polarity;
+        const float g = levelGain.at (position) * polarity;
         l = (mid + side) * g;
         r = (mid - side) * g;
 

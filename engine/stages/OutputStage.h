@@ -2,7 +2,7 @@
 
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/DitherNoise.h"
-#include "engine/dsp/SliceRamp.h"
+#include "engine/stages/StageContract.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,33 +11,34 @@
 namespace suvel
 {
 
-/** Slice values of the output step. */
-struct OutputSettings
-{
-    float width = 100.0f;      // %
-    bool mono = false;
-    bool dualMono = false;     // "output.routing" Dual Mono: both sides carry the mid signal
-    bool invert = false;       // polarity
-    bool limiter = true;
-    float ceiling = -1.0f;     // dBFS
-    int dither = 0;            // 0 off, 1 TPDF 16-bit, 2 TPDF 24-bit
-};
-
 /** End of the chain: wet/dry mix against the aligned raw input, width and mono fold-down, level
-    and polarity, a linked sample-peak lookahead limiter and TPDF dither. */
+    and polarity, a linked sample-peak lookahead limiter and TPDF dither. Its output is
+    getLookahead() samples late. */
 class OutputStage
 {
 public:
-    /** Sizes the lookahead line and the window; lookahead is in samples. */
-    void prepare (double sampleRate, int lookaheadSamples);
-    void reset() noexcept;
-    void setup (const OutputSettings& settings) noexcept;
+    /** Slice values of the output step. */
+    struct Settings
+    {
+        float width = 100.0f;      // %
+        bool mono = false;
+        bool dualMono = false;     // "output.routing" Dual Mono: both sides carry the mid signal
+        bool invert = false;       // polarity
+        bool limiter = true;
+        float ceiling = -1.0f;     // dBFS
+        int dither = 0;            // 0 off, 1 TPDF 16-bit, 2 TPDF 24-bit
+        SliceRamp mix { 100.0f, 100.0f };     // %: how much of the chain replaces the dry input
+        SliceRamp levelGain { 1.0f, 1.0f };   // linear
+        const float* dryLeft = nullptr;       // the slice's raw input, aligned with the chain;
+        const float* dryRight = nullptr;      // without it the dry side is silence
+    };
 
-    /** n stereo samples in place. dryLeft/Right: the raw input aligned with the chain;
-        mixPercent: ramped "output.mix"; levelGain: the output level ramped as a gain.
-        The result is `lookahead` samples late; the bypass mix comes after it. */
-    void process (float* left, float* right, const float* dryLeft, const float* dryRight, int n,
-                  SliceRamp mixPercent, SliceRamp levelGain) noexcept;
+    /** Fixes the rate and the lookahead (1 ms, whole samples), and sizes the lookahead line and
+        the window. Allocates. */
+    void prepare (double sampleRate);
+    void reset() noexcept;
+    void setup (const Settings& settings) noexcept;
+    void process (StereoSlice slice) noexcept;
 
     float getLimiterGain() const noexcept { return limiterGain; }
     float getCeilingGain() const noexcept { return ceiling; }
@@ -59,6 +60,8 @@ private:
     float limiterGain = 1.0f;
     uint32_t ditherState[2] { ditherSeedLeft, ditherSeedRight };
 
+    SliceRamp mix, levelGain;
+    const float* dry[2] {};
     float ceiling = 0.891f;
     float release = 0.0f;
     float polarity = 1.0f;
@@ -67,5 +70,7 @@ private:
     bool limiterOn = true;
     double ditherStep = 0.0;
 };
+
+static_assert (isChainStage<OutputStage>);
 
 } // namespace suvel

@@ -1,6 +1,7 @@
 #include "engine/stages/ReverbStage.h"
 
 #include "engine/dsp/FiniteSample.h"
+#include "engine/dsp/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ namespace
     constexpr float rightSign[ReverbStage::numLines] { 1, -1, 1, -1, 1, -1, 1, -1 };
     constexpr float norm = 0.35355338f; // 1 / sqrt (8): keeps the Hadamard matrix orthogonal
     constexpr float shimmerLevel = 0.35f;
-    constexpr double twoPi = 6.283185307179586;
 
     int clampType (int type) noexcept { return std::clamp (type, 0, 2); }
 
@@ -68,12 +68,14 @@ void ReverbStage::prepare (double sampleRate)
 
     moveLength = std::max (1, (int) std::lround (0.1 * rate));
     moveScale = 1.0f / (float) moveLength;
-    setup (ReverbSettings());
+    shimmer.prepare (rate);
+    setup (Settings());
     reset();
 }
 
 void ReverbStage::reset() noexcept
 {
+    shimmer.reset();
     clearTails();
     duckEnvelope = 0.0f;
     settingTaken = false;
@@ -81,24 +83,31 @@ void ReverbStage::reset() noexcept
 
 void ReverbStage::clearTails() noexcept
 {
+    shimmer.clearTails();
+
     for (int c = 0; c < 2; ++c)
     {
-        predelayLines[c].clear();
+        predelayLines[c].reset();
         for (auto& d : diffusers[c])
-            d.clear();
-        lowCut[c].clear();
+            d.reset();
     }
+    lowCut.reset();
     for (int k = 0; k < numLines; ++k)
     {
-        lines[k].clear();
+        lines[k].reset();
         lineDamping[k] = 0.0f;
     }
 
     movePosition = moveLength; // nothing left to move
 }
 
-void ReverbStage::setup (const ReverbSettings& s) noexcept
+void ReverbStage::setup (const Settings& s) noexcept
 {
+    shimmer.setup();
+    mix = s.mix;
+    enabled = s.enabled;
+    inputScale = s.enabled.end * (1.0f - s.bypassAmount);
+
     const int type = clampType (s.type);
 
     int wanted[numLines];
@@ -143,8 +152,7 @@ void ReverbStage::setup (const ReverbSettings& s) noexcept
 
     for (int c = 0; c < 2; ++c)
         predelayTaps[c] = predelayLines[c].makeTap (rate * 0.001 * (double) s.predelay);
-    for (auto& f : lowCut)
-        designBiquad (f, biquadHighPass, rate, s.lowCut, 0.7071, 0.0);
+    lowCut.design (biquadHighPass, rate, s.lowCut, butterworthQ, 0.0);
 
     shimmerGain = shimmerLevel * s.shimmer * 0.01f;
     duckDb = s.duck;
@@ -160,7 +168,7 @@ float ReverbStage::diffuse (int channel, float y, float gain) noexcept
 {
     auto& pre = predelayLines[channel];
     pre.write (y);
-    y = lowCut[channel].process (pre.read (predelayTaps[channel]));
+    y = lowCut.process (channel, pre.read (predelayTaps[channel]));
 
     for (int j = 0; j < numDiffusers; ++j)
     {
@@ -174,8 +182,8 @@ float ReverbStage::diffuse (int channel, float y, float gain) noexcept
 }
 
 template <bool moving>
-void ReverbStage::processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float inputScale,
-                                 float mix, float enabled) noexcept
+void ReverbStage::processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float mixPercent,
+                                 float enabledAmount) noexcept
 {
     const float l = left, r = right;
 
@@ -233,25 +241,35 @@ void ReverbStage::processSample (float& left, float& right, float shimmerLeft, f
             duckGain = duckScale * std::pow (duckEnvelope, duckExponent);
     }
 
-    const float m = mix * 0.01f;
-    const float dry = 1.0f - enabled * m;
+    const float m = mixPercent * 0.01f;
+    const float dry = 1.0f - enabledAmount * m;
     left = dry * l + m * outLeft * duckGain;
     right = dry * r + m * outRight * duckGain;
 }
 
-void ReverbStage::process (float* left, float* right, const float* shimmerLeft, const float* shimmerRight, int n,
-                           float inputScale, SliceRamp mixPercent, SliceRamp enabled) noexcept
+void ReverbStage::process (StereoSlice slice) noexcept
 {
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    float* left = slice.left;
+    float* right = slice.right;
+    const float* shimmerLeft = shimmerSignal[0];
+    const float* shimmerRight = shimmerSignal[1];
+    shimmer.process (left, right, shimmerSignal[0], shimmerSignal[1], n); // from what enters the reverb
+
     int i = 0;
 
     // A move runs until its fade is over; the rest of the slice takes the plain path.
     for (; i < n && movePosition < moveLength; ++i)
-        processSample<true> (left[i], right[i], shimmerLeft[i], shimmerRight[i], inputScale, mixPercent.at (i),
-                             enabled.at (i));
+    {
+        const float position = slicePosition (i, n);
+        processSample<true> (left[i], right[i], shimmerLeft[i], shimmerRight[i], mix.at (position), enabled.at (position));
+    }
 
     for (; i < n; ++i)
-        processSample<false> (left[i], right[i], shimmerLeft[i], shimmerRight[i], inputScale, mixPercent.at (i),
-                              enabled.at (i));
+    {
+        const float position = slicePosition (i, n);
+        processSample<false> (left[i], right[i], shimmerLeft[i], shimmerRight[i], mix.at (position), enabled.at (position));
+    }
 }
 
 } // namespace suvel

@@ -1,28 +1,17 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
-#include "engine/dsp/SliceRamp.h"
+#include "engine/stages/ShimmerShifter.h"
+#include "engine/stages/StageContract.h"
 
 namespace suvel
 {
 
-/** Slice values that shape the reverb. */
-struct ReverbSettings
-{
-    int type = 1;              // 0 Room, 1 Plate, 2 Hall
-    float size = 50.0f;        // %, as asked for (unsmoothed): the stage moves to it in one crossfade
-    float decay = 2.4f;        // seconds to fall by 60 dB
-    float predelay = 20.0f;    // ms
-    float lowCut = 180.0f;     // Hz
-    float highCut = 7000.0f;   // Hz, acts through the line damping only
-    float duck = 4.0f;         // dB of attenuation while the guitar plays
-    float shimmer = 0.0f;      // % of the octave-up signal added to the reverb input
-};
-
-/** Predelay, low cut and four allpass diffusers per channel into an eight-line feedback delay
-    network with a Hadamard feedback matrix, per-line decay gains and one-pole damping; the
-    network output is ducked by the dry level and mixed into the pair.
+/** The shimmer and reverb: the octave-up shimmer added to the input, then predelay, low cut and
+    four allpass diffusers per channel into an eight-line feedback delay network with a Hadamard
+    feedback matrix, per-line decay gains and one-pole damping; the network output is ducked by the
+    dry level and mixed into the pair.
 
     A change of type or size moves the network over 100 ms: every line is read at its old and
     its new length and the two reads are crossfaded (in the feedback and in the output alike),
@@ -35,19 +24,31 @@ public:
     static constexpr int numLines = 8;
     static constexpr int numDiffusers = 4;
 
+    /** Slice values that shape the shimmer and the reverb, in the registry's units. */
+    struct Settings
+    {
+        int type = 1;              // 0 Room, 1 Plate, 2 Hall
+        float size = 50.0f;        // %, as asked for (unsmoothed): the stage moves to it in one crossfade
+        float decay = 2.4f;        // seconds to fall by 60 dB
+        float predelay = 20.0f;    // ms
+        float lowCut = 180.0f;     // Hz
+        float highCut = 7000.0f;   // Hz, acts through the line damping only
+        float duck = 4.0f;         // dB of attenuation while the guitar plays
+        float shimmer = 0.0f;      // % of the octave-up signal added to the reverb input
+        SliceRamp mix { 18.0f, 18.0f }; // %
+        SliceRamp enabled { 0.0f, 0.0f }; // ramped for the output; its slice value (the end) scales the input
+        float bypassAmount = 0.0f; // the engine's bypass: the input is scaled by 1 - amount
+    };
+
     void prepare (double sampleRate);
     void reset() noexcept;
 
     /** Silences every held tail at once (entering the full bypass). */
     void clearTails() noexcept;
 
-    void setup (const ReverbSettings& settings) noexcept;
+    void setup (const Settings& settings) noexcept;
 
-    /** n stereo samples in place. shimmerLeft/Right: the octave-up signals of the same samples;
-        inputScale: the "reverb.enabled" slice value times (1 - bypass amount); mixPercent and
-        enabled: the ramped "reverb.mix" and "reverb.enabled". */
-    void process (float* left, float* right, const float* shimmerLeft, const float* shimmerRight, int n,
-                  float inputScale, SliceRamp mixPercent, SliceRamp enabled) noexcept;
+    void process (StereoSlice slice) noexcept;
 
     int getLineLength (int line) const noexcept { return lineLength[line]; }
     float getLineGain (int line) const noexcept { return lineGain[line]; }
@@ -62,9 +63,10 @@ private:
     float diffuse (int channel, float x, float gain) noexcept;
 
     template <bool moving>
-    void processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float inputScale,
-                        float mix, float enabled) noexcept;
+    void processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float mix, float enabled) noexcept;
 
+    ShimmerShifter shimmer;
+    float shimmerSignal[2][maxSliceSize] {}; // the octave-up signal of the slice
     double rate = 48000.0;
     int lineLength[numLines] {};          // the lengths the network runs at (a move's destination)
     float lineGain[numLines] {};
@@ -78,6 +80,8 @@ private:
     DelayLine::Tap diffuserTaps[2][numDiffusers] {};
     DelayLine::Tap predelayTaps[2] {};
     float shimmerGain = 0.0f;
+    float inputScale = 0.0f;               // the enabled slice value times (1 - bypass amount)
+    SliceRamp mix, enabled;
     float duckDb = 0.0f;
     float duckAttack = 0.0f, duckRelease = 0.0f;
     float fullDuckGain = 1.0f, duckExponent = 0.0f, duckScale = 1.0f;
@@ -87,7 +91,9 @@ private:
     DelayLine diffusers[2][numDiffusers];
     DelayLine lines[numLines];
     float lineDamping[numLines] {};
-    Biquad lowCut[2];
+    StereoBiquad lowCut;
 };
+
+static_assert (isChainStage<ReverbStage>);
 
 } // namespace suvel

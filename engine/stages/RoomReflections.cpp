@@ -26,7 +26,7 @@ void RoomReflections::prepare (double rate)
 void RoomReflections::reset() noexcept
 {
     for (auto& line : lines)
-        line.clear();
+        line.reset();
 }
 
 void RoomReflections::setSize (int sizeIndex) noexcept

@@ -16,14 +16,13 @@ namespace
 
 using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
+namespace P = suvel::ParameterIndex;
 namespace t = suvel::test;
 
 constexpr double rate = 48000.0;
 
-void set (ParameterSnapshot& p, const char* id, float value)
+void set (ParameterSnapshot& p, int index, float value)
 {
-    const int index = suvel::indexOfParameter (id);
-    ASSERT_GE (index, 0) << id;
     p[(size_t) index] = value;
 }
 
@@ -52,13 +51,13 @@ protected:
 
 TEST_F (SoundEngineAmplifierTest, AmplifierOffPassesTheLowCutInputAtTheEngineLatency)
 {
-    set (p, "amp.enabled", 0.0f);
-    set (p, "gate.enabled", 0.0f);
-    set (p, "cab.enabled", 0.0f); // and nothing after the amplifier that shapes the sound
-    set (p, "mod.enabled", 0.0f);
-    set (p, "input.mode", 1.0f); // Line
-    set (p, "input.trim", 6.0f);
-    set (p, "input.lowcut", 100.0f);
+    set (p, P::ampEnabled, 0.0f);
+    set (p, P::gateEnabled, 0.0f);
+    set (p, P::cabEnabled, 0.0f); // and nothing after the amplifier that shapes the sound
+    set (p, P::modEnabled, 0.0f);
+    set (p, P::inputMode, 1.0f); // Line
+    set (p, P::inputTrim, 6.0f);
+    set (p, P::inputLowcut, 100.0f);
     const auto input = t::makeSine (440.0, rate, 4800, 0.2f);
     const auto out = render (*engine, input, p);
     const int latency = engine->maxLatency + engine->lookahead;
@@ -85,8 +84,8 @@ TEST_F (SoundEngineAmplifierTest, SilenceGivesExactSilence)
 {
     for (float channel : { 0.0f, 1.0f })
     {
-        set (p, "amp.channel", channel);
-        set (p, "amp.gain", 10.0f);
+        set (p, P::ampChannel, channel);
+        set (p, P::ampGain, 10.0f);
         engine->reset();
 
         for (float x : render (*engine, std::vector<float> (4096, 0.0f), p))
@@ -98,8 +97,8 @@ TEST_F (SoundEngineAmplifierTest, ChangingTheOversamplingKeepsTheLatencyAndTheTi
 {
     // One engine switches from 2x to 8x half-way, the other stays at 2x: a 1 kHz tone from both
     // stays in phase through and after the 100 ms crossfade.
-    set (p, "amp.gain", 1.0f);
-    set (p, "gate.enabled", 0.0f);
+    set (p, P::ampGain, 1.0f);
+    set (p, P::gateEnabled, 0.0f);
     const int latency = engine->maxLatency;
     auto reference = std::make_unique<SoundEngine>();
     reference->prepare (rate);
@@ -109,7 +108,7 @@ TEST_F (SoundEngineAmplifierTest, ChangingTheOversamplingKeepsTheLatencyAndTheTi
     auto switching = render (*engine, first, p);
     auto steady = render (*reference, first, p);
     auto switched = p;
-    set (switched, "engine.oversampling", 3.0f);
+    set (switched, P::engineOversampling, 3.0f);
     const auto switchingTail = render (*engine, second, switched);
     const auto steadyTail = render (*reference, second, p);
     switching.insert (switching.end(), switchingTail.begin(), switchingTail.end());
@@ -128,11 +127,11 @@ TEST_F (SoundEngineAmplifierTest, ChangingTheOversamplingKeepsTheLatencyAndTheTi
 
 TEST_F (SoundEngineAmplifierTest, DriveAtFullGainStaysBoundedAndFinite)
 {
-    set (p, "amp.channel", 1.0f);
-    set (p, "amp.gain", 10.0f);
-    set (p, "amp.master", 6.0f);
-    set (p, "amp.level", 12.0f);
-    set (p, "input.trim", 24.0f);
+    set (p, P::ampChannel, 1.0f);
+    set (p, P::ampGain, 10.0f);
+    set (p, P::ampMaster, 6.0f);
+    set (p, P::ampLevel, 12.0f);
+    set (p, P::inputTrim, 24.0f);
     juce::Random random (11);
     std::vector<float> noise (9600);
 

@@ -13,39 +13,35 @@ namespace
 
 using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
+namespace P = suvel::ParameterIndex;
 
 // Everything around the delay switched to its plainest, so its repeats stand alone in the
 // engine's output: only the repeats are heard (mix 100), no dither, no limiter.
 ParameterSnapshot plainDelay()
 {
     auto p = suvel::defaultParameterValues();
-    const auto set = [&p] (const char* id, float value)
-    {
-        const int index = suvel::indexOfParameter (id);
-        ASSERT_GE (index, 0) << id;
-        p[(size_t) index] = value;
-    };
+    const auto set = [&p] (int index, float value) { p[(size_t) index] = value; };
 
-    set ("gate.enabled", 0.0f);
-    set ("amp.enabled", 0.0f);
-    set ("cab.enabled", 0.0f);
-    set ("chorus.enabled", 0.0f);
-    set ("mod.enabled", 0.0f);
-    set ("reverb.enabled", 0.0f);
-    set ("output.limiter", 0.0f);
-    set ("output.dither", 0.0f);
-    set ("delay.enabled", 1.0f);
-    set ("delay.mix", 100.0f);
-    set ("delay.feedback", 0.0f);
-    set ("delay.sync", 0.0f);
-    set ("delay.time", 100.0f);
-    set ("delay.duck", 0.0f);
+    set (P::gateEnabled, 0.0f);
+    set (P::ampEnabled, 0.0f);
+    set (P::cabEnabled, 0.0f);
+    set (P::chorusEnabled, 0.0f);
+    set (P::modEnabled, 0.0f);
+    set (P::reverbEnabled, 0.0f);
+    set (P::outputLimiter, 0.0f);
+    set (P::outputDither, 0.0f);
+    set (P::delayEnabled, 1.0f);
+    set (P::delayMix, 100.0f);
+    set (P::delayFeedback, 0.0f);
+    set (P::delaySync, 0.0f);
+    set (P::delayTime, 100.0f);
+    set (P::delayDuck, 0.0f);
     return p;
 }
 
-void setValue (ParameterSnapshot& p, const char* id, float value)
+void setValue (ParameterSnapshot& p, int index, float value)
 {
-    p[(size_t) suvel::indexOfParameter (id)] = value;
+    p[(size_t) index] = value;
 }
 
 void render (SoundEngine& engine, std::vector<float>& left, std::vector<float>& right, const ParameterSnapshot& p,
@@ -74,10 +70,10 @@ TEST_P (SoundEngineDelay, RepeatArrivesAfterTheTimeAndTheLatency)
 {
     const auto c = GetParam();
     auto p = plainDelay();
-    setValue (p, "delay.sync", c.sync);
-    setValue (p, "delay.time", c.time);
-    setValue (p, "tempo.bpm", c.bpm);
-    setValue (p, "delay.division", c.division);
+    setValue (p, P::delaySync, c.sync);
+    setValue (p, P::delayTime, c.time);
+    setValue (p, P::tempoBpm, c.bpm);
+    setValue (p, P::delayDivision, c.division);
 
     auto engine = std::make_unique<SoundEngine>();
     engine->prepare (48000.0);
@@ -101,8 +97,8 @@ TEST (SoundEngineDelayBypass, ReleasingTheBypassBringsNoOldRepeats)
     for (bool bypassInBetween : { false, true })
     {
         auto p = plainDelay();
-        setValue (p, "delay.feedback", 70.0f);
-        setValue (p, "delay.mix", 50.0f);
+        setValue (p, P::delayFeedback, 70.0f);
+        setValue (p, P::delayMix, 50.0f);
         auto engine = std::make_unique<SoundEngine>();
         engine->prepare (48000.0);
 
@@ -214,7 +210,7 @@ struct TimeStepCase
     const char* what;
     int period;               // samples: 64 (750 Hz) puts the two taps a quarter period apart
     bool synced;
-    float fromValue, toValue; // "delay.time" in ms, or with sync "tempo.bpm" at "1/8D"
+    float fromValue, toValue; // P::delayTime in ms, or with sync P::tempoBpm at "1/8D"
     double expectedDipDb;     // the middle of one linear crossfade of the two taps
 };
 
@@ -226,11 +222,11 @@ TEST_P (SoundEngineDelayTimeStep, OneFiftyMillisecondCrossfadeWithoutPitchChange
 {
     const auto c = GetParam();
     auto before = plainDelay();
-    setValue (before, "delay.sync", c.synced ? 1.0f : 0.0f);
-    setValue (before, "delay.division", 7.0f);
-    setValue (before, c.synced ? "tempo.bpm" : "delay.time", c.fromValue);
+    setValue (before, P::delaySync, c.synced ? 1.0f : 0.0f);
+    setValue (before, P::delayDivision, 7.0f);
+    setValue (before, c.synced ? P::tempoBpm : P::delayTime, c.fromValue);
     auto after = before;
-    setValue (after, c.synced ? "tempo.bpm" : "delay.time", c.toValue);
+    setValue (after, c.synced ? P::tempoBpm : P::delayTime, c.toValue);
 
     const int changeAt = 480 * 60, length = changeAt + 48000, fadeLength = 2400;
     const auto run = renderTimeChange (before, after, c.period, changeAt, length);

@@ -18,19 +18,18 @@ using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
 
 constexpr double rate = 48000.0;
+namespace P = suvel::ParameterIndex;
 
 struct LateStagesFixture : public ::testing::Test
 {
     LateStagesFixture()
     {
         engine->prepare (rate);
-        set ("output.dither", 0.0f);
+        set (P::outputDither, 0.0f);
     }
 
-    void set (const char* id, float value)
+    void set (int index, float value)
     {
-        const int index = suvel::indexOfParameter (id);
-        ASSERT_GE (index, 0) << id;
         parameters[(size_t) index] = value;
     }
 
@@ -59,11 +58,11 @@ struct LateStagesFixture : public ::testing::Test
 
 TEST_F (LateStagesFixture, LimiterHoldsTheCeilingOnALoudInput)
 {
-    set ("input.trim", 24.0f);
-    set ("output.level", 12.0f);
-    set ("output.limiter", 1.0f);
-    set ("output.ceiling", -1.0f);
-    set ("reverb.enabled", 1.0f);
+    set (P::inputTrim, 24.0f);
+    set (P::outputLevel, 12.0f);
+    set (P::outputLimiter, 1.0f);
+    set (P::outputCeiling, -1.0f);
+    set (P::reverbEnabled, 1.0f);
     auto left = noise (48000, 1.0f, 1), right = noise (48000, 1.0f, 2);
     render (left, right);
     const float ceiling = std::pow (10.0f, -0.05f); // 0.89125
@@ -76,12 +75,12 @@ TEST_F (LateStagesFixture, LimiterHoldsTheCeilingOnALoudInput)
 
 TEST_F (LateStagesFixture, ZeroOutputMixGivesTheRawInputLateAndLevelled)
 {
-    set ("output.mix", 0.0f);
-    set ("output.level", -6.0f);
-    set ("output.limiter", 0.0f);
-    set ("reverb.enabled", 1.0f);
-    set ("reverb.mix", 100.0f);
-    set ("input.trim", 12.0f);
+    set (P::outputMix, 0.0f);
+    set (P::outputLevel, -6.0f);
+    set (P::outputLimiter, 0.0f);
+    set (P::reverbEnabled, 1.0f);
+    set (P::reverbMix, 100.0f);
+    set (P::inputTrim, 12.0f);
     const auto inLeft = noise (6000, 0.5f, 3), inRight = noise (6000, 0.5f, 4);
     auto left = inLeft, right = inRight;
     render (left, right);
@@ -96,31 +95,31 @@ TEST_F (LateStagesFixture, ZeroOutputMixGivesTheRawInputLateAndLevelled)
 
 TEST_F (LateStagesFixture, MonoDualMonoAndZeroWidthGiveEqualSides)
 {
-    struct Case { const char* id; float value; };
-    for (auto c : { Case { "output.mono", 1.0f }, Case { "output.routing", 1.0f }, Case { "output.width", 0.0f } })
+    struct Case { int index; float value; };
+    for (auto c : { Case { P::outputMono, 1.0f }, Case { P::outputRouting, 1.0f }, Case { P::outputWidth, 0.0f } })
     {
         // Dither off: each side draws its own noise.
         parameters = suvel::defaultParameterValues();
-        set ("output.dither", 0.0f);
-        set ("reverb.enabled", 1.0f);
-        set ("mod.motion", 100.0f);
-        set (c.id, c.value);
+        set (P::outputDither, 0.0f);
+        set (P::reverbEnabled, 1.0f);
+        set (P::modMotion, 100.0f);
+        set (c.index, c.value);
         engine->prepare (rate);
         auto left = noise (4000, 0.5f, 5), right = noise (4000, 0.5f, 6);
         render (left, right);
-        EXPECT_EQ (left, right) << c.id;
+        EXPECT_EQ (left, right) << c.index;
     }
 }
 
 TEST_F (LateStagesFixture, ShimmerAddsNothingWhileTheReverbIsOff)
 {
-    set ("reverb.enabled", 0.0f);
-    set ("reverb.mix", 60.0f);
+    set (P::reverbEnabled, 0.0f);
+    set (P::reverbMix, 60.0f);
     auto plainLeft = noise (20000, 0.5f, 7), plainRight = noise (20000, 0.5f, 8);
     auto left = plainLeft, right = plainRight;
     render (plainLeft, plainRight);
 
-    set ("mod.shimmer", 100.0f);
+    set (P::modShimmer, 100.0f);
     auto shimmering = std::make_unique<SoundEngine>();
     shimmering->prepare (rate);
     render (left, right, *shimmering);
@@ -130,8 +129,8 @@ TEST_F (LateStagesFixture, ShimmerAddsNothingWhileTheReverbIsOff)
 
 TEST_F (LateStagesFixture, SixteenBitDitherLeavesWholeSteps)
 {
-    set ("output.dither", 1.0f);
-    set ("reverb.enabled", 1.0f);
+    set (P::outputDither, 1.0f);
+    set (P::reverbEnabled, 1.0f);
     auto left = noise (10000, 0.7f, 9), right = noise (10000, 0.7f, 10);
     render (left, right);
     for (size_t i = 0; i < left.size(); ++i)
@@ -144,10 +143,10 @@ TEST_F (LateStagesFixture, SixteenBitDitherLeavesWholeSteps)
 
 TEST_F (LateStagesFixture, FullBypassSilencesTheReverbTail)
 {
-    set ("reverb.enabled", 1.0f);
-    set ("reverb.mix", 100.0f);
-    set ("reverb.decay", 12.0f);
-    set ("output.limiter", 0.0f);
+    set (P::reverbEnabled, 1.0f);
+    set (P::reverbMix, 100.0f);
+    set (P::reverbDecay, 12.0f);
+    set (P::outputLimiter, 0.0f);
     auto left = noise (24000, 0.5f, 11), right = noise (24000, 0.5f, 12);
     render (left, right);
 
@@ -165,9 +164,9 @@ TEST_F (LateStagesFixture, FullBypassSilencesTheReverbTail)
 
 TEST_F (LateStagesFixture, ReverbTailOutlivesTheInputWithoutTheBypass)
 {
-    set ("reverb.enabled", 1.0f);
-    set ("reverb.mix", 100.0f);
-    set ("reverb.decay", 4.0f);
+    set (P::reverbEnabled, 1.0f);
+    set (P::reverbMix, 100.0f);
+    set (P::reverbDecay, 4.0f);
     auto left = noise (24000, 0.5f, 13), right = noise (24000, 0.5f, 14);
     render (left, right);
     std::vector<float> afterLeft (24000, 0.0f), afterRight (24000, 0.0f);

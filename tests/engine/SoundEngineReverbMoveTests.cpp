@@ -15,6 +15,7 @@ namespace
 
 using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
+namespace P = suvel::ParameterIndex;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 480;
@@ -23,20 +24,20 @@ constexpr int blockSize = 480;
 ParameterSnapshot reverbOnly()
 {
     auto p = suvel::defaultParameterValues();
-    const auto set = [&p] (const char* id, float value) { p[(size_t) suvel::indexOfParameter (id)] = value; };
-    set ("gate.enabled", 0.0f);
-    set ("amp.enabled", 0.0f);
-    set ("cab.enabled", 0.0f);
-    set ("chorus.enabled", 0.0f);
-    set ("mod.enabled", 0.0f);
-    set ("delay.enabled", 0.0f);
-    set ("output.limiter", 0.0f);
-    set ("output.dither", 0.0f);
-    set ("reverb.enabled", 1.0f);
-    set ("reverb.mix", 100.0f);
-    set ("reverb.duck", 0.0f);
-    set ("reverb.decay", 2.0f);
-    set ("mod.shimmer", 0.0f);
+    const auto set = [&p] (int index, float value) { p[(size_t) index] = value; };
+    set (P::gateEnabled, 0.0f);
+    set (P::ampEnabled, 0.0f);
+    set (P::cabEnabled, 0.0f);
+    set (P::chorusEnabled, 0.0f);
+    set (P::modEnabled, 0.0f);
+    set (P::delayEnabled, 0.0f);
+    set (P::outputLimiter, 0.0f);
+    set (P::outputDither, 0.0f);
+    set (P::reverbEnabled, 1.0f);
+    set (P::reverbMix, 100.0f);
+    set (P::reverbDuck, 0.0f);
+    set (P::reverbDecay, 2.0f);
+    set (P::modShimmer, 0.0f);
     return p;
 }
 

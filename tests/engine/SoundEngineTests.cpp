@@ -13,13 +13,7 @@ namespace
 
 using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
-
-int indexOf (const char* id)
-{
-    const int index = suvel::indexOfParameter (id);
-    EXPECT_GE (index, 0) << id;
-    return index;
-}
+namespace P = suvel::ParameterIndex;
 
 ParameterSnapshot defaults()
 {
@@ -106,7 +100,7 @@ TEST (SoundEngineTest, LongCallsAreSlicedAt512)
 {
     auto engine = preparedEngine (48000.0);
     auto p = defaults();
-    const int gain = indexOf ("amp.gain");
+    const int gain = P::ampGain;
 
     std::vector<float> left (1000, 0.0f), right (1000, 0.0f);
     p[(size_t) gain] = 0.0f;
@@ -126,8 +120,8 @@ TEST (SoundEngineTest, LongCallsAreSlicedAt512)
 TEST (SoundEngineTest, FirstSliceAfterResetAdoptsTheTargets)
 {
     auto engine = preparedEngine (48000.0);
-    const int gain = indexOf ("amp.gain");
-    const int decay = indexOf ("reverb.decay");
+    const int gain = P::ampGain;
+    const int decay = P::reverbDecay;
 
     auto first = defaults();
     first[(size_t) gain] = 9.0f;
@@ -158,7 +152,7 @@ TEST (SoundEngineTest, SmoothingReachesOneMinusInverseEAfter30Milliseconds)
     {
         auto engine = preparedEngine (48000.0);
         auto p = defaults();
-        const int gain = indexOf ("amp.gain");
+        const int gain = P::ampGain;
         std::vector<float> left (1440, 0.0f), right (1440, 0.0f);
 
         p[(size_t) gain] = 0.0f;
@@ -180,9 +174,9 @@ TEST (SoundEngineTest, DiscreteIdsUseTheTargetAndLevelsRampAsGains)
 {
     auto engine = preparedEngine (48000.0);
     auto p = defaults();
-    const int type = indexOf ("reverb.type");
-    const int level = indexOf ("output.level");
-    const int mix = indexOf ("output.mix");
+    const int type = P::reverbType;
+    const int level = P::outputLevel;
+    const int mix = P::outputMix;
 
     p[(size_t) type] = 0.0f;
     p[(size_t) level] = 0.0f;
@@ -254,10 +248,10 @@ TEST (SoundEngineTest, DryMixIsAsLateAsTheBypass)
 {
     auto engine = preparedEngine (48000.0);
     auto p = defaults();
-    p[(size_t) indexOf ("output.mix")] = 0.0f;
-    p[(size_t) indexOf ("output.level")] = 0.0f;
-    p[(size_t) indexOf ("output.dither")] = 0.0f;
-    p[(size_t) indexOf ("cab.enabled")] = 0.0f; // holds also while the output mix is not built
+    p[(size_t) P::outputMix] = 0.0f;
+    p[(size_t) P::outputLevel] = 0.0f;
+    p[(size_t) P::outputDither] = 0.0f;
+    p[(size_t) P::cabEnabled] = 0.0f; // holds also while the output mix is not built
     const int latency = engine->maxLatency + engine->lookahead;
     auto inL = testSignal (3000, 0), inR = testSignal (3000, 1);
     auto left = inL, right = inR;
@@ -266,7 +260,7 @@ TEST (SoundEngineTest, DryMixIsAsLateAsTheBypass)
     // the output whatever the mix says.
     auto wetLeft = inL, wetRight = inR;
     auto wet = p;
-    wet[(size_t) indexOf ("output.mix")] = 100.0f;
+    wet[(size_t) P::outputMix] = 100.0f;
     render (*preparedEngine (48000.0), wetLeft, wetRight, 333, wet, false);
     render (*engine, left, right, 333, p, false);
 
@@ -307,7 +301,7 @@ TEST (SoundEngineTest, SilenceStaysSilentAndNonFiniteBurstsStayContained)
 {
     auto engine = preparedEngine (48000.0);
     auto p = defaults();
-    p[(size_t) indexOf ("output.dither")] = 0.0f;
+    p[(size_t) P::outputDither] = 0.0f;
 
     std::vector<float> left (4096, 0.0f), right (4096, 0.0f);
     render (*engine, left, right, 512, p, false);

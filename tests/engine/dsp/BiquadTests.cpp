@@ -13,7 +13,7 @@ constexpr double pi = 3.14159265358979323846;
 // projecting the settled output onto sine and cosine over whole periods.
 double measuredGainDb (suvel::Biquad filter, double sampleRate, double frequency)
 {
-    filter.clear();
+    filter.reset();
     const int settle = (int) (sampleRate * 0.5);
     const int periods = std::max (4, (int) (frequency * 0.25));
     const int count = (int) std::round (periods * sampleRate / frequency);

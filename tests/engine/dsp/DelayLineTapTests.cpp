@@ -9,7 +9,7 @@ namespace
 {
 
 // A prepared tap reads what read (delay) reads, on a line that is filling, full, wrapping or
-// freshly cleared, for whole, fractional, tiny and out-of-range delays.
+// freshly reset, for whole, fractional, tiny and out-of-range delays.
 TEST (DelayLineTap, ReadsAsTheFractionalRead)
 {
     suvel::DelayLine line;
@@ -22,7 +22,7 @@ TEST (DelayLineTap, ReadsAsTheFractionalRead)
     for (int written = 0; written < 300; ++written)
     {
         if (written == 150)
-            line.clear(); // the old contents must read as silence again
+            line.reset(); // the old contents must read as silence again
 
         for (double d : delays)
         {

@@ -52,7 +52,7 @@ TEST (DelayLineTest, FractionalReadReproducesCubics)
     }
 }
 
-TEST (DelayLineTest, ClearedLineReadsSilence)
+TEST (DelayLineTest, ResetLineReadsSilence)
 {
     suvel::DelayLine line;
     line.setSize (32);
@@ -60,12 +60,12 @@ TEST (DelayLineTest, ClearedLineReadsSilence)
     for (int k = 0; k < 100; ++k)
         line.write (1.0f + (float) k);
 
-    line.clear();
+    line.reset();
 
     for (double d = 0.0; d <= 40.0; d += 0.25)
         EXPECT_EQ (line.read (d), 0.0f) << d;
 
-    // Only what is written after the clear is heard; older slots stay silent.
+    // Only what is written after the reset is heard; older slots stay silent.
     line.write (5.0f);
     EXPECT_EQ (line.read (0.0), 5.0f);
     EXPECT_EQ (line.read (1.0), 0.0f);

@@ -101,7 +101,7 @@ TEST_F (ProcessorAudioTest, ReportsTheEngineAlignmentPlusTheLimiterLookahead)
         int expectedMax = 0;
         for (int i = 0; i < suvel::SoundEngine::numAmplifierStages; ++i)
         {
-            const double latency = engine.amplifierStageLatency[i];
+            const double latency = engine.getAmplifierStageLatency (i);
             if (latency != 0.0)
             {
                 juce::dsp::Oversampling<float> oversampler (2, (size_t) i, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);

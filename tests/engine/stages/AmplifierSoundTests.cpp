@@ -19,13 +19,13 @@ std::vector<float> settledOutput (const Amplifier::Settings& settings, const std
 {
     Amplifier amp;
     amp.prepare (rate);
-    std::vector<float> left (input.size()), right (input.size());
+    auto left = input, right = input;
 
     for (size_t start = 0; start < input.size(); start += 512)
     {
         const int n = (int) std::min<size_t> (512, input.size() - start);
-        amp.process (input.data() + start, input.data() + start, input.data() + start, input.data() + start,
-                     left.data() + start, right.data() + start, n, settings);
+        amp.setup (settings);
+        amp.process ({ left.data() + start, right.data() + start, n });
     }
 
     return { left.begin() + 24000, left.end() };
@@ -34,9 +34,9 @@ std::vector<float> settledOutput (const Amplifier::Settings& settings, const std
 Amplifier::Settings voicing (float channel, float gain)
 {
     Amplifier::Settings s;
-    s.channelStart = s.channelEnd = channel;
-    s.gainStart = s.gainEnd = gain;
-    s.masterDbStart = s.masterDbEnd = -6.0f;
+    s.channel = suvel::SliceRamp::constant (channel);
+    s.gain = suvel::SliceRamp::constant (gain);
+    s.masterDb = suvel::SliceRamp::constant (-6.0f);
     return s;
 }
 
@@ -55,7 +55,7 @@ TEST (AmplifierSoundTest, CleanAtLowGainKeepsASineClean)
 TEST (AmplifierSoundTest, DriveAtHighGainSaturatesHardAndStaysBounded)
 {
     auto settings = voicing (1.0f, 10.0f);
-    settings.masterDbStart = settings.masterDbEnd = 6.0f;
+    settings.masterDb = suvel::SliceRamp::constant (6.0f);
     const auto out = settledOutput (settings, t::makeSine (testTone, rate, 24000 + stretch, 0.1f));
     const double thd = t::totalHarmonicDistortion (out.data(), stretch, testTone, rate);
     EXPECT_GT (thd, 0.3) << thd;

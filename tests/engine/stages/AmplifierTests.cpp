@@ -1,5 +1,4 @@
 #include "engine/stages/Amplifier.h"
-#include "engine/dsp/DelayLine.h"
 #include "DspMeasure.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +15,18 @@ namespace t = suvel::test;
 
 constexpr double rate = 48000.0;
 
-/** Runs a mono signal (fed to both channels) through the amplifier in slices, with the dry side
-    delayed by the amplifier's latency as the engine does it; returns the left output, after checking
-    that the right one is the same. */
+/** Runs a mono signal (fed to both channels) through the amplifier in slices; returns the left output,
+    after checking that the right one is the same. */
 std::vector<float> run (Amplifier& amp, const Amplifier::Settings& settings, const std::vector<float>& input,
                         int sliceSize = 512)
 {
-    std::vector<float> dry (input.size()), left (input.size()), right (input.size());
-    suvel::DelayLine line;
-    line.setSize (amp.getLatency() + 16);
-
-    for (size_t i = 0; i < input.size(); ++i)
-    {
-        line.write (input[i]);
-        dry[i] = line.readInteger (amp.getLatency());
-    }
+    auto left = input, right = input;
 
     for (size_t start = 0; start < input.size(); start += (size_t) sliceSize)
     {
         const int n = (int) std::min<size_t> ((size_t) sliceSize, input.size() - start);
-        amp.process (input.data() + start, input.data() + start, dry.data() + start, dry.data() + start,
-                     left.data() + start, right.data() + start, n, settings);
+        amp.setup (settings);
+        amp.process ({ left.data() + start, right.data() + start, n });
     }
 
     for (size_t i = 0; i < input.size(); ++i)
@@ -67,7 +57,7 @@ TEST_F (AmplifierTest, EveryStageIsAlignedToOneLatency)
 
     // A 1 kHz tone comes out in the same phase from every stage: one sample of skew would already
     // leave a difference of 13 % of the amplitude.
-    settings.gainStart = settings.gainEnd = 0.0f;
+    settings.gain = suvel::SliceRamp::constant (0.0f);
     const auto input = t::makeSine (1000.0, rate, 9600, 0.05f);
     std::vector<float> outputs[Amplifier::numStages];
 
@@ -97,9 +87,8 @@ TEST_F (AmplifierTest, SwitchingStagesCrossfadesOver100Milliseconds)
 {
     const int latency = amp.getLatency();
     const std::vector<float> slice (48, 0.1f);
-    std::vector<float> out (48);
     settings.oversampling = 1;
-    amp.process (slice.data(), slice.data(), slice.data(), slice.data(), out.data(), out.data(), 48, settings);
+    run (amp, settings, slice);
     ASSERT_EQ (amp.getStageGain (1), 1.0f);
     EXPECT_FALSE (amp.didStageRun (3));
 
@@ -108,7 +97,7 @@ TEST_F (AmplifierTest, SwitchingStagesCrossfadesOver100Milliseconds)
     for (int k = 1; k <= 110; ++k)
     {
         const bool fadingOutBefore = amp.getStageGain (1) > 0.0f;
-        amp.process (slice.data(), slice.data(), slice.data(), slice.data(), out.data(), out.data(), 48, settings);
+        run (amp, settings, slice);
         const float expected = std::min (1.0f, (float) k * 48.0f / 4800.0f);
         EXPECT_NEAR (amp.getStageGain (3), expected, 1.0e-4f) << "slice " << k;
         EXPECT_NEAR (amp.getStageGain (1), 1.0f - expected, 1.0e-4f) << "slice " << k;
@@ -127,10 +116,9 @@ TEST_F (AmplifierTest, SwitchingStagesCrossfadesOver100Milliseconds)
 TEST_F (AmplifierTest, ResetSelectsTheStageWithoutAFade)
 {
     const std::vector<float> slice (64, 0.0f);
-    std::vector<float> out (64);
     settings.oversampling = 2;
     amp.reset();
-    amp.process (slice.data(), slice.data(), slice.data(), slice.data(), out.data(), out.data(), 64, settings);
+    run (amp, settings, slice);
     EXPECT_EQ (amp.getStageGain (2), 1.0f);
     EXPECT_TRUE (amp.didStageRun (2));
     EXPECT_FALSE (amp.didStageRun (1));
@@ -138,11 +126,11 @@ TEST_F (AmplifierTest, ResetSelectsTheStageWithoutAFade)
 
 TEST_F (AmplifierTest, DisabledAmplifierGivesTheInputDelayedExactly)
 {
-    settings.enabledStart = settings.enabledEnd = 0.0f;
-    settings.levelGainStart = settings.levelGainEnd = 4.0f;
-    settings.blendStart = settings.blendEnd = 50.0f;
-    settings.channelStart = settings.channelEnd = 1.0f;
-    settings.gainStart = settings.gainEnd = 10.0f;
+    settings.enabled = suvel::SliceRamp::constant (0.0f);
+    settings.levelGain = suvel::SliceRamp::constant (4.0f);
+    settings.blend = suvel::SliceRamp::constant (50.0f);
+    settings.channel = suvel::SliceRamp::constant (1.0f);
+    settings.gain = suvel::SliceRamp::constant (10.0f);
     const int latency = amp.getLatency();
     const auto input = t::makeSine (330.0, rate, 3000, 0.7f);
     const auto out = run (amp, settings, input, 300);
@@ -153,9 +141,9 @@ TEST_F (AmplifierTest, DisabledAmplifierGivesTheInputDelayedExactly)
 
 TEST_F (AmplifierTest, ZeroBlendGivesTheLevelledDelayedInput)
 {
-    settings.blendStart = settings.blendEnd = 0.0f;
-    settings.levelGainStart = settings.levelGainEnd = 0.5f;
-    settings.gainStart = settings.gainEnd = 10.0f;
+    settings.blend = suvel::SliceRamp::constant (0.0f);
+    settings.levelGain = suvel::SliceRamp::constant (0.5f);
+    settings.gain = suvel::SliceRamp::constant (10.0f);
     const int latency = amp.getLatency();
     const auto input = t::makeSine (330.0, rate, 3000, 0.7f);
     const auto out = run (amp, settings, input);
@@ -173,9 +161,9 @@ TEST_F (AmplifierTest, SilenceGivesExactSilenceInEveryStageAndVoicing)
         for (float channel : { 0.0f, 0.4f, 1.0f })
         {
             settings.oversampling = s;
-            settings.channelStart = settings.channelEnd = channel;
-            settings.gainStart = settings.gainEnd = 10.0f;
-            settings.masterDbStart = settings.masterDbEnd = 6.0f;
+            settings.channel = suvel::SliceRamp::constant (channel);
+            settings.gain = suvel::SliceRamp::constant (10.0f);
+            settings.masterDb = suvel::SliceRamp::constant (6.0f);
             amp.reset();
 
             for (float x : run (amp, settings, silence))
@@ -196,8 +184,8 @@ TEST (AmplifierSettingsTest, GainAndToneControlsMapToTheirRanges)
     for (const auto& c : cases)
     {
         Amplifier::Settings settings;
-        settings.gainStart = settings.gainEnd = c.gain;
-        settings.masterDbStart = settings.masterDbEnd = c.master;
+        settings.gain = suvel::SliceRamp::constant (c.gain);
+        settings.masterDb = suvel::SliceRamp::constant (c.master);
         settings.bass = settings.middle = settings.treble = settings.presence = c.tone;
         const auto s = Amplifier::makeSliceSettings (settings);
         auto db = [] (float gain) { return 20.0 * std::log10 ((double) gain); };
@@ -223,13 +211,11 @@ TEST_F (AmplifierTest, VoicingsRunOnlyWhileTheyAreHeard)
         { 1.0e-30f, 1.0e-30f, true, false },
     };
     const auto input = t::makeSine (220.0, rate, 512, 0.3f);
-    std::vector<float> out (512);
 
     for (const auto& c : cases)
     {
-        settings.channelStart = c.start;
-        settings.channelEnd = c.end;
-        amp.process (input.data(), input.data(), input.data(), input.data(), out.data(), out.data(), 512, settings);
+        settings.channel = { c.start, c.end };
+        run (amp, settings, input);
         EXPECT_EQ (amp.getStage (1).didVoicingRun (suvel::AmpStage::clean), c.clean) << c.start << " " << c.end;
         EXPECT_EQ (amp.getStage (1).didVoicingRun (suvel::AmpStage::drive), c.drive) << c.start << " " << c.end;
     }
@@ -237,7 +223,7 @@ TEST_F (AmplifierTest, VoicingsRunOnlyWhileTheyAreHeard)
 
 TEST_F (AmplifierTest, NonFiniteInputIsSilencedAndTheStateStaysClean)
 {
-    settings.channelStart = settings.channelEnd = 1.0f;
+    settings.channel = suvel::SliceRamp::constant (1.0f);
     const auto input = t::makeSine (440.0, rate, 4096, 0.5f);
     auto poisoned = input, zeroed = input;
     poisoned[700] = std::numeric_limits<float>::quiet_NaN();
@@ -265,8 +251,8 @@ TEST_F (AmplifierTest, LoudInputStaysFiniteAndBounded)
     for (auto& x : noise)
         x = (random.nextFloat() * 2.0f - 1.0f) * 8.0f;
 
-    settings.gainStart = settings.gainEnd = 10.0f;
-    settings.masterDbStart = settings.masterDbEnd = 6.0f;
+    settings.gain = suvel::SliceRamp::constant (10.0f);
+    settings.masterDb = suvel::SliceRamp::constant (6.0f);
     settings.bass = settings.middle = settings.treble = settings.presence = 10.0f;
 
     for (int s = 0; s < Amplifier::numStages; ++s)
@@ -274,7 +260,7 @@ TEST_F (AmplifierTest, LoudInputStaysFiniteAndBounded)
         for (float channel : { 0.0f, 1.0f })
         {
             settings.oversampling = s;
-            settings.channelStart = settings.channelEnd = channel;
+            settings.channel = suvel::SliceRamp::constant (channel);
             amp.reset();
 
             for (float x : run (amp, settings, noise))
@@ -294,7 +280,7 @@ TEST (AmplifierRatesTest, EveryStageWorksAtTheEdgesOfTheRateRange)
         Amplifier amp;
         amp.prepare (sampleRate);
         Amplifier::Settings settings;
-        settings.gainStart = settings.gainEnd = 0.0f;
+        settings.gain = suvel::SliceRamp::constant (0.0f);
         const auto input = t::makeSine (1000.0, sampleRate, (int) sampleRate / 2, 0.05f);
         double firstAmplitude = 0.0;
 

@@ -45,18 +45,20 @@ struct CabinetRun
 };
 
 // Runs a freshly prepared cabinet over the signal in slices of 512, as the engine does.
-StereoSignal runCabinet (const CabinetSettings& settings, const StereoSignal& in, CabinetRun run = {})
+StereoSignal runCabinet (CabinetStage::Settings settings, const StereoSignal& in, CabinetRun run = {})
 {
     CabinetStage stage;
     stage.prepare (testRate);
     StereoSignal out = in;
     const int n = (int) in.left.size();
+    settings.mix = SliceRamp::constant (run.mix);
+    settings.enabled = SliceRamp::constant (run.enabled);
+    settings.levelGain = SliceRamp::constant (run.levelGain);
 
     for (int start = 0; start < n; start += 512)
     {
         stage.setup (settings);
-        for (int i = start; i < std::min (n, start + 512); ++i)
-            stage.process (out.left[(size_t) i], out.right[(size_t) i], run.mix, run.enabled, run.levelGain);
+        stage.process ({ out.left.data() + start, out.right.data() + start, std::min (512, n - start) });
     }
     return out;
 }
@@ -162,10 +164,10 @@ TEST (CabinetStage, RoomStartsAtTheFirstReflectionOfEachSize)
 
     for (int size = 0; size < 3; ++size)
     {
-        CabinetSettings dry;
+        CabinetStage::Settings dry;
         dry.room = 0.0f;
         dry.roomSize = (float) size;
-        CabinetSettings wet = dry;
+        CabinetStage::Settings wet = dry;
         wet.room = 100.0f;
 
         const auto a = runCabinet (dry, impulse);
@@ -195,14 +197,14 @@ TEST (CabinetStage, MicBalanceEndsIsolateEachMicrophone)
     struct Case { float balance; bool mic1Heard; };
     for (auto c : { Case { 0.0f, true }, Case { 100.0f, false } })
     {
-        CabinetSettings base;
+        CabinetStage::Settings base;
         base.micBalance = c.balance;
         base.mic1 = 0.0f; base.position1 = 20.0f;
         base.mic2 = 1.0f; base.position2 = 70.0f;
 
-        CabinetSettings otherMic1 = base;
+        CabinetStage::Settings otherMic1 = base;
         otherMic1.mic1 = 2.0f; otherMic1.position1 = 90.0f;
-        CabinetSettings otherMic2 = base;
+        CabinetStage::Settings otherMic2 = base;
         otherMic2.mic2 = 2.0f; otherMic2.position2 = 0.0f;
 
         const auto reference = runCabinet (base, noise);
@@ -216,12 +218,12 @@ TEST (CabinetStage, EquivalentSettingsSoundTheSame)
 {
     const auto with = [] (auto change)
     {
-        CabinetSettings s;
+        CabinetStage::Settings s;
         change (s);
         return s;
     };
 
-    struct Case { const char* what; CabinetSettings a, b; bool same; };
+    struct Case { const char* what; CabinetStage::Settings a, b; bool same; };
     const Case cases[] {
         { "room 0 adds nothing whatever the size", with ([] (auto& s) { s.room = 0.0f; s.roomSize = 0.0f; }),
           with ([] (auto& s) { s.room = 0.0f; s.roomSize = 2.0f; }), true },
@@ -238,7 +240,7 @@ TEST (CabinetStage, EquivalentSettingsSoundTheSame)
 TEST (CabinetStage, SwitchedOffPassesTheAmplifierExactly)
 {
     const auto noise = makeNoise (4096, 0.8f, 3);
-    CabinetSettings s;
+    CabinetStage::Settings s;
     s.room = 100.0f;
     const auto out = runCabinet (s, noise, { 60.0f, 0.0f, 3.0f });
     EXPECT_TRUE (identical (out, noise));
@@ -247,7 +249,7 @@ TEST (CabinetStage, SwitchedOffPassesTheAmplifierExactly)
 TEST (CabinetStage, MixZeroGivesTheAmplifierTimesTheLevel)
 {
     const auto noise = makeNoise (4096, 0.8f, 5);
-    const auto out = runCabinet (CabinetSettings(), noise, { 0.0f, 1.0f, 2.0f });
+    const auto out = runCabinet (CabinetStage::Settings(), noise, { 0.0f, 1.0f, 2.0f });
     for (size_t i = 0; i < noise.left.size(); ++i)
     {
         ASSERT_EQ (out.left[i], 2.0f * noise.left[i]);
@@ -258,7 +260,7 @@ TEST (CabinetStage, MixZeroGivesTheAmplifierTimesTheLevel)
 // Sine gain of microphone 1 alone, the room and the cuts out of the way.
 double micOneGainDb (float position, double frequency)
 {
-    CabinetSettings s;
+    CabinetStage::Settings s;
     s.micBalance = 0.0f;
     s.room = 0.0f;
     s.lowCut = 20.0f;

@@ -13,23 +13,21 @@ namespace
 constexpr double testRate = 48000.0;
 
 // Runs a freshly prepared chorus on the same mono signal in both channels, slices of 512.
-void runChorus (const ChorusSettings& settings, const std::vector<float>& in, std::vector<float>& left,
+void runChorus (ChorusStage::Settings settings, const std::vector<float>& in, std::vector<float>& left,
                 std::vector<float>& right, float mix = 100.0f, float enabled = 1.0f)
 {
     ChorusStage stage;
     stage.prepare (testRate);
     const int n = (int) in.size();
-    left.assign (in.size(), 0.0f);
-    right.assign (in.size(), 0.0f);
+    left = in;
+    right = in;
+    settings.mix = SliceRamp::constant (mix);
+    settings.enabled = SliceRamp::constant (enabled);
 
     for (int start = 0; start < n; start += 512)
     {
         stage.setup (settings);
-        for (int i = start; i < std::min (n, start + 512); ++i)
-        {
-            left[(size_t) i] = right[(size_t) i] = in[(size_t) i];
-            stage.process (left[(size_t) i], right[(size_t) i], mix, enabled);
-        }
+        stage.process ({ left.data() + start, right.data() + start, std::min (512, n - start) });
     }
 }
 
@@ -49,7 +47,7 @@ TEST (ChorusStage, DepthZeroIsAFixedTwelveMillisecondDelay)
     in[0] = 1.0f;
     in[9001] = 1.0f;
 
-    ChorusSettings s;
+    ChorusStage::Settings s;
     s.depth = 0.0f;
     s.rate = 3.0f;
     s.lowCut = 20.0f;
@@ -79,9 +77,11 @@ TEST (ChorusStage, SweepsPlusMinusSixMillisecondsWithTheRightChannelAhead)
 {
     ChorusStage stage;
     stage.prepare (testRate);
-    ChorusSettings s;
+    ChorusStage::Settings s;
     s.depth = 100.0f;
     s.rate = 2.0f;
+    s.mix = SliceRamp::constant (50.0f);
+    s.enabled = SliceRamp::constant (1.0f);
 
     EXPECT_NEAR (stage.getDelay (0), 576.0, 1.0e-9);
     double minimum = 1.0e9, maximum = 0.0;
@@ -97,7 +97,7 @@ TEST (ChorusStage, SweepsPlusMinusSixMillisecondsWithTheRightChannelAhead)
             minimum = std::min (minimum, stage.getDelay (0));
             maximum = std::max (maximum, stage.getDelay (0));
             float l = 0.0f, r = 0.0f;
-            stage.process (l, r, 50.0f, 1.0f);
+            stage.process ({ &l, &r, 1 });
         }
     }
 
@@ -117,7 +117,7 @@ TEST (ChorusStage, OffOrDryPassesTheInputExactly)
     for (auto c : { Case { 100.0f, 0.0f }, Case { 0.0f, 1.0f } })
     {
         std::vector<float> left, right;
-        runChorus (ChorusSettings(), in, left, right, c.mix, c.enabled);
+        runChorus (ChorusStage::Settings(), in, left, right, c.mix, c.enabled);
         EXPECT_EQ (left, in);
         EXPECT_EQ (right, in);
     }

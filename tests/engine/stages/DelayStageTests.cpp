@@ -12,9 +12,9 @@ namespace
 
 constexpr double testRate = 48000.0;
 
-DelaySettings openDelay()
+DelayStage::Settings openDelay()
 {
-    DelaySettings s;
+    DelayStage::Settings s;
     s.sync = 0.0f;
     s.time = 20.0f;
     s.feedback = 0.0f;
@@ -22,7 +22,8 @@ DelaySettings openDelay()
     s.highCut = 16000.0f;
     s.pingPong = 0.0f;
     s.duck = 0.0f;
-    s.enabled = 1.0f;
+    s.mix = SliceRamp::constant (100.0f);
+    s.enabled = SliceRamp::constant (1.0f);
     return s;
 }
 
@@ -33,26 +34,27 @@ struct Stereo
     explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
 };
 
-// Processes in slices of 512 with the settings the callback gives for each slice start.
+// Processes in slices of 512 with the settings the callback gives for each slice start, and the mix.
 template <typename SettingsAt>
-Stereo runDelay (DelayStage& stage, const Stereo& in, SettingsAt settingsAt, float mix = 100.0f, float enabled = 1.0f)
+Stereo runDelay (DelayStage& stage, const Stereo& in, SettingsAt settingsAt, float mix = 100.0f)
 {
     Stereo out = in;
     const size_t n = in.left.size();
     for (size_t start = 0; start < n; start += 512)
     {
-        stage.setup (settingsAt (start));
-        for (size_t i = start; i < std::min (n, start + 512); ++i)
-            stage.process (out.left[i], out.right[i], mix, enabled);
+        auto settings = settingsAt (start);
+        settings.mix = SliceRamp::constant (mix);
+        stage.setup (settings);
+        stage.process ({ out.left.data() + start, out.right.data() + start, (int) std::min<size_t> (512, n - start) });
     }
     return out;
 }
 
-Stereo runDelay (const DelaySettings& s, const Stereo& in, float mix = 100.0f, float enabled = 1.0f)
+Stereo runDelay (const DelayStage::Settings& s, const Stereo& in, float mix = 100.0f)
 {
     DelayStage stage;
     stage.prepare (testRate);
-    return runDelay (stage, in, [&s] (size_t) { return s; }, mix, enabled);
+    return runDelay (stage, in, [&s] (size_t) { return s; }, mix);
 }
 
 int firstNonZero (const std::vector<float>& x)
@@ -125,8 +127,7 @@ TEST (DelayStage, TimeChangeCrossfadesWithoutPitchGlide)
         s.time = start < changeAt ? 375.0f : 500.0f;
         stage.setup (s);
         fades.push_back (stage.getTimeFade());
-        for (size_t i = start; i < std::min (n, start + 512); ++i)
-            stage.process (out.left[i], out.right[i], 100.0f, 1.0f);
+        stage.process ({ out.left.data() + start, out.right.data() + start, (int) std::min<size_t> (512, n - start) });
     }
 
     EXPECT_DOUBLE_EQ (stage.getTimeCurrent(), 24000.0);
@@ -151,6 +152,7 @@ TEST (DelayStage, TimeChangesWaitForTheRunningFadeAndTinyOnesAreIgnored)
     stage.prepare (testRate);
     auto s = openDelay();
     s.time = 375.0f;
+    s.mix = SliceRamp::constant (50.0f);
     stage.setup (s);
     EXPECT_EQ (stage.getTimeFade(), 1.0f);
 
@@ -164,13 +166,13 @@ TEST (DelayStage, TimeChangesWaitForTheRunningFadeAndTinyOnesAreIgnored)
     EXPECT_DOUBLE_EQ (stage.getTimeCurrent(), 19200.0);
 
     float l = 0.0f, r = 0.0f;
-    stage.process (l, r, 50.0f, 1.0f);
+    stage.process ({ &l, &r, 1 });
     s.time = 450.0f; // arrives during the fade: waits
     stage.setup (s);
     EXPECT_DOUBLE_EQ (stage.getTimeCurrent(), 19200.0);
 
     for (int i = 0; i < 2400; ++i)
-        stage.process (l, r, 50.0f, 1.0f);
+        stage.process ({ &l, &r, 1 });
     stage.setup (s);
     EXPECT_DOUBLE_EQ (stage.getTimePrevious(), 19200.0);
     EXPECT_DOUBLE_EQ (stage.getTimeCurrent(), 21600.0);
@@ -269,7 +271,7 @@ TEST (DelayStage, HotRepeatsStayBoundedAndDie)
     for (size_t i = 0; i < 48000; ++i)
         in.left[i] = in.right[i] = (i / 24) % 2 == 0 ? 6.0f : -6.0f;
 
-    const auto out = runDelay (s, in, 50.0f, 1.0f);
+    const auto out = runDelay (s, in, 50.0f);
     for (size_t i = 0; i < out.left.size(); ++i)
     {
         ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i])) << i;
@@ -312,13 +314,13 @@ TEST (DelayStage, SwitchedOffKeepsTheTailButTakesNothingIn)
         auto on = s;
         Stereo first (512);
         first.left[0] = 1.0f;
-        runDelay (stage, first, [&on] (size_t) { return on; }, 50.0f, 1.0f);
+        runDelay (stage, first, [&on] (size_t) { return on; }, 50.0f);
 
         auto off = s;
-        off.enabled = 0.0f;
+        off.enabled = SliceRamp::constant (0.0f);
         Stereo second (9600);
         second.left[100] = noteWhileOff ? 1.0f : 0.0f;
-        return runDelay (stage, second, [&off] (size_t) { return off; }, 50.0f, 0.0f);
+        return runDelay (stage, second, [&off] (size_t) { return off; }, 50.0f);
     };
 
     const auto withNote = run (true);
@@ -344,24 +346,24 @@ TEST (DelayStage, RestsWhenSilentAndWakesLikeAFreshDelay)
     on.feedback = 60.0f;
     on.pingPong = 1.0f;
     auto off = on;
-    off.enabled = 0.0f;
+    off.enabled = SliceRamp::constant (0.0f);
 
     DelayStage used;
     used.prepare (testRate);
     Stereo note (4800);
     note.left[0] = 0.5f;
-    runDelay (used, note, [&on] (size_t) { return on; }, 50.0f, 1.0f);
+    runDelay (used, note, [&on] (size_t) { return on; }, 50.0f);
 
     int slicesUntilIdle = 0;
     for (; slicesUntilIdle < 2000 && ! used.isIdle(); ++slicesUntilIdle)
-        runDelay (used, Stereo (512), [&off] (size_t) { return off; }, 50.0f, 0.0f);
+        runDelay (used, Stereo (512), [&off] (size_t) { return off; }, 50.0f);
     EXPECT_TRUE (used.isIdle());
     EXPECT_GT (slicesUntilIdle, 10); // not before the repeats have died away
 
     DelayStage fresh;
     fresh.prepare (testRate);
-    const auto a = runDelay (used, note, [&on] (size_t) { return on; }, 50.0f, 1.0f);
-    const auto b = runDelay (fresh, note, [&on] (size_t) { return on; }, 50.0f, 1.0f);
+    const auto a = runDelay (used, note, [&on] (size_t) { return on; }, 50.0f);
+    const auto b = runDelay (fresh, note, [&on] (size_t) { return on; }, 50.0f);
     EXPECT_FALSE (used.isIdle());
     for (size_t i = 0; i < a.left.size(); ++i)
     {
@@ -370,7 +372,7 @@ TEST (DelayStage, RestsWhenSilentAndWakesLikeAFreshDelay)
     }
 }
 
-TEST (DelayStage, BypassKeepsInputOutAndClearTailSilences)
+TEST (DelayStage, BypassKeepsInputOutAndClearTailsSilences)
 {
     auto s = openDelay();
     s.time = 50.0f;
@@ -387,7 +389,7 @@ TEST (DelayStage, BypassKeepsInputOutAndClearTailSilences)
     Stereo note (512);
     note.left[0] = 1.0f;
     runDelay (stage, note, [&s] (size_t) { return s; });
-    stage.clearTail();
+    stage.clearTails();
     const auto after = runDelay (stage, Stereo (4800), [&s] (size_t) { return s; });
     EXPECT_EQ (firstNonZero (after.left), -1);
 }

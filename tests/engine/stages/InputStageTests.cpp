@@ -27,13 +27,13 @@ Stereo runStage (InputStage::Settings settings, const std::vector<float>& left, 
     InputStage local;
     InputStage& stage = stageOut != nullptr ? *stageOut : local;
     stage.prepare (rate);
-    Stereo out { std::vector<float> (left.size()), std::vector<float> (right.size()) };
+    Stereo out { left, right };
 
     for (size_t start = 0; start < left.size(); start += 512)
     {
         const int n = (int) std::min<size_t> (512, left.size() - start);
         stage.setup (settings);
-        stage.process (left.data() + start, right.data() + start, out.left.data() + start, out.right.data() + start, n);
+        stage.process ({ out.left.data() + start, out.right.data() + start, n });
     }
 
     return out;
@@ -42,7 +42,7 @@ Stereo runStage (InputStage::Settings settings, const std::vector<float>& left, 
 InputStage::Settings openSettings()
 {
     InputStage::Settings s;
-    s.gateEnabledStart = s.gateEnabledEnd = 0.0f;
+    s.gateEnabled = suvel::SliceRamp::constant (0.0f);
     return s;
 }
 
@@ -51,7 +51,7 @@ TEST (InputStageTest, LineModeIsTrimAndLowCutOnly)
     auto settings = openSettings();
     settings.lineMode = true;
     settings.impedanceMOhm = 0.1f; // would dull the top end in Instrument mode
-    settings.trimGainStart = settings.trimGainEnd = 2.0f;
+    settings.trimGain = suvel::SliceRamp::constant (2.0f);
     settings.lowCutHz = 150.0f;
     const auto input = t::makeSine (9000.0, rate, 4800, 0.25f);
     const auto out = runStage (settings, input, input);
@@ -131,18 +131,18 @@ TEST (InputStageTest, TrimRampsAcrossTheSlice)
     auto settings = openSettings();
     settings.lineMode = true;
     settings.lowCutHz = 20.0f;
-    settings.trimGainStart = 1.0f;
-    settings.trimGainEnd = 3.0f;
+    settings.trimGain = { 1.0f, 3.0f };
     InputStage stage;
     stage.prepare (rate);
     stage.setup (settings);
     // A Nyquist-rate square passes the 20 Hz low cut at unity, so the output shows the gain.
-    std::vector<float> in (400), out (400);
+    std::vector<float> in (400);
 
     for (size_t i = 0; i < in.size(); ++i)
         in[i] = (i % 2 == 0) ? 0.1f : -0.1f;
 
-    stage.process (in.data(), in.data(), out.data(), out.data(), 400);
+    auto out = in, right = in;
+    stage.process ({ out.data(), right.data(), 400 });
     EXPECT_NEAR (std::abs (out[199]), 0.1f * 2.0f, 0.01f);
     EXPECT_NEAR (std::abs (out[399]), 0.1f * 3.0f, 0.01f);
 }
@@ -172,7 +172,7 @@ TEST (InputStageTest, GateAttenuatesQuietSignalsAndPassesLoudOnes)
     {
         auto settings = openSettings();
         settings.lineMode = true;
-        settings.gateEnabledStart = settings.gateEnabledEnd = 1.0f;
+        settings.gateEnabled = suvel::SliceRamp::constant (1.0f);
         settings.gate.thresholdDb = -60.0f;
         settings.gate.rangeDb = c.rangeDb;
         const auto in = steadyLevel (c.levelDb, 48000);
@@ -210,19 +210,18 @@ TEST (InputStageTest, EnablingTheGateFadesItsGainIn)
     const auto in = steadyLevel (-90.0f, 12288);
     InputStage stage;
     stage.prepare (rate);
-    std::vector<float> out (in.size());
-    settings.gateEnabledStart = settings.gateEnabledEnd = 0.0f;
+    auto out = in, right = in;
+    settings.gateEnabled = suvel::SliceRamp::constant (0.0f);
 
     for (int start = 0; start < 11776; start += 512)
     {
         stage.setup (settings);
-        stage.process (in.data() + start, in.data() + start, out.data() + start, out.data() + start, 512);
+        stage.process ({ out.data() + start, right.data() + start, 512 });
     }
 
-    settings.gateEnabledStart = 0.0f;
-    settings.gateEnabledEnd = 0.5f;
+    settings.gateEnabled = { 0.0f, 0.5f };
     stage.setup (settings);
-    stage.process (in.data() + 11776, in.data() + 11776, out.data() + 11776, out.data() + 11776, 512);
+    stage.process ({ out.data() + 11776, right.data() + 11776, 512 });
     // The gate gain is -60 dB (0.001): half enabled gives about half the signal.
     EXPECT_NEAR (std::abs (out[11775] / in[11775]), 1.0f, 1.0e-3f);
     EXPECT_NEAR (std::abs (out[11776 + 255] / in[11776 + 255]), 1.0f - 0.25f * 0.999f, 0.01f);
@@ -232,7 +231,7 @@ TEST (InputStageTest, EnablingTheGateFadesItsGainIn)
 TEST (InputStageTest, GenericStageProperties)
 {
     auto settings = InputStage::Settings();
-    settings.trimGainStart = settings.trimGainEnd = 16.0f; // +24 dB, the top of the trim
+    settings.trimGain = suvel::SliceRamp::constant (16.0f); // +24 dB, the top of the trim
     settings.impedanceMOhm = 2.2f;
 
     // Silence in gives exact silence out.

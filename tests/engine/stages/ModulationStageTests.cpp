@@ -7,12 +7,10 @@
 namespace
 {
 
-using suvel::ModulationSettings;
 using suvel::ModulationStage;
+using ModulationSettings = ModulationStage::Settings; // blend 100 % and switched on
 
 constexpr double rate = 48000.0;
-const auto full = suvel::SliceRamp::constant (100.0f, 1);
-const auto on = suvel::SliceRamp::constant (1.0f, 1);
 
 TEST (ModulationStage, SyncedQuarterTremoloAt120BpmOpensAndClosesTwicePerSecond)
 {
@@ -31,7 +29,7 @@ TEST (ModulationStage, SyncedQuarterTremoloAt120BpmOpensAndClosesTwicePerSecond)
     for (int i = 0; i < 48000; ++i)
     {
         float l = 1.0f, r = 1.0f;
-        stage.process (&l, &r, 1, full, on);
+        stage.process ({ &l, &r, 1 });
         gain.push_back (l);
         ASSERT_EQ (l, r);
     }
@@ -68,7 +66,7 @@ TEST (ModulationStage, WidthScalesTheSideSignal)
         stage.prepare (rate);
         stage.setup (s);
         float l = 0.75f, r = 0.25f; // mid 0.5, side 0.25
-        stage.process (&l, &r, 1, full, on);
+        stage.process ({ &l, &r, 1 });
         EXPECT_FLOAT_EQ ((l + r) * 0.5f, 0.5f) << c.width;
         EXPECT_FLOAT_EQ ((l - r) * 0.5f, 0.25f * c.sideGain) << c.width;
     }
@@ -87,7 +85,7 @@ TEST (ModulationStage, MotionPansAgainstItselfAtItsCrest)
     {
         l = 1.0f;
         r = 1.0f;
-        stage.process (&l, &r, 1, full, on);
+        stage.process ({ &l, &r, 1 });
     }
     EXPECT_NEAR (l, 0.5f, 1.0e-3f);
     EXPECT_NEAR (r, 1.5f, 1.0e-3f);
@@ -99,13 +97,14 @@ TEST (ModulationStage, ZeroAmountPassesTheSignalUntouched)
     s.tremoloDepth = 100.0f;
     s.motion = 100.0f;
     s.width = 0.0f;
+    s.blend = suvel::SliceRamp::constant (0.0f);
     ModulationStage stage;
     stage.prepare (rate);
     stage.setup (s);
     for (int i = 0; i < 1000; ++i)
     {
         float l = 0.3f, r = -0.6f;
-        stage.process (&l, &r, 1, suvel::SliceRamp::constant (0.0f, 1), on);
+        stage.process ({ &l, &r, 1 });
         ASSERT_EQ (l, 0.3f);
         ASSERT_EQ (r, -0.6f);
     }

@@ -12,8 +12,8 @@
 namespace
 {
 
-using suvel::OutputSettings;
 using suvel::OutputStage;
+using OutputSettings = OutputStage::Settings;
 
 constexpr double rate = 48000.0;
 constexpr int lookahead = 48;
@@ -22,22 +22,27 @@ struct OutputFixture : public ::testing::Test
 {
     void start (const OutputSettings& s)
     {
-        stage.prepare (rate, lookahead);
-        stage.setup (s);
+        settings = s;
+        stage.prepare (rate);
+        ASSERT_EQ (stage.getLookahead(), lookahead);
     }
 
-    /** Runs the stage over a stereo input; the wet chain and the aligned dry signal are the same. */
-    void run (const std::vector<float>& left, const std::vector<float>& right, float mix = 100.0f, float level = 1.0f)
+    /** Runs the stage over a stereo input in slices of 512; the wet chain and the aligned dry
+        signal are the same unless a dry signal is given. */
+    void run (const std::vector<float>& left, const std::vector<float>& right, float mix = 100.0f, float level = 1.0f,
+              const std::vector<float>* dry = nullptr)
     {
-        outLeft.clear();
-        outRight.clear();
-        for (size_t i = 0; i < left.size(); ++i)
+        outLeft = left;
+        outRight = right;
+        settings.mix = suvel::SliceRamp::constant (mix);
+        settings.levelGain = suvel::SliceRamp::constant (level);
+
+        for (size_t start = 0; start < left.size(); start += 512)
         {
-            float l = left[i], r = right[i];
-            stage.process (&l, &r, &left[i], &right[i], 1, suvel::SliceRamp::constant (mix, 1),
-                           suvel::SliceRamp::constant (level, 1));
-            outLeft.push_back (l);
-            outRight.push_back (r);
+            settings.dryLeft = (dry != nullptr ? *dry : left).data() + start;
+            settings.dryRight = (dry != nullptr ? *dry : right).data() + start;
+            stage.setup (settings);
+            stage.process ({ outLeft.data() + start, outRight.data() + start, (int) std::min<size_t> (512, left.size() - start) });
         }
     }
 
@@ -47,6 +52,7 @@ struct OutputFixture : public ::testing::Test
     }
 
     OutputStage stage;
+    OutputSettings settings;
     std::vector<float> outLeft, outRight;
 };
 
@@ -178,16 +184,11 @@ TEST_F (OutputFixture, ZeroMixGivesTheDrySignalLevelledAndInverted)
     start (s);
     auto wet = noise (3000, 0.5f, 9);
     auto dry = noise (3000, 0.5f, 10);
-    for (size_t i = 0; i < wet.size(); ++i)
+    run (wet, wet, 0.0f, 0.5f, &dry);
+    for (size_t i = (size_t) lookahead; i < wet.size(); ++i)
     {
-        float l = wet[i], r = wet[i];
-        stage.process (&l, &r, &dry[i], &dry[i], 1, suvel::SliceRamp::constant (0.0f, 1),
-                       suvel::SliceRamp::constant (0.5f, 1));
-        if (i >= (size_t) lookahead)
-        {
-            ASSERT_FLOAT_EQ (l, -0.5f * dry[i - lookahead]);
-            ASSERT_FLOAT_EQ (r, -0.5f * dry[i - lookahead]);
-        }
+        ASSERT_FLOAT_EQ (outLeft[i], -0.5f * dry[i - lookahead]);
+        ASSERT_FLOAT_EQ (outRight[i], -0.5f * dry[i - lookahead]);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "engine/stages/ReverbStage.h"
-#include "engine/stages/ShimmerStage.h"
+#include "engine/stages/ShimmerShifter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +10,39 @@
 namespace
 {
 
-using suvel::ReverbSettings;
 using suvel::ReverbStage;
-using suvel::ShimmerStage;
+using suvel::ShimmerShifter;
+using ReverbSettings = ReverbStage::Settings;
 
 constexpr double rate = 48000.0;
 
-/** A reverb and its shimmer wired as the engine wires them. */
+/** A reverb run one sample at a time with the settings of its last setup. */
 struct ReverbRig
 {
     explicit ReverbRig (const ReverbSettings& s, double sampleRate = rate)
     {
-        shimmer.prepare (sampleRate);
         reverb.prepare (sampleRate);
         setup (s);
     }
 
     void setup (const ReverbSettings& s)
     {
-        shimmer.setup();
-        reverb.setup (s);
+        settings = s;
+        reverb.setup (settings);
     }
 
+    /** One sample; other enabled, mix or bypass values than the last ones take a setup, as a new slice would. */
     void process (float& l, float& r, float enabled = 1.0f, float mix = 100.0f, float bypass = 0.0f)
     {
-        float sl = 0, sr = 0;
-        shimmer.process (&l, &r, &sl, &sr, 1);
-        reverb.process (&l, &r, &sl, &sr, 1, enabled * (1.0f - bypass),
-                        suvel::SliceRamp::constant (mix, 1), suvel::SliceRamp::constant (enabled, 1));
+        if (enabled != settings.enabled.end || mix != settings.mix.end || bypass != settings.bypassAmount)
+        {
+            settings.enabled = suvel::SliceRamp::constant (enabled);
+            settings.mix = suvel::SliceRamp::constant (mix);
+            settings.bypassAmount = bypass;
+            reverb.setup (settings);
+        }
+
+        reverb.process ({ &l, &r, 1 });
     }
 
     std::vector<float> impulseResponse (int length, float enabled = 1.0f)
@@ -52,8 +57,8 @@ struct ReverbRig
         return out;
     }
 
-    ShimmerStage shimmer;
     ReverbStage reverb;
+    ReverbSettings settings;
 };
 
 ReverbSettings quietSettings (int type, float size, float decay)
@@ -66,6 +71,8 @@ ReverbSettings quietSettings (int type, float size, float decay)
     s.lowCut = 20.0f;
     s.highCut = 18000.0f;
     s.duck = 0.0f;
+    s.mix = suvel::SliceRamp::constant (100.0f);
+    s.enabled = suvel::SliceRamp::constant (1.0f);
     return s;
 }
 
@@ -203,9 +210,9 @@ double toneLevel (const std::vector<float>& x, double frequency)
     return sum / (double) frames;
 }
 
-TEST (ShimmerStage, RaisesATuneByAnOctave)
+TEST (ShimmerShifter, RaisesATuneByAnOctave)
 {
-    ShimmerStage shimmer;
+    ShimmerShifter shimmer;
     shimmer.prepare (rate);
     shimmer.setup();
     std::vector<float> out;
@@ -268,7 +275,6 @@ TEST (ReverbStage, ClearingTheTailsSilencesTheNetworkAtOnce)
 {
     ReverbRig rig (quietSettings (2, 100.0f, 10.0f));
     rig.impulseResponse (5000);
-    rig.shimmer.clearTails();
     rig.reverb.clearTails();
     for (int i = 0; i < 20000; ++i)
     {

@@ -1,6 +1,7 @@
-#include "engine/stages/ShimmerStage.h"
+#include "engine/stages/ShimmerShifter.h"
 
 #include "engine/dsp/FiniteSample.h"
+#include "engine/dsp/MathConstants.h"
 #include "engine/dsp/PhaseRotor.h"
 
 #include <cmath>
@@ -11,10 +12,9 @@ namespace suvel
 namespace
 {
     constexpr double windowSeconds = 0.08; // 12.5 Hz ramp
-    constexpr double twoPi = 6.283185307179586;
 }
 
-void ShimmerStage::prepare (double sampleRate)
+void ShimmerShifter::prepare (double sampleRate)
 {
     rate = sampleRate;
     for (auto& line : lines)
@@ -23,35 +23,29 @@ void ShimmerStage::prepare (double sampleRate)
     reset();
 }
 
-void ShimmerStage::reset() noexcept
+void ShimmerShifter::reset() noexcept
 {
     clearTails();
-    for (int c = 0; c < 2; ++c)
-    {
-        highPass[c].clear();
-        lowPass[c].clear();
-    }
+    highPass.reset();
+    lowPass.reset();
     phase = 0.0;
 }
 
-void ShimmerStage::clearTails() noexcept
+void ShimmerShifter::clearTails() noexcept
 {
     for (auto& line : lines)
-        line.clear();
+        line.reset();
 }
 
-void ShimmerStage::setup() noexcept
+void ShimmerShifter::setup() noexcept
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        designBiquad (highPass[c], biquadHighPass, rate, 250.0, 0.7071, 0.0);
-        designBiquad (lowPass[c], biquadLowPass, rate, 8000.0, 0.7071, 0.0);
-    }
+    highPass.design (biquadHighPass, rate, 250.0, butterworthQ, 0.0);
+    lowPass.design (biquadLowPass, rate, 8000.0, butterworthQ, 0.0);
     window = windowSeconds * rate;
     phaseIncrement = 1.0 / window;
 }
 
-void ShimmerStage::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+void ShimmerShifter::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
     const float* in[2] = { inLeft, inRight };
     float* out[2] = { outLeft, outRight };
@@ -80,7 +74,7 @@ void ShimmerStage::process (const float* inLeft, const float* inRight, float* ou
         for (int c = 0; c < 2; ++c)
         {
             const float s = lines[c].read (tapOld) * (1.0f - fadeIn) + lines[c].read (tapNew) * fadeIn;
-            out[c][i] = lowPass[c].process (highPass[c].process (s));
+            out[c][i] = lowPass.process (c, highPass.process (c, s));
         }
 
         phase = advancePhase (phase, phaseIncrement, 1.0);

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "engine/dsp/Biquad.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 
 namespace suvel
 {
 
-/** Octave-up pitch shifter that feeds the reverb input: two taps on a short line whose delays
-    fall by one sample per sample, half a window apart, each faded out around its wrap point. */
-class ShimmerStage
+/** The shimmer: an octave-up pitch shifter whose band-limited output the reverb adds to its input.
+    Two taps on a short line whose delays fall by one sample per sample, half a window apart, each
+    faded out around its wrap point. */
+class ShimmerShifter
 {
 public:
     void prepare (double sampleRate);
@@ -31,7 +32,7 @@ private:
     double phaseIncrement = 1.0 / 3840.0;
     double phase = 0.0;
     DelayLine lines[2];
-    Biquad highPass[2], lowPass[2];
+    StereoBiquad highPass, lowPass;
 };
 
 } // namespace suvel

@@ -1,0 +1,29 @@
+#pragma once
+
+// SSE2 is part of every x86-64 processor; elsewhere the vector code falls back to plain loops
+// that compute the same values lane by lane.
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define SUVEL_SSE2 1
+#else
+ #define SUVEL_SSE2 0
+#endif
+
+namespace suvel
+{
+
+/** Elementwise maths over short arrays (a slice or less). Where glibc's vector maths library
+    exists (x86-64 Linux) it computes several values per call, each as accurate as the scalar
+    function to a few ulps; everywhere else (MinGW, other systems) the standard library's scalar
+    functions do the work. Each element's result depends on that element alone. */
+namespace VectorMaths
+{
+    /** out[k] = log (cosh (u[k])) in double precision, for k < count, in a form that cannot
+        overflow: |u| + log1p (exp (-2|u|)) - log 2. out may be u. */
+    void logCosh (const double* u, double* out, int count) noexcept;
+
+    /** x[k] = tanh (x[k]) in single precision, for k < count. */
+    void tanh (float* x, int count) noexcept;
+}
+
+} // namespace suvel

@@ -1,0 +1,130 @@
+#include "engine/dsp/StereoBiquad.h"
+
+#include "WhiteNoise.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+using suvel::Biquad;
+using suvel::StereoBiquad;
+
+constexpr double rate = 48000.0;
+
+// A peak, a low-pass and a high-pass in series: three recursions whose rounding shows.
+struct Design { int type; double frequency, q, gainDb; };
+constexpr Design chainDesigns[3] { { suvel::biquadPeak, 1300.0, 0.8, 5.0 },
+                                   { suvel::biquadLowPass, 5700.0, suvel::butterworthQ, 0.0 },
+                                   { suvel::biquadHighPass, 105.0, suvel::butterworthQ, 0.0 } };
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+
+// One stereo sample through the chain, the channels side by side as the stages write it. Called
+// through a pointer, so that it is compiled as a straight stretch of its own, as a stage's step is.
+void stepChain (StereoBiquad (&chain)[3], float& left, float& right)
+{
+    float l = chain[0].process (0, left), r = chain[0].process (1, right);
+    l = chain[1].process (0, l); r = chain[1].process (1, r);
+    l = chain[2].process (0, l); r = chain[2].process (1, r);
+    left = l;
+    right = r;
+}
+
+// Each filter of a chain hands on a float, in both channels alike: a stereo chain run sample by sample
+// (the two channels side by side, as the stages run it) gives, bit for bit, what a chain of mono
+// filters gives on each channel. The vectorising compiler must not keep the double between filters.
+TEST (StereoBiquad, EachChannelMatchesAMonoChainExactly)
+{
+    StereoBiquad stereo[3];
+    Biquad mono[2][3];
+
+    for (int f = 0; f < 3; ++f)
+    {
+        const auto& d = chainDesigns[f];
+        stereo[f].design (d.type, rate, d.frequency, d.q, d.gainDb);
+        for (auto& channel : mono)
+            suvel::designBiquad (channel[f], d.type, rate, d.frequency, d.q, d.gainDb);
+    }
+
+    const auto left = suvel::test::whiteNoise (20000, 0.8f, 1), right = suvel::test::whiteNoise (20000, 0.8f, 2);
+    void (*volatile step) (StereoBiquad (&)[3], float&, float&) = stepChain;
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        float l = left[i], r = right[i];
+        step (stereo, l, r);
+
+        float expectedLeft = left[i], expectedRight = right[i];
+        for (int f = 0; f < 3; ++f)
+        {
+            expectedLeft = mono[0][f].process (expectedLeft);
+            expectedRight = mono[1][f].process (expectedRight);
+        }
+
+        ASSERT_TRUE (sameBits (l, expectedLeft)) << "left at " << i;
+        ASSERT_TRUE (sameBits (r, expectedRight)) << "right at " << i;
+    }
+}
+
+// runChain over an interleaved block is the same arithmetic as process() per sample and channel.
+TEST (StereoBiquad, ChainOverABlockMatchesSampleBySample)
+{
+    StereoBiquad block[3], single[3];
+    for (int f = 0; f < 3; ++f)
+    {
+        const auto& d = chainDesigns[f];
+        block[f].design (d.type, rate, d.frequency, d.q, d.gainDb);
+        single[f] = block[f];
+    }
+
+    const auto noise = suvel::test::whiteNoise (2 * 4000, 0.8f, 3);
+    auto interleaved = noise;
+    StereoBiquad* const chain[] = { &block[0], &block[1], &block[2] };
+
+    for (size_t start = 0; start < noise.size(); start += 2 * 300) // blocks of 300 stereo samples, the last shorter
+        suvel::runChain (chain, interleaved.data() + start, (int) std::min<size_t> (300, (noise.size() - start) / 2));
+
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        float x = noise[i];
+        for (auto& f : single)
+            x = f.process ((int) (i % 2), x);
+
+        ASSERT_TRUE (sameBits (interleaved[i], x)) << i;
+    }
+}
+
+TEST (StereoBiquad, ABrokenChannelStartsAfreshAndTheOtherKeepsItsState)
+{
+    StereoBiquad filter;
+    filter.design (suvel::biquadLowPass, rate, 1000.0, suvel::butterworthQ, 0.0);
+    EXPECT_FALSE (filter.isBroken());
+
+    for (int i = 0; i < 100; ++i)
+    {
+        filter.process (0, 0.5f);
+        filter.process (1, 0.5f);
+    }
+
+    filter.process (0, std::numeric_limits<float>::infinity());
+    ASSERT_TRUE (filter.isBroken (0));
+    ASSERT_FALSE (filter.isBroken (1));
+
+    const auto right = filter.state[1];
+    filter.resetBrokenChannels();
+    EXPECT_FALSE (filter.isBroken());
+    EXPECT_EQ (filter.state[0].z1, 0.0);
+    EXPECT_EQ (filter.state[0].z2, 0.0);
+    EXPECT_EQ (filter.state[1].z1, right.z1);
+    EXPECT_EQ (filter.state[1].z2, right.z2);
+
+    EXPECT_FALSE (filter.isQuieterThan (1.0e-10));
+    filter.reset();
+    EXPECT_TRUE (filter.isQuieterThan (1.0e-10));
+}
+
+} // namespace
