@@ -30,8 +30,9 @@ if(NOT DEFINED JUCE_DIR AND EXISTS /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5)
     set(JUCE_DIR /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 CACHE PATH "")
 endif()
 
-# ctest and gtest_discover_tests start the test programs through Wine.
+# ctest and gtest_discover_tests start the test programs through Wine, by a script that tries again
+# when Wine's loader gives up before the program starts.
 find_program(SUVEL_WINE NAMES wine wine64 PATHS /usr/lib/wine)
 if(SUVEL_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${SUVEL_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${SUVEL_WINE})
 endif()

@@ -33,6 +33,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     add_test(NAME StandaloneProgram.StartsShowsWindowAndQuits
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone/run_standalone_wine.sh
                 "$<TARGET_FILE:OrlaviSuvel_Standalone>" "${CMAKE_CURRENT_BINARY_DIR}/standalone"
-                "$<TARGET_FILE:suvel_wine_vblank_dxgi>" ${CMAKE_CROSSCOMPILING_EMULATOR})
-    set_tests_properties(StandaloneProgram.StartsShowsWindowAndQuits PROPERTIES TIMEOUT 120)
+                "$<TARGET_FILE:suvel_wine_vblank_dxgi>" ${SUVEL_WINE})
+    # Alone: the key that closes it goes to the focused window, which another test's window could take.
+    set_tests_properties(StandaloneProgram.StartsShowsWindowAndQuits PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

@@ -49,10 +49,17 @@ middle=$(convert "$work/screenshot.png" -crop "$((WIDTH / 4))x$((HEIGHT / 10))+$
 echo "brightness of the window's middle: $middle"
 awk -v m="$middle" 'BEGIN { exit !(m < 0.5) }' || fail "the window was not repainted after start-up"
 
-xdotool windowfocus --sync "$window"
-xdotool key alt+F4
-for _ in $(seq 1 100); do
+# On a loaded machine the key can reach the window before it takes the focus: while the window is
+# still there, it is asked again every few seconds.
+for tick in $(seq 0 299); do
     kill -0 "$pid" 2> /dev/null || break
+    if [ $((tick % 40)) -eq 0 ]; then
+        shown=$(xdotool search --onlyvisible --name "^Orlavi Suvel$" 2> /dev/null | tail -n 1 || true)
+        if [ -n "$shown" ]; then
+            xdotool windowfocus --sync "$shown" 2> /dev/null || true
+            xdotool key alt+F4
+        fi
+    fi
     sleep 0.1
 done
 kill -0 "$pid" 2> /dev/null && fail "program did not quit"
