@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x64 deliverables and test programs on Debian 12 with MinGW-w64 into
-# build-windows/. Installs the cross compilers and Wine when they are missing (as root).
+# build-windows/. Installs the cross compilers and Wine when they are missing (asking sudo for root
+# when not run as root).
 # SUVEL_JOBS sets the build's parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,9 +19,12 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends "${missing[@]}"
+    # As root the packages are installed directly (a bare Debian has no sudo); any other user is asked
+    # for root by sudo, for the installation only.
+    as_root=()
+    [ "$(id -u)" = 0 ] || as_root=(sudo --)
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 # libpng and libjpeg-turbo for the deliverables, and Mbed TLS for the update tests' HTTPS server:
