@@ -1,6 +1,10 @@
 #include "engine/dsp/DelayLine.h"
 
+#include "engine/dsp/VectorMaths.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace suvel
 {
@@ -55,6 +59,105 @@ float DelayLine::read (double delay) const noexcept
                    - tp1 * t * tm2 * 0.5 * x1
                    + tp1 * t * tm1 * (1.0 / 6.0) * x2;
     return (float) y;
+}
+
+void DelayLine::write (const float* x, int count) noexcept
+{
+    if (size <= 0 || count <= 0)
+        return;
+
+    // Longer than the ring: only the last `size` samples stay.
+    if (count > size)
+    {
+        x += count - size;
+        count = size;
+    }
+
+    const int first = std::min (count, size - writePosition);
+    std::memcpy (buffer.data() + writePosition, x, (size_t) first * sizeof (float));
+    std::memcpy (buffer.data(), x + first, (size_t) (count - first) * sizeof (float));
+    writePosition = (writePosition + count) % size;
+    filled = filled + count < size ? filled + count : size;
+}
+
+const float* DelayLine::gather (int oldestAge, int count, float* scratch) const noexcept
+{
+    int start = (writePosition - 1 - oldestAge) % size;
+    if (start < 0)
+        start += size;
+
+    if (oldestAge < filled && start + count <= size)
+        return buffer.data() + start;
+
+    // Across the end of the ring, or reaching back past what was written since the last reset.
+    for (int k = 0, index = start; k < count; ++k, index = index + 1 < size ? index + 1 : 0)
+        scratch[k] = oldestAge - k < filled ? buffer[(size_t) index] : 0.0f;
+
+    return scratch;
+}
+
+void DelayLine::readRun (const Tap& tap, int newestAge, float* out, int count) const noexcept
+{
+    if (size < 5)
+    {
+        std::fill (out, out + std::max (count, 0), 0.0f);
+        return;
+    }
+
+    const double* w = tap.weights;
+    float scratch[maxRun + 3];
+
+    while (count > 0)
+    {
+        const int n = std::min (count, maxRun);
+        // x-1 of the first read down to x2 of the last, oldest first: s[j + 1] is x0 of read j.
+        const float* s = gather (tap.age + 1 + newestAge, n + 3, scratch);
+        int j = 0;
+
+#if SUVEL_SSE2
+        // Two reads side by side, each summed in read (tap)'s order.
+        const __m128d w0 = _mm_set1_pd (w[0]), w1 = _mm_set1_pd (w[1]), w2 = _mm_set1_pd (w[2]), w3 = _mm_set1_pd (w[3]);
+        const auto pairAt = [s] (int k) { return _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (s + k))); };
+
+        for (; j + 2 <= n; j += 2)
+        {
+            const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (w0, pairAt (j)), _mm_mul_pd (w1, pairAt (j + 1))),
+                                                      _mm_mul_pd (w2, pairAt (j + 2))),
+                                          _mm_mul_pd (w3, pairAt (j + 3)));
+            _mm_storel_pi (reinterpret_cast<__m64*> (out + j), _mm_cvtpd_ps (y));
+        }
+#endif
+
+        for (; j < n; ++j)
+            out[j] = (float) (w[0] * s[j] + w[1] * s[j + 1] + w[2] * s[j + 2] + w[3] * s[j + 3]);
+
+        out += n;
+        count -= n;
+        newestAge -= n;
+    }
+}
+
+void DelayLine::readIntegerRun (int delay, int newestAge, float* out, int count) const noexcept
+{
+    if (size < 5)
+    {
+        std::fill (out, out + std::max (count, 0), 0.0f);
+        return;
+    }
+
+    const int d = clampedWholeDelay (delay);
+
+    while (count > 0)
+    {
+        const int n = std::min (count, maxRun);
+        const float* s = gather (d + newestAge, n, out);
+        if (s != out)
+            std::memcpy (out, s, (size_t) n * sizeof (float));
+
+        out += n;
+        count -= n;
+        newestAge -= n;
+    }
 }
 
 } // namespace suvel

@@ -39,6 +39,9 @@ public:
         filled = filled < size ? filled + 1 : size;
     }
 
+    /** Writes count samples, oldest first: the same as count calls of write (x). */
+    void write (const float* x, int count) noexcept;
+
     /** The sample `delay` samples older than the last one written (delay 0 is the newest),
         interpolated between slots. The delay is clamped to 0 .. size - 5. */
     float read (double delay) const noexcept;
@@ -49,10 +52,7 @@ public:
         if (size < 5)
             return 0.0f;
 
-        if (delay < 0)
-            delay = 0;
-        else if (delay > size - 5)
-            delay = size - 5;
+        delay = clampedWholeDelay (delay);
 
         int i = writePosition - 1 - delay;
         if (i < 0)
@@ -115,7 +115,43 @@ public:
         return (float) (w[0] * slot (i - 1) + w[1] * slot (i) + w[2] * slot (i + 1) + w[3] * slot (i + 2));
     }
 
+    /** The reads of a run of count samples through one tap, all taken now: out[j] is what
+        read (tap) returns at the moment when the newest sample written is the one that is now
+        `newestAge - j` samples old (a negative age: written that many writes from now).
+
+        A line read before each write, whose delay is longer than the run, gives its reads for the
+        coming count samples with newestAge 0; a line written first with write (x, count) gives the
+        reads that would have followed each of those writes with newestAge count - 1. Every read
+        must reach only samples already written and not yet overwritten: canReadRun. */
+    void readRun (const Tap& tap, int newestAge, float* out, int count) const noexcept;
+
+    /** The same for whole-sample delays: out[j] is what readInteger (delay) returns at the moment
+        when the newest sample written is now `newestAge - j` samples old. */
+    void readIntegerRun (int delay, int newestAge, float* out, int count) const noexcept;
+
+    /** Whether readRun (tap, newestAge, ...) can give count reads: the newest slot any of them
+        reads is written already and the oldest one is not yet overwritten. */
+    bool canReadRun (const Tap& tap, int newestAge, int count) const noexcept
+    {
+        return size >= 5 && count >= 0 && tap.age - 2 + newestAge - (count - 1) >= 0 && tap.age + 1 + newestAge < size;
+    }
+
+    bool canReadIntegerRun (int delay, int newestAge, int count) const noexcept
+    {
+        const int d = clampedWholeDelay (delay);
+        return size >= 5 && count >= 0 && d + newestAge - (count - 1) >= 0 && d + newestAge < size;
+    }
+
 private:
+    static constexpr int maxRun = 512; // reads gathered per pass
+
+    int clampedWholeDelay (int delay) const noexcept { return delay < 0 ? 0 : (delay > size - 5 ? size - 5 : delay); }
+
+    /** The `count` slots from the one now `oldestAge` samples old towards the newest, in time
+        order, with silence for slots not written since the last reset: a pointer into the ring
+        when they lie there in one piece, otherwise copied into scratch. count <= maxRun + 3. */
+    const float* gather (int oldestAge, int count, float* scratch) const noexcept;
+
     // Any index within one ring length of the valid range; slots not written since the last
     // reset read as silence.
     float slot (int index) const noexcept
