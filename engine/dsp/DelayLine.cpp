@@ -137,6 +137,31 @@ void DelayLine::readRun (const Tap& tap, int newestAge, float* out, int count) c
     }
 }
 
+void DelayLine::writeAndRead (const float* in, const Tap& tap, float* out, int count) noexcept
+{
+    // After writing a run, its reads reach back from its last sample: the tap's oldest slot for the
+    // first sample must not be overwritten by then, and the newest slot for each must be written.
+    const int runLimit = canReadRun (tap, 0, 1) ? std::min (maxRun, size - 1 - tap.age) : 0;
+
+    if (runLimit < 1)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            write (in[j]);
+            out[j] = read (tap);
+        }
+        return;
+    }
+
+    for (int done = 0; done < count;)
+    {
+        const int n = std::min (count - done, runLimit);
+        write (in + done, n);
+        readRun (tap, n - 1, out + done, n);
+        done += n;
+    }
+}
+
 void DelayLine::readIntegerRun (int delay, int newestAge, float* out, int count) const noexcept
 {
     if (size < 5)

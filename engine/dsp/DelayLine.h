@@ -107,11 +107,9 @@ public:
         // x-1 is tap.age + 1 samples old and x2 tap.age - 2: when all four were written since the
         // last reset, a line still filling up takes the direct path as well.
         const double* w = tap.weights;
-        if (i >= 1 && i + 2 < size && (filled == size || (tap.age >= 2 && tap.age + 1 < filled)))
-        {
-            const float* s = buffer.data() + i;
-            return (float) (w[0] * s[-1] + w[1] * s[0] + w[2] * s[1] + w[3] * s[2]);
-        }
+        if (const float* s = tapSlots (tap))
+            return (float) (w[0] * s[0] + w[1] * s[1] + w[2] * s[2] + w[3] * s[3]);
+
         return (float) (w[0] * slot (i - 1) + w[1] * slot (i) + w[2] * slot (i + 1) + w[3] * slot (i + 2));
     }
 
@@ -128,6 +126,22 @@ public:
     /** The same for whole-sample delays: out[j] is what readInteger (delay) returns at the moment
         when the newest sample written is now `newestAge - j` samples old. */
     void readIntegerRun (int delay, int newestAge, float* out, int count) const noexcept;
+
+    /** The four slots read (tap) interpolates, oldest first, when they lie side by side in the ring
+        and hold what was written since the last reset; nullptr otherwise. */
+    const float* tapSlots (const Tap& tap) const noexcept
+    {
+        int i = writePosition - 1 - tap.age;
+        if (i < 0)
+            i += size;
+
+        const bool inOnePiece = size >= 5 && i >= 1 && i + 2 < size;
+        return inOnePiece && (filled == size || (tap.age >= 2 && tap.age + 1 < filled)) ? buffer.data() + i - 1 : nullptr;
+    }
+
+    /** write (in[j]) then out[j] = read (tap), for j < count: a line used as a fixed delay, taken in
+        runs where the delay allows. out may be in. */
+    void writeAndRead (const float* in, const Tap& tap, float* out, int count) noexcept;
 
     /** Whether readRun (tap, newestAge, ...) can give count reads: the newest slot any of them
         reads is written already and the oldest one is not yet overwritten. */

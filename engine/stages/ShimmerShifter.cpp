@@ -3,6 +3,7 @@
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
 #include "engine/dsp/PhaseRotor.h"
+#include "engine/dsp/StereoLanes.h"
 
 #include <cmath>
 
@@ -45,11 +46,45 @@ void ShimmerShifter::setup() noexcept
     phaseIncrement = 1.0 / window;
 }
 
+namespace
+{
+    /** read (tapOld) x (1 - fadeIn) + read (tapNew) x fadeIn on two lines written in step, both
+        channels at once. */
+    StereoFloat readCrossfade (const DelayLine (&lines)[2], const DelayLine::Tap& tapOld, const DelayLine::Tap& tapNew,
+                               float fadeIn) noexcept
+    {
+        StereoFloat reads[2];
+        const DelayLine::Tap* taps[2] { &tapOld, &tapNew };
+
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto& tap = *taps[k];
+#if SUVEL_SSE2
+            const float* left = lines[0].tapSlots (tap);
+            const float* right = lines[1].tapSlots (tap);
+            if (left != nullptr && right != nullptr)
+            {
+                // Pairs (left, right) of each interpolation point, summed in read (tap)'s order.
+                const __m128 a = _mm_loadu_ps (left), b = _mm_loadu_ps (right);
+                const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+                const double* w = tap.weights;
+                const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (w[0]), _mm_cvtps_pd (low)),
+                                                                      _mm_mul_pd (_mm_set1_pd (w[1]), _mm_cvtps_pd (_mm_movehl_ps (low, low)))),
+                                                          _mm_mul_pd (_mm_set1_pd (w[2]), _mm_cvtps_pd (high))),
+                                              _mm_mul_pd (_mm_set1_pd (w[3]), _mm_cvtps_pd (_mm_movehl_ps (high, high))));
+                reads[k] = { _mm_cvtpd_ps (y) };
+                continue;
+            }
+#endif
+            reads[k] = StereoFloat::of (lines[0].read (tap), lines[1].read (tap));
+        }
+
+        return reads[0] * StereoFloat::all (1.0f - fadeIn) + reads[1] * StereoFloat::all (fadeIn);
+    }
+}
+
 void ShimmerShifter::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
-    const float* in[2] = { inLeft, inRight };
-    float* out[2] = { outLeft, outRight };
-
     PhaseRotor fade;
     fade.start (twoPi * phase, twoPi * phaseIncrement);
 
@@ -62,23 +97,20 @@ void ShimmerShifter::process (const float* inLeft, const float* inRight, float* 
         const double delayOld = (1.0 - q) * window;
         const double delayNew = (1.0 - p) * window;
 
-        for (int c = 0; c < 2; ++c)
-        {
-            const float x = in[c][i];
-            lines[c].write (finiteOrZero (x));
-        }
+        lines[0].write (finiteOrZero (inLeft[i]));
+        lines[1].write (finiteOrZero (inRight[i]));
 
         // Both lines are written in step, so one set of interpolation weights serves both.
-        const auto tapOld = lines[0].makeTap (delayOld);
-        const auto tapNew = lines[0].makeTap (delayNew);
-        for (int c = 0; c < 2; ++c)
-        {
-            const float s = lines[c].read (tapOld) * (1.0f - fadeIn) + lines[c].read (tapNew) * fadeIn;
-            out[c][i] = lowPass.process (c, highPass.process (c, s));
-        }
-
+        readCrossfade (lines, lines[0].makeTap (delayOld), lines[0].makeTap (delayNew), fadeIn).store (outLeft, outRight, i);
         phase = advancePhase (phase, phaseIncrement, 1.0);
     }
+
+    // The band limits in a pass of their own, where nothing else waits on their recursions.
+    StereoBiquadLanes highPassLanes (highPass), lowPassLanes (lowPass);
+    for (int i = 0; i < n; ++i)
+        lowPassLanes.process (highPassLanes.process (StereoFloat::load (outLeft, outRight, i))).store (outLeft, outRight, i);
+    highPassLanes.save();
+    lowPassLanes.save();
 }
 
 } // namespace suvel

@@ -124,6 +124,45 @@ TEST (DelayLineTap, RunsReadAsTheSingleReads)
     EXPECT_GT (runs, 200); // most steps could take their reads at once
 }
 
+// A line used as a fixed delay in blocks gives exactly a write and a read per sample, for delays
+// shorter and longer than the block, across the ring's end, in place, and on a line too short to
+// take runs at all.
+TEST (DelayLineTap, WriteAndReadIsTheSingleSteps)
+{
+    std::mt19937 random (23);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+    for (int size : { 4, 9, 64 })
+    {
+        for (double d : { 0.0, 1.0, 1.5, 3.25, 12.0, 40.7 })
+        {
+            suvel::DelayLine block, single;
+            block.setSize (size);
+            single.setSize (size);
+            const auto tap = block.makeTap (d);
+
+            for (int length : { 1, 5, 30, 100, 7 })
+            {
+                std::vector<float> x ((size_t) length), y ((size_t) length);
+                for (auto& v : x)
+                    v = sample (random);
+                const auto input = x;
+
+                const bool inPlace = length == 30;
+                float* out = inPlace ? x.data() : y.data();
+                block.writeAndRead (x.data(), tap, out, length);
+
+                for (int j = 0; j < length; ++j)
+                {
+                    single.write (input[(size_t) j]);
+                    ASSERT_EQ (out[j], single.read (tap)) << "size " << size << ", delay " << d << ", block of " << length
+                                                          << ", sample " << j;
+                }
+            }
+        }
+    }
+}
+
 TEST (DelayLineTap, BlockWriteIsTheSingleWrites)
 {
     suvel::DelayLine block, single;
