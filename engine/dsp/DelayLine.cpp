@@ -16,7 +16,7 @@ void DelayLine::setSize (int numSlots)
     reset();
 }
 
-float DelayLine::read (double delay) const noexcept
+float DelayLine::read (double delay, int newestAge) const noexcept
 {
     if (size < 5)
         return 0.0f;
@@ -28,7 +28,10 @@ float DelayLine::read (double delay) const noexcept
         d = (double) (size - 5);
 
     // Taken into the ring's range, so that reads across its start also find the fast path.
-    double p = (double) (writePosition - 1) - d;
+    int position = writePosition - newestAge; // one past the newest slot at the time of the read
+    if (position < 0)
+        position += size;
+    double p = (double) (position - 1) - d;
     if (p < 0.0)
         p += (double) size;
     const double base = std::floor (p);

@@ -43,8 +43,14 @@ public:
     void write (const float* x, int count) noexcept;
 
     /** The sample `delay` samples older than the last one written (delay 0 is the newest),
-        interpolated between slots. The delay is clamped to 0 .. size - 5. */
-    float read (double delay) const noexcept;
+        interpolated between slots. The delay is clamped to 0 .. size - 5.
+        With newestAge > 0 the read is the one made when the newest sample written was then
+        newestAge samples old (a block written ahead of its reads); the line must have been full
+        by then and delay + newestAge + 2 must stay below the size. */
+    float read (double delay, int newestAge = 0) const noexcept;
+
+    /** Whether every slot holds a sample written since the last reset. */
+    bool isFull() const noexcept { return filled == size; }
 
     /** Whole-sample read: the sample `delay` samples older than the last one written. */
     float readInteger (int delay) const noexcept

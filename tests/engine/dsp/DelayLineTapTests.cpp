@@ -163,6 +163,44 @@ TEST (DelayLineTap, WriteAndReadIsTheSingleSteps)
     }
 }
 
+// A block written ahead of its reads gives each sample the read it had right after its own write,
+// for fractional and whole delays, across the ring's end.
+TEST (DelayLineTap, ReadsBehindABlockAreTheSingleReads)
+{
+    std::mt19937 random (31);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    suvel::DelayLine block, single;
+    block.setSize (80);
+    single.setSize (80);
+    for (int i = 0; i < 80; ++i)
+    {
+        const float x = sample (random);
+        block.write (x);
+        single.write (x);
+    }
+
+    for (int round = 0; round < 12; ++round)
+    {
+        const int length = 5 + round * 3;
+        const double delays[] { 2.0, 2.75, 10.5, 33.0, 79.0 - 2.0 - (double) length };
+        std::vector<float> x ((size_t) length), expected;
+        for (auto& v : x)
+            v = sample (random);
+
+        for (int j = 0; j < length; ++j)
+        {
+            single.write (x[(size_t) j]);
+            for (double d : delays)
+                expected.push_back (single.read (d));
+        }
+
+        block.write (x.data(), length);
+        for (int j = 0, e = 0; j < length; ++j)
+            for (double d : delays)
+                ASSERT_EQ (block.read (d, length - 1 - j), expected[(size_t) e++]) << "delay " << d << ", sample " << j;
+    }
+}
+
 TEST (DelayLineTap, BlockWriteIsTheSingleWrites)
 {
     suvel::DelayLine block, single;
