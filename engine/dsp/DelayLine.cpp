@@ -64,6 +64,60 @@ float DelayLine::read (double delay, int newestAge) const noexcept
     return (float) y;
 }
 
+void DelayLine::readInStep (const DelayLine& a, double delayA, const DelayLine& b, double delayB, int newestAge,
+                            float& outA, float& outB) noexcept
+{
+#if SUVEL_SSE2
+    // read (delay, newestAge)'s common case, full lines away from the ring's end, on both lines at
+    // once: the same operations in the same order, lane by lane.
+    const int size = a.size;
+    if (size >= 5 && b.size == size && a.filled == size && b.filled == size && a.writePosition == b.writePosition)
+    {
+        const __m128d zero = _mm_setzero_pd();
+        // max gives its second operand for a NaN, as the scalar clamp does.
+        const __m128d d = _mm_min_pd (_mm_max_pd (_mm_set_pd (delayB, delayA), zero), _mm_set1_pd ((double) (size - 5)));
+
+        int position = a.writePosition - newestAge;
+        if (position < 0)
+            position += size;
+        __m128d p = _mm_sub_pd (_mm_set1_pd ((double) (position - 1)), d);
+        p = _mm_add_pd (p, _mm_and_pd (_mm_cmplt_pd (p, zero), _mm_set1_pd ((double) size)));
+
+        // p is never negative here, so truncation is the floor.
+        const __m128i whole = _mm_cvttpd_epi32 (p);
+        const __m128d t = _mm_sub_pd (p, _mm_cvtepi32_pd (whole));
+        const int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+
+        if (i0 >= 1 && i0 + 2 < size && i1 >= 1 && i1 + 2 < size)
+        {
+            const float* s0 = a.buffer.data() + i0;
+            const float* s1 = b.buffer.data() + i1;
+            const __m128d xm1 = _mm_set_pd (s1[-1], s0[-1]), x0 = _mm_set_pd (s1[0], s0[0]);
+            const __m128d x1 = _mm_set_pd (s1[1], s0[1]), x2 = _mm_set_pd (s1[2], s0[2]);
+
+            const __m128d tp1 = _mm_add_pd (t, _mm_set1_pd (1.0)), tm1 = _mm_sub_pd (t, _mm_set1_pd (1.0));
+            const __m128d tm2 = _mm_sub_pd (t, _mm_set1_pd (2.0)), negT = _mm_xor_pd (t, _mm_set1_pd (-0.0));
+            const __m128d sixth = _mm_set1_pd (1.0 / 6.0), half = _mm_set1_pd (0.5);
+            const __m128d termM1 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (negT, tm1), tm2), sixth), xm1);
+            const __m128d term0 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, tm1), tm2), half), x0);
+            const __m128d term1 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, t), tm2), half), x1);
+            const __m128d term2 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, t), tm1), sixth), x2);
+            const __m128d y = _mm_add_pd (_mm_sub_pd (_mm_add_pd (termM1, term0), term1), term2);
+
+            // A whole delay reads its slot as it is.
+            const __m128d onSlot = _mm_cmpeq_pd (t, zero);
+            const __m128 out = _mm_cvtpd_ps (_mm_or_pd (_mm_and_pd (onSlot, x0), _mm_andnot_pd (onSlot, y)));
+            outA = _mm_cvtss_f32 (out);
+            outB = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+            return;
+        }
+    }
+#endif
+
+    outA = a.read (delayA, newestAge);
+    outB = b.read (delayB, newestAge);
+}
+
 void DelayLine::write (const float* x, int count) noexcept
 {
     if (size <= 0 || count <= 0)

@@ -49,6 +49,11 @@ public:
         by then and delay + newestAge + 2 must stay below the size. */
     float read (double delay, int newestAge = 0) const noexcept;
 
+    /** a.read (delayA, newestAge) and b.read (delayB, newestAge) on two lines written in step,
+        the two reads side by side where the processor allows. */
+    static void readInStep (const DelayLine& a, double delayA, const DelayLine& b, double delayB, int newestAge,
+                            float& outA, float& outB) noexcept;
+
     /** Whether every slot holds a sample written since the last reset. */
     bool isFull() const noexcept { return filled == size; }
 

@@ -148,8 +148,7 @@ void ChorusStage::process (StereoSlice slice) noexcept
 
         for (int i = 0; i < count; ++i)
         {
-            reads[0][i] = lines[0].read (getDelay (0), count - 1 - i);
-            reads[1][i] = lines[1].read (getDelay (1), count - 1 - i);
+            DelayLine::readInStep (lines[0], getDelay (0), lines[1], getDelay (1), count - 1 - i, reads[0][i], reads[1][i]);
             advance();
         }
 

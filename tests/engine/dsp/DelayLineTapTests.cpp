@@ -198,6 +198,19 @@ TEST (DelayLineTap, ReadsBehindABlockAreTheSingleReads)
         for (int j = 0, e = 0; j < length; ++j)
             for (double d : delays)
                 ASSERT_EQ (block.read (d, length - 1 - j), expected[(size_t) e++]) << "delay " << d << ", sample " << j;
+
+        // Two reads at once on lines in step are the two reads, out-of-range delays included.
+        const double pairs[][2] { { 2.75, 10.5 }, { 33.0, 2.0 }, { -1.0, 500.0 }, { std::nan (""), 7.5 } };
+        for (int j = 0; j < length; ++j)
+        {
+            for (const auto& pair : pairs)
+            {
+                float a = 0.0f, b = 0.0f;
+                suvel::DelayLine::readInStep (block, pair[0], single, pair[1], length - 1 - j, a, b);
+                ASSERT_EQ (a, block.read (pair[0], length - 1 - j)) << "delay " << pair[0] << ", sample " << j;
+                ASSERT_EQ (b, single.read (pair[1], length - 1 - j)) << "delay " << pair[1] << ", sample " << j;
+            }
+        }
     }
 }
 
