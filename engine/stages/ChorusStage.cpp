@@ -2,6 +2,7 @@
 
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
+#include "engine/dsp/PhaseRotor.h"
 #include "engine/dsp/StereoLanes.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void ChorusStage::processSample (float& left, float& right, float mixPercent, fl
 
 void ChorusStage::advance() noexcept
 {
-    phase = std::fmod (phase + increment, twoPi);
+    phase = advancePhase (phase, increment, twoPi);
 
     const double s = sine * rotateCos + cosine * rotateSin;
     cosine = cosine * rotateCos - sine * rotateSin;
