@@ -231,15 +231,19 @@ void ReverbStage::runNetwork (const float* inLeft, const float* inRight, const f
             }
         }
 
+        // The eight damping filters in registers: their recursions run side by side.
+        float damped[numLines];
+        std::copy (lineDamping, lineDamping + numLines, damped);
         for (int i = 0; i < count; ++i)
         {
             for (int k = 0; k < numLines; ++k)
             {
                 const float g = moving ? previousGain[k] + (lineGain[k] - previousGain[k]) * w[i] : lineGain[k];
-                lineDamping[k] = keep * lineDamping[k] + take * d[k][i];
-                v[k][i] = lineDamping[k] * g;
+                damped[k] = keep * damped[k] + take * d[k][i];
+                v[k][i] = damped[k] * g;
             }
         }
+        std::copy (damped, damped + numLines, lineDamping);
 
         // The outputs take the undamped reads.
         float* oL = outLeft + done;
