@@ -81,7 +81,10 @@ public:
         double weights[4] { 0.0, 1.0, 0.0, 0.0 }; // for x-1, x0, x1, x2
     };
 
-    Tap makeTap (double delay) const noexcept
+    Tap makeTap (double delay) const noexcept { return makeTap (delay, size); }
+
+    /** makeTap () for a line of the given size. */
+    static Tap makeTap (double delay, int size) noexcept
     {
         Tap tap;
         double d = delay;

@@ -18,8 +18,7 @@ namespace
 void ShimmerShifter::prepare (double sampleRate)
 {
     rate = sampleRate;
-    for (auto& line : lines)
-        line.setSize ((int) (0.1 * rate) + 8);
+    line.setSize ((int) (0.1 * rate) + 8);
     setup();
     reset();
 }
@@ -34,8 +33,7 @@ void ShimmerShifter::reset() noexcept
 
 void ShimmerShifter::clearTails() noexcept
 {
-    for (auto& line : lines)
-        line.reset();
+    line.reset();
 }
 
 void ShimmerShifter::setup() noexcept
@@ -44,43 +42,6 @@ void ShimmerShifter::setup() noexcept
     lowPass.design (biquadLowPass, rate, 8000.0, butterworthQ, 0.0);
     window = windowSeconds * rate;
     phaseIncrement = 1.0 / window;
-}
-
-namespace
-{
-    /** read (tapOld) x (1 - fadeIn) + read (tapNew) x fadeIn on two lines written in step, both
-        channels at once. */
-    StereoFloat readCrossfade (const DelayLine (&lines)[2], const DelayLine::Tap& tapOld, const DelayLine::Tap& tapNew,
-                               float fadeIn) noexcept
-    {
-        StereoFloat reads[2];
-        const DelayLine::Tap* taps[2] { &tapOld, &tapNew };
-
-        for (int k = 0; k < 2; ++k)
-        {
-            const auto& tap = *taps[k];
-#if SUVEL_SSE2
-            const float* left = lines[0].tapSlots (tap);
-            const float* right = lines[1].tapSlots (tap);
-            if (left != nullptr && right != nullptr)
-            {
-                // Pairs (left, right) of each interpolation point, summed in read (tap)'s order.
-                const __m128 a = _mm_loadu_ps (left), b = _mm_loadu_ps (right);
-                const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
-                const double* w = tap.weights;
-                const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (w[0]), _mm_cvtps_pd (low)),
-                                                                      _mm_mul_pd (_mm_set1_pd (w[1]), _mm_cvtps_pd (_mm_movehl_ps (low, low)))),
-                                                          _mm_mul_pd (_mm_set1_pd (w[2]), _mm_cvtps_pd (high))),
-                                              _mm_mul_pd (_mm_set1_pd (w[3]), _mm_cvtps_pd (_mm_movehl_ps (high, high))));
-                reads[k] = { _mm_cvtpd_ps (y) };
-                continue;
-            }
-#endif
-            reads[k] = StereoFloat::of (lines[0].read (tap), lines[1].read (tap));
-        }
-
-        return reads[0] * StereoFloat::all (1.0f - fadeIn) + reads[1] * StereoFloat::all (fadeIn);
-    }
 }
 
 void ShimmerShifter::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
@@ -97,11 +58,11 @@ void ShimmerShifter::process (const float* inLeft, const float* inRight, float* 
         const double delayOld = (1.0 - q) * window;
         const double delayNew = (1.0 - p) * window;
 
-        lines[0].write (finiteOrZero (inLeft[i]));
-        lines[1].write (finiteOrZero (inRight[i]));
+        line.write (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
 
-        // Both lines are written in step, so one set of interpolation weights serves both.
-        readCrossfade (lines, lines[0].makeTap (delayOld), lines[0].makeTap (delayNew), fadeIn).store (outLeft, outRight, i);
+        // One set of interpolation weights serves both channels.
+        const auto older = line.read (line.makeTap (delayOld)), newer = line.read (line.makeTap (delayNew));
+        (older * StereoFloat::all (1.0f - fadeIn) + newer * StereoFloat::all (fadeIn)).store (outLeft, outRight, i);
         phase = advancePhase (phase, phaseIncrement, 1.0);
     }
 
