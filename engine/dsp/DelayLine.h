@@ -39,9 +39,23 @@ public:
         filled = filled < size ? filled + 1 : size;
     }
 
+    /** Writes count samples, oldest first: the same as count calls of write (x). */
+    void write (const float* x, int count) noexcept;
+
     /** The sample `delay` samples older than the last one written (delay 0 is the newest),
-        interpolated between slots. The delay is clamped to 0 .. size - 5. */
-    float read (double delay) const noexcept;
+        interpolated between slots. The delay is clamped to 0 .. size - 5.
+        With newestAge > 0 the read is the one made when the newest sample written was then
+        newestAge samples old (a block written ahead of its reads); the line must have been full
+        by then and delay + newestAge + 2 must stay below the size. */
+    float read (double delay, int newestAge = 0) const noexcept;
+
+    /** a.read (delayA, newestAge) and b.read (delayB, newestAge) on two lines written in step,
+        the two reads side by side where the processor allows. */
+    static void readInStep (const DelayLine& a, double delayA, const DelayLine& b, double delayB, int newestAge,
+                            float& outA, float& outB) noexcept;
+
+    /** Whether every slot holds a sample written since the last reset. */
+    bool isFull() const noexcept { return filled == size; }
 
     /** Whole-sample read: the sample `delay` samples older than the last one written. */
     float readInteger (int delay) const noexcept
@@ -49,10 +63,7 @@ public:
         if (size < 5)
             return 0.0f;
 
-        if (delay < 0)
-            delay = 0;
-        else if (delay > size - 5)
-            delay = size - 5;
+        delay = clampedWholeDelay (delay);
 
         int i = writePosition - 1 - delay;
         if (i < 0)
@@ -70,7 +81,10 @@ public:
         double weights[4] { 0.0, 1.0, 0.0, 0.0 }; // for x-1, x0, x1, x2
     };
 
-    Tap makeTap (double delay) const noexcept
+    Tap makeTap (double delay) const noexcept { return makeTap (delay, size); }
+
+    /** makeTap () for a line of the given size. */
+    static Tap makeTap (double delay, int size) noexcept
     {
         Tap tap;
         double d = delay;
@@ -107,15 +121,65 @@ public:
         // x-1 is tap.age + 1 samples old and x2 tap.age - 2: when all four were written since the
         // last reset, a line still filling up takes the direct path as well.
         const double* w = tap.weights;
-        if (i >= 1 && i + 2 < size && (filled == size || (tap.age >= 2 && tap.age + 1 < filled)))
-        {
-            const float* s = buffer.data() + i;
-            return (float) (w[0] * s[-1] + w[1] * s[0] + w[2] * s[1] + w[3] * s[2]);
-        }
+        if (const float* s = tapSlots (tap))
+            return (float) (w[0] * s[0] + w[1] * s[1] + w[2] * s[2] + w[3] * s[3]);
+
         return (float) (w[0] * slot (i - 1) + w[1] * slot (i) + w[2] * slot (i + 1) + w[3] * slot (i + 2));
     }
 
+    /** The reads of a run of count samples through one tap, all taken now: out[j] is what
+        read (tap) returns at the moment when the newest sample written is the one that is now
+        `newestAge - j` samples old (a negative age: written that many writes from now).
+
+        A line read before each write, whose delay is longer than the run, gives its reads for the
+        coming count samples with newestAge 0; a line written first with write (x, count) gives the
+        reads that would have followed each of those writes with newestAge count - 1. Every read
+        must reach only samples already written and not yet overwritten: canReadRun. */
+    void readRun (const Tap& tap, int newestAge, float* out, int count) const noexcept;
+
+    /** The same for whole-sample delays: out[j] is what readInteger (delay) returns at the moment
+        when the newest sample written is now `newestAge - j` samples old. */
+    void readIntegerRun (int delay, int newestAge, float* out, int count) const noexcept;
+
+    /** The four slots read (tap) interpolates, oldest first, when they lie side by side in the ring
+        and hold what was written since the last reset; nullptr otherwise. */
+    const float* tapSlots (const Tap& tap) const noexcept
+    {
+        int i = writePosition - 1 - tap.age;
+        if (i < 0)
+            i += size;
+
+        const bool inOnePiece = size >= 5 && i >= 1 && i + 2 < size;
+        return inOnePiece && (filled == size || (tap.age >= 2 && tap.age + 1 < filled)) ? buffer.data() + i - 1 : nullptr;
+    }
+
+    /** write (in[j]) then out[j] = read (tap), for j < count: a line used as a fixed delay, taken in
+        runs where the delay allows. out may be in. */
+    void writeAndRead (const float* in, const Tap& tap, float* out, int count) noexcept;
+
+    /** Whether readRun (tap, newestAge, ...) can give count reads: the newest slot any of them
+        reads is written already and the oldest one is not yet overwritten. */
+    bool canReadRun (const Tap& tap, int newestAge, int count) const noexcept
+    {
+        return size >= 5 && count >= 0 && tap.age - 2 + newestAge - (count - 1) >= 0 && tap.age + 1 + newestAge < size;
+    }
+
+    bool canReadIntegerRun (int delay, int newestAge, int count) const noexcept
+    {
+        const int d = clampedWholeDelay (delay);
+        return size >= 5 && count >= 0 && d + newestAge - (count - 1) >= 0 && d + newestAge < size;
+    }
+
 private:
+    static constexpr int maxRun = 512; // reads gathered per pass
+
+    int clampedWholeDelay (int delay) const noexcept { return delay < 0 ? 0 : (delay > size - 5 ? size - 5 : delay); }
+
+    /** The `count` slots from the one now `oldestAge` samples old towards the newest, in time
+        order, with silence for slots not written since the last reset: a pointer into the ring
+        when they lie there in one piece, otherwise copied into scratch. count <= maxRun + 3. */
+    const float* gather (int oldestAge, int count, float* scratch) const noexcept;
+
     // Any index within one ring length of the valid range; slots not written since the last
     // reset read as silence.
     float slot (int index) const noexcept

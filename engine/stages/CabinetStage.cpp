@@ -78,43 +78,6 @@ void CabinetStage::setup (const Settings& s) noexcept
         roomLowPass.reset();
 }
 
-void CabinetStage::processSample (float& left, float& right, float mixPercent, float enabledAmount, float level) noexcept
-{
-    // Both channels step through the chain side by side: the two filter recursions are
-    // independent, so the processor overlaps them.
-    const float yL = finiteOrZero (left);
-    const float yR = finiteOrZero (right);
-    float cL = modelHighPass.process (0, yL), cR = modelHighPass.process (1, yR);
-    cL = modelLowPass.process (0, cL); cR = modelLowPass.process (1, cR);
-    cL = modelPeak.process (0, cL); cR = modelPeak.process (1, cR);
-
-    float m1L = mic1LowPass.process (0, cL), m1R = mic1LowPass.process (1, cR);
-    float m2L = mic2LowPass.process (0, cL), m2R = mic2LowPass.process (1, cR);
-    m1L = mic1Peak.process (0, m1L); m1R = mic1Peak.process (1, m1R);
-    m2L = mic2Peak.process (0, m2L); m2R = mic2Peak.process (1, m2R);
-
-    // Weighted on both sides so that 0 % and 100 % give each microphone exactly, alone.
-    float mixL = m1L * (1.0f - balance) + m2L * balance;
-    float mixR = m1R * (1.0f - balance) + m2R * balance;
-
-    // The reflections read the microphone mix itself, so the room follows the balance.
-    room.write (0, mixL);
-    room.write (1, mixR);
-    if (roomAmount != 0.0f)
-    {
-        const float roomL = room.read (0), roomR = room.read (1);
-        mixL += roomLowPass.process (0, roomL) * roomAmount;
-        mixR += roomLowPass.process (1, roomR) * roomAmount;
-    }
-
-    float xL = lowCut.process (0, mixL), xR = lowCut.process (1, mixR);
-    xL = highCut.process (0, xL); xR = highCut.process (1, xR);
-
-    const float m = mixPercent * 0.01f;
-    left = yL + enabledAmount * (level * (yL + m * (xL - yL)) - yL);
-    right = yR + enabledAmount * (level * (yR + m * (xR - yR)) - yR);
-}
-
 void CabinetStage::process (StereoSlice slice) noexcept
 {
     const int n = std::min (slice.numSamples, maxSliceSize);
@@ -123,8 +86,62 @@ void CabinetStage::process (StereoSlice slice) noexcept
     enabled.fill (enabledAt, n);
     levelGain.fill (levelAt, n);
 
+    // Both channels step through the chain side by side, in passes over the slice: the filters of
+    // one pass overlap from sample to sample, where one long chain per sample would wait on itself.
+    Lanes lanes (*this);
+    float micMix[2][maxSliceSize], reflections[2][maxSliceSize];
+    const auto balanceRight = StereoFloat::all (balance), balanceLeft = StereoFloat::all (1.0f - balance);
+
     for (int i = 0; i < n; ++i)
-        processSample (slice.left[i], slice.right[i], mixAt[i], enabledAt[i], levelAt[i]);
+    {
+        const auto y = StereoFloat::of (finiteOrZero (slice.left[i]), finiteOrZero (slice.right[i]));
+        lanes.modelPeak.process (lanes.modelLowPass.process (lanes.modelHighPass.process (y))).store (micMix[0], micMix[1], i);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto c = StereoFloat::load (micMix[0], micMix[1], i);
+        const auto m1 = lanes.mic1Peak.process (lanes.mic1LowPass.process (c));
+        const auto m2 = lanes.mic2Peak.process (lanes.mic2LowPass.process (c));
+
+        // Weighted on both sides so that 0 % and 100 % give each microphone exactly, alone.
+        (m1 * balanceLeft + m2 * balanceRight).store (micMix[0], micMix[1], i);
+    }
+
+    // The reflections read the microphone mix itself, so the room follows the balance. The room
+    // takes a slice in one or a few runs; only at very low rates does it go sample by sample.
+    const bool roomHeard = roomAmount != 0.0f;
+    const int runLimit = std::min (room.getRunLimit (0), room.getRunLimit (1));
+    const bool roomInRuns = runLimit > 0;
+    if (roomInRuns)
+        for (int begin = 0; begin < n; begin += runLimit)
+            for (int c = 0; c < 2; ++c)
+                room.process (c, micMix[c] + begin, reflections[c] + begin, std::min (runLimit, n - begin));
+
+    const auto amount = StereoFloat::all (roomAmount);
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto mixed = StereoFloat::load (micMix[0], micMix[1], i);
+        if (! roomInRuns)
+        {
+            room.write (0, mixed.left());
+            room.write (1, mixed.right());
+            if (roomHeard)
+                reflections[0][i] = room.read (0), reflections[1][i] = room.read (1);
+        }
+        if (roomHeard)
+            mixed = mixed + lanes.roomLowPass.process (StereoFloat::load (reflections[0], reflections[1], i)) * amount;
+
+        const auto x = lanes.highCut.process (lanes.lowCut.process (mixed));
+        const auto y = StereoFloat::of (finiteOrZero (slice.left[i]), finiteOrZero (slice.right[i]));
+        const auto m = StereoFloat::all (mixAt[i] * 0.01f);
+        const auto en = StereoFloat::all (enabledAt[i]);
+        const auto level = StereoFloat::all (levelAt[i]);
+        (y + en * (level * (y + m * (x - y)) - y)).store (slice.left, slice.right, i);
+    }
+
+    lanes.save();
 }
 
 } // namespace suvel

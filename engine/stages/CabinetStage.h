@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
+#include "engine/dsp/StereoLanes.h"
 #include "engine/stages/RoomReflections.h"
 #include "engine/stages/StageContract.h"
 
@@ -52,7 +53,27 @@ public:
     void process (StereoSlice slice) noexcept;
 
 private:
-    void processSample (float& left, float& right, float mix, float enabled, float levelGain) noexcept;
+    /** The filters of both channels, held in registers while a slice runs. */
+    struct Lanes
+    {
+        explicit Lanes (CabinetStage& s) noexcept
+            : modelHighPass (s.modelHighPass), modelLowPass (s.modelLowPass), modelPeak (s.modelPeak),
+              mic1LowPass (s.mic1LowPass), mic1Peak (s.mic1Peak), mic2LowPass (s.mic2LowPass), mic2Peak (s.mic2Peak),
+              roomLowPass (s.roomLowPass), lowCut (s.lowCut), highCut (s.highCut)
+        {
+        }
+
+        StereoBiquadLanes modelHighPass, modelLowPass, modelPeak;
+        StereoBiquadLanes mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
+        StereoBiquadLanes roomLowPass, lowCut, highCut;
+
+        void save() noexcept
+        {
+            for (auto* f : { &modelHighPass, &modelLowPass, &modelPeak, &mic1LowPass, &mic1Peak, &mic2LowPass,
+                             &mic2Peak, &roomLowPass, &lowCut, &highCut })
+                f->save();
+        }
+    };
 
     std::array<StereoBiquad*, 10> allFilters() noexcept
     {

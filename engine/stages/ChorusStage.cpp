@@ -2,6 +2,8 @@
 
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
+#include "engine/dsp/PhaseRotor.h"
+#include "engine/dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +102,7 @@ void ChorusStage::processSample (float& left, float& right, float mixPercent, fl
 
 void ChorusStage::advance() noexcept
 {
-    phase = std::fmod (phase + increment, twoPi);
+    phase = advancePhase (phase, increment, twoPi);
 
     const double s = sine * rotateCos + cosine * rotateSin;
     cosine = cosine * rotateCos - sine * rotateSin;
@@ -110,12 +112,70 @@ void ChorusStage::advance() noexcept
 void ChorusStage::process (StereoSlice slice) noexcept
 {
     const int n = std::min (slice.numSamples, maxSliceSize);
+    float* left = slice.left;
+    float* right = slice.right;
     float mixAt[maxSliceSize], enabledAt[maxSliceSize];
     mix.fill (mixAt, n);
     enabled.fill (enabledAt, n);
 
-    for (int i = 0; i < n; ++i)
-        processSample (slice.left[i], slice.right[i], mixAt[i], enabledAt[i]);
+    // On full lines a run of samples is written ahead of its reads, each read taken where the
+    // line stood at its sample; the run stays short enough that the deepest read of its first
+    // sample is not yet overwritten at its end. Lines still filling go a sample at a time.
+    const double deepest = sampleRate * (centreDelaySeconds + std::abs (depthSeconds)) + 4.0;
+    const int runLimit = deepest < (double) lines[0].getSize() ? lines[0].getSize() - (int) deepest : 0;
+    if (runLimit < 1 || ! lines[0].isFull() || ! lines[1].isFull())
+    {
+        for (int i = 0; i < n; ++i)
+            processSample (left[i], right[i], mixAt[i], enabledAt[i]);
+        return;
+    }
+
+    StereoBiquadLanes highPassLanes (highPass), lowPassLanes (lowPass);
+
+    for (int done = 0; done < n;)
+    {
+        const int count = std::min (n - done, runLimit);
+        float* l = left + done;
+        float* r = right + done;
+        float reads[2][maxSliceSize];
+
+        for (int i = 0; i < count; ++i)
+        {
+            l[i] = finiteOrZero (l[i]);
+            r[i] = finiteOrZero (r[i]);
+        }
+        lines[0].write (l, count);
+        lines[1].write (r, count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            DelayLine::readInStep (lines[0], getDelay (0), lines[1], getDelay (1), count - 1 - i, reads[0][i], reads[1][i]);
+            advance();
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float k = mixAt[done + i] * 0.01f * enabledAt[done + i];
+
+            // A wet path below -140 dB is not heard (the smoothed enable value creeps towards 0
+            // without reaching it): skip it and let its filters start from rest when it returns.
+            if (k < 1.0e-7f)
+            {
+                highPassLanes.reset();
+                lowPassLanes.reset();
+                continue;
+            }
+
+            const auto wet = lowPassLanes.process (highPassLanes.process (StereoFloat::load (reads[0], reads[1], i)));
+            l[i] = l[i] + k * (wet.left() - l[i]);
+            r[i] = r[i] + k * (wet.right() - r[i]);
+        }
+
+        done += count;
+    }
+
+    highPassLanes.save();
+    lowPassLanes.save();
 }
 
 } // namespace suvel

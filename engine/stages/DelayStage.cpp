@@ -15,10 +15,6 @@ namespace
     // enable value creeps towards 0 without reaching it) and a tail below -200 dB.
     constexpr float idleInputGain = 1.0e-7f;
     constexpr float idleTailLevel = 1.0e-10f;
-
-    // The repeats are left alone below -36 dBFS and ducked fully from -12 dBFS up.
-    constexpr float duckFloor = 0.015848932f;   // -36 dBFS
-    constexpr float duckCeiling = 0.25118864f;  // -12 dBFS
 }
 
 void DelayStage::prepare (double rate)
@@ -112,89 +108,125 @@ void DelayStage::setup (const Settings& s) noexcept
 
     // Between the two thresholds the duck gain 10^(-duck x (dB + 36) / 24 / 20) is
     // envelope^(-duck / 24) x 10^(-duck x 0.075); precomputed so a sample needs one power.
-    duck = s.duck;
-    fullDuckGain = std::pow (10.0f, -duck * 0.05f);
-    duckExponent = -duck / 24.0f;
-    duckScale = std::pow (10.0f, -duck * 0.075f);
-}
-
-float DelayStage::duckGain() const noexcept
-{
-    const float e = delayDuckEnvelope;
-
-    if (duck == 0.0f || ! (e > duckFloor))
-        return 1.0f;
-    if (e >= duckCeiling)
-        return fullDuckGain;
-
-    return std::pow (e, duckExponent) * duckScale;
-}
-
-void DelayStage::processSample (float& left, float& right, float mixPercent, float enabledAmount) noexcept
-{
-    const float inL = finiteOrZero (left), inR = finiteOrZero (right);
-
-    const float level = std::max (std::abs (inL), std::abs (inR));
-    const float coeff = level > delayDuckEnvelope ? attack : release;
-    delayDuckEnvelope = coeff * delayDuckEnvelope + (1.0f - coeff) * level;
-
-    const float m = mixPercent * 0.01f;
-    const float dry = 1.0f - enabledAmount * m;
-
-    if (idle)
-    {
-        left = dry * inL;
-        right = dry * inR;
-        return;
-    }
-
-    float wet[2];
-    for (int c = 0; c < 2; ++c)
-    {
-        const float b = lines[c].read (currentTap);
-        float r = b;
-
-        // Two fixed taps faded into each other: the time changes without a pitch glide.
-        if (delayTimeFade < 1.0f)
-        {
-            const float a = lines[c].read (previousTap);
-            r = a + (b - a) * delayTimeFade;
-        }
-
-        wet[c] = lowPass.process (c, highPass.process (c, r));
-    }
-
-    delayTimeFade = std::min (1.0f, delayTimeFade + fadeStep);
-
-    const float gain = duckGain();
-
-    const float sendLeft = (pingPong ? (inL + inR) * 0.5f : inL) * inputGain;
-    const float sendRight = (pingPong ? 0.0f : inR) * inputGain;
-
-    // With ping-pong each line feeds the other, so the repeats alternate sides.
-    const float writeLeft = sendLeft + limitFeedback (feedback * wet[pingPong ? 1 : 0]);
-    const float writeRight = sendRight + limitFeedback (feedback * wet[pingPong ? 0 : 1]);
-    lines[0].write (writeLeft);
-    lines[1].write (writeRight);
-
-    if (std::abs (writeLeft) < idleTailLevel && std::abs (writeRight) < idleTailLevel)
-        silentWrites = silentWrites < std::numeric_limits<int>::max() ? silentWrites + 1 : silentWrites;
-    else
-        silentWrites = 0;
-
-    left = dry * inL + m * wet[0] * gain;
-    right = dry * inR + m * wet[1] * gain;
+    ducking.duckDb = s.duck;
+    ducking.fullGain = std::pow (10.0f, -s.duck * 0.05f);
+    ducking.exponent = -s.duck / 24.0f;
+    ducking.scale = std::pow (10.0f, -s.duck * 0.075f);
 }
 
 void DelayStage::process (StereoSlice slice) noexcept
 {
     const int n = std::min (slice.numSamples, maxSliceSize);
-    float mixAt[maxSliceSize], enabledAt[maxSliceSize];
-    mix.fill (mixAt, n);
-    enabled.fill (enabledAt, n);
+    float* left = slice.left;
+    float* right = slice.right;
+    float in[2][maxSliceSize], gain[maxSliceSize], dry[maxSliceSize], wetMix[maxSliceSize];
 
     for (int i = 0; i < n; ++i)
-        processSample (slice.left[i], slice.right[i], mixAt[i], enabledAt[i]);
+    {
+        const float inL = finiteOrZero (left[i]), inR = finiteOrZero (right[i]);
+        in[0][i] = inL;
+        in[1][i] = inR;
+
+        const float level = std::max (std::abs (inL), std::abs (inR));
+        const float coeff = level > delayDuckEnvelope ? attack : release;
+        delayDuckEnvelope = coeff * delayDuckEnvelope + (1.0f - coeff) * level;
+        gain[i] = delayDuckEnvelope;
+
+        const float position = slicePosition (i, n);
+        wetMix[i] = mix.at (position) * 0.01f;
+        dry[i] = 1.0f - enabled.at (position) * wetMix[i];
+    }
+
+    if (idle)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = dry[i] * in[0][i];
+            right[i] = dry[i] * in[1][i];
+        }
+        return;
+    }
+
+    ducking.apply (gain, n);
+
+    // The lines are read before they are written, further back than most slices are long: such a
+    // run takes its reads at once. Times under two samples go one sample at a time.
+    const bool fading = delayTimeFade < 1.0f;
+    const int runLimit = std::min (currentTap.age, fading ? previousTap.age : currentTap.age) - 1;
+    StereoBiquadLanes highPassLanes (highPass), lowPassLanes (lowPass);
+
+    for (int done = 0; done < n;)
+    {
+        const int count = runLimit >= 1 ? std::min (n - done, runLimit) : 1;
+        float reads[2][maxSliceSize], previousReads[2][maxSliceSize], written[2][maxSliceSize];
+
+        for (int c = 0; c < 2; ++c)
+        {
+            if (runLimit >= 1)
+                lines[c].readRun (currentTap, 0, reads[c], count);
+            else
+                reads[c][0] = lines[c].read (currentTap);
+        }
+
+        // Two fixed taps faded into each other: the time changes without a pitch glide.
+        if (delayTimeFade < 1.0f)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                if (runLimit >= 1)
+                    lines[c].readRun (previousTap, 0, previousReads[c], count);
+                else
+                    previousReads[c][0] = lines[c].read (previousTap);
+            }
+
+            for (int i = 0; i < count; ++i)
+            {
+                if (delayTimeFade < 1.0f)
+                {
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const float a = previousReads[c][i], b = reads[c][i];
+                        reads[c][i] = a + (b - a) * delayTimeFade;
+                    }
+                }
+                delayTimeFade = std::min (1.0f, delayTimeFade + fadeStep);
+            }
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto wetPair = lowPassLanes.process (highPassLanes.process (StereoFloat::load (reads[0], reads[1], i)));
+            const float wet[2] { wetPair.left(), wetPair.right() };
+            const int j = done + i;
+            const float inL = in[0][j], inR = in[1][j];
+
+            const float sendLeft = (pingPong ? (inL + inR) * 0.5f : inL) * inputGain;
+            const float sendRight = (pingPong ? 0.0f : inR) * inputGain;
+
+            // With ping-pong each line feeds the other, so the repeats alternate sides.
+            const float writeLeft = sendLeft + limitFeedback (feedback * wet[pingPong ? 1 : 0]);
+            const float writeRight = sendRight + limitFeedback (feedback * wet[pingPong ? 0 : 1]);
+            written[0][i] = writeLeft;
+            written[1][i] = writeRight;
+
+            if (std::abs (writeLeft) < idleTailLevel && std::abs (writeRight) < idleTailLevel)
+                silentWrites = silentWrites < std::numeric_limits<int>::max() ? silentWrites + 1 : silentWrites;
+            else
+                silentWrites = 0;
+
+            const float m = wetMix[j];
+            left[j] = dry[j] * inL + m * wet[0] * gain[j];
+            right[j] = dry[j] * inR + m * wet[1] * gain[j];
+        }
+
+        for (int c = 0; c < 2; ++c)
+            lines[c].write (written[c], count);
+
+        done += count;
+    }
+
+    highPassLanes.save();
+    lowPassLanes.save();
 }
 
 } // namespace suvel

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
+#include "engine/dsp/StereoLanes.h"
 #include "engine/dsp/DelayLine.h"
+#include "engine/dsp/Ducking.h"
 #include "engine/stages/StageContract.h"
 
 #include <cmath>
@@ -72,9 +74,6 @@ public:
     bool isIdle() const noexcept { return idle; }
 
 private:
-    void processSample (float& left, float& right, float mix, float enabled) noexcept;
-    float duckGain() const noexcept;
-
     DelayLine lines[2];
     StereoBiquad highPass, lowPass;
     double sampleRate = 48000.0;
@@ -83,8 +82,8 @@ private:
     float delayTimeFade = 1.0f, fadeStep = 0.0f;
     float delayDuckEnvelope = 0.0f;
     float attack = 0.0f, release = 0.0f;
-    float feedback = 0.0f, inputGain = 0.0f, duck = 0.0f;
-    float fullDuckGain = 1.0f, duckExponent = 0.0f, duckScale = 1.0f;
+    float feedback = 0.0f, inputGain = 0.0f;
+    DuckingCurve ducking;
     SliceRamp mix, enabled;
     bool pingPong = false;
     bool idle = false;

@@ -38,10 +38,6 @@ namespace
         butterfly (v[0], v[2]); butterfly (v[1], v[3]); butterfly (v[4], v[6]); butterfly (v[5], v[7]);
         butterfly (v[0], v[4]); butterfly (v[1], v[5]); butterfly (v[2], v[6]); butterfly (v[3], v[7]);
     }
-
-    // The level follower gives no attenuation below -36 dBFS and the full amount from -12 dBFS.
-    constexpr float duckFloor = 0.015848932f;   // -36 dBFS
-    constexpr float duckCeiling = 0.25118864f;  // -12 dBFS
 }
 
 int ReverbStage::lineLengthFor (int type, float size, double sampleRate, int line) noexcept
@@ -155,96 +151,135 @@ void ReverbStage::setup (const Settings& s) noexcept
     lowCut.design (biquadHighPass, rate, s.lowCut, butterworthQ, 0.0);
 
     shimmerGain = shimmerLevel * s.shimmer * 0.01f;
-    duckDb = s.duck;
     duckAttack = (float) std::exp (-1.0 / (rate * 0.005));
     duckRelease = (float) std::exp (-1.0 / (rate * 0.15));
-    fullDuckGain = std::pow (10.0f, -duckDb * 0.05f);
+    ducking.duckDb = s.duck;
+    ducking.fullGain = std::pow (10.0f, -s.duck * 0.05f);
     // 10^(-duck x 0.05 x (20 log10 e + 36) / 24) rewritten as one power of the envelope e.
-    duckExponent = -duckDb / 24.0f;
-    duckScale = std::pow (10.0f, -duckDb * 0.05f * 1.5f);
+    ducking.exponent = -s.duck / 24.0f;
+    ducking.scale = std::pow (10.0f, -s.duck * 0.05f * 1.5f);
 }
 
-float ReverbStage::diffuse (int channel, float y, float gain) noexcept
+void ReverbStage::diffuse (int channel, float* y, const float* gains, int n) noexcept
 {
-    auto& pre = predelayLines[channel];
-    pre.write (y);
-    y = lowCut.process (channel, pre.read (predelayTaps[channel]));
-
     for (int j = 0; j < numDiffusers; ++j)
     {
         auto& line = diffusers[channel][j];
-        const float d = line.read (diffuserTaps[channel][j]);
-        const float out = d - gain * y;
-        line.write (y + gain * out);
-        y = out;
+        const auto& tap = diffuserTaps[channel][j];
+
+        // Each allpass reads its line before writing it, further back than a run of this length,
+        // so a run's reads all come from before it.
+        int done = 0;
+        for (int runLimit = tap.age - 1; done < n && runLimit >= 1;)
+        {
+            const int count = std::min (n - done, runLimit);
+            float* x = y + done;
+            const float* g = gains + done;
+            float read[maxSliceSize], written[maxSliceSize];
+            line.readRun (tap, 0, read, count);
+            for (int i = 0; i < count; ++i)
+            {
+                const float out = read[i] - g[i] * x[i];
+                written[i] = x[i] + g[i] * out;
+                x[i] = out;
+            }
+            line.write (written, count);
+            done += count;
+        }
+
+        // Delays shorter than two samples, at very low rates only: one sample at a time.
+        for (; done < n; ++done)
+        {
+            const float out = line.read (tap) - gains[done] * y[done];
+            line.write (y[done] + gains[done] * out);
+            y[done] = out;
+        }
     }
-    return y;
 }
 
 template <bool moving>
-void ReverbStage::processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float mixPercent,
-                                 float enabledAmount) noexcept
+void ReverbStage::runNetwork (const float* inLeft, const float* inRight, const float* moveWeight, float* outLeft,
+                              float* outRight, int n) noexcept
 {
-    const float l = left, r = right;
-
-    // A non-finite sample would stay in the network for ever.
-    const float inLeft0 = finiteOrZero ((l + shimmerLeft * shimmerGain) * inputScale);
-    const float inRight0 = finiteOrZero ((r + shimmerRight * shimmerGain) * inputScale);
-
-    // During a move each line is read at its old and its new length; both reads, their gains
-    // and the diffuser gain are faded together, so the output and the feedback stay smooth.
-    const float w = moving ? (float) movePosition * moveScale : 1.0f;
-    const float gain = moving ? previousDiffuserGain + (diffuserGain - previousDiffuserGain) * w : diffuserGain;
-
-    const float inLeft = diffuse (0, inLeft0, gain);
-    const float inRight = diffuse (1, inRight0, gain);
-
-    float v[numLines];
-    float outLeft = 0.0f, outRight = 0.0f;
+    // Each line is read before it is written, at least as far back as the shortest line is long,
+    // so the network goes in runs no longer than that: all reads first, then all writes.
+    int runLimit = maxSliceSize;
     for (int k = 0; k < numLines; ++k)
+        runLimit = std::min ({ runLimit, lineLength[k], moving ? previousLength[k] : runLimit });
+    runLimit = std::max (1, runLimit);
+
+    const float keep = damping, take = 1.0f - damping;
+
+    for (int done = 0; done < n;)
     {
-        float d = lines[k].readInteger (lineLength[k] - 1);
-        float g = lineGain[k];
-        if (moving)
+        const int count = std::min (n - done, runLimit);
+        const float* w = moveWeight + done;
+        float (*d)[maxSliceSize] = networkRead;
+        float (*v)[maxSliceSize] = networkFeedback;
+
+        for (int k = 0; k < numLines; ++k)
         {
-            const float from = lines[k].readInteger (previousLength[k] - 1);
-            d = from + (d - from) * w;
-            g = previousGain[k] + (g - previousGain[k]) * w;
+            lines[k].readIntegerRun (lineLength[k] - 1, 0, d[k], count);
+            if (moving)
+            {
+                // During a move each line is read at its old and its new length; both reads and
+                // their gains are faded together, so the output and the feedback stay smooth.
+                float from[maxSliceSize];
+                lines[k].readIntegerRun (previousLength[k] - 1, 0, from, count);
+                for (int i = 0; i < count; ++i)
+                    d[k][i] = from[i] + (d[k][i] - from[i]) * w[i];
+            }
         }
-        lineDamping[k] = damping * lineDamping[k] + (1.0f - damping) * d;
-        v[k] = lineDamping[k] * g;
-        outLeft += leftSign[k] * d * norm;
-        outRight += rightSign[k] * d * norm;
+
+        // The eight damping filters in registers: their recursions run side by side.
+        float damped[numLines];
+        std::copy (lineDamping, lineDamping + numLines, damped);
+        for (int i = 0; i < count; ++i)
+        {
+            for (int k = 0; k < numLines; ++k)
+            {
+                const float g = moving ? previousGain[k] + (lineGain[k] - previousGain[k]) * w[i] : lineGain[k];
+                damped[k] = keep * damped[k] + take * d[k][i];
+                v[k][i] = damped[k] * g;
+            }
+        }
+        std::copy (damped, damped + numLines, lineDamping);
+
+        // The outputs take the undamped reads.
+        float* oL = outLeft + done;
+        float* oR = outRight + done;
+        for (int i = 0; i < count; ++i)
+            oL[i] = oR[i] = 0.0f;
+        for (int k = 0; k < numLines; ++k)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                oL[i] += leftSign[k] * d[k][i] * norm;
+                oR[i] += rightSign[k] * d[k][i] * norm;
+            }
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            float column[numLines];
+            for (int k = 0; k < numLines; ++k)
+                column[k] = v[k][i];
+            hadamard (column);
+            for (int k = 0; k < numLines; ++k)
+                v[k][i] = column[k];
+        }
+
+        const float* l = inLeft + done;
+        const float* r = inRight + done;
+        for (int k = 0; k < numLines; ++k)
+        {
+            for (int i = 0; i < count; ++i)
+                v[k][i] = (v[k][i] + leftSign[k] * l[i] + rightSign[k] * r[i]) * norm;
+            lines[k].write (v[k], count);
+        }
+
+        done += count;
     }
-
-    hadamard (v);
-
-    for (int k = 0; k < numLines; ++k)
-        lines[k].write ((v[k] + leftSign[k] * inLeft + rightSign[k] * inRight) * norm);
-
-    if (moving)
-        ++movePosition;
-
-    const float level = std::max (std::abs (l), std::abs (r));
-    if (std::isfinite (level))
-    {
-        const float coefficient = level > duckEnvelope ? duckAttack : duckRelease;
-        duckEnvelope = coefficient * duckEnvelope + (1.0f - coefficient) * level;
-    }
-
-    float duckGain = 1.0f;
-    if (duckDb != 0.0f && duckEnvelope > duckFloor)
-    {
-        if (duckEnvelope >= duckCeiling)
-            duckGain = fullDuckGain;
-        else
-            duckGain = duckScale * std::pow (duckEnvelope, duckExponent);
-    }
-
-    const float m = mixPercent * 0.01f;
-    const float dry = 1.0f - enabledAmount * m;
-    left = dry * l + m * outLeft * duckGain;
-    right = dry * r + m * outRight * duckGain;
 }
 
 void ReverbStage::process (StereoSlice slice) noexcept
@@ -252,23 +287,64 @@ void ReverbStage::process (StereoSlice slice) noexcept
     const int n = std::min (slice.numSamples, maxSliceSize);
     float* left = slice.left;
     float* right = slice.right;
-    const float* shimmerLeft = shimmerSignal[0];
-    const float* shimmerRight = shimmerSignal[1];
     shimmer.process (left, right, shimmerSignal[0], shimmerSignal[1], n); // from what enters the reverb
 
-    int i = 0;
-
-    // A move runs until its fade is over; the rest of the slice takes the plain path.
-    for (; i < n && movePosition < moveLength; ++i)
+    // A non-finite sample would stay in the network for ever.
+    float in[2][maxSliceSize];
+    for (int i = 0; i < n; ++i)
     {
-        const float position = slicePosition (i, n);
-        processSample<true> (left[i], right[i], shimmerLeft[i], shimmerRight[i], mix.at (position), enabled.at (position));
+        in[0][i] = finiteOrZero ((left[i] + shimmerSignal[0][i] * shimmerGain) * inputScale);
+        in[1][i] = finiteOrZero ((right[i] + shimmerSignal[1][i] * shimmerGain) * inputScale);
     }
 
-    for (; i < n; ++i)
+    // A move runs until its fade is over; the rest of the slice takes the plain path.
+    const int movingCount = std::clamp (moveLength - movePosition, 0, n);
+    float moveWeight[maxSliceSize], gains[maxSliceSize];
+    for (int i = 0; i < movingCount; ++i)
+    {
+        moveWeight[i] = (float) (movePosition + i) * moveScale;
+        gains[i] = previousDiffuserGain + (diffuserGain - previousDiffuserGain) * moveWeight[i];
+    }
+    std::fill (gains + movingCount, gains + n, diffuserGain);
+
+    // Predelay and low cut, then the diffusers, each channel on its own.
+    for (int c = 0; c < 2; ++c)
+        predelayLines[c].writeAndRead (in[c], predelayTaps[c], in[c], n);
+
+    StereoBiquadLanes lowCutLanes (lowCut);
+    for (int i = 0; i < n; ++i)
+        lowCutLanes.process (StereoFloat::load (in[0], in[1], i)).store (in[0], in[1], i);
+    lowCutLanes.save();
+
+    for (int c = 0; c < 2; ++c)
+        diffuse (c, in[c], gains, n);
+
+    float outLeft[maxSliceSize], outRight[maxSliceSize];
+    runNetwork<true> (in[0], in[1], moveWeight, outLeft, outRight, movingCount);
+    runNetwork<false> (in[0] + movingCount, in[1] + movingCount, moveWeight, outLeft + movingCount,
+                       outRight + movingCount, n - movingCount);
+    movePosition += movingCount;
+
+    float duckGain[maxSliceSize];
+    for (int i = 0; i < n; ++i)
+    {
+        const float level = std::max (std::abs (left[i]), std::abs (right[i]));
+        if (std::isfinite (level))
+        {
+            const float coefficient = level > duckEnvelope ? duckAttack : duckRelease;
+            duckEnvelope = coefficient * duckEnvelope + (1.0f - coefficient) * level;
+        }
+        duckGain[i] = duckEnvelope;
+    }
+    ducking.apply (duckGain, n);
+
+    for (int i = 0; i < n; ++i)
     {
         const float position = slicePosition (i, n);
-        processSample<false> (left[i], right[i], shimmerLeft[i], shimmerRight[i], mix.at (position), enabled.at (position));
+        const float m = mix.at (position) * 0.01f;
+        const float dry = 1.0f - enabled.at (position) * m;
+        left[i] = dry * left[i] + m * outLeft[i] * duckGain[i];
+        right[i] = dry * right[i] + m * outRight[i] * duckGain[i];
     }
 }
 

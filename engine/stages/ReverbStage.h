@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
+#include "engine/dsp/StereoLanes.h"
 #include "engine/dsp/DelayLine.h"
+#include "engine/dsp/Ducking.h"
 #include "engine/stages/ShimmerShifter.h"
 #include "engine/stages/StageContract.h"
 
@@ -60,13 +62,20 @@ public:
     static int lineLengthFor (int type, float size, double sampleRate, int line) noexcept;
 
 private:
-    float diffuse (int channel, float x, float gain) noexcept;
+    /** A channel's four allpass diffusers over n samples of y, in place; gains holds the diffuser
+        gain of each sample. */
+    void diffuse (int channel, float* y, const float* gains, int n) noexcept;
 
+    /** The network over n samples of its two inputs, giving its two outputs; while moving,
+        moveWeight holds the fade of each sample. */
     template <bool moving>
-    void processSample (float& left, float& right, float shimmerLeft, float shimmerRight, float mix, float enabled) noexcept;
+    void runNetwork (const float* inLeft, const float* inRight, const float* moveWeight, float* outLeft,
+                     float* outRight, int n) noexcept;
 
     ShimmerShifter shimmer;
     float shimmerSignal[2][maxSliceSize] {}; // the octave-up signal of the slice
+    float networkRead[numLines][maxSliceSize] {};     // a run's line reads
+    float networkFeedback[numLines][maxSliceSize] {}; // and what goes back into the lines
     double rate = 48000.0;
     int lineLength[numLines] {};          // the lengths the network runs at (a move's destination)
     float lineGain[numLines] {};
@@ -82,9 +91,8 @@ private:
     float shimmerGain = 0.0f;
     float inputScale = 0.0f;               // the enabled slice value times (1 - bypass amount)
     SliceRamp mix, enabled;
-    float duckDb = 0.0f;
+    DuckingCurve ducking;
     float duckAttack = 0.0f, duckRelease = 0.0f;
-    float fullDuckGain = 1.0f, duckExponent = 0.0f, duckScale = 1.0f;
     float duckEnvelope = 0.0f;
 
     DelayLine predelayLines[2];

@@ -36,6 +36,15 @@ public:
              + reflectionGains[2] * line.read (t[2]) + reflectionGains[3] * line.read (t[3]);
     }
 
+    /** write () then read () for each of count samples of a channel at once: stores in and gives
+        the reflections that followed each sample's write in out. count is at most getRunLimit(). */
+    void process (int channel, const float* in, float* out, int count) noexcept;
+
+    /** The most samples process () takes at once: the longest reflection must still find the
+        oldest of them in the line. 0 when the shortest reflection is too short for runs, under
+        two samples (rates below 300 Hz): then only write () and read () serve. */
+    int getRunLimit (int channel) const noexcept;
+
     /** Delay of reflection k of a channel in samples (fractional for most sizes). */
     double getDelay (int channel, int k) const noexcept { return delays[channel][k]; }
 

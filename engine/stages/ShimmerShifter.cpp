@@ -3,6 +3,7 @@
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
 #include "engine/dsp/PhaseRotor.h"
+#include "engine/dsp/StereoLanes.h"
 
 #include <cmath>
 
@@ -17,8 +18,7 @@ namespace
 void ShimmerShifter::prepare (double sampleRate)
 {
     rate = sampleRate;
-    for (auto& line : lines)
-        line.setSize ((int) (0.1 * rate) + 8);
+    line.setSize ((int) (0.1 * rate) + 8);
     setup();
     reset();
 }
@@ -33,8 +33,7 @@ void ShimmerShifter::reset() noexcept
 
 void ShimmerShifter::clearTails() noexcept
 {
-    for (auto& line : lines)
-        line.reset();
+    line.reset();
 }
 
 void ShimmerShifter::setup() noexcept
@@ -47,9 +46,6 @@ void ShimmerShifter::setup() noexcept
 
 void ShimmerShifter::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
-    const float* in[2] = { inLeft, inRight };
-    float* out[2] = { outLeft, outRight };
-
     PhaseRotor fade;
     fade.start (twoPi * phase, twoPi * phaseIncrement);
 
@@ -62,23 +58,20 @@ void ShimmerShifter::process (const float* inLeft, const float* inRight, float* 
         const double delayOld = (1.0 - q) * window;
         const double delayNew = (1.0 - p) * window;
 
-        for (int c = 0; c < 2; ++c)
-        {
-            const float x = in[c][i];
-            lines[c].write (finiteOrZero (x));
-        }
+        line.write (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
 
-        // Both lines are written in step, so one set of interpolation weights serves both.
-        const auto tapOld = lines[0].makeTap (delayOld);
-        const auto tapNew = lines[0].makeTap (delayNew);
-        for (int c = 0; c < 2; ++c)
-        {
-            const float s = lines[c].read (tapOld) * (1.0f - fadeIn) + lines[c].read (tapNew) * fadeIn;
-            out[c][i] = lowPass.process (c, highPass.process (c, s));
-        }
-
+        // One set of interpolation weights serves both channels.
+        const auto older = line.read (line.makeTap (delayOld)), newer = line.read (line.makeTap (delayNew));
+        (older * StereoFloat::all (1.0f - fadeIn) + newer * StereoFloat::all (fadeIn)).store (outLeft, outRight, i);
         phase = advancePhase (phase, phaseIncrement, 1.0);
     }
+
+    // The band limits in a pass of their own, where nothing else waits on their recursions.
+    StereoBiquadLanes highPassLanes (highPass), lowPassLanes (lowPass);
+    for (int i = 0; i < n; ++i)
+        lowPassLanes.process (highPassLanes.process (StereoFloat::load (outLeft, outRight, i))).store (outLeft, outRight, i);
+    highPassLanes.save();
+    lowPassLanes.save();
 }
 
 } // namespace suvel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
-#include "engine/dsp/DelayLine.h"
+#include "engine/dsp/StereoDelayLine.h"
 
 namespace suvel
 {
@@ -31,7 +31,7 @@ private:
     double window = 3840.0;
     double phaseIncrement = 1.0 / 3840.0;
     double phase = 0.0;
-    DelayLine lines[2];
+    StereoDelayLine line;
     StereoBiquad highPass, lowPass;
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -44,6 +46,192 @@ TEST (DelayLineTap, WholeDelaysReadTheSlot)
     EXPECT_EQ (line.read (line.makeTap (0.0)), 39.0f);
     EXPECT_EQ (line.read (line.makeTap (5.0)), 34.0f);
     EXPECT_EQ (line.read (line.makeTap (1000.0)), 39.0f - 27.0f); // clamped to size - 5
+}
+
+// A run of reads taken at once gives exactly the single reads: the same arithmetic on the same
+// slots. Checked for a line read before each write (a feedback line) and one written first, while
+// it fills, once full, across the end of the ring and after a reset.
+TEST (DelayLineTap, RunsReadAsTheSingleReads)
+{
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    suvel::DelayLine line;
+    line.setSize (61);
+
+    const double delays[] { 2.0, 2.5, 3.0, 7.25, 20.0, 33.9, 56.0, 200.0 };
+    int runs = 0;
+
+    for (int step = 0; step < 400; ++step)
+    {
+        if (step == 230)
+            line.reset();
+
+        const double d = delays[step % std::size (delays)];
+        const auto tap = line.makeTap (d);
+        const int length = std::uniform_int_distribution<int> (1, 40) (random);
+        std::vector<float> x ((size_t) length);
+        for (auto& v : x)
+            v = sample (random);
+
+        // Read before each write: the coming reads, all taken now.
+        if (line.canReadRun (tap, 0, length))
+        {
+            std::vector<float> run ((size_t) length);
+            line.readRun (tap, 0, run.data(), length);
+            auto single = line;
+            for (int j = 0; j < length; ++j)
+            {
+                ASSERT_EQ (run[(size_t) j], single.read (tap)) << "delay " << d << " read " << j;
+                single.write (x[(size_t) j]);
+            }
+            ++runs;
+        }
+
+        // Written first: the reads that followed each write.
+        auto single = line;
+        std::vector<float> expected;
+        for (float v : x)
+        {
+            single.write (v);
+            expected.push_back (single.read (tap));
+        }
+
+        line.write (x.data(), length);
+        if (line.canReadRun (tap, length - 1, length))
+        {
+            std::vector<float> run ((size_t) length);
+            line.readRun (tap, length - 1, run.data(), length);
+            for (int j = 0; j < length; ++j)
+                ASSERT_EQ (run[(size_t) j], expected[(size_t) j]) << "delay " << d << " read " << j << " after writing";
+            ++runs;
+        }
+
+        // Whole-sample delays read the slots themselves.
+        const int whole = (int) d;
+        if (line.canReadIntegerRun (whole, 0, length))
+        {
+            std::vector<float> run ((size_t) length);
+            line.readIntegerRun (whole, 0, run.data(), length);
+            auto ahead = line;
+            for (int j = 0; j < length; ++j)
+            {
+                ASSERT_EQ (run[(size_t) j], ahead.readInteger (whole)) << "whole delay " << whole << " read " << j;
+                ahead.write (0.5f);
+            }
+        }
+    }
+
+    EXPECT_GT (runs, 200); // most steps could take their reads at once
+}
+
+// A line used as a fixed delay in blocks gives exactly a write and a read per sample, for delays
+// shorter and longer than the block, across the ring's end, in place, and on a line too short to
+// take runs at all.
+TEST (DelayLineTap, WriteAndReadIsTheSingleSteps)
+{
+    std::mt19937 random (23);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+    for (int size : { 4, 9, 64 })
+    {
+        for (double d : { 0.0, 1.0, 1.5, 3.25, 12.0, 40.7 })
+        {
+            suvel::DelayLine block, single;
+            block.setSize (size);
+            single.setSize (size);
+            const auto tap = block.makeTap (d);
+
+            for (int length : { 1, 5, 30, 100, 7 })
+            {
+                std::vector<float> x ((size_t) length), y ((size_t) length);
+                for (auto& v : x)
+                    v = sample (random);
+                const auto input = x;
+
+                const bool inPlace = length == 30;
+                float* out = inPlace ? x.data() : y.data();
+                block.writeAndRead (x.data(), tap, out, length);
+
+                for (int j = 0; j < length; ++j)
+                {
+                    single.write (input[(size_t) j]);
+                    ASSERT_EQ (out[j], single.read (tap)) << "size " << size << ", delay " << d << ", block of " << length
+                                                          << ", sample " << j;
+                }
+            }
+        }
+    }
+}
+
+// A block written ahead of its reads gives each sample the read it had right after its own write,
+// for fractional and whole delays, across the ring's end.
+TEST (DelayLineTap, ReadsBehindABlockAreTheSingleReads)
+{
+    std::mt19937 random (31);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    suvel::DelayLine block, single;
+    block.setSize (80);
+    single.setSize (80);
+    for (int i = 0; i < 80; ++i)
+    {
+        const float x = sample (random);
+        block.write (x);
+        single.write (x);
+    }
+
+    for (int round = 0; round < 12; ++round)
+    {
+        const int length = 5 + round * 3;
+        const double delays[] { 2.0, 2.75, 10.5, 33.0, 79.0 - 2.0 - (double) length };
+        std::vector<float> x ((size_t) length), expected;
+        for (auto& v : x)
+            v = sample (random);
+
+        for (int j = 0; j < length; ++j)
+        {
+            single.write (x[(size_t) j]);
+            for (double d : delays)
+                expected.push_back (single.read (d));
+        }
+
+        block.write (x.data(), length);
+        for (int j = 0, e = 0; j < length; ++j)
+            for (double d : delays)
+                ASSERT_EQ (block.read (d, length - 1 - j), expected[(size_t) e++]) << "delay " << d << ", sample " << j;
+
+        // Two reads at once on lines in step are the two reads, out-of-range delays included.
+        const double pairs[][2] { { 2.75, 10.5 }, { 33.0, 2.0 }, { -1.0, 500.0 }, { std::nan (""), 7.5 } };
+        for (int j = 0; j < length; ++j)
+        {
+            for (const auto& pair : pairs)
+            {
+                float a = 0.0f, b = 0.0f;
+                suvel::DelayLine::readInStep (block, pair[0], single, pair[1], length - 1 - j, a, b);
+                ASSERT_EQ (a, block.read (pair[0], length - 1 - j)) << "delay " << pair[0] << ", sample " << j;
+                ASSERT_EQ (b, single.read (pair[1], length - 1 - j)) << "delay " << pair[1] << ", sample " << j;
+            }
+        }
+    }
+}
+
+TEST (DelayLineTap, BlockWriteIsTheSingleWrites)
+{
+    suvel::DelayLine block, single;
+    block.setSize (16);
+    single.setSize (16);
+    std::vector<float> x (50);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (float) i;
+
+    for (int length : { 3, 9, 16, 22 }) // within the ring, wrapping, the whole ring, longer than it
+    {
+        block.write (x.data(), length);
+        for (int i = 0; i < length; ++i)
+            single.write (x[(size_t) i]);
+
+        for (int d = 0; d <= 11; ++d)
+            ASSERT_EQ (block.readInteger (d), single.readInteger (d)) << "after " << length << ", delay " << d;
+    }
 }
 
 } // namespace

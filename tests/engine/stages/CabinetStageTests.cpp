@@ -131,6 +131,37 @@ TEST_P (RoomReflectionsTest, ImpulseResponseHasTheReflectionsAtTheirTimes)
     }
 }
 
+// Runs of samples (a slice at a time) give exactly what writing and reading each sample gives,
+// while the line fills and long after it wrapped.
+TEST_P (RoomReflectionsTest, RunsGiveTheReflectionsOfSingleSamples)
+{
+    const auto param = GetParam();
+    RoomReflections runs, single;
+    for (auto* room : { &runs, &single })
+    {
+        room->prepare (param.rate);
+        room->setSize (param.size);
+    }
+
+    const int limit = runs.getRunLimit (1);
+    ASSERT_GE (limit, 512) << "a slice goes through in one run";
+    const auto noise = makeNoise ((int) (param.rate * 0.3), 1.0f, 4);
+    std::mt19937 random (8);
+
+    for (int start = 0, length = 0; start < (int) noise.left.size(); start += length)
+    {
+        length = std::min (std::uniform_int_distribution<int> (1, limit) (random), (int) noise.left.size() - start);
+        std::vector<float> fromRun ((size_t) length);
+        runs.process (1, noise.left.data() + start, fromRun.data(), length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            single.write (1, noise.left[(size_t) (start + i)]);
+            ASSERT_EQ (fromRun[(size_t) i], single.read (1)) << "sample " << start + i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (SizesAndRates, RoomReflectionsTest,
                           ::testing::Values (RoomCase { 48000.0, 0, 0.6 }, RoomCase { 48000.0, 1, 1.0 },
                                              RoomCase { 48000.0, 2, 1.7 }, RoomCase { 44100.0, 2, 1.7 },

@@ -1,0 +1,48 @@
+#include "engine/dsp/StereoDelayLine.h"
+
+namespace suvel
+{
+
+void StereoDelayLine::setSize (int numSlots)
+{
+    size = numSlots > 0 ? numSlots : 0;
+    pairs.assign (2 * (size_t) size, 0.0f);
+    reset();
+}
+
+float StereoDelayLine::slot (int index, int channel) const noexcept
+{
+    if (index < 0)
+        index += size;
+    else if (index >= size)
+        index -= size;
+
+    if (filled < size)
+    {
+        int age = writePosition - 1 - index;
+        if (age < 0)
+            age += size;
+        if (age >= filled)
+            return 0.0f;
+    }
+
+    return pairs[2 * (size_t) index + (size_t) channel];
+}
+
+StereoFloat StereoDelayLine::readAcrossEdges (const DelayLine::Tap& tap) const noexcept
+{
+    if (size < 5)
+        return StereoFloat::all (0.0f);
+
+    int i = writePosition - 1 - tap.age;
+    if (i < 0)
+        i += size;
+
+    const double* w = tap.weights;
+    float y[2];
+    for (int c = 0; c < 2; ++c)
+        y[c] = (float) (w[0] * slot (i - 1, c) + w[1] * slot (i, c) + w[2] * slot (i + 1, c) + w[3] * slot (i + 2, c));
+    return StereoFloat::of (y[0], y[1]);
+}
+
+} // namespace suvel
