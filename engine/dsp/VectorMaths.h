@@ -24,6 +24,11 @@ namespace VectorMaths
 
     /** x[k] = tanh (x[k]) in single precision, for k < count. */
     void tanh (float* x, int count) noexcept;
+
+    /** For count pairs stored one after the other: both values of pair k become tanh of its first
+        value, x[2k] = x[2k + 1] = tanh (x[2k]), each the same as tanh() gives for that value. For
+        two channels interleaved that carry the same signal, at half the cost. */
+    void tanhOfFirstInPairs (float* x, int count) noexcept;
 }
 
 } // namespace suvel
