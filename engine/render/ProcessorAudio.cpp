@@ -153,6 +153,33 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         float* out0 = (outs > 0 && buffer.getNumChannels() > 0) ? buffer.getWritePointer (0, start) : nullptr;
         float* out1 = (outs > 1 && buffer.getNumChannels() > 1) ? buffer.getWritePointer (1, start) : nullptr;
 
+        if (! muting && muteGain == 1.0f && metronome.isSilent())
+        {
+            // Full gain that stays full and no click: the same sums, without the per-sample steps.
+            if (outs == 1)
+            {
+                for (int i = 0; i < len; ++i)
+                    left[i] = ((left[i] + right[i]) * 0.5f + 0.0f) * muteGain;
+            }
+            else
+            {
+                for (int i = 0; i < len; ++i)
+                {
+                    left[i] = (left[i] + 0.0f) * muteGain;
+                    right[i] = (right[i] + 0.0f) * muteGain;
+                }
+            }
+
+            const float* o1 = outs == 1 ? left : right;
+            if (out0 != nullptr)
+                std::copy_n (left, len, out0);
+            if (out1 != nullptr)
+                std::copy_n (o1, len, out1);
+
+            outputPeaks.measure (left, o1, len);
+            continue;
+        }
+
         for (int i = 0; i < len; ++i)
         {
             muteGain = juce::jlimit (0.0f, 1.0f, muting ? muteGain - step : muteGain + step);

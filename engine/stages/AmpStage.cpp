@@ -232,17 +232,23 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
         int begin[2] = { m, m }, end[2] = { 0, 0 };
 
         for (int j = 0; j < m; ++j)
-        {
             position[j] = (float) (first + j + 1) / count; // the ramps' progress, shared by all of them
+
+        for (int j = 0; j < m; ++j)
             weight[j] = s.voicingStart + voicingStep * position[j];
 
-            for (int v = 0; v < 2; ++v)
+        for (int j = 0; j < m; ++j)
+        {
+            if (weight[j] != 1.0f)
             {
-                if (v == clean ? weight[j] != 1.0f : weight[j] != 0.0f)
-                {
-                    begin[v] = std::min (begin[v], j);
-                    end[v] = j + 1;
-                }
+                begin[clean] = std::min (begin[clean], j);
+                end[clean] = j + 1;
+            }
+
+            if (weight[j] != 0.0f)
+            {
+                begin[drive] = std::min (begin[drive], j);
+                end[drive] = j + 1;
             }
         }
 

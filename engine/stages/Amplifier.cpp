@@ -194,11 +194,40 @@ void Amplifier::process (StereoSlice slice) noexcept
     for (int s = 0; s < numStages; ++s)
         fading = fading || (s != selected && stageGain[s] != 0.0f);
 
+    float blendAt[maxSliceSize], enabledAt[maxSliceSize], levelAt[maxSliceSize];
+    settings.blend.fill (blendAt, n);
+    settings.enabled.fill (enabledAt, n);
+    settings.levelGain.fill (levelAt, n);
+
     for (int i = 0; i < n; ++i)
+        blendAt[i] *= 0.01f;
+
+    // With the amplifier off the output is the aligned gated input, unlevelled.
+    const auto blendAndLevel = [&] (float d, float amp, int i)
     {
-        // 100 ms linear crossfade towards the selected stage, normalised to sum to 1.
-        if (fading)
+        return d + enabledAt[i] * (levelAt[i] * (d + blendAt[i] * (amp - d)) - d);
+    };
+
+    if (! fading)
+    {
+        // Only the selected stage runs, at full weight.
+        const float gain = stageGain[selected];
+
+        for (int ch = 0; ch < numChannels; ++ch)
         {
+            const float* stageOut = stages[selected].getOutput (ch);
+            const float* d = dry[ch];
+            float* out = outputs[ch];
+
+            for (int i = 0; i < n; ++i)
+                out[i] = blendAndLevel (d[i], 0.0f + stageOut[i] * gain, i);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            // 100 ms linear crossfade towards the selected stage, normalised to sum to 1.
             float sum = 0.0f;
 
             for (int s = 0; s < numStages; ++s)
@@ -209,24 +238,17 @@ void Amplifier::process (StereoSlice slice) noexcept
 
             for (auto& g : stageGain)
                 g /= sum;
-        }
 
-        const float position = slicePosition (i, n);
-        const float blend = settings.blend.at (position) * 0.01f;
-        const float enabled = settings.enabled.at (position);
-        const float level = settings.levelGain.at (position);
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float amp = 0.0f;
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const float d = dry[ch][i];
-            float amp = 0.0f;
+                for (int s = 0; s < numStages; ++s)
+                    if (stageRan[s])
+                        amp += stages[s].getOutput (ch)[i] * stageGain[s];
 
-            for (int s = 0; s < numStages; ++s)
-                if (stageRan[s])
-                    amp += stages[s].getOutput (ch)[i] * stageGain[s];
-
-            // With the amplifier off the output is the aligned gated input, unlevelled.
-            outputs[ch][i] = d + enabled * (level * (d + blend * (amp - d)) - d);
+                outputs[ch][i] = blendAndLevel (dry[ch][i], amp, i);
+            }
         }
     }
 

@@ -58,14 +58,22 @@ void InputStage::process (StereoSlice slice) noexcept
         trimmed[2 * i + 1] = r * g;
     }
 
-    // The loading filters run in Line mode too, so switching modes needs no restart.
-    std::copy (trimmed, trimmed + 2 * n, loaded);
-    StereoBiquad* const pickup[] = { &pickupLowPass, &pickupResonance };
-    runChain (pickup, loaded, n);
+    float* z = trimmed;
 
-    float* z = settings.lineMode ? trimmed : loaded;
-    StereoBiquad* const cut[] = { &lowCut };
-    runChain (cut, z, n);
+    if (settings.lineMode)
+    {
+        // The loading filters run in Line mode too, so switching modes needs no restart.
+        std::copy (trimmed, trimmed + 2 * n, loaded);
+        StereoBiquad* const pickup[] = { &pickupLowPass, &pickupResonance };
+        runChain (pickup, loaded, n);
+        StereoBiquad* const cut[] = { &lowCut };
+        runChain (cut, trimmed, n);
+    }
+    else
+    {
+        StereoBiquad* const chain[] = { &pickupLowPass, &pickupResonance, &lowCut };
+        runChain (chain, trimmed, n);
+    }
 
     for (int i = 0; i < n; ++i)
     {
