@@ -1,6 +1,6 @@
 #include "engine/dsp/HalfBandOversampler.h"
 
-#include "engine/dsp/VectorMaths.h"
+#include "engine/dsp/Simd.h"
 
 #include <juce_dsp/juce_dsp.h>
 

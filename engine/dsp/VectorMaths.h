@@ -1,13 +1,6 @@
 #pragma once
 
-// SSE2 is part of every x86-64 processor; elsewhere the vector code falls back to plain loops
-// that compute the same values lane by lane.
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define SUVEL_SSE2 1
-#else
- #define SUVEL_SSE2 0
-#endif
+#include "engine/dsp/Simd.h"
 
 namespace suvel
 {
