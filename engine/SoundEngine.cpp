@@ -242,6 +242,17 @@ void SoundEngine::applyBypassAndGuard (StereoSlice io) noexcept
             for (int i = 0; i < io.numSamples; ++i)
                 y[i] = dry[i];
         }
+        else if (bypass.start == bypass.end)
+        {
+            // A steady amount is the same at every position: the same sums without the positions.
+            const float b = bypass.at (1.0f);
+
+            if (b >= 1.0f)
+                std::copy_n (dry, io.numSamples, y);
+            else
+                for (int i = 0; i < io.numSamples; ++i)
+                    y[i] = y[i] + (dry[i] - y[i]) * b;
+        }
         else
         {
             for (int i = 0; i < io.numSamples; ++i)

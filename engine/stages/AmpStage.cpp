@@ -54,6 +54,9 @@ void AmpStage::prepare (int index, double baseSampleRate)
 
     sagAttack = (float) std::exp (-1.0 / (stageRate * 0.02));
     sagRelease = (float) std::exp (-1.0 / (stageRate * 0.15));
+
+    designFixedFilters();
+    toneDesigned = false;
 }
 
 void AmpStage::setAlignment (int capacity, double delaySamples)
@@ -165,7 +168,7 @@ bool AmpStage::channelsMatch() const noexcept
         && std::memcmp (history[0].data(), history[1].data(), (size_t) historyLength * sizeof (float)) == 0;
 }
 
-void AmpStage::designFilters (const SliceSettings& s) noexcept
+void AmpStage::designFixedFilters() noexcept
 {
     const double rate = stageRate;
     Biquad design;
@@ -178,25 +181,40 @@ void AmpStage::designFilters (const SliceSettings& s) noexcept
     filters[drive][driveLowPass].setCoefficients (design);
 
     // The tone stack and the power-stage filters are the same for both voicings.
-    auto setBoth = [this] (int slot, const Biquad& d)
-    {
-        filters[clean][slot].setCoefficients (d);
-        filters[drive][slot].setCoefficients (d);
-    };
-
     designBiquad (design, biquadHighPass, rate, 10.0, butterworthQ, 0.0);
-    setBoth (couplingHighPass, design);
-    setBoth (outputHighPass, design);
-    designBiquad (design, biquadLowShelf, rate, 120.0, butterworthQ, s.bassDb);
-    setBoth (bassShelf, design);
-    designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
-    setBoth (middlePeak, design);
-    designBiquad (design, biquadHighShelf, rate, 3200.0, butterworthQ, s.trebleDb);
-    setBoth (trebleShelf, design);
-    designBiquad (design, biquadHighShelf, rate, 4500.0, butterworthQ, s.presenceDb);
-    setBoth (presenceShelf, design);
+    setBothVoicings (couplingHighPass, design);
+    setBothVoicings (outputHighPass, design);
     designBiquad (design, biquadLowPass, rate, 18000.0, butterworthQ, 0.0);
-    setBoth (outputLowPass, design);
+    setBothVoicings (outputLowPass, design);
+}
+
+void AmpStage::setBothVoicings (int slot, const Biquad& design) noexcept
+{
+    filters[clean][slot].setCoefficients (design);
+    filters[drive][slot].setCoefficients (design);
+}
+
+void AmpStage::designToneFilters (const SliceSettings& s) noexcept
+{
+    // A design costs more than filtering a short slice, so it is only redone when a control moved.
+    const double tone[] = { s.bassDb, s.middleDb, s.trebleDb, s.presenceDb };
+
+    if (toneDesigned && std::equal (std::begin (tone), std::end (tone), std::begin (designedTone)))
+        return;
+
+    const double rate = stageRate;
+    Biquad design;
+    designBiquad (design, biquadLowShelf, rate, 120.0, butterworthQ, s.bassDb);
+    setBothVoicings (bassShelf, design);
+    designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
+    setBothVoicings (middlePeak, design);
+    designBiquad (design, biquadHighShelf, rate, 3200.0, butterworthQ, s.trebleDb);
+    setBothVoicings (trebleShelf, design);
+    designBiquad (design, biquadHighShelf, rate, 4500.0, butterworthQ, s.presenceDb);
+    setBothVoicings (presenceShelf, design);
+
+    std::copy (std::begin (tone), std::end (tone), std::begin (designedTone));
+    toneDesigned = true;
 }
 
 void AmpStage::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept
@@ -217,7 +235,7 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
     float* left = upsampled[0].data();
     float* right = upsampled[mono ? 0 : 1].data();
 
-    designFilters (s);
+    designToneFilters (s);
 
     const float count = (float) total;
     const float voicingStep = s.voicingEnd - s.voicingStart;

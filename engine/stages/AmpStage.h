@@ -72,7 +72,9 @@ public:
 private:
     static constexpr int chunk = 256; // oversampled samples per pass, small enough for the L1 cache
 
-    void designFilters (const SliceSettings& settings) noexcept;
+    void designFixedFilters() noexcept;
+    void designToneFilters (const SliceSettings& settings) noexcept;
+    void setBothVoicings (int slot, const Biquad& design) noexcept;
 
     /** Delays the n output samples of the first numChannels channels of stageOutput by the
         alignment delay into aligned. */
@@ -108,6 +110,8 @@ private:
     float biasOffset[2] {};           // tanh of each voicing's bias, removed after the shaper
     float secondStageOffset = 0.0f;   // the Drive second stage's output at rest
     bool voicingRan[2] {};
+    double designedTone[4] {};        // the tone controls the tone filters were last designed for
+    bool toneDesigned = false;
 };
 
 } // namespace suvel

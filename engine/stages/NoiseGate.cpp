@@ -9,6 +9,7 @@ namespace suvel
 void NoiseGate::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    configured = false;
     reset();
 }
 
@@ -23,6 +24,13 @@ void NoiseGate::reset() noexcept
 
 void NoiseGate::setup (const Settings& newSettings) noexcept
 {
+    // The exponentials cost more than gating a short slice, so they are only redone when a control moved.
+    if (configured && newSettings.thresholdDb == settings.thresholdDb && newSettings.attackMs == settings.attackMs
+        && newSettings.holdMs == settings.holdMs && newSettings.releaseMs == settings.releaseMs
+        && newSettings.rangeDb == settings.rangeDb)
+        return;
+
+    configured = true;
     settings = newSettings;
     detectorAttack = (float) std::exp (-1.0 / (sampleRate * 0.0001));
     detectorRelease = (float) std::exp (-1.0 / (sampleRate * 0.01));
