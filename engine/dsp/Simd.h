@@ -124,4 +124,39 @@ inline void magnitudeAbove (DoublePair x, double limit, bool& leftAbove, bool& r
 
 #endif
 
+/** The largest |x[i]| of n values, or `floor` where that is larger; NaNs are passed over, as
+    std::max (peak, std::abs (x)) passes them over. Four values at a time where SSE2 exists. */
+inline float largestMagnitude (const float* x, int n, float floor) noexcept
+{
+    int i = 0;
+    float peak = floor;
+
+#if SUVEL_SSE2
+    if (n >= 4)
+    {
+        // max (v, acc) keeps acc where v is a NaN; the largest of a set of numbers does not depend
+        // on the order in which they are compared.
+        const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 acc = _mm_set1_ps (peak);
+
+        for (; i + 4 <= n; i += 4)
+            acc = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x + i), magnitudeMask), acc);
+
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, acc);
+
+        for (float lane : lanes)
+            peak = peak < lane ? lane : peak;
+    }
+#endif
+
+    for (; i < n; ++i)
+    {
+        const float magnitude = std::abs (x[i]);
+        peak = peak < magnitude ? magnitude : peak;
+    }
+
+    return peak;
+}
+
 } // namespace suvel::simd

@@ -1,6 +1,7 @@
 // The processor's real-time audio path: preparation, the block renderer and release.
 
 #include "core/processor/SuvelProcessor.h"
+#include "engine/dsp/Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,8 @@ namespace
 
         void measure (const float* l, const float* r, int n) noexcept
         {
-            for (int i = 0; i < n; ++i)
-            {
-                left = std::max (left, std::abs (l[i]));
-                right = std::max (right, std::abs (r[i]));
-            }
+            left = suvel::simd::largestMagnitude (l, n, left);
+            right = suvel::simd::largestMagnitude (r, n, right);
         }
     };
 
