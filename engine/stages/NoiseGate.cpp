@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace suvel
 {
@@ -69,7 +70,12 @@ float NoiseGate::applyLevel (float level) noexcept
 float NoiseGate::glide (float target) noexcept
 {
     const float c = target > gainDb ? gainAttack : gainRelease;
-    const float next = c * gainDb + (1.0f - c) * target;
+    float next = c * gainDb + (1.0f - c) * target;
+
+    // Settling on 0 dB would end in subnormal values, which are slow wherever flush-to-zero is not
+    // set; their gain is exactly 1 all the same.
+    if (std::abs (next - target) < std::numeric_limits<float>::min())
+        next = target;
 
     if (next != gainDb) // an open, settled gate skips the power
     {
