@@ -70,16 +70,13 @@ float NoiseGate::applyLevel (float level) noexcept
 float NoiseGate::glide (float target) noexcept
 {
     const float c = target > gainDb ? gainAttack : gainRelease;
-    float next = c * gainDb + (1.0f - c) * target;
-
-    // Settling on 0 dB would end in subnormal values, which are slow wherever flush-to-zero is not
-    // set; their gain is exactly 1 all the same.
-    if (std::abs (next - target) < std::numeric_limits<float>::min())
-        next = target;
+    const float next = c * gainDb + (1.0f - c) * target;
 
     if (next != gainDb) // an open, settled gate skips the power
     {
-        gainDb = next;
+        // Settling on 0 dB would end in subnormal values, which are slow wherever flush-to-zero is
+        // not set; their gain is exactly 1 all the same.
+        gainDb = std::abs (next - target) < std::numeric_limits<float>::min() ? target : next;
         gain = std::pow (10.0f, gainDb * 0.05f);
     }
 
