@@ -47,4 +47,39 @@ void amplifierSecond (benchmark::State& state)
 
 BENCHMARK (amplifierSecond)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } })->Unit (benchmark::kMillisecond);
 
+/** As amplifierSecond with Drive, but the right side gets the signal a little quieter, so both
+    channels are computed (the same signal on both sides is computed once). Argument: stage index. */
+void amplifierStereoSecond (benchmark::State& state)
+{
+    suvel::Amplifier amp;
+    amp.prepare (rate);
+    suvel::Amplifier::Settings settings;
+    settings.oversampling = (int) state.range (0);
+    settings.channel = suvel::SliceRamp::constant (1.0f);
+    settings.gain = suvel::SliceRamp::constant (8.0f);
+    const int length = (int) rate * seconds;
+    const auto input = suvel::bench::makeGuitarSignal (rate, seconds);
+    auto quieter = input;
+    for (auto& x : quieter)
+        x *= 0.9f;
+    std::vector<float> left, right;
+    state.SetLabel (std::to_string (1 << state.range (0)) + "x Drive, sides differ");
+
+    for (auto _ : state)
+    {
+        left = input;
+        right = quieter;
+
+        for (int start = 0; start < length; start += slice)
+            suvel::runStage (amp, settings, { left.data() + start, right.data() + start, std::min (slice, length - start) });
+
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * length);
+}
+
+BENCHMARK (amplifierStereoSecond)->Arg (1)->Arg (3)->Unit (benchmark::kMillisecond);
+
 } // namespace

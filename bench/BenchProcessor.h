@@ -23,6 +23,20 @@ inline const std::vector<float>& guitarSecond()
     return signal;
 }
 
+/** n samples of the looped guitar second from `start` on into out, in at most two plain copies, so
+    that filling a host block costs next to nothing beside the chain it feeds. */
+inline void copyLooped (size_t start, int n, float* out)
+{
+    const auto& input = guitarSecond();
+    for (int done = 0; done < n;)
+    {
+        const size_t from = (start + (size_t) done) % input.size();
+        const int length = (int) std::min ((size_t) (n - done), input.size() - from);
+        std::copy_n (input.begin() + (std::ptrdiff_t) from, length, out + done);
+        done += length;
+    }
+}
+
 /** The whole chain: every effect switched on and doing work, the amplifier's Drive channel at
     gain 7, tremolo depth 40, motion 30 and shimmer 30. */
 inline const std::vector<std::pair<int, float>>& allEffectsOn()
@@ -68,11 +82,9 @@ struct BenchProcessor
         returns the wall time of processBlock in seconds. */
     double renderBlock (size_t start, int n)
     {
-        const auto& input = guitarSecond();
         buffer.setSize (2, n, false, false, true);
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (c, i, input[(start + (size_t) i) % input.size()]);
+            copyLooped (start, n, buffer.getWritePointer (c));
 
         const auto begin = std::chrono::steady_clock::now();
         processor->processBlock (buffer, midi);

@@ -56,9 +56,8 @@ void wholeChainAgainstPeer (benchmark::State& state)
     float left[blockSize], right[blockSize];
     const auto renderPeer = [&] (size_t start, int n)
     {
-        const auto& input = guitarSecond();
-        for (int i = 0; i < n; ++i)
-            left[i] = right[i] = input[(start + (size_t) i) % input.size()];
+        suvel::bench::copyLooped (start, n, left);
+        std::copy_n (left, n, right);
         peer.process (left, right, n);
     };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace suvel
 {
@@ -60,8 +61,8 @@ void SoundEngine::prepare (double newSampleRate)
 
     for (int c = 0; c < 2; ++c)
     {
-        mixDryDelay[c].setSize (maxLatency + 16);
-        bypassDryDelay[c].setSize (maxLatency + lookahead + 16);
+        mixDryDelay[c].setDelay (maxLatency, maxSliceSize);
+        bypassDryDelay[c].setDelay (maxLatency + lookahead, maxSliceSize);
     }
 
     prepared = true;
@@ -78,6 +79,7 @@ void SoundEngine::reset() noexcept
 
     smoothedValid = false;
     tailsCleared = false;
+    dryLinked = monoShortcut;
 
     inputStage.reset();
     amplifier.reset();
@@ -87,6 +89,19 @@ void SoundEngine::reset() noexcept
     delay.reset();
     reverb.reset();
     output.reset();
+}
+
+void SoundEngine::setMonoShortcut (bool allowed) noexcept
+{
+    if (dryLinked && ! allowed)
+    {
+        mixDryDelay[1].copyFrom (mixDryDelay[0]);
+        bypassDryDelay[1].copyFrom (bypassDryDelay[0]);
+    }
+
+    monoShortcut = allowed;
+    dryLinked = dryLinked && allowed;
+    amplifier.setMonoShortcut (allowed);
 }
 
 void SoundEngine::process (float* left, float* right, int numSamples, const float* parameters, bool bypassed) noexcept
@@ -182,19 +197,32 @@ void SoundEngine::guardInput (StereoSlice io) noexcept
 
 void SoundEngine::runDryPaths (int n) noexcept
 {
-    const int mixDelay = maxLatency;
-    const int bypassDelay = maxLatency + lookahead;
+    // The raw input the same on both sides: the right paths need not run while they hold what the
+    // left ones hold. Input that differs hands them the left memory first.
+    const bool sameInput = std::memcmp (rawInput[0], rawInput[1], (size_t) n * sizeof (float)) == 0;
 
-    for (int c = 0; c < 2; ++c)
+    if (dryLinked && ! sameInput)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            mixDryDelay[c].write (rawInput[c][i]);
-            mixDry[c][i] = mixDryDelay[c].readInteger (mixDelay);
+        mixDryDelay[1].copyFrom (mixDryDelay[0]);
+        bypassDryDelay[1].copyFrom (bypassDryDelay[0]);
+        dryLinked = false;
+    }
+    else if (! dryLinked && monoShortcut && sameInput && mixDryDelay[0].matches (mixDryDelay[1])
+             && bypassDryDelay[0].matches (bypassDryDelay[1]))
+    {
+        dryLinked = true;
+    }
 
-            bypassDryDelay[c].write (rawInput[c][i]);
-            bypassDry[c][i] = bypassDryDelay[c].readInteger (bypassDelay);
-        }
+    for (int c = 0; c < (dryLinked ? 1 : 2); ++c)
+    {
+        mixDryDelay[c].process (rawInput[c], mixDry[c], n);
+        bypassDryDelay[c].process (rawInput[c], bypassDry[c], n);
+    }
+
+    if (dryLinked)
+    {
+        std::copy_n (mixDry[0], n, mixDry[1]);
+        std::copy_n (bypassDry[0], n, bypassDry[1]);
     }
 }
 
@@ -213,6 +241,17 @@ void SoundEngine::applyBypassAndGuard (StereoSlice io) noexcept
             // Full forced bypass: the raw input, maxLatency + lookahead late, undithered.
             for (int i = 0; i < io.numSamples; ++i)
                 y[i] = dry[i];
+        }
+        else if (bypass.start == bypass.end)
+        {
+            // A steady amount is the same at every position: the same sums without the positions.
+            const float b = bypass.at (1.0f);
+
+            if (b >= 1.0f)
+                std::copy_n (dry, io.numSamples, y);
+            else
+                for (int i = 0; i < io.numSamples; ++i)
+                    y[i] = y[i] + (dry[i] - y[i]) * b;
         }
         else
         {

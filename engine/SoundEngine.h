@@ -2,7 +2,7 @@
 
 #include "engine/ParameterSnapshot.h"
 #include "engine/SliceValues.h"
-#include "engine/dsp/DelayLine.h"
+#include "engine/dsp/BlockDelay.h"
 #include "engine/stages/Amplifier.h"
 #include "engine/stages/CabinetStage.h"
 #include "engine/stages/ChorusStage.h"
@@ -55,6 +55,16 @@ public:
 
     bool isPrepared() const noexcept { return prepared; }
 
+    /** Whether a signal that is the same on both channels may be computed once where the chain
+        keeps the channels apart by construction (the dry paths and the amplifier; on by default).
+        The output is the same either way, bit for bit; turning it off gives the plain two-channel
+        computation to compare with. */
+    void setMonoShortcut (bool allowed) noexcept;
+
+    /** Whether the last slice's dry paths, and its amplifier, were computed once for both channels. */
+    bool didDryPathsRunMono() const noexcept { return dryLinked; }
+    bool didAmplifierRunMono() const noexcept { return amplifier.didRunMono(); }
+
     double sampleRate = 48000.0;
     int32_t maxLatency = 0;  // common alignment delay of the amplifier stages, in samples
     int32_t lookahead = 48;  // limiter lookahead, in samples
@@ -76,13 +86,15 @@ private:
     ReverbStage reverb;
     OutputStage output;
 
-    DelayLine mixDryDelay[2];     // raw input, maxLatency late (dry side of the output mix)
-    DelayLine bypassDryDelay[2];  // raw input, maxLatency + lookahead late (bypass output)
+    BlockDelay mixDryDelay[2];    // raw input, maxLatency late (dry side of the output mix)
+    BlockDelay bypassDryDelay[2]; // raw input, maxLatency + lookahead late (bypass output)
 
     std::array<float, numParameters> smoothedParameters {};
     bool smoothedValid = false;
     bool tailsCleared = false;
     bool prepared = false;
+    bool monoShortcut = true;
+    bool dryLinked = true;        // both dry paths hold the same memory and the right one is left behind
 
     SliceValues slice;
 

@@ -1,22 +1,24 @@
 #include "engine/dsp/HalfBandOversampler.h"
 
-#include "engine/dsp/VectorMaths.h"
+#include "engine/dsp/Simd.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace suvel
 {
 
 namespace
 {
-    /** The even taps of a designed half-band filter up to its centre, and the centre tap. */
-    int designHalfBand (float transitionWidth, float stopbandDb, std::vector<float>& evenTaps, float& centreTap)
+    /** The even taps of a designed half-band filter up to its centre, the centre tap and the order. */
+    int designHalfBand (float transitionWidth, float stopbandDb, std::vector<float>& evenTaps, float& centreTap, int& order)
     {
         const auto design = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
         const auto* taps = design->getRawCoefficients();
-        const int centre = (int) design->getFilterOrder() / 2;
+        order = (int) design->getFilterOrder();
+        const int centre = order / 2;
 
         evenTaps.clear();
         for (int k = 0; k < centre; k += 2)
@@ -80,8 +82,8 @@ namespace
 
 void HalfBandOversampler::prepare (int numChannels, int maxBlock, const Design& design)
 {
-    upCentre = designHalfBand (design.transitionWidthUp, design.stopbandDbUp, upTaps, upCentreTap);
-    downCentre = designHalfBand (design.transitionWidthDown, design.stopbandDbDown, downTaps, downCentreTap);
+    upCentre = designHalfBand (design.transitionWidthUp, design.stopbandDbUp, upTaps, upCentreTap, upOrder);
+    downCentre = designHalfBand (design.transitionWidthDown, design.stopbandDbDown, downTaps, downCentreTap, downOrder);
     maxBlockSize = std::max (1, maxBlock);
 
     channels.resize ((size_t) std::max (0, numChannels));
@@ -104,6 +106,36 @@ void HalfBandOversampler::reset() noexcept
         std::fill (channel.evenHistory.begin(), channel.evenHistory.end(), 0.0f);
         std::fill (channel.oddHistory.begin(), channel.oddHistory.end(), 0.0f);
     }
+}
+
+void HalfBandOversampler::copyChannel (int from, int to) noexcept
+{
+    if (from == to || std::max (from, to) >= (int) channels.size() || std::min (from, to) < 0)
+        return;
+
+    // Only the kept history is state; what lies beyond it is scratch for the next block.
+    const auto& source = channels[(size_t) from];
+    auto& target = channels[(size_t) to];
+    std::copy_n (source.upHistory.begin(), upCentre, target.upHistory.begin());
+    std::copy_n (source.evenHistory.begin(), downCentre, target.evenHistory.begin());
+    std::copy_n (source.oddHistory.begin(), (downCentre + 1) / 2, target.oddHistory.begin());
+}
+
+bool HalfBandOversampler::channelsMatch (int a, int b) const noexcept
+{
+    if (std::max (a, b) >= (int) channels.size() || std::min (a, b) < 0)
+        return false;
+
+    const auto same = [] (const std::vector<float>& x, const std::vector<float>& y, int count)
+    {
+        return std::memcmp (x.data(), y.data(), (size_t) count * sizeof (float)) == 0;
+    };
+
+    const auto& first = channels[(size_t) a];
+    const auto& second = channels[(size_t) b];
+    return same (first.upHistory, second.upHistory, upCentre)
+        && same (first.evenHistory, second.evenHistory, downCentre)
+        && same (first.oddHistory, second.oddHistory, (downCentre + 1) / 2);
 }
 
 void HalfBandOversampler::upsample (int channel, const float* input, float* output, int n) noexcept

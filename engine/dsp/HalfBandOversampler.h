@@ -44,6 +44,17 @@ public:
     /** Latency of upsampling and downsampling together, in samples at the base rate. */
     double getLatency() const noexcept { return 0.5 * (upCentre + downCentre); }
 
+    /** The orders of the two filters (their lengths minus one). */
+    int getUpOrder() const noexcept { return upOrder; }
+    int getDownOrder() const noexcept { return downOrder; }
+
+    /** Gives channel `to` the filter state of channel `from`: from then on both give the same
+        output for the same input. */
+    void copyChannel (int from, int to) noexcept;
+
+    /** Whether two channels hold the same filter state, bit for bit. */
+    bool channelsMatch (int a, int b) const noexcept;
+
 private:
     /** Filter state of one channel: the most recent input samples, then room for one block. */
     struct Channel
@@ -56,6 +67,7 @@ private:
     std::vector<float> upTaps, downTaps; // the even taps 0, 2, 4 ... up to the centre, in summing order
     float upCentreTap = 0.5f, downCentreTap = 0.5f;
     int upCentre = 0, downCentre = 0;    // index of the centre tap: half the filter order
+    int upOrder = 0, downOrder = 0;
     int maxBlockSize = 0;
     std::vector<Channel> channels;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/Biquad.h"
-#include "engine/dsp/VectorMaths.h"
+#include "engine/dsp/Simd.h"
 
 #include <cmath>
 
@@ -82,63 +82,70 @@ struct StereoBiquad
     }
 };
 
+/** numFilters filters in series held for a run over many stereo samples: the coefficients and
+    both channels' states are taken in at construction and written back by save(). Each filter hands
+    on a float, as in a chain of Biquads, and the arithmetic is that of StereoBiquad::process. */
+template <int numFilters>
+class StereoChain
+{
+public:
+    explicit StereoChain (StereoBiquad* const (&chain)[numFilters]) noexcept : filters (chain)
+    {
+        for (int f = 0; f < numFilters; ++f)
+        {
+            b0[f] = simd::bothDoubles (chain[f]->b0);
+            b1[f] = simd::bothDoubles (chain[f]->b1);
+            b2[f] = simd::bothDoubles (chain[f]->b2);
+            a1[f] = simd::bothDoubles (chain[f]->a1);
+            a2[f] = simd::bothDoubles (chain[f]->a2);
+            z1[f] = simd::makeDoubles (chain[f]->state[0].z1, chain[f]->state[1].z1);
+            z2[f] = simd::makeDoubles (chain[f]->state[0].z2, chain[f]->state[1].z2);
+        }
+    }
+
+    /** One stereo sample through every filter. */
+    simd::FloatPair step (simd::FloatPair x) noexcept
+    {
+        for (int f = 0; f < numFilters; ++f)
+        {
+            const auto in = simd::widen (x);
+            const auto y = b0[f] * in + z1[f];
+            z1[f] = b1[f] * in - a1[f] * y + z2[f];
+            z2[f] = b2[f] * in - a2[f] * y;
+            x = simd::narrow (y);
+        }
+
+        return x;
+    }
+
+    /** Writes the states back into the filters. */
+    void save() const noexcept
+    {
+        for (int f = 0; f < numFilters; ++f)
+        {
+            filters[f]->state[0] = { simd::left (z1[f]), simd::left (z2[f]) };
+            filters[f]->state[1] = { simd::right (z1[f]), simd::right (z2[f]) };
+        }
+    }
+
+private:
+    StereoBiquad* const (&filters)[numFilters];
+    simd::DoublePair b0[numFilters], b1[numFilters], b2[numFilters], a1[numFilters], a2[numFilters];
+    simd::DoublePair z1[numFilters], z2[numFilters];
+};
+
 /** Runs numFilters filters in series over count stereo samples stored interleaved (left, right,
-    left, right ...), in place. Each filter hands on a float, as in a chain of Biquads. Keeping the
-    filters of one chain in one loop lets their independent recursions overlap. */
+    left, right ...), in place. Keeping the filters of one chain in one loop lets their independent
+    recursions overlap. */
 template <int numFilters>
 void runChain (StereoBiquad* const (&chain)[numFilters], float* interleaved, int count) noexcept
 {
-#if SUVEL_SSE2
-    __m128d b0[numFilters], b1[numFilters], b2[numFilters], a1[numFilters], a2[numFilters];
-    __m128d z1[numFilters], z2[numFilters];
-
-    for (int f = 0; f < numFilters; ++f)
-    {
-        b0[f] = _mm_set1_pd (chain[f]->b0);
-        b1[f] = _mm_set1_pd (chain[f]->b1);
-        b2[f] = _mm_set1_pd (chain[f]->b2);
-        a1[f] = _mm_set1_pd (chain[f]->a1);
-        a2[f] = _mm_set1_pd (chain[f]->a2);
-        z1[f] = _mm_set_pd (chain[f]->state[1].z1, chain[f]->state[0].z1);
-        z2[f] = _mm_set_pd (chain[f]->state[1].z2, chain[f]->state[0].z2);
-    }
+    StereoChain<numFilters> filters (chain);
 
     for (int j = 0; j < count; ++j)
-    {
-        auto* pair = reinterpret_cast<__m64*> (interleaved + 2 * j); // __m64 may alias the floats
-        __m128 x = _mm_loadl_pi (_mm_setzero_ps(), pair);
+        simd::storePair (interleaved + 2 * j, filters.step (simd::loadPair (interleaved + 2 * j)));
 
-        for (int f = 0; f < numFilters; ++f)
-        {
-            const __m128d in = _mm_cvtps_pd (x);
-            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[f], in), z1[f]);
-            z1[f] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[f], in), _mm_mul_pd (a1[f], y)), z2[f]);
-            z2[f] = _mm_sub_pd (_mm_mul_pd (b2[f], in), _mm_mul_pd (a2[f], y));
-            x = _mm_cvtpd_ps (y);
-        }
-
-        _mm_storel_pi (pair, x);
-    }
-
-    for (int f = 0; f < numFilters; ++f)
-    {
-        _mm_storel_pd (&chain[f]->state[0].z1, z1[f]);
-        _mm_storeh_pd (&chain[f]->state[1].z1, z1[f]);
-        _mm_storel_pd (&chain[f]->state[0].z2, z2[f]);
-        _mm_storeh_pd (&chain[f]->state[1].z2, z2[f]);
-    }
-#else
-    for (int j = 0; j < count; ++j)
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            float x = interleaved[2 * j + ch];
-
-            for (int f = 0; f < numFilters; ++f)
-                x = chain[f]->process (ch, x);
-
-            interleaved[2 * j + ch] = x;
-        }
-#endif
+    filters.save();
 }
 
 } // namespace suvel

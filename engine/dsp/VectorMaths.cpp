@@ -60,6 +60,31 @@ void tanh (float* x, int count) noexcept
         std::copy (rest, rest + (count - k), x + k);
     }
 }
+
+void tanhOfFirstInPairs (float* x, int count) noexcept
+{
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        float* p = x + 2 * k;
+        const __m128 firsts = _mm_shuffle_ps (_mm_loadu_ps (p), _mm_loadu_ps (p + 4), _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 t = _ZGVbN4v_tanhf (firsts);
+        _mm_storeu_ps (p, _mm_unpacklo_ps (t, t));
+        _mm_storeu_ps (p + 4, _mm_unpackhi_ps (t, t));
+    }
+
+    if (k < count)
+    {
+        alignas (16) float rest[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int j = k; j < count; ++j)
+            rest[j - k] = x[2 * j];
+
+        _mm_store_ps (rest, _ZGVbN4v_tanhf (_mm_load_ps (rest)));
+
+        for (int j = k; j < count; ++j)
+            x[2 * j] = x[2 * j + 1] = rest[j - k];
+    }
+}
 #else
 void logCosh (const double* u, double* out, int count) noexcept
 {
@@ -74,6 +99,12 @@ void tanh (float* x, int count) noexcept
 {
     for (int k = 0; k < count; ++k)
         x[k] = std::tanh (x[k]);
+}
+
+void tanhOfFirstInPairs (float* x, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        x[2 * k] = x[2 * k + 1] = std::tanh (x[2 * k]);
 }
 #endif
 

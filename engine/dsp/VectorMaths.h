@@ -1,13 +1,6 @@
 #pragma once
 
-// SSE2 is part of every x86-64 processor; elsewhere the vector code falls back to plain loops
-// that compute the same values lane by lane.
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define SUVEL_SSE2 1
-#else
- #define SUVEL_SSE2 0
-#endif
+#include "engine/dsp/Simd.h"
 
 namespace suvel
 {
@@ -24,6 +17,11 @@ namespace VectorMaths
 
     /** x[k] = tanh (x[k]) in single precision, for k < count. */
     void tanh (float* x, int count) noexcept;
+
+    /** For count pairs stored one after the other: both values of pair k become tanh of its first
+        value, x[2k] = x[2k + 1] = tanh (x[2k]), each the same as tanh() gives for that value. For
+        two channels interleaved that carry the same signal, at half the cost. */
+    void tanhOfFirstInPairs (float* x, int count) noexcept;
 }
 
 } // namespace suvel

@@ -20,6 +20,9 @@ public:
     /** The click's value at the next sample; 0 between clicks. */
     float nextSample() noexcept;
 
+    /** Whether it neither runs nor sounds a click: every nextSample() of the block is 0. */
+    bool isSilent() const noexcept { return ! metronomeRunning && clickSample < 0; }
+
 private:
     double metronomePhase = 1.0;      // position in the current beat, in beats
     double clickRate = 48000.0;       // the rate that times the click

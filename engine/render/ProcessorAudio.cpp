@@ -1,6 +1,7 @@
 // The processor's real-time audio path: preparation, the block renderer and release.
 
 #include "core/processor/SuvelProcessor.h"
+#include "engine/dsp/Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,8 @@ namespace
 
         void measure (const float* l, const float* r, int n) noexcept
         {
-            for (int i = 0; i < n; ++i)
-            {
-                left = std::max (left, std::abs (l[i]));
-                right = std::max (right, std::abs (r[i]));
-            }
+            left = suvel::simd::largestMagnitude (l, n, left);
+            right = suvel::simd::largestMagnitude (r, n, right);
         }
     };
 
@@ -152,6 +150,33 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         const float step = (float) (1.0 / (sampleRate * 0.005));
         float* out0 = (outs > 0 && buffer.getNumChannels() > 0) ? buffer.getWritePointer (0, start) : nullptr;
         float* out1 = (outs > 1 && buffer.getNumChannels() > 1) ? buffer.getWritePointer (1, start) : nullptr;
+
+        if (! muting && muteGain == 1.0f && metronome.isSilent())
+        {
+            // Full gain that stays full and no click: the same sums, without the per-sample steps.
+            if (outs == 1)
+            {
+                for (int i = 0; i < len; ++i)
+                    left[i] = ((left[i] + right[i]) * 0.5f + 0.0f) * muteGain;
+            }
+            else
+            {
+                for (int i = 0; i < len; ++i)
+                {
+                    left[i] = (left[i] + 0.0f) * muteGain;
+                    right[i] = (right[i] + 0.0f) * muteGain;
+                }
+            }
+
+            const float* o1 = outs == 1 ? left : right;
+            if (out0 != nullptr)
+                std::copy_n (left, len, out0);
+            if (out1 != nullptr)
+                std::copy_n (o1, len, out1);
+
+            outputPeaks.measure (left, o1, len);
+            continue;
+        }
 
         for (int i = 0; i < len; ++i)
         {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace suvel
 {
@@ -44,19 +45,18 @@ void AmpStage::prepare (int index, double baseSampleRate)
 {
     ratio = 1 << index;
     stageRate = baseSampleRate * ratio;
-    oversampler.reset();
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        2, (size_t) index, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing ((size_t) maxSliceSize);
+    oversampler.prepare (2, index, maxSliceSize);
     // The shaper's antiderivative form delays by half a sample at the stage rate.
-    latency = 0.5 / ratio + (double) oversampler->getLatencyInSamples();
+    latency = 0.5 / ratio + (double) oversampler.getLatency();
 
-    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != maxSliceSize)
-        workBuffer.setSize (2, maxSliceSize);
+    for (auto& channel : upsampled)
+        channel.assign ((size_t) (maxSliceSize * ratio), 0.0f);
 
-    workBuffer.clear();
     sagAttack = (float) std::exp (-1.0 / (stageRate * 0.02));
     sagRelease = (float) std::exp (-1.0 / (stageRate * 0.15));
+
+    designFixedFilters();
+    toneDesigned = false;
 }
 
 void AmpStage::setAlignment (int capacity, double delaySamples)
@@ -79,15 +79,15 @@ void AmpStage::setAlignment (int capacity, double delaySamples)
     alignmentInteger = t == 0.0;
 }
 
-void AmpStage::align (int n) noexcept
+void AmpStage::align (int n, int numChannels) noexcept
 {
     if (historyLength == 0) // no alignment set up yet
         return;
 
-    for (int ch = 0; ch < 2; ++ch)
+    for (int ch = 0; ch < numChannels; ++ch)
     {
         float* h = history[ch].data();
-        std::copy (workBuffer.getReadPointer (ch), workBuffer.getReadPointer (ch) + n, h + historyLength);
+        std::copy (stageOutput[ch], stageOutput[ch] + n, h + historyLength);
         float* out = aligned[ch];
 
         if (alignmentInteger)
@@ -112,8 +112,7 @@ void AmpStage::align (int n) noexcept
 
 void AmpStage::reset() noexcept
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
+    oversampler.reset();
 
     for (auto& chain : filters)
         for (auto& filter : chain)
@@ -135,7 +134,41 @@ void AmpStage::reset() noexcept
         std::fill (h.begin(), h.end(), 0.0f);
 }
 
-void AmpStage::designFilters (const SliceSettings& s) noexcept
+void AmpStage::copyLeftToRight() noexcept
+{
+    oversampler.copyChannel (0, 1);
+
+    for (auto& chain : filters)
+        for (auto& filter : chain)
+            filter.state[1] = filter.state[0];
+
+    for (int v = 0; v < 2; ++v)
+    {
+        shaperInput[v][1] = shaperInput[v][0];
+        shaperIntegral[v][1] = shaperIntegral[v][0];
+    }
+
+    std::copy_n (history[0].begin(), historyLength, history[1].begin());
+}
+
+bool AmpStage::channelsMatch() const noexcept
+{
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (const auto& chain : filters)
+        for (const auto& filter : chain)
+            if (! same (filter.state[0], filter.state[1]))
+                return false;
+
+    for (int v = 0; v < 2; ++v)
+        if (! same (shaperInput[v][0], shaperInput[v][1]) || ! same (shaperIntegral[v][0], shaperIntegral[v][1]))
+            return false;
+
+    return oversampler.channelsMatch (0, 1)
+        && std::memcmp (history[0].data(), history[1].data(), (size_t) historyLength * sizeof (float)) == 0;
+}
+
+void AmpStage::designFixedFilters() noexcept
 {
     const double rate = stageRate;
     Biquad design;
@@ -148,45 +181,61 @@ void AmpStage::designFilters (const SliceSettings& s) noexcept
     filters[drive][driveLowPass].setCoefficients (design);
 
     // The tone stack and the power-stage filters are the same for both voicings.
-    auto setBoth = [this] (int slot, const Biquad& d)
-    {
-        filters[clean][slot].setCoefficients (d);
-        filters[drive][slot].setCoefficients (d);
-    };
-
     designBiquad (design, biquadHighPass, rate, 10.0, butterworthQ, 0.0);
-    setBoth (couplingHighPass, design);
-    setBoth (outputHighPass, design);
-    designBiquad (design, biquadLowShelf, rate, 120.0, butterworthQ, s.bassDb);
-    setBoth (bassShelf, design);
-    designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
-    setBoth (middlePeak, design);
-    designBiquad (design, biquadHighShelf, rate, 3200.0, butterworthQ, s.trebleDb);
-    setBoth (trebleShelf, design);
-    designBiquad (design, biquadHighShelf, rate, 4500.0, butterworthQ, s.presenceDb);
-    setBoth (presenceShelf, design);
+    setBothVoicings (couplingHighPass, design);
+    setBothVoicings (outputHighPass, design);
     designBiquad (design, biquadLowPass, rate, 18000.0, butterworthQ, 0.0);
-    setBoth (outputLowPass, design);
+    setBothVoicings (outputLowPass, design);
 }
 
-void AmpStage::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s) noexcept
+void AmpStage::setBothVoicings (int slot, const Biquad& design) noexcept
+{
+    filters[clean][slot].setCoefficients (design);
+    filters[drive][slot].setCoefficients (design);
+}
+
+void AmpStage::designToneFilters (const SliceSettings& s) noexcept
+{
+    // A design costs more than filtering a short slice, so it is only redone when a control moved.
+    const double tone[] = { s.bassDb, s.middleDb, s.trebleDb, s.presenceDb };
+
+    if (toneDesigned && std::equal (std::begin (tone), std::end (tone), std::begin (designedTone)))
+        return;
+
+    const double rate = stageRate;
+    Biquad design;
+    designBiquad (design, biquadLowShelf, rate, 120.0, butterworthQ, s.bassDb);
+    setBothVoicings (bassShelf, design);
+    designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
+    setBothVoicings (middlePeak, design);
+    designBiquad (design, biquadHighShelf, rate, 3200.0, butterworthQ, s.trebleDb);
+    setBothVoicings (trebleShelf, design);
+    designBiquad (design, biquadHighShelf, rate, 4500.0, butterworthQ, s.presenceDb);
+    setBothVoicings (presenceShelf, design);
+
+    std::copy (std::begin (tone), std::end (tone), std::begin (designedTone));
+    toneDesigned = true;
+}
+
+void AmpStage::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept
 {
     voicingRan[clean] = voicingRan[drive] = false;
 
-    if (n < 1 || oversampler == nullptr)
+    if (n < 1 || upsampled[0].empty())
         return;
 
     n = std::min (n, maxSliceSize);
-    workBuffer.copyFrom (0, 0, inLeft, n);
-    workBuffer.copyFrom (1, 0, inRight, n);
+    const int numChannels = mono ? 1 : 2;
+    const float* inputs[2] = { inLeft, inRight };
 
-    const juce::dsp::AudioBlock<const float> input (workBuffer.getArrayOfReadPointers(), 2, 0, (size_t) n);
-    auto up = oversampler->processSamplesUp (input);
-    const int total = (int) up.getNumSamples();
-    float* left = up.getChannelPointer (0);
-    float* right = up.getChannelPointer (1);
+    for (int ch = 0; ch < numChannels; ++ch)
+        oversampler.upsample (ch, inputs[ch], upsampled[ch].data(), n);
 
-    designFilters (s);
+    const int total = n * ratio;
+    float* left = upsampled[0].data();
+    float* right = upsampled[mono ? 0 : 1].data();
+
+    designToneFilters (s);
 
     const float count = (float) total;
     const float voicingStep = s.voicingEnd - s.voicingStart;
@@ -201,17 +250,23 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
         int begin[2] = { m, m }, end[2] = { 0, 0 };
 
         for (int j = 0; j < m; ++j)
-        {
             position[j] = (float) (first + j + 1) / count; // the ramps' progress, shared by all of them
+
+        for (int j = 0; j < m; ++j)
             weight[j] = s.voicingStart + voicingStep * position[j];
 
-            for (int v = 0; v < 2; ++v)
+        for (int j = 0; j < m; ++j)
+        {
+            if (weight[j] != 1.0f)
             {
-                if (v == clean ? weight[j] != 1.0f : weight[j] != 0.0f)
-                {
-                    begin[v] = std::min (begin[v], j);
-                    end[v] = j + 1;
-                }
+                begin[clean] = std::min (begin[clean], j);
+                end[clean] = j + 1;
+            }
+
+            if (weight[j] != 0.0f)
+            {
+                begin[drive] = std::min (begin[drive], j);
+                end[drive] = j + 1;
             }
         }
 
@@ -230,7 +285,7 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
                 voiced[v][2 * j + 1] = right[first + j];
             }
 
-            runVoicing (v, voiced[v] + 2 * begin[v], position + begin[v], end[v] - begin[v], s);
+            runVoicing (v, voiced[v] + 2 * begin[v], position + begin[v], end[v] - begin[v], s, mono);
             voicingRan[v] = true;
         }
 
@@ -239,19 +294,48 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
             const float* c = voiced[clean] + 2 * j;
             const float* d = voiced[drive] + 2 * j;
             left[first + j] = c[0] + (d[0] - c[0]) * weight[j];
-            right[first + j] = c[1] + (d[1] - c[1]) * weight[j];
+        }
+
+        if (! mono)
+        {
+            for (int j = 0; j < m; ++j)
+            {
+                const float* c = voiced[clean] + 2 * j;
+                const float* d = voiced[drive] + 2 * j;
+                right[first + j] = c[1] + (d[1] - c[1]) * weight[j];
+            }
         }
     }
 
-    juce::dsp::AudioBlock<float> output (workBuffer.getArrayOfWritePointers(), 2, 0, (size_t) n);
-    oversampler->processSamplesDown (output);
-    align (n);
+    for (int ch = 0; ch < numChannels; ++ch)
+        oversampler.downsample (ch, upsampled[ch].data(), stageOutput[ch], n);
+
+    align (n, numChannels);
 }
 
-void AmpStage::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s) noexcept
+void AmpStage::shapeChannel (int v, int ch, const double* u, const double* integral, int stride, float* io, int count) noexcept
+{
+    double u0 = shaperInput[v][ch], f0 = shaperIntegral[v][ch];
+
+    for (int j = 0; j < count; ++j)
+    {
+        const double u1 = u[stride * j], f1 = integral[stride * j];
+        const double shaped = std::abs (u1 - u0) > 1.0e-5 ? (f1 - f0) / (u1 - u0) : std::tanh ((u1 + u0) * 0.5);
+        io[2 * j] = (float) shaped - biasOffset[v];
+        u0 = u1;
+        f0 = f1;
+    }
+
+    shaperInput[v][ch] = u0;
+    shaperIntegral[v][ch] = f0;
+}
+
+void AmpStage::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
 {
     auto& chain = filters[v];
 
+    // The filters run on both channels side by side at no extra cost, so they run on both in mono
+    // too (the pairs stay equal); the elementwise maths runs once per pair there.
     {
         StereoBiquad* const input[] = { &chain[inputHighPass] };
         runChain (input, io, count);
@@ -261,32 +345,32 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
     // double precision. The antiderivatives are independent of each other, the differences are not.
     double u[2 * chunk], integral[2 * chunk];
     const float driveStep = s.driveEnd[v] - s.driveStart[v];
+    const int lanes = mono ? 1 : 2;
 
     for (int j = 0; j < count; ++j)
     {
         const float driveGain = s.driveStart[v] + driveStep * position[j];
-        u[2 * j] = (double) (io[2 * j] * driveGain) + bias[v];
-        u[2 * j + 1] = (double) (io[2 * j + 1] * driveGain) + bias[v];
+
+        for (int ch = 0; ch < lanes; ++ch)
+            u[lanes * j + ch] = (double) (io[2 * j + ch] * driveGain) + bias[v];
     }
 
-    VectorMaths::logCosh (u, integral, 2 * count);
+    VectorMaths::logCosh (u, integral, lanes * count);
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        double u0 = shaperInput[v][ch], f0 = shaperIntegral[v][ch];
+    for (int ch = 0; ch < lanes; ++ch)
+        shapeChannel (v, ch, u + ch, integral + ch, lanes, io + ch, count);
 
+    if (mono)
         for (int j = 0; j < count; ++j)
-        {
-            const double u1 = u[2 * j + ch], f1 = integral[2 * j + ch];
-            const double shaped = std::abs (u1 - u0) > 1.0e-5 ? (f1 - f0) / (u1 - u0) : std::tanh ((u1 + u0) * 0.5);
-            io[2 * j + ch] = (float) shaped - biasOffset[v];
-            u0 = u1;
-            f0 = f1;
-        }
+            io[2 * j + 1] = io[2 * j];
 
-        shaperInput[v][ch] = u0;
-        shaperIntegral[v][ch] = f0;
-    }
+    const auto tanhInPlace = [mono, count, io]
+    {
+        if (mono)
+            VectorMaths::tanhOfFirstInPairs (io, count);
+        else
+            VectorMaths::tanh (io, 2 * count);
+    };
 
     if (v == clean)
     {
@@ -302,7 +386,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         for (int k = 0; k < 2 * count; ++k)
             io[k] = 2.5f * io[k] - 0.06f;
 
-        VectorMaths::tanh (io, 2 * count);
+        tanhInPlace();
 
         for (int k = 0; k < 2 * count; ++k)
             io[k] = (io[k] - secondStageOffset) / 2.5f;
@@ -338,7 +422,7 @@ void AmpStage::runVoicing (int v, float* io, const float* position, int count, c
         io[2 * j + 1] *= powerDrive[j];
     }
 
-    VectorMaths::tanh (io, 2 * count);
+    tanhInPlace();
 
     for (int k = 0; k < 2 * count; ++k)
         io[k] /= 1.2f;

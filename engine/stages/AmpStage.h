@@ -1,12 +1,10 @@
 #pragma once
 
 #include "engine/dsp/Biquad.h"
+#include "engine/dsp/CascadedOversampler.h"
 #include "engine/dsp/StereoBiquad.h"
 #include "engine/stages/StageContract.h"
 
-#include <juce_dsp/juce_dsp.h>
-
-#include <memory>
 #include <vector>
 
 namespace suvel
@@ -44,10 +42,21 @@ public:
     void reset() noexcept;
 
     /** Runs n <= 512 base-rate samples through the stage; the result, delayed by the alignment
-        so that every stage is equally late, is in getOutput(). */
-    void process (const float* inLeft, const float* inRight, int n, const SliceSettings& settings) noexcept;
+        so that every stage is equally late, is in getOutput().
+
+        With mono set the two inputs must be the same and the stage must hold the same state for
+        both channels: it then computes the left channel only (getOutput (0)), and the right
+        channel's state stays behind until copyLeftToRight(). Every sample it gives is the one
+        the two-channel computation gives. */
+    void process (const float* inLeft, const float* inRight, int n, const SliceSettings& settings, bool mono = false) noexcept;
 
     const float* getOutput (int channel) const noexcept { return aligned[channel]; }
+
+    /** Gives the right channel the left channel's whole state. */
+    void copyLeftToRight() noexcept;
+
+    /** Whether both channels hold the same state, bit for bit. */
+    bool channelsMatch() const noexcept;
 
     int getRatio() const noexcept { return ratio; }
     double getLatency() const noexcept { return latency; }
@@ -63,23 +72,33 @@ public:
 private:
     static constexpr int chunk = 256; // oversampled samples per pass, small enough for the L1 cache
 
-    void designFilters (const SliceSettings& settings) noexcept;
+    void designFixedFilters() noexcept;
+    void designToneFilters (const SliceSettings& settings) noexcept;
+    void setBothVoicings (int slot, const Biquad& design) noexcept;
 
-    /** Delays the n output samples in workBuffer by the alignment delay into aligned. */
-    void align (int n) noexcept;
+    /** Delays the n output samples of the first numChannels channels of stageOutput by the
+        alignment delay into aligned. */
+    void align (int n, int numChannels) noexcept;
 
     /** One voicing over count oversampled samples held interleaved (left, right ...) in io, which
-        receives the voicing's output; position holds each sample's progress through the slice. */
-    void runVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s) noexcept;
+        receives the voicing's output; position holds each sample's progress through the slice.
+        With mono both values of every pair are the same and stay so; the work that is not done on
+        both channels side by side is done once. */
+    void runVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    /** The antialiased shaper over one channel: u and integral hold its inputs and their
+        antiderivatives every `stride` values; the outputs go to every second value of io. */
+    void shapeChannel (int voicing, int channel, const double* u, const double* integral, int stride, float* io, int count) noexcept;
+
+    CascadedOversampler oversampler;
     StereoBiquad filters[2][9];         // [voicing][slot], both channels share the coefficients
     double shaperInput[2][2] {};        // [voicing][channel]: previous shaper input u
     double shaperIntegral[2][2] {};     // [voicing][channel]: its antiderivative F(u)
     float sag[2] {};
     std::vector<float> history[2];      // the last historyLength outputs, then room for a slice
     float aligned[2][maxSliceSize] {};
-    juce::AudioBuffer<float> workBuffer;
+    float stageOutput[2][maxSliceSize] {};   // the stage's output at the base rate, before the alignment
+    std::vector<float> upsampled[2];        // the input at the stage rate, then the voiced signal
     int ratio = 1;
     double latency = 0.0;
     double alignmentWeights[4] {};
@@ -91,6 +110,8 @@ private:
     float biasOffset[2] {};           // tanh of each voicing's bias, removed after the shaper
     float secondStageOffset = 0.0f;   // the Drive second stage's output at rest
     bool voicingRan[2] {};
+    double designedTone[4] {};        // the tone controls the tone filters were last designed for
+    bool toneDesigned = false;
 };
 
 } // namespace suvel

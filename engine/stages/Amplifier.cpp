@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace suvel
 {
@@ -42,7 +43,7 @@ void Amplifier::prepare (double newSampleRate)
         stage.setAlignment (maxLatency + 16, maxLatency - stage.getLatency());
 
     for (auto& line : ampDryDelay)
-        line.setSize (maxLatency + 16);
+        line.setDelay (maxLatency, maxSliceSize);
 
     reset();
 }
@@ -56,6 +57,51 @@ void Amplifier::reset() noexcept
         line.reset();
 
     weightsPending = true;
+    linked = monoShortcut;
+}
+
+void Amplifier::setMonoShortcut (bool allowed) noexcept
+{
+    if (linked && ! allowed)
+        copyLeftToRight();
+
+    monoShortcut = allowed;
+    linked = linked && allowed;
+}
+
+void Amplifier::copyLeftToRight() noexcept
+{
+    for (auto& stage : stages)
+        stage.copyLeftToRight();
+
+    ampDryDelay[1].copyFrom (ampDryDelay[0]);
+}
+
+bool Amplifier::channelsMatch() const noexcept
+{
+    // A stage that is not active is cleared before it runs again.
+    for (int s = 0; s < numStages; ++s)
+        if (stageActive[s] && ! stages[s].channelsMatch())
+            return false;
+
+    return ampDryDelay[0].matches (ampDryDelay[1]);
+}
+
+bool Amplifier::updateLink (const float* left, const float* right, int n) noexcept
+{
+    const bool sameInput = std::memcmp (left, right, (size_t) n * sizeof (float)) == 0;
+
+    if (linked && ! sameInput)
+    {
+        copyLeftToRight();
+        linked = false;
+    }
+    else if (! linked && monoShortcut && sameInput && channelsMatch())
+    {
+        linked = true;
+    }
+
+    return linked;
 }
 
 void Amplifier::startAt (int selectedStage) noexcept
@@ -109,12 +155,11 @@ void Amplifier::process (StereoSlice slice) noexcept
         guarded[1][i] = finiteOrZero (slice.right[i]);
     }
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < n; ++i)
-        {
-            ampDryDelay[ch].write (guarded[ch][i]);
-            dry[ch][i] = ampDryDelay[ch].readInteger (maxLatency);
-        }
+    const bool mono = updateLink (guarded[0], guarded[1], n);
+    const int numChannels = mono ? 1 : 2;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        ampDryDelay[ch].process (guarded[ch], dry[ch], n);
 
     const int selected = std::clamp (settings.oversampling, 0, numStages - 1);
 
@@ -137,7 +182,7 @@ void Amplifier::process (StereoSlice slice) noexcept
             stageActive[s] = true;
         }
 
-        stages[s].process (guarded[0], guarded[1], n, stageSettings);
+        stages[s].process (guarded[0], guarded[1], n, stageSettings, mono);
     }
 
     const float step = (float) (1.0 / (0.1 * sampleRate));
@@ -149,11 +194,40 @@ void Amplifier::process (StereoSlice slice) noexcept
     for (int s = 0; s < numStages; ++s)
         fading = fading || (s != selected && stageGain[s] != 0.0f);
 
+    float blendAt[maxSliceSize], enabledAt[maxSliceSize], levelAt[maxSliceSize];
+    settings.blend.fill (blendAt, n);
+    settings.enabled.fill (enabledAt, n);
+    settings.levelGain.fill (levelAt, n);
+
     for (int i = 0; i < n; ++i)
+        blendAt[i] *= 0.01f;
+
+    // With the amplifier off the output is the aligned gated input, unlevelled.
+    const auto blendAndLevel = [&] (float d, float amp, int i)
     {
-        // 100 ms linear crossfade towards the selected stage, normalised to sum to 1.
-        if (fading)
+        return d + enabledAt[i] * (levelAt[i] * (d + blendAt[i] * (amp - d)) - d);
+    };
+
+    if (! fading)
+    {
+        // Only the selected stage runs, at full weight.
+        const float gain = stageGain[selected];
+
+        for (int ch = 0; ch < numChannels; ++ch)
         {
+            const float* stageOut = stages[selected].getOutput (ch);
+            const float* d = dry[ch];
+            float* out = outputs[ch];
+
+            for (int i = 0; i < n; ++i)
+                out[i] = blendAndLevel (d[i], 0.0f + stageOut[i] * gain, i);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            // 100 ms linear crossfade towards the selected stage, normalised to sum to 1.
             float sum = 0.0f;
 
             for (int s = 0; s < numStages; ++s)
@@ -164,26 +238,22 @@ void Amplifier::process (StereoSlice slice) noexcept
 
             for (auto& g : stageGain)
                 g /= sum;
-        }
 
-        const float position = slicePosition (i, n);
-        const float blend = settings.blend.at (position) * 0.01f;
-        const float enabled = settings.enabled.at (position);
-        const float level = settings.levelGain.at (position);
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float amp = 0.0f;
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float d = dry[ch][i];
-            float amp = 0.0f;
+                for (int s = 0; s < numStages; ++s)
+                    if (stageRan[s])
+                        amp += stages[s].getOutput (ch)[i] * stageGain[s];
 
-            for (int s = 0; s < numStages; ++s)
-                if (stageRan[s])
-                    amp += stages[s].getOutput (ch)[i] * stageGain[s];
-
-            // With the amplifier off the output is the aligned gated input, unlevelled.
-            outputs[ch][i] = d + enabled * (level * (d + blend * (amp - d)) - d);
+                outputs[ch][i] = blendAndLevel (dry[ch][i], amp, i);
+            }
         }
     }
+
+    if (mono)
+        std::copy_n (outputs[0], n, outputs[1]);
 }
 
 } // namespace suvel

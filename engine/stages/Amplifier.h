@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/DelayLine.h"
+#include "engine/dsp/BlockDelay.h"
 #include "engine/stages/AmpStage.h"
 #include "engine/stages/StageContract.h"
 
@@ -44,6 +44,14 @@ public:
     /** Gated input in, amplifier output out, getLatency() samples late. */
     void process (StereoSlice slice) noexcept;
 
+    /** Whether a signal that is the same on both channels may be computed once (on by default).
+        The output is the same either way, bit for bit; turning it off gives the plain two-channel
+        computation to compare with. */
+    void setMonoShortcut (bool allowed) noexcept;
+
+    /** Whether the last slice was computed once for both channels. */
+    bool didRunMono() const noexcept { return linked; }
+
     float getStageGain (int stage) const noexcept { return stageGain[stage]; }
     bool didStageRun (int stage) const noexcept { return stageRan[stage]; }
     const AmpStage& getStage (int stage) const noexcept { return stages[stage]; }
@@ -56,14 +64,24 @@ private:
     /** Gives the selected stage the whole weight at once (the first slice after a reset). */
     void startAt (int selectedStage) noexcept;
 
+    /** Decides whether this slice runs once for both channels: while the channels hold the same
+        state and the input is the same on both. Input that differs hands the left state to the
+        right first; states found equal again (after a reset, or once the channels have
+        converged) allow it again. */
+    bool updateLink (const float* left, const float* right, int n) noexcept;
+    void copyLeftToRight() noexcept;
+    bool channelsMatch() const noexcept;
+
     AmpStage stages[numStages];
-    DelayLine ampDryDelay[2];      // the gated input, getLatency() samples late: the blend's dry side
+    BlockDelay ampDryDelay[2];     // the gated input, getLatency() samples late: the blend's dry side
     Settings settings;
     AmpStage::SliceSettings stageSettings;
     float stageGain[numStages] = { 0.0f, 1.0f, 0.0f, 0.0f };
     bool stageActive[numStages] {};
     bool stageRan[numStages] {};
     bool weightsPending = true;
+    bool monoShortcut = true;
+    bool linked = true;            // both channels hold the same state and the right one is left behind
     double sampleRate = 48000.0;
     int maxLatency = 0;
 };

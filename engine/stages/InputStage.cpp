@@ -11,6 +11,7 @@ namespace suvel
 void InputStage::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    designed = false;
     gate.prepare (sampleRate);
     reset();
 }
@@ -28,6 +29,15 @@ void InputStage::setup (const Settings& newSettings) noexcept
     settings = newSettings;
     sign = settings.invertPhase ? -1.0f : 1.0f;
 
+    gate.setup (settings.gate);
+
+    // The designs cost more than filtering a short slice, so they are only redone when a control moved.
+    if (designed && settings.impedanceMOhm == designedImpedance && settings.lowCutHz == designedLowCut)
+        return;
+
+    designed = true;
+    designedImpedance = settings.impedanceMOhm;
+    designedLowCut = settings.lowCutHz;
     const float z = settings.impedanceMOhm;
     const double lowPassHz = (double) (18000.0f * std::sqrt (z));
     const double resonanceHz = std::min (2800.0, 0.45 * sampleRate);
@@ -35,8 +45,6 @@ void InputStage::setup (const Settings& newSettings) noexcept
     pickupLowPass.design (biquadLowPass, sampleRate, lowPassHz, butterworthQ, 0.0);
     pickupResonance.design (biquadPeak, sampleRate, resonanceHz, 0.7, resonanceDb); // alpha = sin w / 1.4
     lowCut.design (biquadHighPass, sampleRate, (double) settings.lowCutHz, butterworthQ, 0.0);
-
-    gate.setup (settings.gate);
 }
 
 void InputStage::process (StereoSlice slice) noexcept
@@ -58,14 +66,22 @@ void InputStage::process (StereoSlice slice) noexcept
         trimmed[2 * i + 1] = r * g;
     }
 
-    // The loading filters run in Line mode too, so switching modes needs no restart.
-    std::copy (trimmed, trimmed + 2 * n, loaded);
-    StereoBiquad* const pickup[] = { &pickupLowPass, &pickupResonance };
-    runChain (pickup, loaded, n);
+    float* z = trimmed;
 
-    float* z = settings.lineMode ? trimmed : loaded;
-    StereoBiquad* const cut[] = { &lowCut };
-    runChain (cut, z, n);
+    if (settings.lineMode)
+    {
+        // The loading filters run in Line mode too, so switching modes needs no restart.
+        std::copy (trimmed, trimmed + 2 * n, loaded);
+        StereoBiquad* const pickup[] = { &pickupLowPass, &pickupResonance };
+        runChain (pickup, loaded, n);
+        StereoBiquad* const cut[] = { &lowCut };
+        runChain (cut, trimmed, n);
+    }
+    else
+    {
+        StereoBiquad* const chain[] = { &pickupLowPass, &pickupResonance, &lowCut };
+        runChain (chain, trimmed, n);
+    }
 
     for (int i = 0; i < n; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace suvel
 {
@@ -9,6 +10,7 @@ namespace suvel
 void NoiseGate::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    configured = false;
     reset();
 }
 
@@ -23,6 +25,13 @@ void NoiseGate::reset() noexcept
 
 void NoiseGate::setup (const Settings& newSettings) noexcept
 {
+    // The exponentials cost more than gating a short slice, so they are only redone when a control moved.
+    if (configured && newSettings.thresholdDb == settings.thresholdDb && newSettings.attackMs == settings.attackMs
+        && newSettings.holdMs == settings.holdMs && newSettings.releaseMs == settings.releaseMs
+        && newSettings.rangeDb == settings.rangeDb)
+        return;
+
+    configured = true;
     settings = newSettings;
     detectorAttack = (float) std::exp (-1.0 / (sampleRate * 0.0001));
     detectorRelease = (float) std::exp (-1.0 / (sampleRate * 0.01));
@@ -65,7 +74,9 @@ float NoiseGate::glide (float target) noexcept
 
     if (next != gainDb) // an open, settled gate skips the power
     {
-        gainDb = next;
+        // Settling on 0 dB would end in subnormal values, which are slow wherever flush-to-zero is
+        // not set; their gain is exactly 1 all the same.
+        gainDb = std::abs (next - target) < std::numeric_limits<float>::min() ? target : next;
         gain = std::pow (10.0f, gainDb * 0.05f);
     }
 

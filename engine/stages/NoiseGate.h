@@ -78,6 +78,7 @@ private:
     float openLevel = -57.0f;
     float certainlyOpen = 0.0f, certainlyClosed = 0.0f; // detector values with a known outcome
     int holdSamples = 0;
+    bool configured = false; // the coefficients belong to settings and sampleRate
 
     float envelope = 0.0f;
     float gainDb = 0.0f;

@@ -82,6 +82,7 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
     juce::MidiBuffer midi;
     midi.ensureSize (1024);
     double phase = 0.0;
+    bool sameSides = false; // a mono source on both sides is computed once, then handed over to stereo
 
     auto fill = [&] (int numSamples)
     {
@@ -91,7 +92,7 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
             const float v = 0.3f * (float) std::sin (phase);
             phase += 0.05;
             buffer.setSample (0, i, v);
-            buffer.setSample (1, i, -v);
+            buffer.setSample (1, i, sameSides ? v : -v);
         }
     };
 
@@ -133,6 +134,7 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
         proc.parameterGeneration.fetch_add (1);
 
         proc.setParameterValue (83, (float) (change % 4)); // engine.oversampling
+        sameSides = change % 3 != 2;
         proc.setParameterValue (79, change % 5 == 4 ? 1.0f : 0.0f); // global.bypass
 
         for (int block = 0; block < 12; ++block)

@@ -102,6 +102,11 @@ TEST_F (NoiseGateTest, OpeningReturnsToUnityGain)
         gain = gate.applyLevel (-20.0f);
 
     EXPECT_NEAR (gain, 1.0f, 1.0e-5f);
+
+    // The glide lands on 0 dB itself rather than creeping on through subnormal values, which cost
+    // many times a normal sample where flush-to-zero is not set (as here).
+    EXPECT_EQ (gate.getGainDb(), 0.0f);
+    EXPECT_EQ (gain, 1.0f);
 }
 
 TEST_F (NoiseGateTest, SignalSweepSwitchesExactlyAtTheDetectedLevels)
