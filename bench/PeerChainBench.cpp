@@ -21,6 +21,7 @@ namespace
 using namespace suvel::bench;
 
 constexpr int blockSize = 128;
+constexpr int warmUpSeconds = 4;
 
 double processSeconds() { return (double) std::clock() / CLOCKS_PER_SEC; }
 
@@ -60,6 +61,15 @@ void wholeChainAgainstPeer (benchmark::State& state)
         std::copy_n (left, n, right);
         peer.process (left, right, n);
     };
+
+    // Both chains first play long enough for their delay and reverb tails to fill, so that what is
+    // timed is the steady sound a player hears, not the start from silence.
+    for (int second = 0; second < warmUpSeconds; ++second)
+    {
+        timeOneSecond ([&] (size_t start, int n) { ours.renderBlock (start, n); });
+        if (peerReady)
+            timeOneSecond (renderPeer);
+    }
 
     double oursTotal = 0.0, peerTotal = 0.0;
 
