@@ -183,7 +183,7 @@ TEST_F (HostStateTest, EachFailedCheckLeavesItsMessageAndNothingElse)
         { "deeply nested", blockOfText (juce::String::repeatedString ("<a>", 100000)), "Corrupt project state" },
         { "entity declarations", blockOfText ("<!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><QuorSuvel schemaVersion=\"1\">&e;</QuorSuvel>"),
           "Corrupt project state" },
-        { "processing instruction inside an element", blockOfText ("<??><l x=\"\"d=\"\"><??>>"), "Corrupt project state" },
+        { "processing instruction inside an element", blockOfText ("<?" "?><l x=\"\"d=\"\"><?" "?>>"), "Corrupt project state" },
         { "processing instruction after the declaration",
           blockOfText ("<?xml version=\"1.0\"?><QuorSuvel schemaVersion=\"1\"><?x?></QuorSuvel>"), "Corrupt project state" },
         { "wrong root", edited ([] (juce::XmlElement& x) { x.setTagName ("OtherPlugin"); }), "Unsupported project schema" },
