@@ -43,6 +43,7 @@ inline void storePair (float* p, FloatPair x) noexcept
 }
 
 inline FloatPair bothFloats (float x) noexcept { return { _mm_set1_ps (x) }; }
+inline FloatPair makeFloats (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }
 inline DoublePair bothDoubles (double x) noexcept { return { _mm_set1_pd (x) }; }
 inline DoublePair makeDoubles (double left, double right) noexcept { return { _mm_set_pd (right, left) }; }
 
@@ -92,6 +93,7 @@ inline FloatPair loadPair (const float* p) noexcept { return { p[0], p[1] }; }
 inline void storePair (float* p, FloatPair x) noexcept { p[0] = x.l; p[1] = x.r; }
 
 inline FloatPair bothFloats (float x) noexcept { return { x, x }; }
+inline FloatPair makeFloats (float left, float right) noexcept { return { left, right }; }
 inline DoublePair bothDoubles (double x) noexcept { return { x, x }; }
 inline DoublePair makeDoubles (double left, double right) noexcept { return { left, right }; }
 
@@ -123,6 +125,15 @@ inline void magnitudeAbove (DoublePair x, double limit, bool& leftAbove, bool& r
 }
 
 #endif
+
+/** Sample i of two channels kept apart (planar), as a pair, and back. */
+inline FloatPair loadSides (const float* left, const float* right, int i) noexcept { return makeFloats (left[i], right[i]); }
+
+inline void storeSides (float* left, float* right, int i, FloatPair x) noexcept
+{
+    left[i] = simd::left (x);
+    right[i] = simd::right (x);
+}
 
 /** The largest |x[i]| of n values, or `floor` where that is larger; NaNs are passed over, as
     std::max (peak, std::abs (x)) passes them over. Four values at a time where SSE2 exists. */

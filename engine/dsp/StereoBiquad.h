@@ -89,10 +89,11 @@ template <int numFilters>
 class StereoChain
 {
 public:
-    explicit StereoChain (StereoBiquad* const (&chain)[numFilters]) noexcept : filters (chain)
+    explicit StereoChain (StereoBiquad* const (&chain)[numFilters]) noexcept
     {
         for (int f = 0; f < numFilters; ++f)
         {
+            filters[f] = chain[f];
             b0[f] = simd::bothDoubles (chain[f]->b0);
             b1[f] = simd::bothDoubles (chain[f]->b1);
             b2[f] = simd::bothDoubles (chain[f]->b2);
@@ -101,6 +102,12 @@ public:
             z1[f] = simd::makeDoubles (chain[f]->state[0].z1, chain[f]->state[1].z1);
             z2[f] = simd::makeDoubles (chain[f]->state[0].z2, chain[f]->state[1].z2);
         }
+    }
+
+    /** One filter held for a run. */
+    explicit StereoChain (StereoBiquad& filter) noexcept : StereoChain ({ &filter })
+    {
+        static_assert (numFilters == 1);
     }
 
     /** One stereo sample through every filter. */
@@ -118,6 +125,13 @@ public:
         return x;
     }
 
+    /** Every filter's both channels start from rest. */
+    void reset() noexcept
+    {
+        for (int f = 0; f < numFilters; ++f)
+            z1[f] = z2[f] = simd::bothDoubles (0.0);
+    }
+
     /** Writes the states back into the filters. */
     void save() const noexcept
     {
@@ -129,7 +143,7 @@ public:
     }
 
 private:
-    StereoBiquad* const (&filters)[numFilters];
+    StereoBiquad* filters[numFilters];
     simd::DoublePair b0[numFilters], b1[numFilters], b2[numFilters], a1[numFilters], a2[numFilters];
     simd::DoublePair z1[numFilters], z2[numFilters];
 };

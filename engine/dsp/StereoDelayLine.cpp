@@ -29,10 +29,10 @@ float StereoDelayLine::slot (int index, int channel) const noexcept
     return pairs[2 * (size_t) index + (size_t) channel];
 }
 
-StereoFloat StereoDelayLine::readAcrossEdges (const DelayLine::Tap& tap) const noexcept
+simd::FloatPair StereoDelayLine::readAcrossEdges (const DelayLine::Tap& tap) const noexcept
 {
     if (size < 5)
-        return StereoFloat::all (0.0f);
+        return simd::bothFloats (0.0f);
 
     int i = writePosition - 1 - tap.age;
     if (i < 0)
@@ -42,7 +42,7 @@ StereoFloat StereoDelayLine::readAcrossEdges (const DelayLine::Tap& tap) const n
     float y[2];
     for (int c = 0; c < 2; ++c)
         y[c] = (float) (w[0] * slot (i - 1, c) + w[1] * slot (i, c) + w[2] * slot (i + 1, c) + w[3] * slot (i + 2, c));
-    return StereoFloat::of (y[0], y[1]);
+    return simd::makeFloats (y[0], y[1]);
 }
 
 } // namespace suvel

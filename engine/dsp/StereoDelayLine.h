@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DelayLine.h"
-#include "engine/dsp/StereoLanes.h"
+#include "engine/dsp/StereoBiquad.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,7 +42,7 @@ public:
     DelayLine::Tap makeTap (double delay) const noexcept { return DelayLine::makeTap (delay, size); }
 
     /** DelayLine::read (tap) of each channel. */
-    StereoFloat read (const DelayLine::Tap& tap) const noexcept
+    simd::FloatPair read (const DelayLine::Tap& tap) const noexcept
     {
         int i = writePosition - 1 - tap.age;
         if (i < 0)
@@ -62,7 +62,7 @@ public:
                                           _mm_mul_pd (_mm_set1_pd (w[3]), _mm_cvtps_pd (_mm_movehl_ps (newer, newer))));
             return { _mm_cvtpd_ps (y) };
 #else
-            return StereoFloat::of ((float) (w[0] * s[0] + w[1] * s[2] + w[2] * s[4] + w[3] * s[6]),
+            return simd::makeFloats ((float) (w[0] * s[0] + w[1] * s[2] + w[2] * s[4] + w[3] * s[6]),
                                     (float) (w[0] * s[1] + w[1] * s[3] + w[2] * s[5] + w[3] * s[7]));
 #endif
         }
@@ -72,7 +72,7 @@ public:
 
 private:
     /** read () where the points wrap around the ring or reach past what was written. */
-    StereoFloat readAcrossEdges (const DelayLine::Tap& tap) const noexcept;
+    simd::FloatPair readAcrossEdges (const DelayLine::Tap& tap) const noexcept;
 
     // Any index within one ring length of the valid range; slots not written since the last
     // reset read as silence.

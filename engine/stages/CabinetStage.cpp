@@ -90,22 +90,22 @@ void CabinetStage::process (StereoSlice slice) noexcept
     // one pass overlap from sample to sample, where one long chain per sample would wait on itself.
     Lanes lanes (*this);
     float micMix[2][maxSliceSize], reflections[2][maxSliceSize];
-    const auto balanceRight = StereoFloat::all (balance), balanceLeft = StereoFloat::all (1.0f - balance);
+    const auto balanceRight = simd::bothFloats (balance), balanceLeft = simd::bothFloats (1.0f - balance);
 
     for (int i = 0; i < n; ++i)
     {
-        const auto y = StereoFloat::of (finiteOrZero (slice.left[i]), finiteOrZero (slice.right[i]));
-        lanes.modelPeak.process (lanes.modelLowPass.process (lanes.modelHighPass.process (y))).store (micMix[0], micMix[1], i);
+        const auto y = simd::makeFloats (finiteOrZero (slice.left[i]), finiteOrZero (slice.right[i]));
+        simd::storeSides (micMix[0], micMix[1], i, lanes.modelPeak.step (lanes.modelLowPass.step (lanes.modelHighPass.step (y))));
     }
 
     for (int i = 0; i < n; ++i)
     {
-        const auto c = StereoFloat::load (micMix[0], micMix[1], i);
-        const auto m1 = lanes.mic1Peak.process (lanes.mic1LowPass.process (c));
-        const auto m2 = lanes.mic2Peak.process (lanes.mic2LowPass.process (c));
+        const auto c = simd::loadSides (micMix[0], micMix[1], i);
+        const auto m1 = lanes.mic1Peak.step (lanes.mic1LowPass.step (c));
+        const auto m2 = lanes.mic2Peak.step (lanes.mic2LowPass.step (c));
 
         // Weighted on both sides so that 0 % and 100 % give each microphone exactly, alone.
-        (m1 * balanceLeft + m2 * balanceRight).store (micMix[0], micMix[1], i);
+        simd::storeSides (micMix[0], micMix[1], i, m1 * balanceLeft + m2 * balanceRight);
     }
 
     // The reflections read the microphone mix itself, so the room follows the balance. The room
@@ -118,27 +118,27 @@ void CabinetStage::process (StereoSlice slice) noexcept
             for (int c = 0; c < 2; ++c)
                 room.process (c, micMix[c] + begin, reflections[c] + begin, std::min (runLimit, n - begin));
 
-    const auto amount = StereoFloat::all (roomAmount);
+    const auto amount = simd::bothFloats (roomAmount);
 
     for (int i = 0; i < n; ++i)
     {
-        auto mixed = StereoFloat::load (micMix[0], micMix[1], i);
+        auto mixed = simd::loadSides (micMix[0], micMix[1], i);
         if (! roomInRuns)
         {
-            room.write (0, mixed.left());
-            room.write (1, mixed.right());
+            room.write (0, simd::left (mixed));
+            room.write (1, simd::right (mixed));
             if (roomHeard)
                 reflections[0][i] = room.read (0), reflections[1][i] = room.read (1);
         }
         if (roomHeard)
-            mixed = mixed + lanes.roomLowPass.process (StereoFloat::load (reflections[0], reflections[1], i)) * amount;
+            mixed = mixed + lanes.roomLowPass.step (simd::loadSides (reflections[0], reflections[1], i)) * amount;
 
-        const auto x = lanes.highCut.process (lanes.lowCut.process (mixed));
-        const auto y = StereoFloat::of (finiteOrZero (slice.left[i]), finiteOrZero (slice.right[i]));
-        const auto m = StereoFloat::all (mixAt[i] * 0.01f);
-        const auto en = StereoFloat::all (enabledAt[i]);
-        const auto level = StereoFloat::all (levelAt[i]);
-        (y + en * (level * (y + m * (x - y)) - y)).store (slice.left, slice.right, i);
+        const auto x = lanes.highCut.step (lanes.lowCut.step (mixed));
+        const auto y = simd::makeFloats (finiteOrZero (slice.left[i]), finiteOrZero (slice.right[i]));
+        const auto m = simd::bothFloats (mixAt[i] * 0.01f);
+        const auto en = simd::bothFloats (enabledAt[i]);
+        const auto level = simd::bothFloats (levelAt[i]);
+        simd::storeSides (slice.left, slice.right, i, y + en * (level * (y + m * (x - y)) - y));
     }
 
     lanes.save();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
-#include "engine/dsp/StereoLanes.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/stages/RoomReflections.h"
 #include "engine/stages/StageContract.h"
 
@@ -63,9 +63,9 @@ private:
         {
         }
 
-        StereoBiquadLanes modelHighPass, modelLowPass, modelPeak;
-        StereoBiquadLanes mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
-        StereoBiquadLanes roomLowPass, lowCut, highCut;
+        StereoChain<1> modelHighPass, modelLowPass, modelPeak;
+        StereoChain<1> mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
+        StereoChain<1> roomLowPass, lowCut, highCut;
 
         void save() noexcept
         {

@@ -3,7 +3,7 @@
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
 #include "engine/dsp/PhaseRotor.h"
-#include "engine/dsp/StereoLanes.h"
+#include "engine/dsp/StereoBiquad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +130,7 @@ void ChorusStage::process (StereoSlice slice) noexcept
         return;
     }
 
-    StereoBiquadLanes highPassLanes (highPass), lowPassLanes (lowPass);
+    StereoChain<1> highPassLanes (highPass), lowPassLanes (lowPass);
 
     for (int done = 0; done < n;)
     {
@@ -166,9 +166,9 @@ void ChorusStage::process (StereoSlice slice) noexcept
                 continue;
             }
 
-            const auto wet = lowPassLanes.process (highPassLanes.process (StereoFloat::load (reads[0], reads[1], i)));
-            l[i] = l[i] + k * (wet.left() - l[i]);
-            r[i] = r[i] + k * (wet.right() - r[i]);
+            const auto wet = lowPassLanes.step (highPassLanes.step (simd::loadSides (reads[0], reads[1], i)));
+            l[i] = l[i] + k * (simd::left (wet) - l[i]);
+            r[i] = r[i] + k * (simd::right (wet) - r[i]);
         }
 
         done += count;

@@ -153,7 +153,7 @@ void DelayStage::process (StereoSlice slice) noexcept
     // run takes its reads at once. Times under two samples go one sample at a time.
     const bool fading = delayTimeFade < 1.0f;
     const int runLimit = std::min (currentTap.age, fading ? previousTap.age : currentTap.age) - 1;
-    StereoBiquadLanes highPassLanes (highPass), lowPassLanes (lowPass);
+    StereoChain<1> highPassLanes (highPass), lowPassLanes (lowPass);
 
     for (int done = 0; done < n;)
     {
@@ -195,8 +195,8 @@ void DelayStage::process (StereoSlice slice) noexcept
 
         for (int i = 0; i < count; ++i)
         {
-            const auto wetPair = lowPassLanes.process (highPassLanes.process (StereoFloat::load (reads[0], reads[1], i)));
-            const float wet[2] { wetPair.left(), wetPair.right() };
+            const auto wetPair = lowPassLanes.step (highPassLanes.step (simd::loadSides (reads[0], reads[1], i)));
+            const float wet[2] { simd::left (wetPair), simd::right (wetPair) };
             const int j = done + i;
             const float inL = in[0][j], inR = in[1][j];
 

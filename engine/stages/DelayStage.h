@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
-#include "engine/dsp/StereoLanes.h"
+#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/Ducking.h"
 #include "engine/stages/StageContract.h"

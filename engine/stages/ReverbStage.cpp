@@ -311,9 +311,9 @@ void ReverbStage::process (StereoSlice slice) noexcept
     for (int c = 0; c < 2; ++c)
         predelayLines[c].writeAndRead (in[c], predelayTaps[c], in[c], n);
 
-    StereoBiquadLanes lowCutLanes (lowCut);
+    StereoChain<1> lowCutLanes (lowCut);
     for (int i = 0; i < n; ++i)
-        lowCutLanes.process (StereoFloat::load (in[0], in[1], i)).store (in[0], in[1], i);
+        simd::storeSides (in[0], in[1], i, lowCutLanes.step (simd::loadSides (in[0], in[1], i)));
     lowCutLanes.save();
 
     for (int c = 0; c < 2; ++c)

@@ -3,7 +3,7 @@
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
 #include "engine/dsp/PhaseRotor.h"
-#include "engine/dsp/StereoLanes.h"
+#include "engine/dsp/StereoBiquad.h"
 
 #include <cmath>
 
@@ -62,14 +62,14 @@ void ShimmerShifter::process (const float* inLeft, const float* inRight, float* 
 
         // One set of interpolation weights serves both channels.
         const auto older = line.read (line.makeTap (delayOld)), newer = line.read (line.makeTap (delayNew));
-        (older * StereoFloat::all (1.0f - fadeIn) + newer * StereoFloat::all (fadeIn)).store (outLeft, outRight, i);
+        simd::storeSides (outLeft, outRight, i, older * simd::bothFloats (1.0f - fadeIn) + newer * simd::bothFloats (fadeIn));
         phase = advancePhase (phase, phaseIncrement, 1.0);
     }
 
     // The band limits in a pass of their own, where nothing else waits on their recursions.
-    StereoBiquadLanes highPassLanes (highPass), lowPassLanes (lowPass);
+    StereoChain<1> highPassLanes (highPass), lowPassLanes (lowPass);
     for (int i = 0; i < n; ++i)
-        lowPassLanes.process (highPassLanes.process (StereoFloat::load (outLeft, outRight, i))).store (outLeft, outRight, i);
+        simd::storeSides (outLeft, outRight, i, lowPassLanes.step (highPassLanes.step (simd::loadSides (outLeft, outRight, i))));
     highPassLanes.save();
     lowPassLanes.save();
 }

@@ -39,8 +39,8 @@ TEST (StereoDelayLine, ReadsAsTwoLines)
             {
                 const auto tap = stereo.makeTap (d);
                 const auto got = stereo.read (tap);
-                ASSERT_EQ (got.left(), left.read (left.makeTap (d))) << "size " << size << ", delay " << d << ", step " << step;
-                ASSERT_EQ (got.right(), right.read (right.makeTap (d))) << "size " << size << ", delay " << d << ", step " << step;
+                ASSERT_EQ (suvel::simd::left (got), left.read (left.makeTap (d))) << "size " << size << ", delay " << d << ", step " << step;
+                ASSERT_EQ (suvel::simd::right (got), right.read (right.makeTap (d))) << "size " << size << ", delay " << d << ", step " << step;
             }
 
             const float l = sample (random), r = sample (random);
