@@ -8,6 +8,27 @@
 namespace suvel
 {
 
+/** The slot of a ring of `size` slots that an index within one ring length of [0, size) stands
+    for, or -1 where that slot has not been written since the last reset (it reads as silence). */
+inline int writtenRingSlot (int index, int writePosition, int filled, int size) noexcept
+{
+    if (index < 0)
+        index += size;
+    else if (index >= size)
+        index -= size;
+
+    if (filled < size)
+    {
+        int age = writePosition - 1 - index;
+        if (age < 0)
+            age += size;
+        if (age >= filled)
+            return -1;
+    }
+
+    return index;
+}
+
 /** Ring buffer with a fractional (third-order Lagrange) read.
 
     A reset is constant-time: it forgets how much was written, and every slot older than
@@ -184,21 +205,8 @@ private:
     // reset read as silence.
     float slot (int index) const noexcept
     {
-        if (index < 0)
-            index += size;
-        else if (index >= size)
-            index -= size;
-
-        if (filled < size)
-        {
-            int age = writePosition - 1 - index;
-            if (age < 0)
-                age += size;
-            if (age >= filled)
-                return 0.0f;
-        }
-
-        return buffer[(size_t) index];
+        const int i = writtenRingSlot (index, writePosition, filled, size);
+        return i < 0 ? 0.0f : buffer[(size_t) i];
     }
 
     std::vector<float> buffer;

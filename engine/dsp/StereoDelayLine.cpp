@@ -12,21 +12,8 @@ void StereoDelayLine::setSize (int numSlots)
 
 float StereoDelayLine::slot (int index, int channel) const noexcept
 {
-    if (index < 0)
-        index += size;
-    else if (index >= size)
-        index -= size;
-
-    if (filled < size)
-    {
-        int age = writePosition - 1 - index;
-        if (age < 0)
-            age += size;
-        if (age >= filled)
-            return 0.0f;
-    }
-
-    return pairs[2 * (size_t) index + (size_t) channel];
+    const int i = writtenRingSlot (index, writePosition, filled, size);
+    return i < 0 ? 0.0f : pairs[2 * (size_t) i + (size_t) channel];
 }
 
 simd::FloatPair StereoDelayLine::readAcrossEdges (const DelayLine::Tap& tap) const noexcept
