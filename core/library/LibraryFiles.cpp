@@ -127,7 +127,7 @@ juce::File getLibraryRoot (const juce::File& libraryOverride)
 
 juce::File userPresetFile (const juce::File& libraryRoot, const juce::String& presetId)
 {
-    return libraryRoot.getChildFile ("Presets").getChildFile (juce::Uuid (presetId).toString() + ".json");
+    return presetsFolder (libraryRoot).getChildFile (juce::Uuid (presetId).toString() + ".json");
 }
 
 std::vector<juce::var> loadUserPresets (const juce::File& libraryRoot)

@@ -6,23 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
-{
-std::array<float, suvel::numParameters> liveValues (const SuvelProcessor& p)
-{
-    std::array<float, suvel::numParameters> values {};
-    for (int i = 0; i < suvel::numParameters; ++i)
-        values[(size_t) i] = p.getParameterValue (i);
-    return values;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using suvel::fuzz::require;
     auto& processor = *suvel::fuzz::harness().processor;
 
-    const auto before = liveValues (processor);
+    const auto before = processor.getParameterValues();
     const auto generation = processor.parameterGeneration.load();
     processor.setStateInformation (data, (int) size);
     const bool accepted = processor.getStatusMessage().isEmpty();
@@ -32,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (! accepted)
     {
-        require (liveValues (processor) == before);
+        require (processor.getParameterValues() == before);
         return 0;
     }
 
@@ -40,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         require (std::isfinite (processor.getParameterValue (i)));
 
     // Whatever was accepted survives its own round trip unchanged.
-    const auto restored = liveValues (processor);
+    const auto restored = processor.getParameterValues();
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     processor.setStateInformation (block.getData(), (int) block.getSize());
     require (processor.getStatusMessage().isEmpty());
-    require (liveValues (processor) == restored);
+    require (processor.getParameterValues() == restored);
     return 0;
 }

@@ -58,12 +58,9 @@ inline juce::File usePrivateHome (const juce::String& prefix)
     return home;
 }
 
-/** The body of a test program's main: every test runs with the framework initialised and in a
-    private home, which is deleted afterwards. */
-inline int runTestsInPrivateHome (int argc, char** argv, const juce::String& prefix)
+/** Runs every test with the framework initialised, then deletes the private home. */
+inline int runTestsThenDelete (const juce::File& home, int argc, char** argv)
 {
-    const auto home = usePrivateHome (prefix);
-
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -73,6 +70,13 @@ inline int runTestsInPrivateHome (int argc, char** argv, const juce::String& pre
 
     home.deleteRecursively();
     return result;
+}
+
+/** The body of a test program's main: every test runs with the framework initialised and in a
+    private home, which is deleted afterwards. */
+inline int runTestsInPrivateHome (int argc, char** argv, const juce::String& prefix)
+{
+    return runTestsThenDelete (usePrivateHome (prefix), argc, argv);
 }
 
 } // namespace suvel::test

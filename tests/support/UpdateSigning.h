@@ -70,13 +70,7 @@ public:
     }
 
     /** "<Base64 payload>.<Base64 signature>" over the manifest text. */
-    juce::String makeToken (const juce::String& manifestJson) const
-    {
-        const juce::MemoryBlock payload (manifestJson.toRawUTF8(), manifestJson.getNumBytesAsUTF8());
-        const auto signature = sign (payload);
-        return juce::Base64::toBase64 (payload.getData(), payload.getSize()) + "."
-             + juce::Base64::toBase64 (signature.getData(), signature.getSize());
-    }
+    juce::String makeToken (const juce::String& manifestJson) const;
 
 private:
     mutable mbedtls_pk_context key;
@@ -122,17 +116,19 @@ public:
     }
 
     /** "<Base64 payload>.<Base64 signature>" over the manifest text. */
-    juce::String makeToken (const juce::String& manifestJson) const
-    {
-        const juce::MemoryBlock payload (manifestJson.toRawUTF8(), manifestJson.getNumBytesAsUTF8());
-        const auto signature = sign (payload);
-        return juce::Base64::toBase64 (payload.getData(), payload.getSize()) + "."
-             + juce::Base64::toBase64 (signature.getData(), signature.getSize());
-    }
+    juce::String makeToken (const juce::String& manifestJson) const;
 
 private:
     std::unique_ptr<EVP_PKEY, decltype (&EVP_PKEY_free)> key { nullptr, &EVP_PKEY_free };
 };
 #endif
+
+inline juce::String SigningKey::makeToken (const juce::String& manifestJson) const
+{
+    const juce::MemoryBlock payload (manifestJson.toRawUTF8(), manifestJson.getNumBytesAsUTF8());
+    const auto signature = sign (payload);
+    return juce::Base64::toBase64 (payload.getData(), payload.getSize()) + "."
+         + juce::Base64::toBase64 (signature.getData(), signature.getSize());
+}
 
 } // namespace suvel::test

@@ -37,13 +37,7 @@ protected:
         return first;
     }
 
-    std::array<float, suvel::numParameters> values() const
-    {
-        std::array<float, suvel::numParameters> v {};
-        for (int i = 0; i < suvel::numParameters; ++i)
-            v[(size_t) i] = processor->getParameterValue (i);
-        return v;
-    }
+    std::array<float, suvel::numParameters> values() const { return processor->getParameterValues(); }
 
     float value (int index) const { return processor->getParameterValue (index); }
 };

@@ -10,16 +10,6 @@ namespace
 using suvel::test::makePresetList;
 using suvel::test::makeProcessor;
 
-std::array<float, suvel::numParameters> liveValues (const SuvelProcessor& p)
-{
-    std::array<float, suvel::numParameters> values {};
-
-    for (int i = 0; i < suvel::numParameters; ++i)
-        values[(size_t) i] = p.getParameterValue (i);
-
-    return values;
-}
-
 juce::MemoryBlock stateOf (SuvelProcessor& p)
 {
     juce::MemoryBlock block;
@@ -68,13 +58,13 @@ protected:
     /** Restores the block and checks that it failed with the message and changed nothing else. */
     void expectRefused (const juce::MemoryBlock& block, const juce::String& message, const char* what)
     {
-        const auto before = liveValues (*processor);
+        const auto before = processor->getParameterValues();
         const auto generation = processor->parameterGeneration.load();
         processor->setStateInformation (block.getData(), (int) block.getSize());
 
         EXPECT_EQ (processor->getStatusMessage(), message) << what;
         EXPECT_EQ (processor->parameterGeneration.load(), generation) << what;
-        EXPECT_EQ (liveValues (*processor), before) << what;
+        EXPECT_EQ (processor->getParameterValues(), before) << what;
         EXPECT_EQ (processor->getPresetName(), "Moved") << what;
         EXPECT_EQ (processor->presetIndex.load(), 3) << what;
     }
@@ -104,7 +94,7 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueTheNameAndThePresetById)
 
     processor->presetName = "Chosen Sound";
     processor->presetIndex = 4;
-    const auto expected = liveValues (*processor);
+    const auto expected = processor->getParameterValues();
     const auto block = stateOf (*processor);
 
     // The second instance lists the presets in another order.
@@ -117,7 +107,7 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueTheNameAndThePresetById)
     other->setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ (other->getStatusMessage(), "");
-    EXPECT_EQ (liveValues (*other), expected);
+    EXPECT_EQ (other->getParameterValues(), expected);
     EXPECT_EQ (other->getPresetName(), "Chosen Sound");
     EXPECT_EQ (other->presetIndex.load(), 1);
     EXPECT_EQ (other->visualVariant.load(), (int) expected[22]);
@@ -305,7 +295,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
     processor->setParameterValue (suvel::ParameterIndex::cabRoomSize, 2.0f);
     processor->setStateInformation (partial.getData(), (int) partial.getSize());
     ASSERT_EQ (processor->getStatusMessage(), "");
-    const auto restored = liveValues (*processor);
+    const auto restored = processor->getParameterValues();
 
     const auto again = stateOf (*processor);
     const auto written = xmlOf (again);
@@ -314,7 +304,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
 
     processor->setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (processor->getStatusMessage(), "");
-    EXPECT_EQ (liveValues (*processor), restored);
+    EXPECT_EQ (processor->getParameterValues(), restored);
 }
 
 TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrips)

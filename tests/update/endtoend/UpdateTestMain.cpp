@@ -90,15 +90,7 @@ int main (int argc, char** argv)
     else
         environment.trust = trustOnlyInsideThisProcess (environment.folder.getChildFile ("trusted-ca.pem"));
 
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        ::testing::InitGoogleTest (&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-
-    environment.folder.deleteRecursively();
-    return result;
+    return runTestsThenDelete (environment.folder, argc, argv);
 }
 
 #endif

@@ -60,17 +60,7 @@ int main (int argc, char** argv)
     auto& environment = UpdateTestEnvironment::get();
     environment.folder = juce::File (SUVEL_TEST_CERTIFICATES);
     environment.trust = trustInThisWinePrefix (environment.file ("trusted-ca.der"));
-    const auto home = usePrivateHome ("suvel-update-test-");
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        ::testing::InitGoogleTest (&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-
-    home.deleteRecursively();
-    return result;
+    return runTestsInPrivateHome (argc, argv, "suvel-update-test-");
 }
 
 #endif
