@@ -118,14 +118,10 @@ void SuvelEditor::setPage (int page)
     if (EditorPage::isSoundPage (currentPage))
         lastSoundPage = currentPage;
 
-    promptSearch.invalidate();
-    currentPage = page;
-    build();
+    showPage (page);
 
     if (currentPage == EditorPage::TonePrompt && ! tonePromptPage.isShowingResults())
         tonePromptPage.scheduleLiveSearch();
-
-    repaint();
 }
 
 void SuvelEditor::showPage (int page)
@@ -294,7 +290,6 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
     // library and the settings back to the sound page shown last; on a sound page it goes on.
     if (currentPage == EditorPage::TonePrompt)
     {
-        promptSearch.invalidate();
         showPage (EditorPage::Presets);
         return true;
     }

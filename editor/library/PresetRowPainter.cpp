@@ -8,10 +8,15 @@ namespace suvel
 
 namespace
 {
-    const juce::Colour selectionColour { 0xffe7d5bf };
     const juce::String filledHeart (juce::CharPointer_UTF8 ("\xe2\x99\xa5"));
     const juce::String emptyHeart (juce::CharPointer_UTF8 ("\xe2\x99\xa1"));
 } // namespace
+
+void paintLibraryRowSelection (juce::Graphics& g, int width, int height)
+{
+    g.setColour (menuHighlight);
+    g.fillRoundedRectangle (4.0f, 2.0f, (float) (width - 8), (float) (height - 4), 8.0f);
+}
 
 void paintLibraryRowRule (juce::Graphics& g, int width, int height)
 {
@@ -22,10 +27,7 @@ void paintLibraryRowRule (juce::Graphics& g, int width, int height)
 void paintPresetRow (juce::Graphics& g, const juce::var& preset, bool favorite, bool selected, int width, int height)
 {
     if (selected)
-    {
-        g.setColour (selectionColour);
-        g.fillRoundedRectangle (4.0f, 2.0f, (float) (width - 8), (float) (height - 4), 8.0f);
-    }
+        paintLibraryRowSelection (g, width, height);
 
     g.setColour (PanelPalette::ink);
     g.setFont (PanelPalette::uiFont (15.0f));

@@ -10,6 +10,9 @@ namespace suvel
     row coordinates of width by height. favorite comes from isFavorite, selected from the list box. */
 void paintPresetRow (juce::Graphics& g, const juce::var& preset, bool favorite, bool selected, int width, int height);
 
+/** The band behind a selected library row; the Tone Prompt page's rows draw it too. */
+void paintLibraryRowSelection (juce::Graphics& g, int width, int height);
+
 /** The faint rule at the bottom of a library row; the Tone Prompt page's rows draw it too. */
 void paintLibraryRowRule (juce::Graphics& g, int width, int height);
 

@@ -20,9 +20,8 @@ const juce::PathStrokeType roundStroke (float width)
     return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 }
 
-void strokeOpen (juce::Graphics& g, std::initializer_list<juce::Point<float>> points, const juce::PathStrokeType& stroke)
+void addOpen (juce::Path& p, std::initializer_list<juce::Point<float>> points)
 {
-    juce::Path p;
     bool first = true;
     for (auto pt : points)
     {
@@ -32,21 +31,19 @@ void strokeOpen (juce::Graphics& g, std::initializer_list<juce::Point<float>> po
             p.lineTo (pt);
         first = false;
     }
-    g.strokePath (p, stroke);
 }
 
 void addClosed (juce::Path& p, std::initializer_list<juce::Point<float>> points)
 {
-    bool first = true;
-    for (auto pt : points)
-    {
-        if (first)
-            p.startNewSubPath (pt);
-        else
-            p.lineTo (pt);
-        first = false;
-    }
+    addOpen (p, points);
     p.closeSubPath();
+}
+
+void strokeOpen (juce::Graphics& g, std::initializer_list<juce::Point<float>> points, const juce::PathStrokeType& stroke)
+{
+    juce::Path p;
+    addOpen (p, points);
+    g.strokePath (p, stroke);
 }
 
 void drawSidebarIcon (juce::Graphics& g, const juce::String& text, float m)

@@ -25,10 +25,7 @@ void paintResultRow (juce::Graphics& g, const juce::var& preset, const SearchMat
                      int width, int height, bool selected)
 {
     if (selected)
-    {
-        g.setColour (menuHighlight);
-        g.fillRoundedRectangle (4.0f, 2.0f, (float) width - 8.0f, (float) height - 4.0f, 8.0f);
-    }
+        paintLibraryRowSelection (g, width, height);
 
     g.setColour (Palette::ink);
     g.setFont (uiFont (20.0f));

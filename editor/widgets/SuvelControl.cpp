@@ -112,6 +112,8 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         choiceBox.addItemList (entry.choices, 1);
         choiceBox.setName (entry.label);
         choiceBox.setColour (juce::ComboBox::arrowColourId, Palette::ink);
+        if (parameterIndex == ParameterIndex::cabModel)
+            choiceBox.setItemEnabled (4, false); // no measured response can be loaded
         const bool procedural = parameterIndex == ParameterIndex::cabModel || parameterIndex == ParameterIndex::cabMic1
                              || parameterIndex == ParameterIndex::cabMic2;
         choiceBox.setTooltip (procedural ? "Procedural development voicing. Original measured IRs are not installed."
@@ -268,9 +270,6 @@ void SuvelControl::timerCallback()
         choiceBox.setSelectedId ((int) processor.getParameterValue (parameterIndex) + 1, juce::dontSendNotification);
 
     const bool enabled = isEnabledFor (processor, parameterIndex);
-
-    if (parameterIndex == ParameterIndex::cabModel)
-        choiceBox.setItemEnabled (4, false); // no measured response can be loaded
 
     setAlpha (enabled ? 1.0f : 0.45f);
     slider.setEnabled (enabled);
