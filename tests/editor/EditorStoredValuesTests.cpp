@@ -27,18 +27,10 @@ struct StoredValuesTest : public suvel::test::ProcessorFixture
         processor->tunerStringIndex = 2;
     }
 
-    std::array<float, 84> values() const
+    void expectUnchanged (const std::array<float, suvel::numParameters>& before, const juce::String& after) const
     {
-        std::array<float, 84> all {};
-        for (int i = 0; i < 84; ++i)
-            all[(size_t) i] = processor->getParameterValue (i);
-        return all;
-    }
-
-    void expectUnchanged (const std::array<float, 84>& before, const juce::String& after) const
-    {
-        const auto now = values();
-        for (int i = 0; i < 84; ++i)
+        const auto now = processor->getParameterValues();
+        for (int i = 0; i < suvel::numParameters; ++i)
             EXPECT_EQ (now[(size_t) i], before[(size_t) i]) << parameterRegistry()[(size_t) i].id << " after " << after;
         EXPECT_EQ (processor->tunerReference.load(), 436) << after;
         EXPECT_EQ (processor->tunerTuningIndex.load(), 3) << after;
@@ -60,7 +52,7 @@ struct StoredValuesTest : public suvel::test::ProcessorFixture
 // built, and for the quality that write also reset the oversampling: 8x fell to 2x on the Output page.
 TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 {
-    const auto before = values();
+    const auto before = processor->getParameterValues();
     auto editor = std::make_unique<SuvelEditor> (*processor);
     runMessages();
     expectUnchanged (before, "opening the editor");
