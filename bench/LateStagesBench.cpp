@@ -39,10 +39,7 @@ void shimmerShifter (benchmark::State& state)
     suvel::ShimmerShifter shimmer;
     shimmer.prepare (benchRate);
     float outLeft[sliceSize], outRight[sliceSize];
-    runSeconds (state, [&] (float* l, float* r, size_t, int n) {
-        shimmer.setup();
-        shimmer.process (l, r, outLeft, outRight, n);
-    });
+    runSeconds (state, [&] (float* l, float* r, size_t, int n) { shimmer.process (l, r, outLeft, outRight, n); });
 }
 
 suvel::ReverbStage::Settings busyReverb()

@@ -29,6 +29,19 @@ inline int writtenRingSlot (int index, int writePosition, int filled, int size) 
     return index;
 }
 
+/** The slot of a ring of `size` slots that holds x-1, the oldest of the four a third-order read
+    of a sample `age` samples old interpolates, when the four lie side by side in the ring and were
+    all written since the last reset; -1 otherwise. */
+inline int firstSideBySideTapSlot (int age, int writePosition, int filled, int size) noexcept
+{
+    int i = writePosition - 1 - age;
+    if (i < 0)
+        i += size;
+
+    const bool inOnePiece = size >= 5 && i >= 1 && i + 2 < size;
+    return inOnePiece && (filled == size || (age >= 2 && age + 1 < filled)) ? i - 1 : -1;
+}
+
 /** Ring buffer with a fractional (third-order Lagrange) read.
 
     A reset is constant-time: it forgets how much was written, and every slot older than
@@ -166,12 +179,8 @@ public:
         and hold what was written since the last reset; nullptr otherwise. */
     const float* tapSlots (const Tap& tap) const noexcept
     {
-        int i = writePosition - 1 - tap.age;
-        if (i < 0)
-            i += size;
-
-        const bool inOnePiece = size >= 5 && i >= 1 && i + 2 < size;
-        return inOnePiece && (filled == size || (tap.age >= 2 && tap.age + 1 < filled)) ? buffer.data() + i - 1 : nullptr;
+        const int first = firstSideBySideTapSlot (tap.age, writePosition, filled, size);
+        return first < 0 ? nullptr : buffer.data() + first;
     }
 
     /** write (in[j]) then out[j] = read (tap), for j < count: a line used as a fixed delay, taken in

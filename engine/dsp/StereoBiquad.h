@@ -4,6 +4,7 @@
 #include "engine/dsp/Simd.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace suvel
 {
@@ -27,12 +28,20 @@ struct StereoBiquad
     State state[2];
 
     /** Designs the response with designBiquad; the state stays, so a running filter can be
-        redesigned every slice. */
+        redesigned every slice. A design costs more than filtering a short slice, so it is skipped
+        when the arguments are bit for bit those of the current coefficients. */
     void design (int type, double sampleRate, double frequency, double q, double gainDb) noexcept
     {
+        const DesignArguments arguments { (double) type, sampleRate, frequency, q, gainDb };
+
+        if (hasDesign && std::memcmp (&arguments, &designArguments, sizeof arguments) == 0)
+            return;
+
         Biquad designed;
         designBiquad (designed, type, sampleRate, frequency, q, gainDb);
         setCoefficients (designed);
+        designArguments = arguments;
+        hasDesign = true;
     }
 
     /** Takes the coefficients of a designed filter, leaving the state alone. */
@@ -43,6 +52,7 @@ struct StereoBiquad
         b2 = designed.b2;
         a1 = designed.a1;
         a2 = designed.a2;
+        hasDesign = false;
     }
 
     /** One sample of one channel. */
@@ -80,6 +90,15 @@ struct StereoBiquad
 
         return true;
     }
+
+private:
+    struct DesignArguments
+    {
+        double type, sampleRate, frequency, q, gainDb;
+    };
+
+    DesignArguments designArguments {};
+    bool hasDesign = false; // whether the coefficients are designBiquad's for designArguments
 };
 
 /** numFilters filters in series held for a run over many stereo samples: the coefficients and

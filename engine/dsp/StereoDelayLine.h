@@ -44,14 +44,11 @@ public:
     /** DelayLine::read (tap) of each channel. */
     simd::FloatPair read (const DelayLine::Tap& tap) const noexcept
     {
-        int i = writePosition - 1 - tap.age;
-        if (i < 0)
-            i += size;
+        const int first = firstSideBySideTapSlot (tap.age, writePosition, filled, size);
 
-        // The four points side by side in the ring, all written since the last reset.
-        if (size >= 5 && i >= 1 && i + 2 < size && (filled == size || (tap.age >= 2 && tap.age + 1 < filled)))
+        if (first >= 0)
         {
-            const float* s = pairs.data() + 2 * (size_t) (i - 1);
+            const float* s = pairs.data() + 2 * (size_t) first;
             const double* w = tap.weights;
 #if SUVEL_SSE2
             // (left, right) of each point, summed in DelayLine::read's order.

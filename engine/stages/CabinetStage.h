@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
-#include "engine/dsp/StereoBiquad.h"
 #include "engine/stages/RoomReflections.h"
 #include "engine/stages/StageContract.h"
 

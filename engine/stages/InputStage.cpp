@@ -11,7 +11,6 @@ namespace suvel
 void InputStage::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    designed = false;
     gate.prepare (sampleRate);
     reset();
 }
@@ -31,13 +30,6 @@ void InputStage::setup (const Settings& newSettings) noexcept
 
     gate.setup (settings.gate);
 
-    // The designs cost more than filtering a short slice, so they are only redone when a control moved.
-    if (designed && settings.impedanceMOhm == designedImpedance && settings.lowCutHz == designedLowCut)
-        return;
-
-    designed = true;
-    designedImpedance = settings.impedanceMOhm;
-    designedLowCut = settings.lowCutHz;
     const float z = settings.impedanceMOhm;
     const double lowPassHz = (double) (18000.0f * std::sqrt (z));
     const double resonanceHz = std::min (2800.0, 0.45 * sampleRate);

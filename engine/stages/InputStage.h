@@ -39,8 +39,6 @@ private:
     double sampleRate = 48000.0;
     Settings settings;
     float sign = 1.0f;
-    float designedImpedance = 0.0f, designedLowCut = 0.0f; // what the filters were last designed for
-    bool designed = false;
     StereoBiquad pickupLowPass, pickupResonance, lowCut;
     NoiseGate gate;
 };

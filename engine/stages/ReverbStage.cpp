@@ -64,6 +64,17 @@ void ReverbStage::prepare (double sampleRate)
 
     moveLength = std::max (1, (int) std::lround (0.1 * rate));
     moveScale = 1.0f / (float) moveLength;
+
+    // The diffusers' delays and the ducking times depend on the rate alone. A diffuser reads
+    // before this sample's write, hence one sample less than its delay.
+    for (int j = 0; j < numDiffusers; ++j)
+    {
+        diffuserTaps[0][j] = diffusers[0][j].makeTap (rate * 0.001 * diffuserBaseMs[j] - 1.0);
+        diffuserTaps[1][j] = diffusers[1][j].makeTap (rate * 0.001 * diffuserBaseMs[j] * rightDiffuserStretch - 1.0);
+    }
+
+    duckAttack = (float) std::exp (-1.0 / (rate * 0.005));
+    duckRelease = (float) std::exp (-1.0 / (rate * 0.15));
     shimmer.prepare (rate);
     setup (Settings());
     reset();
@@ -99,7 +110,6 @@ void ReverbStage::clearTails() noexcept
 
 void ReverbStage::setup (const Settings& s) noexcept
 {
-    shimmer.setup();
     mix = s.mix;
     enabled = s.enabled;
     inputScale = s.enabled.end * (1.0f - s.bypassAmount);
@@ -139,20 +149,11 @@ void ReverbStage::setup (const Settings& s) noexcept
 
     damping = (float) std::exp (-twoPi * std::min (0.45 * rate, (double) s.highCut) / rate);
 
-    // Read before this sample's write, hence one sample less than the delay.
-    for (int j = 0; j < numDiffusers; ++j)
-    {
-        diffuserTaps[0][j] = diffusers[0][j].makeTap (rate * 0.001 * diffuserBaseMs[j] - 1.0);
-        diffuserTaps[1][j] = diffusers[1][j].makeTap (rate * 0.001 * diffuserBaseMs[j] * rightDiffuserStretch - 1.0);
-    }
-
     for (int c = 0; c < 2; ++c)
         predelayTaps[c] = predelayLines[c].makeTap (rate * 0.001 * (double) s.predelay);
     lowCut.design (biquadHighPass, rate, s.lowCut, butterworthQ, 0.0);
 
     shimmerGain = shimmerLevel * s.shimmer * 0.01f;
-    duckAttack = (float) std::exp (-1.0 / (rate * 0.005));
-    duckRelease = (float) std::exp (-1.0 / (rate * 0.15));
     ducking.duckDb = s.duck;
     ducking.fullGain = std::pow (10.0f, -s.duck * 0.05f);
     // 10^(-duck x 0.05 x (20 log10 e + 36) / 24) rewritten as one power of the envelope e.

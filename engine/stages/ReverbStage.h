@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
-#include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/Ducking.h"
 #include "engine/stages/ShimmerShifter.h"

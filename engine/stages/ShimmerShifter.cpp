@@ -19,7 +19,10 @@ void ShimmerShifter::prepare (double sampleRate)
 {
     rate = sampleRate;
     line.setSize ((int) (0.1 * rate) + 8);
-    setup();
+    highPass.design (biquadHighPass, rate, 250.0, butterworthQ, 0.0);
+    lowPass.design (biquadLowPass, rate, 8000.0, butterworthQ, 0.0);
+    window = windowSeconds * rate;
+    phaseIncrement = 1.0 / window;
     reset();
 }
 
@@ -34,14 +37,6 @@ void ShimmerShifter::reset() noexcept
 void ShimmerShifter::clearTails() noexcept
 {
     line.reset();
-}
-
-void ShimmerShifter::setup() noexcept
-{
-    highPass.design (biquadHighPass, rate, 250.0, butterworthQ, 0.0);
-    lowPass.design (biquadLowPass, rate, 8000.0, butterworthQ, 0.0);
-    window = windowSeconds * rate;
-    phaseIncrement = 1.0 / window;
 }
 
 void ShimmerShifter::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept

@@ -18,9 +18,6 @@ public:
     /** Forgets the held signal (entering the full bypass); filters and ramp phase keep running. */
     void clearTails() noexcept;
 
-    /** Per-slice filter designs and window length. */
-    void setup() noexcept;
-
     /** Writes n stereo samples and returns the band-limited octave-up signal of each channel. */
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 

@@ -214,7 +214,6 @@ TEST (ShimmerShifter, RaisesATuneByAnOctave)
 {
     ShimmerShifter shimmer;
     shimmer.prepare (rate);
-    shimmer.setup();
     std::vector<float> out;
     for (int i = 0; i < 48000; ++i)
     {
