@@ -13,27 +13,19 @@ constexpr int seconds = 1;
 constexpr int slice = 512;
 
 /** One iteration processes one second of 48 kHz stereo audio in 512-sample slices, so the reported
-    time per iteration is the CPU time per second of audio. Arguments: stage index (1x, 2x, 4x, 8x)
-    and voicing: 0 Clean, 1 Drive, 2 a channel switch in progress, which runs both voicings. */
-void amplifierSecond (benchmark::State& state)
+    time per iteration is the CPU time per second of audio. */
+void runAmplifierSeconds (benchmark::State& state, const suvel::Amplifier::Settings& settings,
+                          const std::vector<float>& leftInput, const std::vector<float>& rightInput)
 {
-    static const char* voicingNames[] = { "Clean", "Drive", "both voicings" };
-    const int voicing = (int) state.range (1);
     suvel::Amplifier amp;
     amp.prepare (rate);
-    suvel::Amplifier::Settings settings;
-    settings.oversampling = (int) state.range (0);
-    settings.channel = suvel::SliceRamp::constant (voicing == 2 ? 0.5f : (float) voicing);
-    settings.gain = suvel::SliceRamp::constant (voicing == 0 ? 4.8f : 8.0f);
     const int length = (int) rate * seconds;
-    const auto input = suvel::bench::makeGuitarSignal (rate, seconds);
     std::vector<float> left, right;
-    state.SetLabel (std::to_string (1 << state.range (0)) + "x " + voicingNames[voicing]);
 
     for (auto _ : state)
     {
-        left = input;
-        right = input;
+        left = leftInput;
+        right = rightInput;
 
         for (int start = 0; start < length; start += slice)
             suvel::runStage (amp, settings, { left.data() + start, right.data() + start, std::min (slice, length - start) });
@@ -45,39 +37,37 @@ void amplifierSecond (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * length);
 }
 
+/** Arguments: stage index (1x, 2x, 4x, 8x) and voicing: 0 Clean, 1 Drive, 2 a channel switch in
+    progress, which runs both voicings. */
+void amplifierSecond (benchmark::State& state)
+{
+    static const char* voicingNames[] = { "Clean", "Drive", "both voicings" };
+    const int voicing = (int) state.range (1);
+    suvel::Amplifier::Settings settings;
+    settings.oversampling = (int) state.range (0);
+    settings.channel = suvel::SliceRamp::constant (voicing == 2 ? 0.5f : (float) voicing);
+    settings.gain = suvel::SliceRamp::constant (voicing == 0 ? 4.8f : 8.0f);
+    const auto input = suvel::bench::makeGuitarSignal (rate, seconds);
+    state.SetLabel (std::to_string (1 << state.range (0)) + "x " + voicingNames[voicing]);
+    runAmplifierSeconds (state, settings, input, input);
+}
+
 BENCHMARK (amplifierSecond)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } })->Unit (benchmark::kMillisecond);
 
 /** As amplifierSecond with Drive, but the right side gets the signal a little quieter, so both
     channels are computed (the same signal on both sides is computed once). Argument: stage index. */
 void amplifierStereoSecond (benchmark::State& state)
 {
-    suvel::Amplifier amp;
-    amp.prepare (rate);
     suvel::Amplifier::Settings settings;
     settings.oversampling = (int) state.range (0);
     settings.channel = suvel::SliceRamp::constant (1.0f);
     settings.gain = suvel::SliceRamp::constant (8.0f);
-    const int length = (int) rate * seconds;
     const auto input = suvel::bench::makeGuitarSignal (rate, seconds);
     auto quieter = input;
     for (auto& x : quieter)
         x *= 0.9f;
-    std::vector<float> left, right;
     state.SetLabel (std::to_string (1 << state.range (0)) + "x Drive, sides differ");
-
-    for (auto _ : state)
-    {
-        left = input;
-        right = quieter;
-
-        for (int start = 0; start < length; start += slice)
-            suvel::runStage (amp, settings, { left.data() + start, right.data() + start, std::min (slice, length - start) });
-
-        benchmark::DoNotOptimize (left.data());
-        benchmark::ClobberMemory();
-    }
-
-    state.SetItemsProcessed (state.iterations() * length);
+    runAmplifierSeconds (state, settings, input, quieter);
 }
 
 BENCHMARK (amplifierStereoSecond)->Arg (1)->Arg (3)->Unit (benchmark::kMillisecond);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace suvel
 {
@@ -79,7 +78,7 @@ void SoundEngine::reset() noexcept
 
     smoothedValid = false;
     tailsCleared = false;
-    dryLinked = monoShortcut;
+    dryLink.reset();
 
     inputStage.reset();
     amplifier.reset();
@@ -93,15 +92,14 @@ void SoundEngine::reset() noexcept
 
 void SoundEngine::setMonoShortcut (bool allowed) noexcept
 {
-    if (dryLinked && ! allowed)
-    {
-        mixDryDelay[1].copyFrom (mixDryDelay[0]);
-        bypassDryDelay[1].copyFrom (bypassDryDelay[0]);
-    }
-
-    monoShortcut = allowed;
-    dryLinked = dryLinked && allowed;
+    dryLink.setAllowed (allowed, [this] { copyDryPathsLeftToRight(); });
     amplifier.setMonoShortcut (allowed);
+}
+
+void SoundEngine::copyDryPathsLeftToRight() noexcept
+{
+    mixDryDelay[1].copyFrom (mixDryDelay[0]);
+    bypassDryDelay[1].copyFrom (bypassDryDelay[0]);
 }
 
 void SoundEngine::process (float* left, float* right, int numSamples, const float* parameters, bool bypassed) noexcept
@@ -198,28 +196,20 @@ void SoundEngine::guardInput (StereoSlice io) noexcept
 void SoundEngine::runDryPaths (int n) noexcept
 {
     // The raw input the same on both sides: the right paths need not run while they hold what the
-    // left ones hold. Input that differs hands them the left memory first.
-    const bool sameInput = std::memcmp (rawInput[0], rawInput[1], (size_t) n * sizeof (float)) == 0;
-
-    if (dryLinked && ! sameInput)
+    // left ones hold.
+    const auto pathsMatch = [this]
     {
-        mixDryDelay[1].copyFrom (mixDryDelay[0]);
-        bypassDryDelay[1].copyFrom (bypassDryDelay[0]);
-        dryLinked = false;
-    }
-    else if (! dryLinked && monoShortcut && sameInput && mixDryDelay[0].matches (mixDryDelay[1])
-             && bypassDryDelay[0].matches (bypassDryDelay[1]))
-    {
-        dryLinked = true;
-    }
+        return mixDryDelay[0].matches (mixDryDelay[1]) && bypassDryDelay[0].matches (bypassDryDelay[1]);
+    };
+    const bool linked = dryLink.update (rawInput[0], rawInput[1], n, [this] { copyDryPathsLeftToRight(); }, pathsMatch);
 
-    for (int c = 0; c < (dryLinked ? 1 : 2); ++c)
+    for (int c = 0; c < (linked ? 1 : 2); ++c)
     {
         mixDryDelay[c].process (rawInput[c], mixDry[c], n);
         bypassDryDelay[c].process (rawInput[c], bypassDry[c], n);
     }
 
-    if (dryLinked)
+    if (linked)
     {
         std::copy_n (mixDry[0], n, mixDry[1]);
         std::copy_n (bypassDry[0], n, bypassDry[1]);

@@ -3,6 +3,7 @@
 #include "engine/ParameterSnapshot.h"
 #include "engine/SliceValues.h"
 #include "engine/dsp/BlockDelay.h"
+#include "engine/dsp/ChannelLink.h"
 #include "engine/stages/Amplifier.h"
 #include "engine/stages/CabinetStage.h"
 #include "engine/stages/ChorusStage.h"
@@ -62,7 +63,7 @@ public:
     void setMonoShortcut (bool allowed) noexcept;
 
     /** Whether the last slice's dry paths, and its amplifier, were computed once for both channels. */
-    bool didDryPathsRunMono() const noexcept { return dryLinked; }
+    bool didDryPathsRunMono() const noexcept { return dryLink.isLinked(); }
     bool didAmplifierRunMono() const noexcept { return amplifier.didRunMono(); }
 
     double sampleRate = 48000.0;
@@ -74,6 +75,7 @@ private:
     void updateSliceValues (int numSamples, const float* parameters, bool bypassed) noexcept;
     void guardInput (StereoSlice io) noexcept;
     void runDryPaths (int numSamples) noexcept;
+    void copyDryPathsLeftToRight() noexcept;
     void applyBypassAndGuard (StereoSlice io) noexcept;
 
     // The chain, in order.
@@ -93,8 +95,7 @@ private:
     bool smoothedValid = false;
     bool tailsCleared = false;
     bool prepared = false;
-    bool monoShortcut = true;
-    bool dryLinked = true;        // both dry paths hold the same memory and the right one is left behind
+    ChannelLink dryLink;          // whether the dry paths run once for input the same on both sides
 
     SliceValues slice;
 

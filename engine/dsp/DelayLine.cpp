@@ -1,6 +1,6 @@
 #include "engine/dsp/DelayLine.h"
 
-#include "engine/dsp/VectorMaths.h"
+#include "engine/dsp/Simd.h"
 
 #include <algorithm>
 #include <cmath>

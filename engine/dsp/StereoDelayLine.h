@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DelayLine.h"
-#include "engine/dsp/StereoBiquad.h"
+#include "engine/dsp/Simd.h"
 
 #include <cstdint>
 #include <vector>

@@ -56,7 +56,6 @@ void AmpStage::prepare (int index, double baseSampleRate)
     sagRelease = (float) std::exp (-1.0 / (stageRate * 0.15));
 
     designFixedFilters();
-    toneDesigned = false;
 }
 
 void AmpStage::setAlignment (int capacity, double delaySamples)
@@ -196,25 +195,18 @@ void AmpStage::setBothVoicings (int slot, const Biquad& design) noexcept
 
 void AmpStage::designToneFilters (const SliceSettings& s) noexcept
 {
-    // A design costs more than filtering a short slice, so it is only redone when a control moved.
-    const double tone[] = { s.bassDb, s.middleDb, s.trebleDb, s.presenceDb };
-
-    if (toneDesigned && std::equal (std::begin (tone), std::end (tone), std::begin (designedTone)))
-        return;
-
+    // Each filter skips a design whose arguments did not change.
     const double rate = stageRate;
-    Biquad design;
-    designBiquad (design, biquadLowShelf, rate, 120.0, butterworthQ, s.bassDb);
-    setBothVoicings (bassShelf, design);
-    designBiquad (design, biquadPeak, rate, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
-    setBothVoicings (middlePeak, design);
-    designBiquad (design, biquadHighShelf, rate, 3200.0, butterworthQ, s.trebleDb);
-    setBothVoicings (trebleShelf, design);
-    designBiquad (design, biquadHighShelf, rate, 4500.0, butterworthQ, s.presenceDb);
-    setBothVoicings (presenceShelf, design);
+    const auto designBothVoicings = [this, rate] (int slot, int type, double frequency, double q, double gainDb)
+    {
+        for (auto& chain : filters)
+            chain[slot].design (type, rate, frequency, q, gainDb);
+    };
 
-    std::copy (std::begin (tone), std::end (tone), std::begin (designedTone));
-    toneDesigned = true;
+    designBothVoicings (bassShelf, biquadLowShelf, 120.0, butterworthQ, s.bassDb);
+    designBothVoicings (middlePeak, biquadPeak, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
+    designBothVoicings (trebleShelf, biquadHighShelf, 3200.0, butterworthQ, s.trebleDb);
+    designBothVoicings (presenceShelf, biquadHighShelf, 4500.0, butterworthQ, s.presenceDb);
 }
 
 void AmpStage::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept

@@ -110,8 +110,6 @@ private:
     float biasOffset[2] {};           // tanh of each voicing's bias, removed after the shaper
     float secondStageOffset = 0.0f;   // the Drive second stage's output at rest
     bool voicingRan[2] {};
-    double designedTone[4] {};        // the tone controls the tone filters were last designed for
-    bool toneDesigned = false;
 };
 
 } // namespace suvel

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace suvel
 {
@@ -57,16 +56,12 @@ void Amplifier::reset() noexcept
         line.reset();
 
     weightsPending = true;
-    linked = monoShortcut;
+    link.reset();
 }
 
 void Amplifier::setMonoShortcut (bool allowed) noexcept
 {
-    if (linked && ! allowed)
-        copyLeftToRight();
-
-    monoShortcut = allowed;
-    linked = linked && allowed;
+    link.setAllowed (allowed, [this] { copyLeftToRight(); });
 }
 
 void Amplifier::copyLeftToRight() noexcept
@@ -85,23 +80,6 @@ bool Amplifier::channelsMatch() const noexcept
             return false;
 
     return ampDryDelay[0].matches (ampDryDelay[1]);
-}
-
-bool Amplifier::updateLink (const float* left, const float* right, int n) noexcept
-{
-    const bool sameInput = std::memcmp (left, right, (size_t) n * sizeof (float)) == 0;
-
-    if (linked && ! sameInput)
-    {
-        copyLeftToRight();
-        linked = false;
-    }
-    else if (! linked && monoShortcut && sameInput && channelsMatch())
-    {
-        linked = true;
-    }
-
-    return linked;
 }
 
 void Amplifier::startAt (int selectedStage) noexcept
@@ -155,7 +133,8 @@ void Amplifier::process (StereoSlice slice) noexcept
         guarded[1][i] = finiteOrZero (slice.right[i]);
     }
 
-    const bool mono = updateLink (guarded[0], guarded[1], n);
+    const bool mono = link.update (guarded[0], guarded[1], n, [this] { copyLeftToRight(); },
+                                   [this] { return channelsMatch(); });
     const int numChannels = mono ? 1 : 2;
 
     for (int ch = 0; ch < numChannels; ++ch)

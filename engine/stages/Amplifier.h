@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/BlockDelay.h"
+#include "engine/dsp/ChannelLink.h"
 #include "engine/stages/AmpStage.h"
 #include "engine/stages/StageContract.h"
 
@@ -50,7 +51,7 @@ public:
     void setMonoShortcut (bool allowed) noexcept;
 
     /** Whether the last slice was computed once for both channels. */
-    bool didRunMono() const noexcept { return linked; }
+    bool didRunMono() const noexcept { return link.isLinked(); }
 
     float getStageGain (int stage) const noexcept { return stageGain[stage]; }
     bool didStageRun (int stage) const noexcept { return stageRan[stage]; }
@@ -64,11 +65,7 @@ private:
     /** Gives the selected stage the whole weight at once (the first slice after a reset). */
     void startAt (int selectedStage) noexcept;
 
-    /** Decides whether this slice runs once for both channels: while the channels hold the same
-        state and the input is the same on both. Input that differs hands the left state to the
-        right first; states found equal again (after a reset, or once the channels have
-        converged) allow it again. */
-    bool updateLink (const float* left, const float* right, int n) noexcept;
+    // What the link between the channels hands over and compares.
     void copyLeftToRight() noexcept;
     bool channelsMatch() const noexcept;
 
@@ -80,8 +77,7 @@ private:
     bool stageActive[numStages] {};
     bool stageRan[numStages] {};
     bool weightsPending = true;
-    bool monoShortcut = true;
-    bool linked = true;            // both channels hold the same state and the right one is left behind
+    ChannelLink link;              // whether a signal the same on both sides runs once
     double sampleRate = 48000.0;
     int maxLatency = 0;
 };

@@ -18,6 +18,7 @@ namespace
 void ModulationStage::prepare (double sampleRate)
 {
     rate = sampleRate;
+    motionIncrement = twoPi * motionRate / rate;
     setup (Settings());
     reset();
 }
@@ -35,7 +36,6 @@ void ModulationStage::setup (const Settings& s) noexcept
     tremoloRate = s.tremoloSync ? (double) s.bpm / 60.0 / noteDivisionBeats (s.tremoloDivision)
                                 : (double) s.tremoloRate;
     tremoloIncrement = twoPi * tremoloRate / rate;
-    motionIncrement = twoPi * motionRate / rate;
     depth = s.tremoloDepth * 0.005f;
     motionDepth = s.motion * 0.01f * 0.5f;
     width = s.width * 0.01f;

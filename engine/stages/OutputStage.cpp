@@ -15,6 +15,7 @@ void OutputStage::prepare (double sampleRate)
 {
     rate = sampleRate;
     lookahead = std::max (0, (int) std::ceil (rate * 0.001));
+    release = (float) std::exp (-1.0 / (rate * 0.08));
     for (auto& line : lookaheadLines)
         line.setSize (lookahead + 16);
     windowIndex.assign ((size_t) lookahead + 2, 0);
@@ -40,7 +41,6 @@ void OutputStage::setup (const Settings& s) noexcept
     dry[0] = s.dryLeft != nullptr ? s.dryLeft : silence;
     dry[1] = s.dryRight != nullptr ? s.dryRight : silence;
     ceiling = std::pow (10.0f, s.ceiling * 0.05f);
-    release = (float) std::exp (-1.0 / (rate * 0.08));
     polarity = s.invert ? -1.0f : 1.0f;
     width = s.width * 0.01f;
     foldToMono = s.mono || s.dualMono;
