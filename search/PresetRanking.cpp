@@ -42,6 +42,16 @@ bool hasProperty (const juce::var& object, const juce::Identifier& key)
 }
 } // namespace
 
+int presetRevisionOf (const juce::var& preset)
+{
+    return hasProperty (preset, searchKeys::presetRevision) ? (int) preset[searchKeys::presetRevision] : 1;
+}
+
+bool SearchMatch::stillNames (const juce::var& preset) const
+{
+    return preset[searchKeys::id].toString() == id && presetRevisionOf (preset) == presetRevision;
+}
+
 bool matchOrder (const SearchMatch& a, const SearchMatch& b)
 {
     if (a.exactName != b.exactName)
@@ -196,7 +206,7 @@ SearchResult ToneSearch::search (const juce::String& prompt,
             match.presetIndex = h;
             match.id = id;
             match.name = name;
-            match.presetRevision = hasProperty (preset, searchKeys::presetRevision) ? (int) preset[searchKeys::presetRevision] : 1;
+            match.presetRevision = presetRevisionOf (preset);
             match.score = score;
             match.exactName = exact;
             result.matches.push_back (std::move (match));

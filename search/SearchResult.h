@@ -24,7 +24,13 @@ struct SearchMatch
 
     /** Dimensions that disagree with the targets. */
     juce::StringArray differences;
+
+    /** Whether the preset is still the one this match was ranked from: the same id and revision. */
+    bool stillNames (const juce::var& preset) const;
 };
+
+/** The revision a preset record carries; 1 when it has none. */
+int presetRevisionOf (const juce::var& preset);
 
 /** The outcome of one tone search, handed by value to whoever asked. */
 struct SearchResult

@@ -2,6 +2,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "core/text/JsonText.h"
 #include "core/text/Utf8Text.h"
 #include "update/SignatureCheck.h"
 #include "update/StrictBase64.h"
@@ -82,8 +83,8 @@ juce::var verifySignedDocument (const juce::String& token, const juce::String& p
         || ! isWellFormedUtf8 (static_cast<const char*> (payload.getData()), payload.getSize()))
         return {};
 
-    auto manifest = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (payload.getData()),
-                                                               (int) payload.getSize()));
+    auto manifest = parseJsonText (juce::String::fromUTF8 (static_cast<const char*> (payload.getData()),
+                                                           (int) payload.getSize()));
 
     if (manifest.getDynamicObject() == nullptr || ! isInteger (manifest["schema"]) || (juce::int64) manifest["schema"] != 1
         || manifest["product"].toString() != productIdentifier)

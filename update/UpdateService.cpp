@@ -1,6 +1,7 @@
 #include "update/UpdateService.h"
 
 #include "core/library/FileReading.h"
+#include "core/text/JsonText.h"
 #include "core/text/Utf8Text.h"
 #include "update/InstallerLauncher.h"
 #include "update/UpdateManifest.h"
@@ -193,7 +194,7 @@ juce::String UpdateService::sendRequest (const juce::String& path)
 void UpdateService::runCheck()
 {
     const auto body = sendRequest (juce::String ("/releases/latest?product=suvel&platform=") + updatePlatform.word);
-    const auto response = juce::JSON::parse (body);
+    const auto response = parseJsonText (body);
     const auto token = response["token"].toString();
     const auto manifest = verifySignedDocument (token, settings.verificationKey);
 

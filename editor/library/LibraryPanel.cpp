@@ -48,11 +48,15 @@ LibraryPanel::LibraryPanel (SuvelProcessor& p, PageHost& h, PromptSearch& s, con
 }
 
 //==============================================================================
+std::array<juce::Component*, 4> LibraryPanel::sharedWidgets()
+{
+    return { &searchBox, &presetListBox, &statusLabel, &loadButton };
+}
+
 void LibraryPanel::hide()
 {
     shownPage = nullptr;
-    for (juce::Component* shared : { (juce::Component*) &searchBox, (juce::Component*) &presetListBox,
-                                     (juce::Component*) &statusLabel, (juce::Component*) &loadButton })
+    for (auto* shared : sharedWidgets())
         shared->setVisible (false);
     searchBox.setIndents (16, 12);
 }
@@ -81,8 +85,7 @@ void LibraryPanel::buildSidebar (PageCanvas& canvas, LibraryPage& shown, std::fu
     if (onImportClicked != nullptr && libraryView == "Artist Presets")
         canvas.addPageButton ("Import Preset", { 900, 188, 244, 40 }, std::move (onImportClicked), false);
 
-    for (juce::Component* shared : { (juce::Component*) &searchBox, (juce::Component*) &presetListBox,
-                                     (juce::Component*) &statusLabel, (juce::Component*) &loadButton })
+    for (auto* shared : sharedWidgets())
     {
         canvas.getContent().addAndMakeVisible (*shared);
         shared->toFront (false);

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -72,6 +73,7 @@ public:
     juce::String libraryView { "Presets" };
 
 private:
+    std::array<juce::Component*, 4> sharedWidgets();
     bool loadingOffered() const;
     void onSearchTextChanged();
     void onSearchReturnKey();

@@ -27,58 +27,43 @@ PresetFiles::PresetFiles (SuvelProcessor& p, PageHost& h, std::function<void()> 
 
 void PresetFiles::savePreset (std::function<void()> onSaved)
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Save Suvel preset", proposedPresetFile (processor.getPresetName()),
-                                                       "*.json", true);
-
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [window = juce::Component::SafePointer<juce::Component> (&host.getWindow()), this,
-                               onSaved = std::move (onSaved)] (const juce::FileChooser& chooser)
-    {
-        if (window != nullptr)
-            onSaveFileChosen (chooser.getResult(), onSaved);
-    });
+    runDialog (std::make_unique<juce::FileChooser> ("Save Suvel preset", proposedPresetFile (processor.getPresetName()),
+                                                    "*.json", true),
+               juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                   | juce::FileBrowserComponent::warnAboutOverwriting,
+               [this] (const juce::File& file) { return processor.savePresetFile (file); }, std::move (onSaved));
 }
 
 void PresetFiles::importPreset (std::function<void()> onImported)
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Import Suvel preset", juce::File(), "*.json", true);
+    // Every import from the editor joins the Artist Presets collection.
+    runDialog (std::make_unique<juce::FileChooser> ("Import Suvel preset", juce::File(), "*.json", true),
+               juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+               [this] (const juce::File& file) { return processor.importPresetFile (file, true); }, std::move (onImported));
+}
 
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [window = juce::Component::SafePointer<juce::Component> (&host.getWindow()), this,
-                               onImported = std::move (onImported)] (const juce::FileChooser& chooser)
+void PresetFiles::runDialog (std::unique_ptr<juce::FileChooser> chooser, int flags,
+                             std::function<bool (const juce::File&)> operation, std::function<void()> onDone)
+{
+    fileChooser = std::move (chooser);
+    fileChooser->launchAsync (flags, [window = juce::Component::SafePointer<juce::Component> (&host.getWindow()), this,
+                                      operation = std::move (operation), onDone = std::move (onDone)] (const juce::FileChooser& dialog)
     {
         if (window != nullptr)
-            onImportFileChosen (chooser.getResult(), onImported);
+            onFileChosen (dialog.getResult(), operation, onDone);
     });
 }
 
-void PresetFiles::onSaveFileChosen (const juce::File& file, const std::function<void()>& onSaved)
+void PresetFiles::onFileChosen (const juce::File& file, const std::function<bool (const juce::File&)>& operation,
+                                const std::function<void()>& onDone)
 {
     if (file == juce::File())
         return; // cancelled
 
-    if (processor.savePresetFile (file))
+    if (operation (file))
     {
         libraryChanged();
-        onSaved();
-    }
-    else
-    {
-        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel preset", processor.getStatusMessage());
-    }
-}
-
-void PresetFiles::onImportFileChosen (const juce::File& file, const std::function<void()>& onImported)
-{
-    if (file == juce::File())
-        return; // cancelled
-
-    // Every import from the editor joins the Artist Presets collection.
-    if (processor.importPresetFile (file, true))
-    {
-        libraryChanged();
-        onImported();
+        onDone();
     }
     else
     {

@@ -29,8 +29,11 @@ public:
     void importPreset (std::function<void()> onImported);
 
 private:
-    void onSaveFileChosen (const juce::File&, const std::function<void()>& onSaved);
-    void onImportFileChosen (const juce::File&, const std::function<void()>& onImported);
+    /** Shows the dialog; a chosen file goes to the operation, whose success is told as above. */
+    void runDialog (std::unique_ptr<juce::FileChooser>, int flags, std::function<bool (const juce::File&)> operation,
+                    std::function<void()> onDone);
+    void onFileChosen (const juce::File&, const std::function<bool (const juce::File&)>& operation,
+                       const std::function<void()>& onDone);
 
     SuvelProcessor& processor;
     PageHost& host;

@@ -210,14 +210,8 @@ bool TonePromptPage::selectedMatchIsCurrent()
         return true;
 
     const auto& match = searchResult.matches[(size_t) row];
-    const auto* list = processor.presetList.getArray();
-    if (list != nullptr && juce::isPositiveAndBelow (match.presetIndex, list->size()))
-    {
-        const auto& preset = list->getReference (match.presetIndex);
-        const int revision = preset.hasProperty ("presetRevision") ? (int) preset["presetRevision"] : 1;
-        if (preset["id"].toString() == match.id && revision == match.presetRevision)
-            return true;
-    }
+    if (const auto& preset = presetAt (processor, match.presetIndex); ! preset.isVoid() && match.stillNames (preset))
+        return true;
 
     scheduleLiveSearch();
     library.setStatusText ("This preset changed. Search again before loading.");

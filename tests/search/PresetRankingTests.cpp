@@ -304,6 +304,31 @@ TEST_F (PresetRanking, ScopesAndFilters)
     EXPECT_EQ (run (s, "chorus", "installed").status, "Invalid");
 }
 
+TEST_F (PresetRanking, MatchNamesItsPresetUntilItsIdOrRevisionChanges)
+{
+    auto chorus = [] (const char* id, const juce::var& revision)
+    {
+        return withKey (makePreset (id, "Lead Chorus", "", {}, "LD", "Lead", {}, { "chorus" }), "presetRevision", revision);
+    };
+
+    struct Case { const char* what; juce::var rankedRevision; const char* laterId; juce::var laterRevision; bool names; };
+    const Case cases[] = {
+        { "the same record", 4, "l1", 4, true },
+        { "a new revision", 4, "l1", 5, false },
+        { "another preset", 4, "x1", 4, false },
+        { "no revision reads as 1", {}, "l1", 1, true },
+        { "a dropped revision reads as 1", 4, "l1", {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const ToneSearch s (makePresetList ({ chorus ("l1", c.rankedRevision) }));
+        const auto result = run (s, "chorus");
+        ASSERT_EQ (result.matches.size(), 1u) << c.what;
+        EXPECT_EQ (result.matches[0].stillNames (chorus (c.laterId, c.laterRevision)), c.names) << c.what;
+    }
+}
+
 TEST_F (PresetRanking, IntentOutcomesPassThrough)
 {
     EXPECT_EQ (run (search, "dry with lots of reverb").status, "Clarification");

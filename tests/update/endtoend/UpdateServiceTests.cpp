@@ -188,6 +188,7 @@ TEST_F (UpdateServiceEndToEnd, ReleaseAnswersThatOfferNothing)
         { "{\"token\": null}", 200, "No update published." },
         { "[]", 200, failed },
         { "not json", 200, failed },
+        { "{\"token\": " + juce::String::repeatedString ("[", 16000), 200, failed }, // deeper than a thread's stack takes
         { "{\"token\": \"abc.def\"}", 200, failed },
         { "{}", 302, failed },
         { "{}", 500, failed },
