@@ -2,7 +2,9 @@
 
 #if JUCE_WINDOWS
 
-#define NOMINMAX
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
 #include <winsock2.h>
 
 #include <mbedtls/ctr_drbg.h>
