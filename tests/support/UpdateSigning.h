@@ -125,10 +125,10 @@ private:
 
 inline juce::String SigningKey::makeToken (const juce::String& manifestJson) const
 {
-    const juce::MemoryBlock payload (manifestJson.toRawUTF8(), manifestJson.getNumBytesAsUTF8());
-    const auto signature = sign (payload);
-    return juce::Base64::toBase64 (payload.getData(), payload.getSize()) + "."
-         + juce::Base64::toBase64 (signature.getData(), signature.getSize());
+    SignedDocument document;
+    document.payload = juce::MemoryBlock (manifestJson.toRawUTF8(), manifestJson.getNumBytesAsUTF8());
+    document.signature = sign (document.payload);
+    return document.token();
 }
 
 } // namespace suvel::test

@@ -42,6 +42,10 @@ private:
     void serve();
     void handle (int socket);
 
+    /** Reads one request and sends its answer over a connection the platform's TLS keeps: `read` fills
+        the buffer and gives the byte count (<= 0 at the end), `write` sends all the bytes or fails. */
+    void answer (const std::function<int (char*, int)>& read, const std::function<bool (const void*, size_t)>& write);
+
     std::atomic<bool> stopping { false };
     int listener = -1;
     int port = 0;

@@ -2,7 +2,9 @@
 
 #if JUCE_WINDOWS
 
-#define NOMINMAX
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
 #include <winsock2.h>
 
 #include <mbedtls/ctr_drbg.h>
@@ -109,18 +111,6 @@ TlsTestServer::~TlsTestServer()
     delete static_cast<ServerState*> (context);
 }
 
-void TlsTestServer::setResponse (const juce::String& pathAndQuery, TestResponse response)
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    responses[pathAndQuery] = std::move (response);
-}
-
-juce::StringArray TlsTestServer::getRequests() const
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    return requests;
-}
-
 void TlsTestServer::serve()
 {
     auto& state = *static_cast<ServerState*> (context);
@@ -160,51 +150,15 @@ void TlsTestServer::handle (int socket)
         return;
     }
 
-    juce::String request;
-    unsigned char buffer[4096];
-
-    while (! request.contains ("\r\n\r\n"))
-    {
-        const int read = mbedtls_ssl_read (&ssl, buffer, sizeof (buffer));
-        if (read == MBEDTLS_ERR_SSL_WANT_READ || read == MBEDTLS_ERR_SSL_WANT_WRITE)
-            continue;
-        if (read <= 0)
-            break;
-        request += juce::String::fromUTF8 (reinterpret_cast<const char*> (buffer), read);
-    }
-
-    const auto head = request.upToFirstOccurrenceOf ("\r\n\r\n", false, false);
-    const auto target = head.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
-
-    TestResponse response;
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        requests.add (head);
-        const auto found = responses.find (target);
-        if (found != responses.end())
-            response = found->second;
-        else
-            response.status = 404;
-    }
-
-    const auto length = response.contentLength >= 0 ? response.contentLength : (juce::int64) response.body.getSize();
-    const auto header = "HTTP/1.1 " + juce::String (response.status) + " Test\r\n" + "Content-Length: "
-                      + juce::String (length) + "\r\n" + "Connection: close\r\n" + response.extraHeaders + "\r\n";
-    bool open = writeAll (ssl, header.toRawUTF8(), header.getNumBytesAsUTF8());
-
-    const auto* data = static_cast<const char*> (response.body.getData());
-    const auto size = (int) response.body.getSize();
-    const int piece = response.pieceSize > 0 ? response.pieceSize : juce::jmax (1, size);
-
-    for (int sent = 0; open && sent < size && ! stopping;)
-    {
-        if (response.pauseMs > 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (response.pauseMs));
-
-        const int n = juce::jmin (piece, size - sent);
-        open = writeAll (ssl, data + sent, (size_t) n);
-        sent += n;
-    }
+    answer (
+        [&ssl] (char* buffer, int size)
+        {
+            int read = 0;
+            while ((read = mbedtls_ssl_read (&ssl, reinterpret_cast<unsigned char*> (buffer), (size_t) size)) == MBEDTLS_ERR_SSL_WANT_READ
+                   || read == MBEDTLS_ERR_SSL_WANT_WRITE) {}
+            return read;
+        },
+        [&ssl] (const void* data, size_t size) { return writeAll (ssl, data, size); });
 
     mbedtls_ssl_close_notify (&ssl);
     mbedtls_ssl_free (&ssl);

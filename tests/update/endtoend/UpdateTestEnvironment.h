@@ -15,7 +15,11 @@ struct UpdateTestEnvironment
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    static UpdateTestEnvironment& get();
+    static UpdateTestEnvironment& get()
+    {
+        static UpdateTestEnvironment environment;
+        return environment;
+    }
 };
 
 } // namespace suvel::test

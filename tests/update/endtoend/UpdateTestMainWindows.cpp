@@ -45,12 +45,6 @@ namespace
     }
 } // namespace
 
-UpdateTestEnvironment& UpdateTestEnvironment::get()
-{
-    static UpdateTestEnvironment environment;
-    return environment;
-}
-
 } // namespace suvel::test
 
 int main (int argc, char** argv)
