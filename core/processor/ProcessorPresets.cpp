@@ -69,7 +69,7 @@ bool SuvelProcessor::addUserPreset (juce::var preset, bool persist, bool newId)
     if (! suvel::acceptUserPreset (preset, newId, presetList, statusMessage))
         return false;
 
-    if (persist && ! suvel::saveUserPreset (libraryRoot, preset, statusMessage))
+    if (persist && storesImports && ! suvel::saveUserPreset (libraryRoot, preset, statusMessage))
         return false;
 
     if (! persist && ! newId)

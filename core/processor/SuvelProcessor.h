@@ -69,6 +69,10 @@ public:
     bool togglePlaylistEntry (int playlistIndex, const juce::String& presetId);
     bool setTunerReference (int hertz);
 
+    /** With false, an imported preset is checked and listed like any other but not stored in the
+        library folder: for programs that only read the user's library. True by default. */
+    void setStoresImports (bool store) noexcept { storesImports = store; }
+
     //==============================================================================
     juce::AudioProcessorValueTreeState valueTreeState;
     suvel::SoundEngine engineA;
@@ -120,6 +124,9 @@ private:
 
 public:
     juce::File libraryRoot;
+
+private:
+    bool storesImports = true;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelProcessor)
