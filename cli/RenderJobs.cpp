@@ -8,6 +8,7 @@
 #include "engine/dsp/SincResampler.h"
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -48,6 +49,13 @@ int bitsFor (const RenderOptions& options, AudioFileType type, const InputAudio&
     return input.floatingPoint && type == AudioFileType::wav ? 32 : 24;
 }
 
+/** A real folder: the framework's own test takes a socket for one. */
+bool isFolder (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_directory (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
+}
+
 std::mutex processorMaking; // the processors are made and set up one at a time
 } // namespace
 
@@ -59,7 +67,7 @@ bool planRenderJobs (const RenderOptions& options, juce::Array<RenderJob>& jobs,
     {
         const auto input = fromWorkingFolder (path);
 
-        if (input.isDirectory())
+        if (isFolder (input))
         {
             folderInput = true;
             for (const auto& file : audioFilesIn (input))
@@ -77,8 +85,10 @@ bool planRenderJobs (const RenderOptions& options, juce::Array<RenderJob>& jobs,
         return false;
     }
 
+    // A name that ends in a separator is a folder, as is one that is there already.
     const auto outputPath = options.output.isNotEmpty() ? fromWorkingFolder (options.output) : juce::File();
-    const bool intoFolder = outputPath != juce::File() && (jobs.size() > 1 || folderInput || outputPath.isDirectory());
+    const bool namedAsFolder = options.output.endsWithChar ('/') || options.output.endsWithChar (juce::File::getSeparatorChar());
+    const bool intoFolder = outputPath != juce::File() && (jobs.size() > 1 || folderInput || namedAsFolder || isFolder (outputPath));
 
     if (intoFolder)
     {
@@ -202,6 +212,12 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
     if (! options.force && job.output.exists())
     {
         error = "the output " + job.output.getFullPathName() + " exists (--force replaces it)";
+        return false;
+    }
+
+    if (const auto folder = job.output.getParentDirectory().createDirectory(); folder.failed())
+    {
+        error = "cannot make the folder of " + job.output.getFullPathName() + ": " + folder.getErrorMessage();
         return false;
     }
 

@@ -159,9 +159,11 @@ juce::StringArray closestTexts (const juce::String& text, const juce::StringArra
 
     std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
+    // The near ones; at least the nearest.
+    const int near = std::max (2, wanted.length() / 3);
     juce::StringArray closest;
     for (const auto& [score, candidate] : ranked)
-        if (closest.size() < count)
+        if (closest.size() < count && (score <= near || closest.isEmpty()))
             closest.addIfNotAlreadyThere (candidate);
 
     return closest;

@@ -39,8 +39,8 @@ private:
     std::vector<std::pair<int, float>> values; // parameter index and value, in order
 };
 
-/** The texts of `candidates` closest to `text` (ignoring case), at most `count`, closest first:
-    those that contain it before the others, then by edit distance. */
+/** The texts of `candidates` close to `text` (ignoring case), at most `count`, closest first:
+    those that contain it, then those within a few edits (a third of its length); at least one. */
 juce::StringArray closestTexts (const juce::String& text, const juce::StringArray& candidates, int count);
 
 /** The library's presets, one a line: bank, type and name, separated by tabs. */
