@@ -31,7 +31,16 @@ private:
     double ratio = 1.0;       // input samples per output sample
     double kernelScale = 1.0; // kernel time units (samples at the lower rate) per input sample
     double halfWidth = 0.0;   // kernel half-width in input samples
-    std::vector<float> table; // the kernel at tablePhases points per unit, from 0 to its end, plus a guard point
+
+    // Whole rates in a ratio of few phases: output n sits n * step / phases input samples in,
+    // and takes bankTaps coefficients of its phase from the bank.
+    long long phases = 0, step = 0;
+    int bankTaps = 0;
+    std::vector<float> bank;
+
+    // Any other ratio: the kernel at tablePhases points per unit, from 0 to its end, plus a guard
+    // point, interpolated between them.
+    std::vector<float> table;
 };
 
 } // namespace suvel

@@ -62,7 +62,8 @@ struct RatePair
 };
 
 const RatePair ratePairs[] = { { 48000, 44100 }, { 44100, 48000 }, { 96000, 44100 }, { 44100, 96000 },
-                               { 88200, 48000 }, { 48000, 192000 }, { 192000, 48000 } };
+                               { 88200, 48000 }, { 48000, 192000 }, { 192000, 48000 },
+                               { 44100, 47999 }, { 48000.5, 44100 } }; // ratios without few phases
 
 std::string pairName (const RatePair& pair)
 {
