@@ -10,6 +10,14 @@
 
 #include <iostream>
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+ #include <shellapi.h>
+#endif
+
 namespace
 {
 constexpr int someFailed = 1;
@@ -21,11 +29,26 @@ int refuse (const juce::String& message)
     return cannotStart;
 }
 
+/** The arguments after the program's name; on Windows as the system keeps them, in UTF-16, so
+    that any file name arrives whole. */
 juce::StringArray argumentsOf (int argc, char** argv)
 {
     juce::StringArray arguments;
+#if JUCE_WINDOWS
+    juce::ignoreUnused (argc, argv);
+    int count = 0;
+
+    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
+    {
+        for (int i = 1; i < count; ++i)
+            arguments.add (juce::String (wide[i]));
+
+        LocalFree (wide);
+    }
+#else
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
+#endif
     return arguments;
 }
 

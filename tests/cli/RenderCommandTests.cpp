@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #if ! JUCE_WINDOWS
@@ -39,7 +38,7 @@ CommandResult runRender (const juce::StringArray& arguments)
         return {};
 
     CommandResult result;
-    result.output = child.readAllProcessOutput();
+    result.output = child.readAllProcessOutput().replace ("\r\n", "\n");
     child.waitForProcessToFinish (120000);
     result.exitCode = (int) child.getExitCode();
     return result;
@@ -284,15 +283,19 @@ TEST_F (RenderCommand, AnOutputThatExistsIsKeptUnlessForced)
 
 TEST_F (RenderCommand, ASpecialFileAsInputIsRefusedWithoutBeingRead)
 {
+    int number = 0;
+
     for (const auto& special : suvel::test::specialFiles)
     {
+        ++number;
+
         // A folder is a folder of inputs; the others must be refused as they are.
         if (special.whenRead != suvel::FileRead::notRegular || special.kind == suvel::test::SpecialFile::folder
             || special.kind == suvel::test::SpecialFile::linkToFolder)
             continue;
 
         SCOPED_TRACE (special.name);
-        const auto at = scratch.getFile().getChildFile ("special").getChildFile ("input.wav");
+        const auto at = scratch.getFile().getChildFile ("special-" + juce::String (number)).getChildFile ("input.wav");
         const suvel::test::PlacedSpecialFile placed (special.kind, at);
 
         if (! suvel::test::specialFileMade (special, placed.problem))
@@ -302,7 +305,9 @@ TEST_F (RenderCommand, ASpecialFileAsInputIsRefusedWithoutBeingRead)
         EXPECT_EQ (result.exitCode, 1);
         EXPECT_TRUE (result.output.startsWith ("suvel-render: " + at.getFullPathName() + ": ")) << result.output;
         EXPECT_FALSE (out.exists());
-        std::remove (at.getFullPathName().toRawUTF8()); // whatever it is
+#if ! JUCE_WINDOWS
+        ::unlink (at.getFullPathName().toRawUTF8()); // a socket, which the framework would take for a folder
+#endif
     }
 }
 
