@@ -120,15 +120,6 @@ TEST_F (PageCanvasTest, CurrentPresetIsFavoriteOnlyWhenItsIdIsListed)
 
 struct PageStylesTest : public suvel::test::EditorFixture
 {
-    /** The first text button among the page's widgets with this name. */
-    juce::TextButton* named (const juce::String& name) const
-    {
-        for (const auto& widget : editor->getPageWidgets())
-            if (auto* b = dynamic_cast<juce::TextButton*> (widget.get()))
-                if (b->getName() == name)
-                    return b;
-        return nullptr;
-    }
 };
 
 TEST_F (PageStylesTest, EveryButtonHasTheStyleOfItsPlace)
@@ -166,7 +157,7 @@ TEST_F (PageStylesTest, EveryButtonHasTheStyleOfItsPlace)
     for (const auto& row : rows)
     {
         editor->setPage (row.page);
-        auto* button = named (row.name);
+        auto* button = buttonNamed (row.name);
         ASSERT_NE (button, nullptr) << row.name << " on page " << row.page;
         EXPECT_EQ (ButtonStyle::of (*button).chrome, row.chrome) << row.name << " on page " << row.page;
         EXPECT_EQ (ButtonStyle::of (*button).icon, row.icon) << row.name << " on page " << row.page;
