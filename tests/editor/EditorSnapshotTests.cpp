@@ -125,6 +125,7 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
                 editor->setPage (page);
                 ASSERT_NE (fxSelector(), nullptr);
                 fxSelector()->setSelectedId (section + 1, juce::sendNotificationSync);
+                runMessages(); // the page rebuilds for the section after the selector's callback
                 shoot ("effects-section-" + juce::String (section));
                 button ("Advanced")->onClick();
                 shoot ("effects-section-" + juce::String (section) + "-advanced");
