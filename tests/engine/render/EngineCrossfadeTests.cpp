@@ -102,9 +102,11 @@ public:
         fading = false;
     }
 
-    /** Renders `input` in chunks, with the values that `valuesAt` gives for each chunk's first sample. */
+    /** Renders `input` in chunks of at most 512, with the values that `valuesAt` gives for each chunk's
+        first sample. */
     Take render (const Stereo& input, int chunk, const std::function<ParameterSnapshot (int)>& valuesAt)
     {
+        chunk = std::min (chunk, maxChunk);
         const int length = input.size();
         Take take { input, input, input, std::vector<double> ((size_t) length, 0.0), std::vector<char> ((size_t) length, 0), {}, {} };
 
@@ -165,11 +167,9 @@ public:
     const double sampleRate;
 
 private:
-    static Stereo zeros (int length) { return constant (length, 0.0f); }
-
     std::unique_ptr<SoundEngine> engines[2], references[2];
     std::unique_ptr<EngineCrossfade> crossfade;
-    float standby[2][maxChunk] {};
+    float standby[2][maxChunk] {}; // the standby engine's copy of a chunk, as the renderer gives it
     ParameterSnapshot fadeFrom {};
     int running = 0;
     int fadePosition = 0;
