@@ -56,7 +56,17 @@ bool isFolder (const juce::File& file)
     return std::filesystem::is_directory (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
 }
 
-std::mutex processorMaking; // the processors are made and set up one at a time
+std::mutex processorMaking; // the processors are made, set up and deleted one at a time
+
+/** Deletes a worker's processor under the same lock that made it. */
+struct ProcessorDeleter
+{
+    void operator() (SuvelProcessor* processor) const
+    {
+        const std::lock_guard<std::mutex> lock (processorMaking);
+        delete processor;
+    }
+};
 } // namespace
 
 bool planRenderJobs (const RenderOptions& options, juce::Array<RenderJob>& jobs, juce::String& error)
@@ -190,10 +200,10 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
         audio = std::move (resampled);
     }
 
-    std::unique_ptr<SuvelProcessor> processor;
+    std::unique_ptr<SuvelProcessor, ProcessorDeleter> processor;
     {
         const std::lock_guard<std::mutex> lock (processorMaking);
-        processor = makeReadOnlyProcessor (options.library.isNotEmpty() ? fromWorkingFolder (options.library) : juce::File());
+        processor.reset (makeReadOnlyProcessor (options.library.isNotEmpty() ? fromWorkingFolder (options.library) : juce::File()).release());
 
         if (! sound.applyTo (*processor, error))
             return false;

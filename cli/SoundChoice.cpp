@@ -115,10 +115,9 @@ bool readSetting (const juce::String& setting, int& index, float& value, juce::S
     {
         const int choice = parameter.choices.indexOf (text, true);
 
-        if (choice >= 0)
-            number = choice, isNumber = true;
-        else if (parameter.unit == "bool" && (text.equalsIgnoreCase ("on") || text.equalsIgnoreCase ("off")))
-            number = text.equalsIgnoreCase ("on") ? 1.0 : 0.0, isNumber = true;
+        const bool onOff = parameter.unit == "bool" && (text.equalsIgnoreCase ("on") || text.equalsIgnoreCase ("off"));
+        isNumber = choice >= 0 || onOff;
+        number = choice >= 0 ? (double) choice : text.equalsIgnoreCase ("on") ? 1.0 : 0.0;
     }
 
     if (! isNumber)

@@ -3,6 +3,7 @@
 #include "core/library/LibraryFiles.h"
 #include "core/offline/AudioFileReading.h"
 #include "core/offline/AudioFileWriting.h"
+#include "core/offline/OfflineRender.h"
 #include "core/processor/StateBlock.h"
 #include "SmallDisk.h"
 #include "SpecialFiles.h"
@@ -206,6 +207,46 @@ TEST_F (RenderCommand, SeveralInputsInParallelEqualTheSameRenderedOneByOne)
     const auto expected = contentsOf (alone);
     EXPECT_EQ (expected.size(), std::size (inputs));
     EXPECT_EQ (contentsOf (together), expected);
+}
+
+TEST_F (RenderCommand, AStateBlockRendersAsTheProcessorRestoredFromItPlays)
+{
+    // A state as the plug-in gives it to a host, and as the standalone program saves it to a file.
+    juce::MemoryBlock state;
+    {
+        auto processor = suvel::test::makeProcessor (library);
+        ASSERT_TRUE (processor->applyPreset (40));
+        processor->setParameterValue (suvel::ParameterIndex::ampGain, 6.0f);
+        processor->setParameterValue (suvel::ParameterIndex::cabModel, 1.0f);
+        processor->getStateInformation (state);
+    }
+
+    const auto stateFile = scratch.getFile().getChildFile ("sound.state");
+    ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
+    const auto target = out.getChildFile ("state.wav");
+    const auto result = runRender (quick ({ "-s", stateFile.getFullPathName(), "--bits", "32f", "-o", target.getFullPathName(),
+                                            good.getFullPathName() }));
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    suvel::InputAudio input, rendered;
+    juce::String error;
+    ASSERT_TRUE (suvel::readAudioFile (good, input, error)) << error;
+    ASSERT_TRUE (suvel::readAudioFile (target, rendered, error)) << error;
+
+    auto processor = suvel::test::makeProcessor (library);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    suvel::OfflineRenderSettings settings;
+    settings.fixedTailSeconds = 0.2;
+    const auto expected = suvel::renderOffline (*processor, input.audio, input.sampleRate, settings);
+
+    ASSERT_EQ (rendered.audio.getNumSamples(), expected.getNumSamples());
+    int differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            differing += rendered.audio.getSample (c, i) != expected.getSample (c, i) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.01f);
 }
 
 TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
