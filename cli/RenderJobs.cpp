@@ -10,7 +10,9 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace suvel::cli
 {
@@ -245,6 +247,12 @@ int renderAll (const juce::Array<RenderJob>& jobs, const RenderOptions& options,
 {
     std::atomic<int> next { 0 }, failed { 0 };
 
+    // Each failure is told once every input before it is over, so the lines come in input order
+    // whichever worker finishes first.
+    std::mutex reporting;
+    std::vector<std::optional<juce::String>> outcomes ((size_t) jobs.size());
+    size_t told = 0;
+
     auto work = [&]
     {
         for (int index = next++; index < jobs.size(); index = next++)
@@ -254,10 +262,14 @@ int renderAll (const juce::Array<RenderJob>& jobs, const RenderOptions& options,
             display.finished (index, rendered);
 
             if (! rendered)
-            {
                 ++failed;
-                display.message ("suvel-render: " + jobs.getReference (index).input.getFullPathName() + ": " + error);
-            }
+
+            const std::lock_guard<std::mutex> lock (reporting);
+            outcomes[(size_t) index] = rendered ? juce::String() : "suvel-render: " + jobs.getReference (index).input.getFullPathName() + ": " + error;
+
+            for (; told < outcomes.size() && outcomes[told].has_value(); ++told)
+                if (outcomes[told]->isNotEmpty())
+                    display.message (*outcomes[told]);
         }
     };
 

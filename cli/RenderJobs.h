@@ -28,7 +28,8 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
                 ProgressDisplay& display, juce::String& error);
 
 /** Renders every job, several at once on the machine's cores, each on a processor of its own;
-    failures are told through the display as they happen. Returns the number that failed. */
+    failures are told through the display, one line each, in the order of the inputs. Returns the
+    number that failed. */
 int renderAll (const juce::Array<RenderJob>& jobs, const RenderOptions& options, const SoundChoice& sound,
                ProgressDisplay& display);
 

@@ -289,6 +289,13 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
         { "no audio in one of two inputs", { notAudio.getFullPathName(), g, "-o", o }, 1,
           "suvel-render: " + notAudio.getFullPathName() + ": not an audio file of a type this program reads ("
               + suvel::readableTypeNames() + ")\nsuvel-render: 1 of 2 inputs failed", { "good.wav" } },
+        { "failures in the inputs' order", { scratch.getFile().getChildFile ("gone-1.wav").getFullPathName(), g,
+                                               notAudio.getFullPathName(), scratch.getFile().getChildFile ("gone-2.wav").getFullPathName(), "-o", o }, 1,
+          "suvel-render: " + scratch.getFile().getChildFile ("gone-1.wav").getFullPathName() + ": no such file\n"
+              "suvel-render: " + notAudio.getFullPathName() + ": not an audio file of a type this program reads ("
+              + suvel::readableTypeNames() + ")\n"
+              "suvel-render: " + scratch.getFile().getChildFile ("gone-2.wav").getFullPathName() + ": no such file\n"
+              "suvel-render: 3 of 4 inputs failed", { "good.wav" } },
         { "missing input", { scratch.getFile().getChildFile ("gone.wav").getFullPathName(), "-o", outFile.getFullPathName() }, 1,
           "suvel-render: " + scratch.getFile().getChildFile ("gone.wav").getFullPathName() + ": no such file", {} },
     };
