@@ -5,6 +5,10 @@
 #include <utility>
 
 #if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
  #include <io.h>
 #else
  #include <unistd.h>
@@ -49,7 +53,11 @@ ProgressDisplay::~ProgressDisplay()
 bool ProgressDisplay::errorStreamIsTerminal()
 {
    #if JUCE_WINDOWS
-    return _isatty (_fileno (stderr)) != 0;
+    // The bars move the cursor with escape sequences, which a console takes only when asked to.
+    DWORD mode = 0;
+    const auto console = GetStdHandle (STD_ERROR_HANDLE);
+    return _isatty (_fileno (stderr)) != 0 && GetConsoleMode (console, &mode)
+           && SetConsoleMode (console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
    #else
     return isatty (STDERR_FILENO) != 0;
    #endif

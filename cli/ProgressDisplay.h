@@ -23,7 +23,8 @@ public:
     ProgressDisplay (bool showBars, const juce::StringArray& fileNames);
     ~ProgressDisplay();
 
-    /** Whether the error stream is a terminal. */
+    /** Whether the error stream is a terminal that can show the bars (on Windows, a console that
+        takes escape sequences; it is asked to here). */
     static bool errorStreamIsTerminal();
 
     /** A file starts: its expected length in samples at the rate it renders at. */
