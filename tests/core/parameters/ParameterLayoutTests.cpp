@@ -44,14 +44,14 @@ TEST (ParameterLayout, PublishesEveryHostEntryInRegistryOrder)
 
     for (const auto* absent : { "visual.ampVariant", "cab.model", "cab.mic1", "cab.mic2", "tempo.source",
                                 "engine.quality", "engine.oversampling" })
-        EXPECT_EQ (processor->valueTreeState.getParameter (absent), nullptr) << absent;
+        EXPECT_EQ (processor->getValueTreeState().getParameter (absent), nullptr) << absent;
 }
 
 TEST (ParameterLayout, DefaultsAndTexts)
 {
     test::TemporaryFolder library;
     auto processor = test::makeProcessor (library.getFile());
-    auto& tree = processor->valueTreeState;
+    auto& tree = processor->getValueTreeState();
 
     EXPECT_TRUE (dynamic_cast<juce::AudioParameterBool*> (tree.getParameter ("gate.enabled"))->get());
     EXPECT_FALSE (dynamic_cast<juce::AudioParameterBool*> (tree.getParameter ("global.bypass"))->get());

@@ -65,7 +65,7 @@ TEST_F (PageCanvasTest, NamesAndTooltipsOfSpecialButtons)
 TEST_F (PageCanvasTest, HeartShowsTheFavouriteStateWhateverItIsGiven)
 {
     auto canvas = canvasFor (1);
-    processor->presetIndex = -1;
+    processor->getLibrary().setCurrentPreset ({ -1 });
     auto* noPreset = canvas.addPageButton (heart, { 473, 27, 35, 38 }, {}, true);
     EXPECT_FALSE (noPreset->getToggleState());
     EXPECT_EQ (noPreset->getName(), "Favorite preset");
@@ -75,13 +75,14 @@ TEST_F (PageCanvasTest, HeartShowsTheFavouriteStateWhateverItIsGiven)
     auto* preset = new juce::DynamicObject();
     preset->setProperty ("id", "0123456789abcdef0123456789abcdef");
     preset->setProperty ("name", "Glass");
-    processor->presetList = juce::Array<juce::var> { juce::var (preset) };
-    processor->presetIndex = 0;
-    auto* notYet = canvas.addPageButton (heart, { 473, 27, 35, 38 }, {}, true);
+    processor = suvel::test::makeProcessor (library.getFile(), juce::Array<juce::var> { juce::var (preset) });
+    processor->getLibrary().setCurrentPreset ({ 0 });
+    auto listed = canvasFor (1);
+    auto* notYet = listed.addPageButton (heart, { 473, 27, 35, 38 }, {}, true);
     EXPECT_FALSE (notYet->getToggleState());
 
-    processor->favorites.add ("0123456789abcdef0123456789abcdef");
-    auto* favourite = canvas.addPageButton (heart, { 473, 27, 35, 38 }, {}, false);
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("0123456789abcdef0123456789abcdef"));
+    auto* favourite = listed.addPageButton (heart, { 473, 27, 35, 38 }, {}, false);
     EXPECT_TRUE (favourite->getToggleState());
 }
 
