@@ -1,5 +1,6 @@
 // Loading presets into the processor: what changes, what survives, what is refused.
 
+#include "RegistryTotals.h"
 #include "TestSupport.h"
 
 #include <array>
@@ -91,7 +92,7 @@ TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
 TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
 {
     const auto list = processor->getLibrary().getPresets();
-    ASSERT_EQ (list.size(), 84);
+    ASSERT_EQ (list.size(), suvel::test::factoryPresetCount());
     const auto& registry = suvel::parameterRegistry();
 
     for (int index = 0; index < list.size(); ++index)
@@ -217,7 +218,7 @@ TEST_F (ApplyPreset, HolderOfTheOldListSeesNoChangeAfterAnAddition)
 
     ASSERT_EQ (processor->getLibrary().getPresets().size(), held.size() + 1);
     EXPECT_NE (processor->getLibrary().getPresets().getArray(), held.getArray());
-    EXPECT_EQ (held.size(), 84);
+    EXPECT_EQ (held.size(), suvel::test::factoryPresetCount());
     EXPECT_EQ (juce::JSON::toString (held), text);
 
     // Indices taken from the old list still name the same presets.
