@@ -20,10 +20,10 @@
 /** The plug-in's audio processor: owner of the sound's values, the library, the tuner and the
     audio path. Lives from the wrapper's createPluginFilter call until the wrapper deletes it.
 
-    No lock of its own is ever held while a host parameter notifies its listeners: the library's
-    readers lock only the library, which calls nothing outside itself while locked, and a change of
-    many values (a preset, a restored state) runs through a gate that lets a listener on the same
-    thread in. */
+    A listener that a host parameter notifies can read anything here without waiting on its own
+    caller: the library's readers lock only the library, which calls nothing outside itself while
+    locked, and the one lock held across notifications, the gate of a change of many values (a
+    preset, a restored state), lets a reader or a change on the same thread in. */
 class SuvelProcessor : public juce::AudioProcessor
 {
 public:
