@@ -7,25 +7,6 @@ namespace suvel
 
 namespace
 {
-    struct SectionOfIds
-    {
-        const char* idPrefix;
-        size_t section;
-    };
-
-    // The first part of every registry id; entries that are not host parameters have one too.
-    constexpr SectionOfIds sectionsOfIds[] = {
-        { "input", 0 }, { "gate", 0 },
-        { "amp", 1 }, { "visual", 1 },
-        { "cab", 2 },
-        { "chorus", 3 },
-        { "delay", 4 },
-        { "reverb", 5 },
-        { "mod", 6 },
-        { "output", 7 },
-        { "global", 8 }, { "tempo", 8 }, { "engine", 8 },
-    };
-
     std::vector<juce::String> makeHostParameterNames()
     {
         const auto& registry = parameterRegistry();
@@ -44,7 +25,7 @@ namespace
             for (const auto& label : hostLabels)
                 sharing += label == entry.label ? 1 : 0;
 
-            names.push_back (entry.scope == "P" && sharing > 1 ? juce::String (sectionOf (entry).prefix) + " " + entry.label
+            names.push_back (entry.scope == "P" && sharing > 1 ? sectionOf (entry).namePrefix + " " + entry.label
                                                                 : entry.label);
         }
 
@@ -54,27 +35,28 @@ namespace
 
 const std::vector<ParameterSection>& parameterSections()
 {
+    // Entries that are not host parameters have a section too.
     static const std::vector<ParameterSection> sections {
-        { "input", "Input", "Input" },
-        { "amplifier", "Amplifier", "Amp" },
-        { "cabinet", "Cabinet", "Cab" },
-        { "chorus", "Chorus", "Chorus" },
-        { "delay", "Delay", "Delay" },
-        { "reverb", "Reverb", "Reverb" },
-        { "modulation", "Modulation", "Mod" },
-        { "output", "Output", "Output" },
-        { "global", "Global", "Global" },
+        { "input", "Input", "Input", { "input", "gate" } },
+        { "amplifier", "Amplifier", "Amp", { "amp", "visual" } },
+        { "cabinet", "Cabinet", "Cab", { "cab" } },
+        { "chorus", "Chorus", "Chorus", { "chorus" } },
+        { "delay", "Delay", "Delay", { "delay" } },
+        { "reverb", "Reverb", "Reverb", { "reverb" } },
+        { "modulation", "Modulation", "Mod", { "mod" } },
+        { "output", "Output", "Output", { "output" } },
+        { "global", "Global", "Global", { "global", "tempo", "engine" } },
     };
     return sections;
 }
 
 const ParameterSection& sectionOf (const Parameter& entry)
 {
-    const auto idPrefix = entry.id.upToFirstOccurrenceOf (".", false, false);
+    const auto idPart = entry.id.upToFirstOccurrenceOf (".", false, false);
 
-    for (const auto& s : sectionsOfIds)
-        if (idPrefix == s.idPrefix)
-            return parameterSections()[s.section];
+    for (const auto& section : parameterSections())
+        if (section.idParts.contains (idPart))
+            return section;
 
     return parameterSections().back();
 }

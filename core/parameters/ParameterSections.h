@@ -10,9 +10,10 @@ namespace suvel
 /** A part of the signal chain or of the instance that hosts show as one group of parameters. */
 struct ParameterSection
 {
-    const char* groupId;   // the group's identifier; hosts derive their unit ids from it
-    const char* name;      // the group's name as hosts show it
-    const char* prefix;    // what a host parameter name starts with when its label alone repeats
+    juce::String groupId;     // the group's identifier; hosts derive their unit ids from it
+    juce::String name;        // the group's name as hosts show it
+    juce::String namePrefix;  // what a host parameter's name starts with when its label alone repeats
+    juce::StringArray idParts; // the first parts of the ids of the section's registry entries
 };
 
 /** The sections in chain order, which is also the registry's order of the host parameters. */
