@@ -134,13 +134,13 @@ TEST_F (HostedPlugin, NamesEveryParameterApartInGroupsBySectionWithItsFormerIds)
 {
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
-    ASSERT_EQ (parameters.size(), 77);
+    ASSERT_EQ (parameters.size(), hostEntryCount());
 
     // The ids a saved project's automation refers to, as the build before section names published them.
     juce::StringArray formerIds;
     formerIds.addLines (juce::File (SUVEL_TESTS_SOURCE "/host/vst3-parameter-ids.txt").loadFileAsString());
     formerIds.removeEmptyStrings();
-    ASSERT_EQ (formerIds.size(), 77);
+    ASSERT_EQ (formerIds.size(), parameters.size());
 
     std::set<juce::String> names;
     for (int i = 0; i < parameters.size(); ++i)

@@ -116,7 +116,7 @@ TEST (ParameterLayout, HostNamesAreUniqueAndNameTheSectionWhereALabelRepeats)
         EXPECT_TRUE (names.insert (parameter->getName (100)).second) << parameter->getName (100);
         EXPECT_LE (parameter->getName (100).length(), 32);
     }
-    EXPECT_EQ (names.size(), 77u);
+    EXPECT_EQ ((int) names.size(), test::hostParameterCount());
 }
 
 TEST (ParameterLayout, GroupsTheHostParametersBySectionInRegistryOrder)
@@ -152,7 +152,7 @@ TEST (ParameterLayout, GroupsTheHostParametersBySectionInRegistryOrder)
             ++inGroups;
         }
     }
-    EXPECT_EQ (inGroups, 77);
+    EXPECT_EQ (inGroups, test::hostParameterCount());
 }
 
 // A state block saved by the build that named host parameters by their labels alone.
