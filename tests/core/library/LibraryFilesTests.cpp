@@ -191,8 +191,9 @@ TEST_F (LibraryFilesTest, FilesInUtf16AfterTheirMarkAreReadInEitherByteOrder)
         { "import", chosen, juce::JSON::toString (suvel::test::makePresetRecord ("QS2-TS-01", "Bloom @")).replace ("Bloom @", "Bloom " + text),
           [&]
           {
-              return processor->importPresetFile (chosen, false)
-                     && processor->presetList[processor->presetList.size() - 1]["name"].toString() == "Bloom " + text;
+              auto& presets = processor->getLibrary();
+              return presets.importPresetFile (chosen, false)
+                     && presets.getPreset (presets.getPresets().size() - 1)["name"].toString() == "Bloom " + text;
           } },
     };
 

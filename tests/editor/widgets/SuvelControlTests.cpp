@@ -91,7 +91,7 @@ TEST_F (SuvelControlTest, CaptionsAndStyles)
     SuvelControl lowCut (*processor, index ("cab.lowcut"), false);
     EXPECT_EQ (lowCut.getCaption().getText(), "LOW CUT");
     EXPECT_EQ (lowCut.getSlider().getName(), "Low Cut");
-    EXPECT_EQ (processor->valueTreeState.getParameter ("cab.lowcut")->getName (64), "Cab Low Cut");
+    EXPECT_EQ (processor->getValueTreeState().getParameter ("cab.lowcut")->getName (64), "Cab Low Cut");
 
     SuvelControl level (*processor, index ("output.level"), false);
     EXPECT_TRUE ((bool) level.getSlider().getProperties()["largeKnob"]);
