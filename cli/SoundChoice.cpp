@@ -37,8 +37,9 @@ int editDistance (const juce::String& a, const juce::String& b)
 juce::StringArray presetNames (const SuvelProcessor& processor)
 {
     juce::StringArray names;
+    const auto presets = processor.getLibrary().getPresets();
 
-    if (const auto* list = processor.presetList.getArray())
+    if (const auto* list = presets.getArray())
         for (const auto& preset : *list)
             names.add (preset["name"].toString());
 
@@ -140,7 +141,7 @@ bool readSetting (const juce::String& setting, int& index, float& value, juce::S
 std::unique_ptr<SuvelProcessor> makeReadOnlyProcessor (const juce::File& library)
 {
     auto processor = std::make_unique<SuvelProcessor> (library, false);
-    processor->setStoresImports (false);
+    processor->getLibrary().setStoresImports (false);
     return processor;
 }
 
@@ -171,8 +172,9 @@ juce::StringArray closestTexts (const juce::String& text, const juce::StringArra
 juce::String presetListing (const SuvelProcessor& processor)
 {
     juce::String text;
+    const auto presets = processor.getLibrary().getPresets();
 
-    if (const auto* list = processor.presetList.getArray())
+    if (const auto* list = presets.getArray())
         for (const auto& preset : *list)
             text << preset["bank"].toString() << "\t" << preset["source"].toString() << "\t" << preset["name"].toString() << "\n";
 
@@ -226,9 +228,9 @@ bool SoundChoice::resolvePreset (const juce::String& preset, SuvelProcessor& pro
             return false;
         }
 
-        if (! probe.importPresetFile (file, false))
+        if (! probe.getLibrary().importPresetFile (file, false))
         {
-            error = "preset file " + file.getFullPathName() + " refused: " + probe.getStatusMessage();
+            error = "preset file " + file.getFullPathName() + " refused: " + probe.getLibrary().getStatusMessage();
             return false;
         }
 
@@ -261,7 +263,7 @@ bool SoundChoice::resolveState (const juce::String& path, SuvelProcessor& probe,
 
     RestoredState restored;
 
-    if (! readStateBlock (state.getData(), (int) state.getSize(), probe.presetList, restored, error))
+    if (! readStateBlock (state.getData(), (int) state.getSize(), probe.getLibrary().getPresets(), restored, error))
     {
         error = "state file " + file.getFullPathName() + " refused: " + error;
         return false;
@@ -274,26 +276,28 @@ bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
 {
     if (presetFile != juce::File())
     {
-        if (! processor.importPresetFile (presetFile, false) || ! processor.applyPreset (processor.presetList.size() - 1))
+        auto& library = processor.getLibrary();
+
+        if (! library.importPresetFile (presetFile, false) || ! processor.applyPreset (library.getPresets().size() - 1))
         {
-            error = "preset file " + presetFile.getFullPathName() + " refused: " + processor.getStatusMessage();
+            error = "preset file " + presetFile.getFullPathName() + " refused: " + library.getStatusMessage();
             return false;
         }
     }
     else if (presetIndex >= 0 && ! processor.applyPreset (presetIndex))
     {
-        error = "the preset " + quoted (processor.presetList[presetIndex]["name"].toString()) + " did not apply";
+        error = "the preset " + quoted (processor.getLibrary().getPreset (presetIndex)["name"].toString()) + " did not apply";
         return false;
     }
 
     if (! state.isEmpty())
     {
-        const auto before = processor.parameterGeneration.load();
+        const auto before = processor.getParameterGeneration();
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
-        if (processor.parameterGeneration.load() == before)
+        if (processor.getParameterGeneration() == before)
         {
-            error = "the state was refused: " + processor.getStatusMessage();
+            error = "the state was refused: " + processor.getLibrary().getStatusMessage();
             return false;
         }
     }

@@ -256,14 +256,14 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
     ASSERT_TRUE (refusedPreset.replaceWithText (R"({"name": "Broken", "parameters": {"amp.gain": "loud"}, "visualVariant": 7})"));
     suvel::test::TemporaryFolder otherLibrary;
     auto judge = suvel::test::makeProcessor (otherLibrary.getFile());
-    ASSERT_FALSE (judge->importPresetFile (refusedPreset, false));
-    const auto presetReason = judge->getStatusMessage();
+    ASSERT_FALSE (judge->getLibrary().importPresetFile (refusedPreset, false));
+    const auto presetReason = judge->getLibrary().getStatusMessage();
 
     const auto refusedState = scratch.getFile().getChildFile ("refused.state");
     ASSERT_TRUE (refusedState.replaceWithText ("not a state block"));
     suvel::RestoredState restored;
     juce::String stateReason;
-    ASSERT_FALSE (suvel::readStateBlock ("not a state block", 17, judge->presetList, restored, stateReason));
+    ASSERT_FALSE (suvel::readStateBlock ("not a state block", 17, judge->getLibrary().getPresets(), restored, stateReason));
 
     const auto notAudio = scratch.getFile().getChildFile ("notes.wav");
     ASSERT_TRUE (notAudio.replaceWithText ("just words"));
@@ -439,7 +439,7 @@ TEST_F (RenderCommand, ReadsTheUsersLibraryWithoutWritingToIt)
         auto processor = suvel::test::makeProcessor ({});
         ASSERT_TRUE (processor->applyPreset (3));
         processor->setParameterValue (suvel::ParameterIndex::ampGain, 4.5f);
-        ASSERT_TRUE (processor->savePresetFile (presetFile)) << processor->getStatusMessage();
+        ASSERT_TRUE (processor->savePresetFile (presetFile)) << processor->getLibrary().getStatusMessage();
     }
 
     const auto before = contentsOf (userLibrary);
