@@ -3,7 +3,7 @@
 #include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/Ducking.h"
-#include "engine/stages/ShimmerShifter.h"
+#include "engine/dsp/ShimmerShifter.h"
 #include "engine/stages/StageContract.h"
 
 namespace suvel
