@@ -10,11 +10,15 @@ namespace suvel
 
 namespace
 {
-struct SidebarRow { const char* text; int y; };
+struct SidebarRow { const char* text; int y; ButtonIcon icon; };
 const SidebarRow sidebarRows[] = {
-    { "Presets", 120 }, { "Sound Banks", 174 }, { "Favorites", 228 },
-    { "My Presets", 383 }, { "Artist Presets", 329 }, { "Recently Used", 437 },
+    { "Presets", 120, ButtonIcon::allPresets }, { "Sound Banks", 174, ButtonIcon::soundBanks },
+    { "Favorites", 228, ButtonIcon::favorites }, { "My Presets", 383, ButtonIcon::myPresets },
+    { "Artist Presets", 329, ButtonIcon::artistPresets }, { "Recently Used", 437, ButtonIcon::recentlyUsed },
 };
+
+/** The playlists' dots, in turn down the list. */
+const juce::uint32 playlistColours[] = { 0xffd95045, 0xffbd6823, 0xffdda72c, 0xff547da7 };
 } // namespace
 
 const juce::var& presetAt (const SuvelProcessor& processor, int index)
@@ -70,7 +74,7 @@ void LibraryPanel::buildSidebar (PageCanvas& canvas, LibraryPage& shown, std::fu
     {
         const juce::String view (row.text);
         canvas.addPageButton (view, { 18, row.y, 192, 43 }, [this, view] { onLibraryViewClicked (view); },
-                              presetsPage && libraryView == view);
+                              presetsPage && libraryView == view, { ButtonChrome::sidebar, row.icon });
     }
 
     canvas.addCaption ("MY COLLECTION", { 32, 290, 178, 30 }, 13.0f);
@@ -80,7 +84,9 @@ void LibraryPanel::buildSidebar (PageCanvas& canvas, LibraryPage& shown, std::fu
     if (const auto* lists = processor.playlists.getArray())
         for (int k = 0; k < lists->size(); ++k)
             canvas.addPageButton (lists->getReference (k)["name"].toString(), { 18, 538 + 25 * k, 192, 25 },
-                                  [this, k] { onPlaylistClicked (k); }, libraryView == playlistView (k));
+                                  [this, k] { onPlaylistClicked (k); }, libraryView == playlistView (k),
+                                  { ButtonChrome::sidebar, ButtonIcon::playlistDot, false,
+                                    juce::Colour (playlistColours[k % (int) std::size (playlistColours)]) });
 
     if (onImportClicked != nullptr && libraryView == "Artist Presets")
         canvas.addPageButton ("Import Preset", { 900, 188, 244, 40 }, std::move (onImportClicked), false);

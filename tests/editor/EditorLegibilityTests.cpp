@@ -46,7 +46,7 @@ void collectFlatTexts (juce::Component& c, std::vector<std::pair<juce::Component
     }
     else if (auto* button = dynamic_cast<juce::TextButton*> (&c))
     {
-        const auto chrome = button->getProperties()[ButtonChrome::property].toString();
+        const auto chrome = ButtonStyle::of (*button).chrome;
         if (chrome == ButtonChrome::pedal || chrome == ButtonChrome::nav || chrome == ButtonChrome::footer
             || chrome == ButtonChrome::sidebar)
             out.emplace_back (button, button->getButtonText());

@@ -34,8 +34,8 @@ TEST_F (SuvelEditorTest, HeaderAndFooterOnEveryPage)
         EXPECT_EQ (button ("Presets  >")->getToggleState(), page == EditorPage::Presets);
         EXPECT_EQ (button ("Tone Prompt")->getToggleState(), page == EditorPage::TonePrompt);
         EXPECT_EQ (button ("Advanced") != nullptr, EditorPage::isSoundPage (page));
-        EXPECT_EQ (button ("Tuner")->getProperties()["chrome"].toString(), "footer");
-        EXPECT_EQ (button ("AMP")->getProperties()["chrome"].toString(), "nav");
+        EXPECT_EQ (ButtonStyle::of (*button ("Tuner")).chrome, ButtonChrome::footer);
+        EXPECT_EQ (ButtonStyle::of (*button ("AMP")).chrome, ButtonChrome::nav);
     }
 }
 

@@ -28,9 +28,21 @@ struct EditorFixture : public ProcessorFixture
 
     juce::TextButton* button (const juce::String& text) const
     {
+        return firstButton ([&text] (const juce::TextButton& b) { return b.getButtonText() == text; });
+    }
+
+    /** A button by the name a screen reader gives, where several show the same text or an icon. */
+    juce::TextButton* buttonNamed (const juce::String& name) const
+    {
+        return firstButton ([&name] (const juce::TextButton& b) { return b.getName() == name; });
+    }
+
+    template <typename Predicate>
+    juce::TextButton* firstButton (Predicate matches) const
+    {
         for (const auto& widget : editor->getPageWidgets())
             if (auto* b = dynamic_cast<juce::TextButton*> (widget.get()))
-                if (b->getButtonText() == text)
+                if (matches (*b))
                     return b;
         return nullptr;
     }

@@ -18,7 +18,7 @@ TEST_F (LibrarySidebarTest, LibraryPagesShowTheSidebarAndSharedWidgets)
     for (const char* row : { "Presets", "Sound Banks", "Favorites", "My Presets", "Artist Presets", "Recently Used" })
     {
         ASSERT_NE (button (row), nullptr) << row;
-        EXPECT_EQ (button (row)->getProperties()["chrome"].toString(), "sidebar") << row;
+        EXPECT_EQ (ButtonStyle::of (*button (row)).chrome, ButtonChrome::sidebar) << row;
     }
     EXPECT_TRUE (button ("Presets")->getToggleState());
     EXPECT_EQ (button ("Import Preset"), nullptr);
@@ -79,7 +79,7 @@ TEST_F (LibraryPageTest, PresetsPageListsRowsAndPlaylists)
     ASSERT_NE (button ("Gig set"), nullptr);
     EXPECT_EQ (button ("Gig set")->getBounds(), juce::Rectangle<int> (18, 538, 192, 25));
     EXPECT_EQ (button ("Practice")->getBounds(), juce::Rectangle<int> (18, 563, 192, 25));
-    EXPECT_EQ (button ("Practice")->getProperties()["chrome"].toString(), "sidebar");
+    EXPECT_EQ (ButtonStyle::of (*button ("Practice")).chrome, ButtonChrome::sidebar);
 
     EXPECT_EQ (listedRows(), 3);
     EXPECT_TRUE (button ("All")->getToggleState());

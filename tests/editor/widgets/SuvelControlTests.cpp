@@ -187,7 +187,7 @@ TEST_F (SuvelControlTest, SegmentsSetTheChoiceAtOnce)
         EXPECT_EQ (processor->getParameterValue (index (id)), 1.0f) << id;
         EXPECT_FALSE (control.getSegment (0)->getToggleState()) << id;
         EXPECT_TRUE (control.getSegment (1)->getToggleState()) << id;
-        EXPECT_EQ ((juce::String) control.getSegment (1)->getProperties()["chrome"], "segment");
+        EXPECT_EQ (ButtonStyle::of (*control.getSegment (1)).chrome, ButtonChrome::segment);
     }
 }
 
