@@ -201,10 +201,7 @@ StereoRun runUser (const typename Stage::Settings& settings, StereoRun run)
 // stretch of silence: their followers recover alike.
 TEST (Ducking, BothUsersRecoverFromNonFiniteInputAsFromSilence)
 {
-    DelayStage::Settings delay;
-    delay.sync = 0.0f;
-    delay.time = 120.0f;
-    delay.feedback = 60.0f;
+    DelayStage::Settings delay; // repeats every dotted eighth at 120 BPM
     delay.duck = 12.0f;
     delay.mix = SliceRamp::constant (100.0f);
     delay.enabled = SliceRamp::constant (1.0f);
