@@ -24,8 +24,8 @@ juce::AffineTransform suvel::EditorCanvas::transformFor (int windowWidth, int wi
 SuvelEditor::SuvelEditor (SuvelProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      promptSearch (p.presetList),
-      presetFiles (p, *this, [this] { promptSearch.rebuildIndex (processor.presetList); }),
+      promptSearch (p.getLibrary().getPresets()),
+      presetFiles (p, *this, [this] { promptSearch.rebuildIndex (processor.getLibrary().getPresets()); }),
       library (p, *this, promptSearch, pageImages),
       presetsPage (p, *this, library, presetFiles, pageImages),
       tonePromptPage (p, *this, library, promptSearch, pageImages),
@@ -202,7 +202,7 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
     canvas.addParameterControl (ParameterIndex::tempoSource, { 792, 833, 132, 48 }, true);
 
     metronomeButton = canvas.addPageButton ("Click", { 930, 838, 48, 36 }, [this] { onMetronomeClicked(); },
-                                            processor.metronomeEnabled.load(), footer);
+                                            processor.getSharedControls().metronomeEnabled.load(), footer);
     metronomeButton->setTooltip ("Practice metronome: four beats, first beat accented. Follows BPM; not DAW bar position.");
 
     canvas.addPageButton ("Save", { 987, 27, 49, 38 }, [this] { onSaveClicked(); }, false);
@@ -237,7 +237,7 @@ void SuvelEditor::paintHeaderAndFooter (juce::Graphics& g)
 //==============================================================================
 void SuvelEditor::timerCallback()
 {
-    if (! updateNoticeShown && processor.updateService.isUpdateAvailable())
+    if (! updateNoticeShown && processor.getUpdateService().isUpdateAvailable())
     {
         updateNoticeShown = true;
         openUpdatePanel();
@@ -250,14 +250,14 @@ void SuvelEditor::timerCallback()
         repaint();
     }
 
-    const auto name = processor.getPresetName();
+    const auto name = processor.getLibrary().getPresetName();
     if (name != shownPresetName)
     {
         shownPresetName = name;
         presetNameButton.setButtonText (name);
     }
 
-    const int variant = processor.visualVariant.load();
+    const int variant = processor.getVisualVariant();
     if (variant != shownVisualVariant)
     {
         shownVisualVariant = variant;
@@ -343,7 +343,7 @@ void SuvelEditor::openUpdatePanel()
 {
     if (updatePanel == nullptr)
     {
-        updatePanel = std::make_unique<UpdatePanel> (processor.updateService);
+        updatePanel = std::make_unique<UpdatePanel> (processor.getUpdateService());
         content.addChildComponent (*updatePanel);
         updatePanel->setBounds (480, 145, 640, 600);
         updatePanel->sendLookAndFeelChange();
@@ -370,17 +370,16 @@ void SuvelEditor::toggleTuner()
 //==============================================================================
 void SuvelEditor::onPreviousPreset()
 {
-    const int index = processor.presetIndex.load();
+    const int index = processor.getLibrary().getCurrentPreset().index;
     if (index > 0)
         processor.applyPreset (index - 1);
 }
 
 void SuvelEditor::onNextPreset()
 {
-    const int index = processor.presetIndex.load();
-    const auto* list = processor.presetList.getArray();
-    if (list != nullptr && index + 1 < list->size())
-        processor.applyPreset (index + 1);
+    const auto contents = processor.getLibrary().getContents();
+    if (contents.current.index + 1 < contents.presets.size())
+        processor.applyPreset (contents.current.index + 1);
 }
 
 void SuvelEditor::onPageTab (int page)
@@ -410,8 +409,9 @@ void SuvelEditor::onTonePromptClicked()
 
 void SuvelEditor::onMetronomeClicked()
 {
-    bool expected = processor.metronomeEnabled.load();
-    while (! processor.metronomeEnabled.compare_exchange_weak (expected, ! expected)) {}
+    auto& enabled = processor.getSharedControls().metronomeEnabled;
+    bool expected = enabled.load();
+    while (! enabled.compare_exchange_weak (expected, ! expected)) {}
 
     if (metronomeButton != nullptr)
         metronomeButton->setToggleState (! expected, juce::dontSendNotification);
@@ -424,13 +424,13 @@ void SuvelEditor::onSaveClicked()
 
 void SuvelEditor::onFavoriteClicked()
 {
-    const int index = processor.presetIndex.load();
-    const auto* list = processor.presetList.getArray();
-    if (list == nullptr || ! juce::isPositiveAndBelow (index, list->size()))
+    auto& presets = processor.getLibrary();
+    const auto current = presets.getPreset (presets.getCurrentPreset().index);
+    if (current.isVoid())
         return;
 
-    if (! processor.toggleFavorite (list->getReference (index)["id"].toString()))
-        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel library", processor.getStatusMessage());
+    if (! presets.toggleFavorite (current["id"].toString()))
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel library", presets.getStatusMessage());
 
     // The heart itself follows through the timer.
     if (currentPage == EditorPage::Presets)

@@ -13,12 +13,12 @@ PageCanvas::PageCanvas (SuvelProcessor& p, juce::Component& c, std::vector<std::
 
 bool isCurrentPresetFavorite (const SuvelProcessor& processor)
 {
-    const int index = processor.presetIndex.load();
-    const auto* list = processor.presetList.getArray();
-    if (list == nullptr || ! juce::isPositiveAndBelow (index, list->size()))
+    const auto contents = processor.getLibrary().getContents();
+    const auto* list = contents.presets.getArray();
+    if (list == nullptr || ! juce::isPositiveAndBelow (contents.current.index, list->size()))
         return false;
 
-    return processor.favorites.contains (list->getReference (index)["id"].toString());
+    return contents.favorites.contains (list->getReference (contents.current.index)["id"].toString());
 }
 
 juce::TextButton* PageCanvas::addPageButton (const juce::String& text, juce::Rectangle<int> bounds,

@@ -88,7 +88,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     caption.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (caption);
 
-    auto& state = processor.valueTreeState;
+    auto& state = processor.getValueTreeState();
 
     if (entry.unit == "bool")
     {

@@ -95,7 +95,7 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
 
     // A full list of playlists: the sidebar's dots in every colour, down to its lowest row.
     for (const char* name : { "Blues", "Worship", "Metal", "Clean" })
-        ASSERT_TRUE (processor->addPlaylist (name)) << processor->getStatusMessage();
+        ASSERT_TRUE (processor->getLibrary().addPlaylist (name)) << processor->getLibrary().getStatusMessage();
 
     editor->setSize (1600, 900);
     editor->tick(); // copies the artwork

@@ -16,6 +16,14 @@ struct EditorFixture : public ProcessorFixture
 {
     std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
 
+    /** Makes the processor and its editor again, listing these presets in place of the factory ones. */
+    void listOwnPresets (const juce::var& presets)
+    {
+        editor.reset();
+        processor = makeProcessor (library.getFile(), presets);
+        editor = std::make_unique<SuvelEditor> (*processor);
+    }
+
     /** The parameter controls of the current page, in creation order, as (id, bounds). */
     std::vector<std::pair<juce::String, juce::Rectangle<int>>> controls() const
     {

@@ -99,19 +99,20 @@ TEST_F (PageCanvasTest, CaptionFontBySize)
 
 TEST_F (PageCanvasTest, CurrentPresetIsFavoriteOnlyWhenItsIdIsListed)
 {
-    processor->presetIndex = -1;
+    processor->getLibrary().setCurrentPreset ({ -1 });
     EXPECT_FALSE (isCurrentPresetFavorite (*processor));
 
     // A list of its own, so the test does not depend on the factory library.
     auto* preset = new juce::DynamicObject();
     preset->setProperty ("id", "0123456789abcdef0123456789abcdef");
-    processor->presetList = juce::Array<juce::var> { juce::var (preset) };
-    processor->presetIndex = 0;
+    processor = suvel::test::makeProcessor (library.getFile(), juce::Array<juce::var> { juce::var (preset) });
+    auto& presets = processor->getLibrary();
+    presets.setCurrentPreset ({ 0 });
     EXPECT_FALSE (isCurrentPresetFavorite (*processor));
 
-    processor->favorites.add ("0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE (presets.toggleFavorite ("0123456789abcdef0123456789abcdef"));
     EXPECT_TRUE (isCurrentPresetFavorite (*processor));
-    processor->presetIndex = 1;
+    presets.setCurrentPreset ({ 1 });
     EXPECT_FALSE (isCurrentPresetFavorite (*processor));
 }
 
@@ -196,7 +197,7 @@ TEST_F (PageStylesTest, HeaderButtonsNamedForWhatTheyDo)
 TEST_F (PageStylesTest, PlaylistsTakeTheDotColoursInTurn)
 {
     for (const char* name : { "Blues", "Worship", "Metal", "Clean" })
-        ASSERT_TRUE (processor->addPlaylist (name));
+        ASSERT_TRUE (processor->getLibrary().addPlaylist (name));
     editor->setPage (EditorPage::Presets);
 
     const char* const lists[] = { "Live Set", "Recording", "Ambient Ideas", "Underground Tones", "Blues", "Worship", "Metal", "Clean" };

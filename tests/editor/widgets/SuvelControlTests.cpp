@@ -87,6 +87,12 @@ TEST_F (SuvelControlTest, CaptionsAndStyles)
     SuvelControl threshold (*processor, index ("gate.threshold"), false);
     EXPECT_EQ (threshold.getCaption().getText(), "THRESHOLD");
 
+    // The page says the section, so a control keeps the registry's label where hosts add it.
+    SuvelControl lowCut (*processor, index ("cab.lowcut"), false);
+    EXPECT_EQ (lowCut.getCaption().getText(), "LOW CUT");
+    EXPECT_EQ (lowCut.getSlider().getName(), "Low Cut");
+    EXPECT_EQ (processor->getValueTreeState().getParameter ("cab.lowcut")->getName (64), "Cab Low Cut");
+
     SuvelControl level (*processor, index ("output.level"), false);
     EXPECT_TRUE ((bool) level.getSlider().getProperties()["largeKnob"]);
     EXPECT_TRUE ((bool) level.getSlider().getProperties()["outputKnob"]);
