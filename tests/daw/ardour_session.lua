@@ -1,16 +1,16 @@
 -- Drives a real Ardour session headless (ardour7-lua, dummy audio backend) around the plug-in.
 -- Settings come from the environment:
---   SUVEL_STEP     build | reopen | latency
+--   SUVEL_STEP     probe | build | reopen
 --   SUVEL_FORMAT   VST3 | LV2
 --   SUVEL_SESSION  session folder (its last component is the session name)
 --   SUVEL_RATE     sample rate
 --   SUVEL_LATENCY  the latency the plug-in must report, in samples
+-- probe:   a new session with the plug-in on one track: checks the latency only.
 -- build:   records two seconds of the dummy backend's pink noise on a plain stereo track, puts the
 --          same region on a second track through the plug-in, checks the latency, sets "Gain" by
 --          name, saves it as the host preset "Suvel Check", turns the plug-in's own Bypass on, and
 --          saves the session and two snapshots in which only one of the tracks is heard.
 -- reopen:  opens the session again and finds the plug-in's latency, "Gain" and the preset back.
--- latency: opens the session and checks the latency only (after its state was changed outside).
 -- Any failed check prints "FAIL: ..." and ends the interpreter with status 1.
 
 local step = os.getenv ("SUVEL_STEP")
@@ -86,6 +86,21 @@ local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
 backend:set_device_name ("Pink Noise")
 backend:set_sample_rate (rate)
 
+if step == "probe" then
+	assert (create_session (folder, name, rate), "the session could not be created")
+	ARDOUR.LuaAPI.list_plugins () -- reads the plug-in caches
+	local track = Session:new_audio_track (2, 2, nil, 1, "Through", ARDOUR.PresentationInfo.max_order,
+	                                       ARDOUR.TrackMode.Normal, true):front ()
+	local processor = ARDOUR.LuaAPI.new_plugin (Session, "Orlavi Suvel", pluginType (), "")
+	check (not processor:isnil (), format .. " plug-in found")
+	if processor:isnil () then finish () end
+	check (track:add_processor_by_index (processor, 0, nil, true), "plug-in inserted")
+	local own, route = settledLatency (track, processor:to_plugininsert ())
+	check (own == latency, string.format ("plug-in latency %d at %d Hz (expected %d)", own, rate, latency))
+	check (route == latency, string.format ("track latency %d at %d Hz (expected %d)", route, rate, latency))
+	finish ()
+end
+
 if step == "build" then
 	assert (create_session (folder, name, rate), "the session could not be created")
 	ARDOUR.LuaAPI.list_plugins () -- reads the plug-in caches
@@ -142,12 +157,6 @@ if step == "build" then
 		check (plugin:load_preset (plugin:preset_by_label (presetName)), "host preset loaded")
 	end
 
-	local bypass = controlNamed (insert, "Bypass")
-	check (bypass ~= nil, "\"Bypass\" found by name")
-	if bypass == nil then finish () end
-	bypass:set_value (bypass:desc ().upper, PBD.GroupControlDisposition.NoGroup)
-	ARDOUR.LuaAPI.usleep (300000)
-
 	-- One snapshot per heard track, for the command-line exports; then the session itself. A mute
 	-- takes effect in the engine's next cycle, so each waits a moment before it is saved.
 	local function saveHearing (heard, muted, snapshot)
@@ -157,6 +166,26 @@ if step == "build" then
 		check (muted:muted () and not heard:muted (), "only " .. heard:name () .. " heard in " .. snapshot)
 		Session:save_state (snapshot, false, false, false, false, false)
 	end
+	-- The plug-in's track alone, processing: its exports must agree with each other.
+	saveHearing (through, plain, "processed-only")
+	plain:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+
+	-- The plug-in's own Bypass: a VST3 host parameter; an LV2 host drives it through the plug-in's
+	-- enabled port, which Ardour sets from its own bypass of the plug-in (the plug-in keeps running
+	-- and keeps its latency).
+	if format == "LV2" then
+		processor:deactivate ()
+		check (not processor:active (), "plug-in bypassed by the host")
+	else
+		local bypass = controlNamed (insert, "Bypass")
+		check (bypass ~= nil, "\"Bypass\" found by name")
+		if bypass == nil then finish () end
+		bypass:set_value (bypass:desc ().upper, PBD.GroupControlDisposition.NoGroup)
+	end
+	ARDOUR.LuaAPI.usleep (300000)
+	own, route = settledLatency (through, insert)
+	check (route == latency, string.format ("track latency %d with the plug-in bypassed (expected %d)", route, latency))
+
 	saveHearing (through, plain, "through-only")
 	saveHearing (plain, through, "plain-only")
 	through:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
@@ -178,9 +207,11 @@ check (route == latency, string.format ("track latency %d (expected %d)", route,
 
 if step == "reopen" then
 	ARDOUR.LuaAPI.usleep (500000) -- the LV2 tells its restored values in its first blocks
+	-- Ardour shows an LV2's values only as the plug-in reports them; the test runner reads the LV2's
+	-- restored "Gain" from its saved state instead.
 	local gain = controlNamed (insert, "Gain")
 	check (gain ~= nil, "\"Gain\" found by name")
-	if gain ~= nil then
+	if gain ~= nil and format ~= "LV2" then
 		local expected = valueAt (gain, gainFraction)
 		local value = gain:get_value ()
 		check (math.abs (value - expected) <= 1.0e-3 * (gain:desc ().upper - gain:desc ().lower),
@@ -191,6 +222,8 @@ if step == "reopen" then
 		check (last.valid and last.label == presetName,
 		       string.format ("current preset \"%s\" (expected \"%s\")", tostring (last.label), presetName))
 	end
+	-- Saved again, the plug-in's state is what it restored.
+	Session:save_state ("", false, false, false, false, false)
 end
 
 finish ()
