@@ -5,8 +5,10 @@
 # What the helper gets wrong, and what becomes of it:
 # - Port properties (enumeration, toggled) on the host parameters, which are LV2 parameters and not
 #   ports: dropped; the scale points still name every choice.
-# - doap:maintainer and doap:release on the plug-in, whose domain is a doap:Project: the plug-in is
-#   declared one. The maintainer's empty homepage and mail address (<>, the file itself) are dropped.
+# - doap:maintainer and doap:release on the plug-in, whose domain is a doap:Project: they move to the
+#   plug-in's lv2:project, where hosts look for the maintainer too. (Typing the plug-in itself a
+#   doap:Project would make lilv report that as its class.) The maintainer's empty homepage and
+#   mail address (<>, the file itself) are dropped.
 # - The UI declares the resize-refusal feature as extension data and the options interface as a
 #   feature: each is moved to where it belongs.
 # - One preset with an empty name that sets an undeclared property: the program has no programs to
@@ -31,7 +33,8 @@ endfunction()
 
 macro(suvel_fix_dsp.ttl var)
     string(REGEX REPLACE "\n\tlv2:portProperty lv2:[a-z]+( , lv2:[a-z]+)* ;" "" ${var} "${${var}}")
-    string(REPLACE "\ta lv2:Plugin ;" "\ta lv2:Plugin , doap:Project ;" ${var} "${${var}}")
+    string(REPLACE "\tdoap:maintainer [" "\tlv2:project [\n\ta doap:Project ;\n\tdoap:maintainer [" ${var} "${${var}}")
+    string(REGEX REPLACE "(\tdoap:release \\[\n\t\ta doap:Version ;\n\t\tdoap:revision \"[^\"\n]*\" ;\n\t\\] ;\n)" "\\1\t] ;\n" ${var} "${${var}}")
     string(REPLACE "\t\tfoaf:homepage <> ;\n" "" ${var} "${${var}}")
     string(REPLACE "\t\tfoaf:mbox <> ;\n" "" ${var} "${${var}}")
 endmacro()

@@ -19,6 +19,9 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 vst3="$(cd "$vst3" && pwd)"
 cp -r "$vst3" "$work/home/.vst3/"
 cp -r "$lv2" "$work/home/.lv2/OrlaviSuvel.lv2"
+# Ardour takes a cached scan for stale unless it is newer than the module, to the second: the copies
+# are dated a minute back, so the scan below is always the newer.
+find "$work/home/.vst3" "$work/home/.lv2" -exec touch -d "-1 minute" {} +
 
 # Ardour inserts a VST3 only once its scanner has indexed it.
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$work/home/.vst3/$(basename "$vst3")"
