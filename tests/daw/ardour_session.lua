@@ -170,21 +170,19 @@ if step == "build" then
 	saveHearing (through, plain, "processed-only")
 	plain:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
 
-	-- The plug-in's own Bypass: a VST3 host parameter; an LV2 host drives it through the plug-in's
-	-- enabled port, which Ardour sets from its own bypass of the plug-in (the plug-in keeps running
-	-- and keeps its latency).
-	if format == "LV2" then
-		processor:deactivate ()
-		check (not processor:active (), "plug-in bypassed by the host")
-	else
+	-- The plug-in's own Bypass, a host parameter. (An LV2 host drives it through the plug-in's enabled
+	-- port instead, which the framework's LV2 wrapper copies into it every block; Ardour sets that port
+	-- from its own bypass, and then counts the plug-in's latency as 0, so the LV2 has no latency-
+	-- matched bypass in Ardour to test.)
+	if format ~= "LV2" then
 		local bypass = controlNamed (insert, "Bypass")
 		check (bypass ~= nil, "\"Bypass\" found by name")
 		if bypass == nil then finish () end
 		bypass:set_value (bypass:desc ().upper, PBD.GroupControlDisposition.NoGroup)
+		ARDOUR.LuaAPI.usleep (300000)
+		own, route = settledLatency (through, insert)
+		check (route == latency, string.format ("track latency %d with the Bypass on (expected %d)", route, latency))
 	end
-	ARDOUR.LuaAPI.usleep (300000)
-	own, route = settledLatency (through, insert)
-	check (route == latency, string.format ("track latency %d with the plug-in bypassed (expected %d)", route, latency))
 
 	saveHearing (through, plain, "through-only")
 	saveHearing (plain, through, "plain-only")

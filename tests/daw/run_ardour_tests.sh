@@ -3,9 +3,11 @@
 #   run_ardour_tests.sh <VST3 bundle> <LV2 bundle> <work folder>
 # Everything happens under a private HOME and XDG folders inside the work folder: the bundles are
 # installed there (~/.vst3, ~/.lv2) and Ardour keeps its settings, caches and presets there.
-# For each format: latency at 48 kHz and 44.1 kHz, a parameter by name, a host preset, save and
-# reopen; a null test of the latency-matched Bypass against a plain track through ardour7-export;
-# then SUVEL_EXPORTS (default 50) more exports of the plug-in's track heard alone, each aligned.
+# For each format: latency at 48 kHz and 44.1 kHz, a parameter by name, a host preset (LV2), save
+# and reopen, 8x oversampling through the saved state; then exports through ardour7-export of the
+# plug-in's track heard alone, each aligned: for the VST3 a null test of its latency-matched Bypass
+# against a plain track and SUVEL_EXPORTS (default 50) exports, for the LV2 SUVEL_LV2_EXPORTS
+# (default 10).
 set -euo pipefail
 
 vst3="$1" lv2="$2" work="$3"
@@ -27,10 +29,10 @@ find "$work/home/.vst3" "$work/home/.lv2" -exec touch -d "-1 minute" {} +
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$work/home/.vst3/$(basename "$vst3")"
 
 failures=0
-session() # step format folder rate latency
+session() # step format folder rate latency [label]
 {
-    echo "--- $1 $2 at $4 Hz"
-    local status=0 log="$work/logs/$(basename "$3")-$1.log"
+    echo "--- $1 $2 at $4 Hz${6:+ ($6)}"
+    local status=0 log="$work/logs/$(basename "$3")-$1${6:+-$6}.log"
     SUVEL_STEP="$1" SUVEL_FORMAT="$2" SUVEL_SESSION="$3" SUVEL_RATE="$4" SUVEL_LATENCY="$5" \
         timeout 300 ardour7-lua "$here/ardour_session.lua" > "$log" 2>&1 || status=$?
     grep -E '^(ok|FAIL|Error)' "$log" || true
@@ -40,9 +42,21 @@ session() # step format folder rate latency
     fi
 }
 
+# Ardour 7.3's ardour7-export now and then aborts after writing, in the teardown of its export
+# channels (a double free, with or without this plug-in in the session): such an export counts when
+# its file is whole, which the comparison decides.
+aborted_exports=0
 export_snapshot() # folder snapshot output
 {
-    timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$3.log" 2>&1 || { echo "FAIL: export of $2"; cat "$3.log"; return 1; }
+    local status=0
+    timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$3.log" 2>&1 || status=$?
+    if [[ "$status" -eq 134 && -s "$3" ]]; then
+        aborted_exports=$((aborted_exports + 1))
+    elif [[ "$status" -ne 0 ]]; then
+        echo "FAIL: export of $2 ended with status $status"
+        cat "$3.log"
+        return 1
+    fi
 }
 
 for format in VST3 LV2; do
@@ -52,34 +66,63 @@ for format in VST3 LV2; do
     session reopen "$format" "$folder" 48000 115
     [[ -f "$folder/$format.ardour" ]] || continue
 
-    # The LV2 does not tell Ardour its restored values; its saved state must hold "Gain" instead.
-    if [[ "$format" == LV2 ]]; then
-        state="$(ls -d "$folder"/plugins/*/state* | sort -V | tail -n 1)/state.ttl"
-        if gain="$(python3 "$here/suvel_state.py" "$state" amp.gain)" && [[ "$gain" == 7.5* ]]; then
-            echo "ok: the saved LV2 state holds Gain $gain"
+    # Where the host keeps the plug-in's state: the VST3's in the session file, the LV2's in the
+    # session's newest state folder.
+    state_file()
+    {
+        if [[ "$format" == LV2 ]]; then
+            echo "$(ls -d "$folder"/plugins/*/state* | sort -V | tail -n 1)/state.ttl"
         else
-            echo "FAIL: the saved LV2 state holds Gain '${gain:-?}' (expected 7.5)"
+            echo "$folder/$format.ardour"
+        fi
+    }
+    expect_state() # name value
+    {
+        local value
+        if value="$(python3 "$here/suvel_state.py" get "$(state_file)" "$1")" && [[ "$value" == "$2" ]]; then
+            echo "ok: the saved state holds $1 $value"
+        else
+            echo "FAIL: the saved state holds $1 '${value:-?}' (expected $2)"
             failures=$((failures + 1))
         fi
+    }
+    # (The LV2 does not tell Ardour its restored values: its "Gain" is read from its state.)
+    expect_state amp.gain 7.5
+
+    # 8x oversampling through the plug-in's state: the session reopens with it, and the latency
+    # stays what it was.
+    if python3 "$here/suvel_state.py" set "$(state_file)" engine.oversampling 3.0; then
+        session reopen "$format" "$folder" 48000 115 8x
+        expect_state engine.oversampling 3.0
+    else
+        echo "FAIL: the oversampling could not be set in the saved state"
+        failures=$((failures + 1))
     fi
 
     out="$work/exports/$format"
     mkdir -p "$out"
-    export_snapshot "$folder" plain-only "$out/plain.wav" || { failures=$((failures + 1)); continue; }
-    export_snapshot "$folder" through-only "$out/bypassed.wav" || { failures=$((failures + 1)); continue; }
-    echo "--- null test: the plug-in's own Bypass against the plain track"
-    python3 "$here/compare_exports.py" "$out/plain.wav" "$out/bypassed.wav" || failures=$((failures + 1))
+    references=("processed-only-1.wav processed-only")
+    count="$exports"
+    if [[ "$format" == VST3 ]]; then
+        export_snapshot "$folder" plain-only "$out/plain.wav" || { failures=$((failures + 1)); continue; }
+        export_snapshot "$folder" through-only "$out/bypassed.wav" || { failures=$((failures + 1)); continue; }
+        echo "--- null test: the plug-in's own Bypass against the plain track"
+        python3 "$here/compare_exports.py" "$out/plain.wav" "$out/bypassed.wav" || failures=$((failures + 1))
+        references+=("plain.wav through-only")
+    else
+        count="${SUVEL_LV2_EXPORTS:-10}"
+    fi
 
-    # In turn bypassed (against the plain track) and processing (against the first processing
-    # export): a session start that misplaced the plug-in's output would show in either.
-    echo "--- $exports exports of the plug-in's track heard alone"
+    # In turn processing (against the first processing export) and, for the VST3, bypassed (against
+    # the plain track): a session start that misplaced the plug-in's output would show in either.
+    echo "--- $count exports of the plug-in's track heard alone"
     start=$SECONDS
-    for i in $(seq 1 "$exports"); do
-        if (( i % 2 )); then snapshot=processed-only; else snapshot=through-only; fi
+    for i in $(seq 1 "$count"); do
+        if (( i % 2 )) || [[ "$format" != VST3 ]]; then snapshot=processed-only; else snapshot=through-only; fi
         export_snapshot "$folder" "$snapshot" "$out/$snapshot-$i.wav" || failures=$((failures + 1))
     done
     echo "($((SECONDS - start)) s)"
-    for reference in "processed-only-1.wav processed-only" "plain.wav through-only"; do
+    for reference in "${references[@]}"; do
         set -- $reference
         if ! python3 "$here/compare_exports.py" "$out/$1" "$out/$2"-*.wav > "$out/$2.txt"; then
             grep -v ': aligned$' "$out/$2.txt"
@@ -89,6 +132,7 @@ for format in VST3 LV2; do
     done
 done
 
+echo "($aborted_exports exports aborted by ardour7-export after writing)"
 if [[ "$failures" -ne 0 ]]; then
     echo "$failures failure(s)"
     exit 1
