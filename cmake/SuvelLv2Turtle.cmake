@@ -3,8 +3,9 @@
 #   cmake -DBUNDLE=<folder of the .lv2 bundle> -P SuvelLv2Turtle.cmake
 #
 # What the helper gets wrong, and what becomes of it:
-# - Port properties (enumeration, toggled) on the host parameters, which are LV2 parameters and not
-#   ports: dropped; the scale points still name every choice.
+# - Port properties (enumeration, toggled) and port groups on the host parameters, which are LV2
+#   parameters and not ports: dropped; the scale points still name every choice, and the groups stay
+#   declared.
 # - doap:maintainer and doap:release on the plug-in, whose domain is a doap:Project: they move to the
 #   plug-in's lv2:project, where hosts look for the maintainer too. (Typing the plug-in itself a
 #   doap:Project would make lilv report that as its class.) The maintainer's empty homepage and
@@ -33,6 +34,7 @@ endfunction()
 
 macro(suvel_fix_dsp.ttl var)
     string(REGEX REPLACE "\n\tlv2:portProperty lv2:[a-z]+( , lv2:[a-z]+)* ;" "" ${var} "${${var}}")
+    string(REGEX REPLACE "\n\tpg:group plug:[A-Za-z0-9_]+ ;" "" ${var} "${${var}}")
     string(REPLACE "\tdoap:maintainer [" "\tlv2:project [\n\ta doap:Project ;\n\tdoap:maintainer [" ${var} "${${var}}")
     string(REGEX REPLACE "(\tdoap:release \\[\n\t\ta doap:Version ;\n\t\tdoap:revision \"[^\"\n]*\" ;\n\t\\] ;\n)" "\\1\t] ;\n" ${var} "${${var}}")
     string(REPLACE "\t\tfoaf:homepage <> ;\n" "" ${var} "${${var}}")

@@ -42,17 +42,20 @@ session() # step format folder rate latency [label]
     fi
 }
 
-# Ardour 7.3's ardour7-export now and then aborts after writing, in the teardown of its export
-# channels (a double free, with or without this plug-in in the session): such an export counts when
-# its file is whole, which the comparison decides.
-aborted_exports=0
+# Ardour 7.3's ardour7-export now and then aborts (a double free in its export channels, with or
+# without this plug-in in the session), and the file it leaves may hold damaged samples: such an
+# export is made again, up to three times, and only a clean one counts.
+retried_exports=0
 export_snapshot() # folder snapshot output
 {
-    local status=0
-    timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$3.log" 2>&1 || status=$?
-    if [[ "$status" -eq 134 && -s "$3" ]]; then
-        aborted_exports=$((aborted_exports + 1))
-    elif [[ "$status" -ne 0 ]]; then
+    local status attempt
+    for attempt in 1 2 3; do
+        status=0
+        timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$3.log" 2>&1 || status=$?
+        [[ "$status" -eq 134 ]] || break
+        retried_exports=$((retried_exports + 1))
+    done
+    if [[ "$status" -ne 0 ]]; then
         echo "FAIL: export of $2 ended with status $status"
         cat "$3.log"
         return 1
@@ -132,7 +135,7 @@ for format in VST3 LV2; do
     done
 done
 
-echo "($aborted_exports exports aborted by ardour7-export after writing)"
+echo "($retried_exports exports made again after ardour7-export aborted)"
 if [[ "$failures" -ne 0 ]]; then
     echo "$failures failure(s)"
     exit 1

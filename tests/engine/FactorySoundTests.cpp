@@ -1,6 +1,7 @@
 // Every factory preset rendered through the processor: bounded, finite output,
 // and the clean bank measurably cleaner than the drive and lead banks.
 
+#include "RegistryTotals.h"
 #include "TestSupport.h"
 
 #include <array>
@@ -124,8 +125,8 @@ protected:
 
 TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
 {
-    const auto list = processor->presetList;
-    ASSERT_EQ (list.size(), 84);
+    const auto list = processor->getLibrary().getPresets();
+    ASSERT_EQ (list.size(), suvel::test::factoryPresetCount());
     const auto phrase = pluckedPhrase (0.9f, (int) (2.0 * rate));
 
     for (int index = 0; index < list.size(); ++index)
@@ -167,7 +168,7 @@ TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
 
 TEST_F (FactorySound, CleanPresetsAreCleanerThanDrivesAndLeads)
 {
-    const auto list = processor->presetList;
+    const auto list = processor->getLibrary().getPresets();
     double dirtiestClean = 0.0, leastDriven = 1.0e9;
     juce::String dirtiestCleanName, leastDrivenName;
 
