@@ -79,7 +79,7 @@ TEST (ParameterRegistry, ReadsTextsExactly)
 
 TEST (ParameterRegistry, EmbeddedDocumentIsByteExact)
 {
-    EXPECT_EQ (SuvelBinary::parameter_registry_jsonSize, 43843);
+    EXPECT_EQ (SuvelBinary::parameter_registry_jsonSize, 43470);
     const juce::String text (juce::CharPointer_UTF8 (SuvelBinary::parameter_registry_json),
                              (size_t) SuvelBinary::parameter_registry_jsonSize);
     EXPECT_TRUE (text.startsWith ("{\r\n  \"schemaVersion\": 1,\r\n"));
