@@ -99,13 +99,13 @@ DelayStage::Settings delaySettings (const SliceValues& v) noexcept
     // gliding time would start one fade after another. So the tempo, which the tremolo takes
     // smoothed, is taken here as asked for, like the time, the sync and the division.
     s.time = v.value (P::delayTime);
-    s.sync = v.value (P::delaySync);
+    s.sync = isOn (v, P::delaySync);
     s.division = v.value (P::delayDivision);
     s.bpm = v.target[(size_t) P::tempoBpm];
     s.feedback = v.value (P::delayFeedback);
     s.lowCut = v.value (P::delayLowcut);
     s.highCut = v.value (P::delayHighcut);
-    s.pingPong = v.value (P::delayPingpong);
+    s.pingPong = isOn (v, P::delayPingpong);
     s.duck = v.value (P::delayDuck);
     s.mix = v.ramp (P::delayMix);
     s.enabled = v.ramp (P::delayEnabled);
