@@ -9,10 +9,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& entry : parameterRegistry())
+    const auto& registry = parameterRegistry();
+
+    for (int i = 0; i < (int) registry.size(); ++i)
     {
-        if (entry.scope != "P")
+        if (! isHostParameter (i))
             continue;
+
+        const auto& entry = registry[(size_t) i];
 
         const juce::ParameterID id { entry.id, 1 };
 
