@@ -1,6 +1,7 @@
 // Every factory preset rendered through the processor: bounded, finite output,
 // and the clean bank measurably cleaner than the drive and lead banks.
 
+#include "RegistryTotals.h"
 #include "TestSupport.h"
 
 #include <array>
@@ -125,7 +126,7 @@ protected:
 TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
 {
     const auto list = processor->presetList;
-    ASSERT_EQ (list.size(), 84);
+    ASSERT_EQ (list.size(), suvel::test::factoryPresetCount());
     const auto phrase = pluckedPhrase (0.9f, (int) (2.0 * rate));
 
     for (int index = 0; index < list.size(); ++index)

@@ -27,6 +27,19 @@ namespace
         return juce::JSON::parse (juce::File (SUVEL_REGISTRY_JSON))["parameters"];
     }
 
+    /** How many registry entries the host should see: those of host scope; -1 without the registry. */
+    int hostEntryCount()
+    {
+        const auto entries = registryEntries();
+        if (! entries.isArray())
+            return -1;
+
+        int count = 0;
+        for (const auto& entry : *entries.getArray())
+            count += entry["scope"].toString() == "P";
+        return count;
+    }
+
     /** What the host should show for an entry's default: normalised value and display text. */
     std::pair<float, juce::String> expectedDefault (const juce::var& entry)
     {
@@ -92,7 +105,7 @@ TEST_F (HostedPlugin, PublishesTheHostParametersInRegistryOrder)
 {
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
-    ASSERT_EQ (parameters.size(), 77);
+    ASSERT_EQ (parameters.size(), hostEntryCount());
 
     const auto entries = registryEntries();
     ASSERT_TRUE (entries.isArray());
@@ -151,7 +164,7 @@ TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
 {
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
-    ASSERT_EQ (parameters.size(), 77);
+    ASSERT_EQ (parameters.size(), hostEntryCount());
 
     // Move every host parameter away from its default: switches and choices to the other end,
     // continuous ones to 30 % or 70 % of their range.

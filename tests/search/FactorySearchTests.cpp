@@ -34,7 +34,7 @@ std::unique_ptr<suvel::ToneSearch> FactorySearch::search;
 
 TEST_F (FactorySearch, IndexesTheWholeLibrary)
 {
-    ASSERT_EQ (search->getNumPresets(), 84);
+    ASSERT_EQ (search->getNumPresets(), suvel::loadFactoryPresets()["presets"].size());
 }
 
 TEST_F (FactorySearch, GuitaristsDescriptionsLandInTheMatchingBank)

@@ -1,3 +1,4 @@
+#include "RegistryTotals.h"
 #include "TestSupport.h"
 
 #include "core/parameters/ParameterLayout.h"
@@ -9,9 +10,9 @@ TEST (ParameterLayout, PublishesEveryHostEntryInRegistryOrder)
     test::TemporaryFolder library;
     auto processor = test::makeProcessor (library.getFile());
     const auto& parameters = processor->getParameters();
-    ASSERT_EQ (parameters.size(), 77);
+    ASSERT_EQ (parameters.size(), test::hostParameterCount());
 
-    int bools = 0, choices = 0, floats = 0, next = 0;
+    int next = 0;
     const auto& registry = parameterRegistry();
 
     for (auto* parameter : parameters)
@@ -19,7 +20,7 @@ TEST (ParameterLayout, PublishesEveryHostEntryInRegistryOrder)
         auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         ASSERT_NE (withId, nullptr);
 
-        while (registry[(size_t) next].scope != "P")
+        while (! test::isHostEntry (registry[(size_t) next]))
             ++next;
 
         const auto& entry = registry[(size_t) next++];
@@ -27,14 +28,12 @@ TEST (ParameterLayout, PublishesEveryHostEntryInRegistryOrder)
         EXPECT_EQ (withId->getName (100), entry.label);
         EXPECT_EQ (withId->getVersionHint(), 1);
 
-        bools += dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr;
-        choices += dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr;
-        floats += dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr;
+        // Switches and choices reach the host as such; everything else as a number.
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr, entry.unit == "bool") << entry.id;
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr, entry.unit == "enum") << entry.id;
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr,
+                   entry.unit != "bool" && entry.unit != "enum") << entry.id;
     }
-
-    EXPECT_EQ (bools, 16);
-    EXPECT_EQ (choices, 8);
-    EXPECT_EQ (floats, 53);
 
     auto* first = dynamic_cast<juce::AudioParameterFloat*> (parameters.getFirst());
     ASSERT_NE (first, nullptr);

@@ -133,14 +133,14 @@ protected:
 
 juce::var* FactoryLibrary::document = nullptr;
 
-TEST_F (FactoryLibrary, DocumentHoldsEightyFourPresetsInSevenBanks)
+TEST_F (FactoryLibrary, DocumentHoldsTwelvePresetsInEachOfSevenBanks)
 {
     ASSERT_TRUE (document->isObject());
     EXPECT_EQ (keysOf (*document),
                juce::StringArray ({ "schemaVersion", "libraryVersion", "count", "status", "presets" }));
     ASSERT_TRUE ((*document)["presets"].isArray());
-    ASSERT_EQ (presets().size(), 84);
-    EXPECT_EQ ((int) (*document)["count"], 84);
+    ASSERT_EQ (presets().size(), (int) banks.size() * 12);
+    EXPECT_EQ ((int) (*document)["count"], presets().size());
 
     std::set<juce::String> ids;
     for (size_t b = 0; b < banks.size(); ++b)
@@ -161,7 +161,7 @@ TEST_F (FactoryLibrary, DocumentHoldsEightyFourPresetsInSevenBanks)
             ids.insert (preset["id"].toString());
         }
     }
-    EXPECT_EQ (ids.size(), 84u);
+    EXPECT_EQ (ids.size(), (size_t) presets().size());
 }
 
 TEST_F (FactoryLibrary, EveryRecordHasTheFixedKeysAndConstants)
@@ -352,7 +352,7 @@ TEST_F (FactoryLibrary, BanksSoundLikeTheirCategory)
 // recomputation of the feature flags and metadata changes nothing the record says.
 TEST_F (FactoryLibrary, EachRecordPassesTheUserPresetRulesUnchanged)
 {
-    ASSERT_EQ (presets().size(), 84);
+    ASSERT_EQ (presets().size(), (int) banks.size() * 12);
 
     for (const auto& record : presets())
     {

@@ -1,5 +1,6 @@
 // Loading presets into the processor: what changes, what survives, what is refused.
 
+#include "RegistryTotals.h"
 #include "TestSupport.h"
 
 #include <array>
@@ -90,7 +91,7 @@ TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
 TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
 {
     const auto list = processor->presetList;
-    ASSERT_EQ (list.size(), 84);
+    ASSERT_EQ (list.size(), suvel::test::factoryPresetCount());
     const auto& registry = suvel::parameterRegistry();
 
     for (int index = 0; index < list.size(); ++index)
@@ -216,7 +217,7 @@ TEST_F (ApplyPreset, HolderOfTheOldListSeesNoChangeAfterAnAddition)
 
     ASSERT_EQ (processor->presetList.size(), held.size() + 1);
     EXPECT_NE (processor->presetList.getArray(), held.getArray());
-    EXPECT_EQ (held.size(), 84);
+    EXPECT_EQ (held.size(), suvel::test::factoryPresetCount());
     EXPECT_EQ (juce::JSON::toString (held), text);
 
     // Indices taken from the old list still name the same presets.

@@ -1,4 +1,5 @@
 #include "PresetRecords.h"
+#include "RegistryTotals.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -125,7 +126,7 @@ TEST_F (HostStateTest, BlockHoldsTheDocumentedTree)
     EXPECT_EQ (xml->getStringAttribute ("dspModelVersion"), "quor-suvel-development-1");
     EXPECT_EQ (xml->getStringAttribute ("presetId"), "QS2-TS-03");
     EXPECT_EQ (xml->getChildElement (0)->getTagName(), "SuvelParameters");
-    EXPECT_EQ (xml->getChildElement (0)->getNumChildElements(), 77);
+    EXPECT_EQ (xml->getChildElement (0)->getNumChildElements(), suvel::test::hostParameterCount());
     EXPECT_EQ (xml->getChildElement (1)->getTagName(), "Instance");
     EXPECT_EQ (xml->getChildElement (1)->getNumAttributes(), 7);
     EXPECT_EQ (xml->getChildElement (1)->getAttributeName (6), "engine_oversampling");

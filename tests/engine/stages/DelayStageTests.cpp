@@ -344,7 +344,7 @@ TEST (DelayStage, RestsWhenSilentAndWakesLikeAFreshDelay)
     auto on = openDelay();
     on.time = 50.0f;
     on.feedback = 60.0f;
-    on.pingPong = 1.0f;
+    on.pingPong = true;
     auto off = on;
     off.enabled = SliceRamp::constant (0.0f);
 

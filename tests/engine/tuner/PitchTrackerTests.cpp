@@ -273,13 +273,28 @@ TEST (PitchTrackerTest, NonFiniteInputKeepsTheEstimateFinite)
     EXPECT_NEAR (tracker.frequencyHz.load(), 330.0f, 1.0f);
 }
 
-TEST (PitchTrackerTest, FullQueueDropsSamplesWithoutBlocking)
+TEST (PitchTrackerTest, FullQueueDropsTheNewestSamplesWithoutBlocking)
 {
-    PitchTracker tracker; // never started: nobody drains the queue
+    PitchTracker tracker; // not started yet: nobody drains the queue
     tracker.active = true;
-    Feeder feeder { tracker, 440.0, 48000.0 };
-    feeder.push (PitchTracker::fifoCapacity * 4); // returns: the overflow is dropped
-    SUCCEED();
+
+    // The queue fills with 440 Hz; the 220 Hz that follows finds it full. Pushing returns.
+    Feeder first { tracker, 440.0, 48000.0 };
+    first.push (PitchTracker::fifoCapacity);
+    Feeder overflow { tracker, 220.0, 48000.0 };
+    overflow.push (PitchTracker::fifoCapacity * 3);
+
+    // What was queued is intact and is what the thread analyses: the overflow was dropped, not
+    // written over the queued samples.
+    float reading = 0.0f;
+    tracker.startThread();
+    ASSERT_TRUE (waitFor ([&] { return (reading = tracker.frequencyHz.load()) > 0.0f; }));
+    EXPECT_NEAR (reading, 440.0f, 0.05f);
+
+    // Once drained the queue takes samples again.
+    Feeder later { tracker, 220.0, 48000.0 };
+    later.push (PitchTracker::windowSize + 512);
+    EXPECT_TRUE (waitFor ([&] { return std::abs (tracker.frequencyHz.load() - 220.0f) < 0.05f; }));
 }
 
 TEST (PitchTrackerTest, RepeatedPrepareLeavesOneThreadAndZeroedReadings)
