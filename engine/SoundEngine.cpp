@@ -13,6 +13,26 @@ namespace
 {
     namespace P = ParameterIndex;
 
+    constexpr int countTakenAsAskedFor()
+    {
+        int count = 0;
+        for (const auto& traits : parameterTraits)
+            count += traits.motion != ParameterMotion::smoothed;
+        return count;
+    }
+
+    // The parameters the stages take as asked for (stepped, or moved by their stage), read from
+    // the traits table once, at compile time.
+    constexpr auto takenAsAskedFor = []
+    {
+        std::array<int, countTakenAsAskedFor()> indices {};
+        size_t next = 0;
+        for (int i = 0; i < numParameters; ++i)
+            if (traitsOf (i).motion != ParameterMotion::smoothed)
+                indices[next++] = i;
+        return indices;
+    }();
+
     // The levels in dB that are ramped as gains, in SliceGain order.
     constexpr int levelParameters[numSliceGains] { P::inputTrim, P::ampLevel, P::cabLevel, P::outputLevel };
 
@@ -144,11 +164,11 @@ void SoundEngine::updateSliceValues (int n, const float* parameters, bool bypass
     // the smoothed ones only and take the others as asked for.
     const float a = (float) (1.0 - std::exp (-(double) n / (sampleRate * smoothingTimeSeconds)));
     for (int i = 0; i < numParameters; ++i)
-    {
         smoothedParameters[(size_t) i] += (parameters[i] - smoothedParameters[(size_t) i]) * a;
-        slice.end[(size_t) i] = traitsOf (i).motion == ParameterMotion::smoothed ? smoothedParameters[(size_t) i]
-                                                                                : parameters[i];
-    }
+
+    slice.end = smoothedParameters;
+    for (int index : takenAsAskedFor)
+        slice.end[(size_t) index] = parameters[index];
 
     for (int g = 0; g < numSliceGains; ++g)
     {
