@@ -94,12 +94,13 @@ struct BenchProcessor
     /** A preset-style change: every value written between two generation steps. */
     void changeSound (int oversampling)
     {
-        processor->parameterGeneration.fetch_add (1);
-        processor->setParameterValue (ParameterIndex::ampGain, 3.0f);
-        processor->setParameterValue (ParameterIndex::reverbType, 0.0f);
-        processor->setParameterValue (ParameterIndex::delayDivision, 5.0f);
-        processor->setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
-        processor->parameterGeneration.fetch_add (1);
+        processor->changeSound ([&]
+        {
+            processor->setParameterValue (ParameterIndex::ampGain, 3.0f);
+            processor->setParameterValue (ParameterIndex::reverbType, 0.0f);
+            processor->setParameterValue (ParameterIndex::delayDivision, 5.0f);
+            processor->setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
+        });
     }
 
     juce::File library = juce::File::getSpecialLocation (juce::File::tempDirectory)

@@ -1,8 +1,9 @@
 // What one save or import costs on the message thread as the library grows: every addition builds a
 // new preset list, so that no reader's snapshot ever changes.
 
+#include "core/library/Library.h"
+#include "core/parameters/ParameterRegistry.h"
 #include "core/text/JsonText.h"
-#include "core/processor/SuvelProcessor.h"
 #include "tests/support/PresetRecords.h"
 
 #include <benchmark/benchmark.h>
@@ -30,20 +31,23 @@ void importPreset (benchmark::State& state)
     folder.createDirectory();
     chosen.replaceWithText (juce::JSON::toString (suvel::test::makePresetRecord ("QS2-XX-01", "Imported")));
 
-    auto processor = std::make_unique<SuvelProcessor> (folder.getChildFile ("library"), false);
+    const auto root = folder.getChildFile ("library");
     const auto list = suvel::test::makePresetList ((int) state.range (0));
+    std::unique_ptr<suvel::Library> library;
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        processor->presetList = list;
+        library.reset();
+        root.getChildFile ("Presets").deleteRecursively();
+        library = std::make_unique<suvel::Library> (root, list);
         state.ResumeTiming();
 
-        if (! processor->importPresetFile (chosen, true))
+        if (! library->importPresetFile (chosen, true))
             state.SkipWithError ("import failed");
     }
 
-    processor.reset();
+    library.reset();
     folder.deleteRecursively();
 }
 BENCHMARK (importPreset)->Arg (84)->Arg (1108)->Unit (benchmark::kMillisecond);
@@ -56,21 +60,25 @@ void savePreset (benchmark::State& state)
     const auto chosen = folder.getChildFile ("Lead #2, Bright.suvel.json");
     folder.createDirectory();
 
-    auto processor = std::make_unique<SuvelProcessor> (folder.getChildFile ("library"), false);
+    const auto root = folder.getChildFile ("library");
     const auto list = suvel::test::makePresetList ((int) state.range (0));
+    const auto sound = suvel::defaultParameterValues();
+    std::unique_ptr<suvel::Library> library;
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        processor->presetList = list;
-        processor->presetIndex = 0;
+        library.reset();
+        root.getChildFile ("Presets").deleteRecursively();
+        library = std::make_unique<suvel::Library> (root, list);
+        library->setCurrentPreset ({ 0 });
         state.ResumeTiming();
 
-        if (! processor->savePresetFile (chosen))
+        if (! library->savePresetFile (chosen, sound, 0))
             state.SkipWithError ("save failed");
     }
 
-    processor.reset();
+    library.reset();
     folder.deleteRecursively();
 }
 BENCHMARK (savePreset)->Arg (84)->Arg (1108)->Unit (benchmark::kMillisecond);

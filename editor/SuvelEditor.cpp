@@ -24,8 +24,8 @@ juce::AffineTransform suvel::EditorCanvas::transformFor (int windowWidth, int wi
 SuvelEditor::SuvelEditor (SuvelProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      promptSearch (p.presetList),
-      presetFiles (p, *this, [this] { promptSearch.rebuildIndex (processor.presetList); }),
+      promptSearch (p.getLibrary().getPresets()),
+      presetFiles (p, *this, [this] { promptSearch.rebuildIndex (processor.getLibrary().getPresets()); }),
       library (p, *this, promptSearch, pageImages),
       presetsPage (p, *this, library, presetFiles, pageImages),
       tonePromptPage (p, *this, library, promptSearch, pageImages),
@@ -151,14 +151,15 @@ void SuvelEditor::build()
 
     content.addAndMakeVisible (presetNameButton);
     presetNameButton.setBounds (514, 22, 430, 48);
-    presetNameButton.getProperties().set (ButtonChrome::preset, true);
+    ButtonStyle { ButtonChrome::presetName }.applyTo (presetNameButton);
 
     PageCanvas canvas (processor, content, pageWidgets, currentPage);
     buildHeaderAndFooter (canvas);
     pageShown().build (canvas);
 
     if (EditorPage::isSoundPage (currentPage))
-        canvas.addPageButton ("Advanced", { 378, 25, 44, 44 }, [this] { onAdvancedClicked(); }, false);
+        canvas.addPageButton ("Advanced", { 378, 25, 44, 44 }, [this] { onAdvancedClicked(); }, false,
+                              { ButtonChrome::raised, ButtonIcon::advanced });
 
     if (tunerPanel != nullptr && tunerPanel->isVisible())
         tunerPanel->toFront (false);
@@ -172,33 +173,50 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
 {
     const char* const tabCaptions[] = { "INPUT", "AMP", "CAB", "FX", "MOD", "OUTPUT" };
     const auto heart = juce::String::charToString ((juce::juce_wchar) 0x2661);
+    const ButtonStyle nav { ButtonChrome::nav };
+    const ButtonStyle footer { ButtonChrome::footer };
+    const auto named = [] (juce::TextButton* button, const juce::String& name, const juce::String& tooltip)
+    {
+        button->setName (name);
+        button->setTooltip (tooltip);
+        return button;
+    };
 
-    canvas.addPageButton ("<", { 433, 27, 32, 38 }, [this] { onPreviousPreset(); }, false);
-    canvas.addPageButton (">", { 949, 27, 32, 38 }, [this] { onNextPreset(); }, false);
+    named (canvas.addPageButton ("<", { 433, 27, 32, 38 }, [this] { onPreviousPreset(); }, false,
+                                 { ButtonChrome::nav, ButtonIcon::previous }),
+           "Previous preset", "Previous preset");
+    named (canvas.addPageButton (">", { 949, 27, 32, 38 }, [this] { onNextPreset(); }, false,
+                                 { ButtonChrome::nav, ButtonIcon::next }),
+           "Next preset", "Next preset");
     canvas.addCaption ("BYPASS", { 333, 839, 64, 35 }, 12.0f);
     canvas.addParameterControl (ParameterIndex::globalBypass, { 392, 833, 82, 48 }, true);
 
     for (int i = 0; i < 6; ++i)
-        canvas.addPageButton (tabCaptions[i], { 1045 + 71 * i, 25, 68, 44 }, [this, i] { onPageTab (i); }, i == currentPage);
+        canvas.addPageButton (tabCaptions[i], { 1045 + 71 * i, 25, 68, 44 }, [this, i] { onPageTab (i); }, i == currentPage, nav);
 
-    canvas.addPageButton ("Settings", { 1495, 25, 88, 42 }, [this] { onSettingsClicked(); }, currentPage == EditorPage::Settings);
+    canvas.addPageButton ("Settings", { 1495, 25, 88, 42 }, [this] { onSettingsClicked(); }, currentPage == EditorPage::Settings,
+                          { ButtonChrome::nav, ButtonIcon::settings });
     canvas.addCaption ("INPUT", { 40, 838, 64, 38 }, 13.0f);
     canvas.addParameterControl (ParameterIndex::inputMode, { 107, 833, 218, 48 }, true);
     canvas.addParameterControl (ParameterIndex::tempoBpm, { 646, 833, 130, 48 }, true);
     canvas.addParameterControl (ParameterIndex::tempoSource, { 792, 833, 132, 48 }, true);
 
     metronomeButton = canvas.addPageButton ("Click", { 930, 838, 48, 36 }, [this] { onMetronomeClicked(); },
-                                            processor.metronomeEnabled.load());
+                                            processor.getSharedControls().metronomeEnabled.load(), footer);
     metronomeButton->setTooltip ("Practice metronome: four beats, first beat accented. Follows BPM; not DAW bar position.");
 
     canvas.addPageButton ("Save", { 987, 27, 49, 38 }, [this] { onSaveClicked(); }, false);
-    favoriteButton = canvas.addPageButton (heart, { 473, 27, 35, 38 }, [this] { onFavoriteClicked(); }, false);
+    favoriteButton = named (canvas.addPageButton (heart, { 473, 27, 35, 38 }, [this] { onFavoriteClicked(); },
+                                                  isCurrentPresetFavorite (processor), { ButtonChrome::nav, ButtonIcon::favorite }),
+                            "Favorite preset", "Add or remove the current preset from Favorites");
     canvas.addPageButton ("Tone Prompt", { 1145, 834, 170, 44 }, [this] { onTonePromptClicked(); },
-                          currentPage == EditorPage::TonePrompt);
+                          currentPage == EditorPage::TonePrompt, { ButtonChrome::footer, ButtonIcon::tonePrompt });
     canvas.addPageButton ("Presets  >", { 1364, 834, 194, 44 }, [this] { onPresetsClicked(); },
-                          currentPage == EditorPage::Presets);
-    canvas.addPageButton ("Tap", { 500, 834, 135, 44 }, [this] { onTapTempo(); }, false);
-    canvas.addPageButton ("Tuner", { 1017, 834, 102, 44 }, [this] { onTunerClicked(); }, false);
+                          currentPage == EditorPage::Presets, { ButtonChrome::footer, ButtonIcon::presetsFolder });
+    canvas.addPageButton ("Tap", { 500, 834, 135, 44 }, [this] { onTapTempo(); }, false, { ButtonChrome::footer, ButtonIcon::tapTempo })
+        ->setTooltip ("Tap at least three beats to set the internal tempo");
+    canvas.addPageButton ("Tuner", { 1017, 834, 102, 44 }, [this] { onTunerClicked(); }, false,
+                          { ButtonChrome::footer, ButtonIcon::tuner });
 }
 
 void SuvelEditor::paintHeaderAndFooter (juce::Graphics& g)
@@ -219,7 +237,7 @@ void SuvelEditor::paintHeaderAndFooter (juce::Graphics& g)
 //==============================================================================
 void SuvelEditor::timerCallback()
 {
-    if (! updateNoticeShown && processor.updateService.isUpdateAvailable())
+    if (! updateNoticeShown && processor.getUpdateService().isUpdateAvailable())
     {
         updateNoticeShown = true;
         openUpdatePanel();
@@ -232,14 +250,14 @@ void SuvelEditor::timerCallback()
         repaint();
     }
 
-    const auto name = processor.getPresetName();
+    const auto name = processor.getLibrary().getPresetName();
     if (name != shownPresetName)
     {
         shownPresetName = name;
         presetNameButton.setButtonText (name);
     }
 
-    const int variant = processor.visualVariant.load();
+    const int variant = processor.getVisualVariant();
     if (variant != shownVisualVariant)
     {
         shownVisualVariant = variant;
@@ -325,7 +343,7 @@ void SuvelEditor::openUpdatePanel()
 {
     if (updatePanel == nullptr)
     {
-        updatePanel = std::make_unique<UpdatePanel> (processor.updateService);
+        updatePanel = std::make_unique<UpdatePanel> (processor.getUpdateService());
         content.addChildComponent (*updatePanel);
         updatePanel->setBounds (480, 145, 640, 600);
         updatePanel->sendLookAndFeelChange();
@@ -352,17 +370,16 @@ void SuvelEditor::toggleTuner()
 //==============================================================================
 void SuvelEditor::onPreviousPreset()
 {
-    const int index = processor.presetIndex.load();
+    const int index = processor.getLibrary().getCurrentPreset().index;
     if (index > 0)
         processor.applyPreset (index - 1);
 }
 
 void SuvelEditor::onNextPreset()
 {
-    const int index = processor.presetIndex.load();
-    const auto* list = processor.presetList.getArray();
-    if (list != nullptr && index + 1 < list->size())
-        processor.applyPreset (index + 1);
+    const auto contents = processor.getLibrary().getContents();
+    if (contents.current.index + 1 < contents.presets.size())
+        processor.applyPreset (contents.current.index + 1);
 }
 
 void SuvelEditor::onPageTab (int page)
@@ -392,8 +409,9 @@ void SuvelEditor::onTonePromptClicked()
 
 void SuvelEditor::onMetronomeClicked()
 {
-    bool expected = processor.metronomeEnabled.load();
-    while (! processor.metronomeEnabled.compare_exchange_weak (expected, ! expected)) {}
+    auto& enabled = processor.getSharedControls().metronomeEnabled;
+    bool expected = enabled.load();
+    while (! enabled.compare_exchange_weak (expected, ! expected)) {}
 
     if (metronomeButton != nullptr)
         metronomeButton->setToggleState (! expected, juce::dontSendNotification);
@@ -406,13 +424,13 @@ void SuvelEditor::onSaveClicked()
 
 void SuvelEditor::onFavoriteClicked()
 {
-    const int index = processor.presetIndex.load();
-    const auto* list = processor.presetList.getArray();
-    if (list == nullptr || ! juce::isPositiveAndBelow (index, list->size()))
+    auto& presets = processor.getLibrary();
+    const auto current = presets.getPreset (presets.getCurrentPreset().index);
+    if (current.isVoid())
         return;
 
-    if (! processor.toggleFavorite (list->getReference (index)["id"].toString()))
-        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel library", processor.getStatusMessage());
+    if (! presets.toggleFavorite (current["id"].toString()))
+        showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel library", presets.getStatusMessage());
 
     // The heart itself follows through the timer.
     if (currentPage == EditorPage::Presets)

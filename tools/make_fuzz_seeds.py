@@ -87,6 +87,10 @@ def main():
     for name, form in NOT_UTF8.items():
         text = single_line.replace(b'"Seed Sound"', b'"Seed ' + form + b' Sound"', 1)
         (imports / ("not_utf8_" + name + ".json")).write_bytes(text + b"\n")
+    # UTF-16 after its byte-order mark, as Windows editors save "Unicode", with a surrogate pair in the name.
+    named = json.dumps(dict(record, name="Seed \u010d\U0001f3b8 Sound"), ensure_ascii=False) + "\n"
+    (imports / "utf16_le.json").write_bytes(b"\xff\xfe" + named.encode("utf-16-le"))
+    (imports / "utf16_be.json").write_bytes(b"\xfe\xff" + named.encode("utf-16-be"))
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 
 #include "core/library/SystemFileCalls.h"
 #include "core/text/JsonText.h"
+#include "core/text/Utf16Text.h"
 #include "core/text/Utf8Text.h"
 
 #include <climits>
+#include <string>
 
 namespace suvel
 {
@@ -94,11 +96,22 @@ juce::var parseJsonFile (const juce::MemoryBlock& bytes)
 {
     auto* text = static_cast<const char*> (bytes.getData());
     auto size = bytes.getSize();
+    std::string decoded;
 
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
     {
         text += 3;
         size -= 3;
+    }
+    else if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (text)
+                           || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (text)))
+    {
+        // What Windows editors save as "Unicode": decoded, then held to the same rules as UTF-8.
+        if (! decodeUtf16 (text + 2, size - 2, juce::CharPointer_UTF16::isByteOrderMarkBigEndian (text), decoded))
+            return {};
+
+        text = decoded.data();
+        size = decoded.size();
     }
 
     if (size > (size_t) INT_MAX || ! isWellFormedUtf8 (text, size))

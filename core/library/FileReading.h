@@ -58,9 +58,10 @@ private:
     unless the result is ok). At most maxBytes + 1 bytes are read. */
 FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
 
-/** The JSON value of a file's bytes: UTF-8 without, or with a leading, byte-order mark, parsed
-    like any text from outside (parseJsonText). Bytes that are not strict UTF-8 give void, as
-    text that is not JSON does. */
+/** The JSON value of a file's bytes: UTF-8 without, or with a leading, byte-order mark, or
+    UTF-16 after its byte-order mark (little- or big-endian), parsed like any text from outside
+    (parseJsonText). Bytes that are not strict UTF-8, or strict UTF-16 after its mark, give void,
+    as text that is not JSON does; UTF-16 without a mark is not UTF-8 and gives void too. */
 juce::var parseJsonFile (const juce::MemoryBlock& bytes);
 
 } // namespace suvel

@@ -1,51 +1,55 @@
 #include "core/parameters/ParameterLayout.h"
 
 #include "core/parameters/ParameterRegistry.h"
+#include "core/parameters/ParameterSections.h"
 
 namespace suvel
 {
 
-juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+namespace
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    const auto& registry = parameterRegistry();
-
-    for (int i = 0; i < (int) registry.size(); ++i)
+    std::unique_ptr<juce::RangedAudioParameter> makeHostParameter (const Parameter& entry, const juce::String& name)
     {
-        if (! isHostParameter (i))
-            continue;
-
-        const auto& entry = registry[(size_t) i];
-
         const juce::ParameterID id { entry.id, 1 };
 
         if (entry.unit == "bool")
-        {
-            layout.add (std::make_unique<juce::AudioParameterBool> (id, entry.label, entry.defaultValue > 0.0f));
-        }
-        else if (! entry.choices.isEmpty())
-        {
-            layout.add (std::make_unique<juce::AudioParameterChoice> (id, entry.label, entry.choices,
-                                                                      (int) entry.defaultValue));
-        }
-        else
-        {
-            // Each text function owns its copy of the entry, independent of the registry object.
-            const Parameter toText = entry, fromText = entry;
+            return std::make_unique<juce::AudioParameterBool> (id, name, entry.defaultValue > 0.0f);
 
-            auto attributes = juce::AudioParameterFloatAttributes()
-                                  .withLabel (entry.unit)
-                                  .withStringFromValueFunction ([toText] (float v, int) { return toText.textFromValue (v); })
-                                  .withValueFromStringFunction ([fromText] (const juce::String& text)
-                                                                {
-                                                                    bool ok = false;
-                                                                    return fromText.valueFromText (text, fromText.defaultValue, ok);
-                                                                });
+        if (! entry.choices.isEmpty())
+            return std::make_unique<juce::AudioParameterChoice> (id, name, entry.choices, (int) entry.defaultValue);
 
-            layout.add (std::make_unique<juce::AudioParameterFloat> (id, entry.label, entry.range(),
-                                                                     entry.defaultValue, attributes));
-        }
+        // Each text function owns its copy of the entry, independent of the registry object.
+        const Parameter toText = entry, fromText = entry;
+
+        auto attributes = juce::AudioParameterFloatAttributes()
+                              .withLabel (entry.unit)
+                              .withStringFromValueFunction ([toText] (float v, int) { return toText.textFromValue (v); })
+                              .withValueFromStringFunction ([fromText] (const juce::String& text)
+                                                            {
+                                                                bool ok = false;
+                                                                return fromText.valueFromText (text, fromText.defaultValue, ok);
+                                                            });
+
+        return std::make_unique<juce::AudioParameterFloat> (id, name, entry.range(), entry.defaultValue, attributes);
+    }
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    const auto& registry = parameterRegistry();
+
+    // Each section's entries follow one another in the registry, so grouping keeps its order.
+    for (const auto& section : parameterSections())
+    {
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup> (section.groupId, section.name, "|");
+
+        for (size_t i = 0; i < registry.size(); ++i)
+            if (isHostParameter ((int) i) && &sectionOf (registry[i]) == &section)
+                group->addChild (makeHostParameter (registry[i], hostParameterName ((int) i)));
+
+        if (! group->getParameters (false).isEmpty())
+            layout.add (std::move (group));
     }
 
     return layout;

@@ -5,7 +5,8 @@
 namespace suvel
 {
 
-/** The host parameters: every scope "P" registry entry, in registry order. */
+/** The host parameters: every scope "P" registry entry, in registry order, named for hosts and
+    grouped by section. */
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
 } // namespace suvel

@@ -1,5 +1,5 @@
-// The host state block: written from the current sound and preset, restored as one change that
-// the audio thread sees between two steps of the generation counter.
+// The host state block: written from the current sound and preset, restored as one change of the
+// sound.
 
 #include "core/processor/SuvelProcessor.h"
 
@@ -7,9 +7,14 @@
 
 void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    std::lock_guard<std::mutex> lock (stateLock);
-    const auto state = suvel::makeStateTree (presetName, presetIndex.load(), presetList, valueTreeState.copyState(),
-                                             getParameterValues());
+    juce::ValueTree state;
+
+    soundChange.read ([&]
+    {
+        const auto contents = library.getContents();
+        state = suvel::makeStateTree (contents.current.name, contents.current.index, contents.presets,
+                                      valueTreeState.copyState(), getParameterValues());
+    });
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -17,22 +22,24 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    std::lock_guard<std::mutex> lock (stateLock);
     suvel::RestoredState restored;
+    juce::String error;
 
-    if (! suvel::readStateBlock (data, sizeInBytes, presetList, restored, statusMessage))
+    if (! suvel::readStateBlock (data, sizeInBytes, library.getPresets(), restored, error))
+    {
+        library.setStatusMessage (error);
         return;
+    }
 
-    ++parameterGeneration;
-    valueTreeState.replaceState (restored.hostParameters);
+    soundChange.change ([&]
+    {
+        valueTreeState.replaceState (restored.hostParameters);
 
-    // Straight into the kept values: a restore does not copy the quality into the oversampling.
-    for (const auto& [index, value] : restored.keptValues)
-        localValues[(size_t) index].exchange (value);
+        // Straight into the kept values: a restore does not copy the quality into the oversampling.
+        for (const auto& [index, value] : restored.keptValues)
+            localValues[(size_t) index].exchange (value);
 
-    visualVariant = (int) getParameterValue (suvel::ParameterIndex::visualAmpVariant);
-    presetName = restored.presetName;
-    presetIndex = restored.presetIndex;
-    statusMessage.clear();
-    ++parameterGeneration;
+        visualVariant = (int) getParameterValue (suvel::ParameterIndex::visualAmpVariant);
+        library.restoreCurrentPreset ({ restored.presetIndex, restored.presetName });
+    });
 }

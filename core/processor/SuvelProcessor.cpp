@@ -5,20 +5,15 @@
 #include "core/parameters/ParameterLayout.h"
 #include "editor/SuvelEditor.h"
 
-SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automaticUpdateChecks)
+SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automaticUpdateChecks, const juce::var& factoryPresets)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       valueTreeState (*this, nullptr, "SuvelParameters", suvel::createLayout()),
       updateService (automaticUpdateChecks),
-      presetList (suvel::loadFactoryPresets()["presets"]),
-      libraryRoot (suvel::getLibraryRoot (libraryOverride))
+      library (suvel::getLibraryRoot (libraryOverride),
+               factoryPresets.isArray() ? factoryPresets : suvel::loadFactoryPresets()["presets"])
 {
-    for (auto& peak : inputPeak)
-        peak = 0.0f;
-    for (auto& peak : outputPeak)
-        peak = 0.0f;
-
     const auto defaults = suvel::defaultParameterValues();
     latestSnapshot = lastRendered = defaults;
 
@@ -35,17 +30,6 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
             jassert (hostValues[(size_t) i] != nullptr); // the layout is built from the same registry
         }
     }
-
-    int rejected = 0;
-
-    for (auto& preset : suvel::loadUserPresets (libraryRoot))
-        if (! addUserPreset (preset, false, false))
-            ++rejected;
-
-    favorites = suvel::loadFavorites (libraryRoot);
-    playlists = suvel::loadPlaylists (libraryRoot);
-    statusMessage = rejected > 0 ? juce::String (rejected) + " invalid local presets skipped" : juce::String();
-    tunerReference = suvel::loadTunerReference (libraryRoot);
 }
 
 SuvelProcessor::~SuvelProcessor()
@@ -124,16 +108,4 @@ void SuvelProcessor::setParameterValue (int index, float value)
         visualVariant = (int) value;
     else if (index == suvel::ParameterIndex::engineQuality)
         localValues[(size_t) suvel::ParameterIndex::engineOversampling].exchange (value);
-}
-
-juce::String SuvelProcessor::getPresetName() const
-{
-    const std::lock_guard<std::mutex> lock (stateLock);
-    return presetName;
-}
-
-juce::String SuvelProcessor::getStatusMessage() const
-{
-    const std::lock_guard<std::mutex> lock (stateLock);
-    return statusMessage;
 }

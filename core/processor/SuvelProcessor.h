@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/library/Library.h"
 #include "core/parameters/ParameterRegistry.h"
+#include "core/processor/SharedControls.h"
+#include "core/processor/SoundChangeGate.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/SoundEngine.h"
 #include "engine/render/EngineCrossfade.h"
@@ -12,16 +15,23 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
+#include <utility>
 
-/** The plug-in's audio processor: owner of every piece of state the editor, the engine and the
-    library share. Lives from the wrapper's createPluginFilter call until the wrapper deletes it. */
+/** The plug-in's audio processor: owner of the sound's values, the library, the tuner and the
+    audio path. Lives from the wrapper's createPluginFilter call until the wrapper deletes it.
+
+    A listener that a host parameter notifies can read anything here without waiting on its own
+    caller: the library's readers lock only the library, which calls nothing outside itself while
+    locked, and the one lock held across notifications, the gate of a change of many values (a
+    preset, a restored state), lets a reader or a change on the same thread in. */
 class SuvelProcessor : public juce::AudioProcessor
 {
 public:
     /** libraryOverride selects the library folder (an empty File means the user's default folder);
-        automaticUpdateChecks false keeps the update service from ever going online by itself. */
-    explicit SuvelProcessor (const juce::File& libraryOverride = {}, bool automaticUpdateChecks = true);
+        automaticUpdateChecks false keeps the update service from ever going online by itself;
+        factoryPresets, an array of preset records, replaces the embedded factory presets. */
+    explicit SuvelProcessor (const juce::File& libraryOverride = {}, bool automaticUpdateChecks = true,
+                             const juce::var& factoryPresets = {});
     ~SuvelProcessor() override;
 
     //==============================================================================
@@ -55,72 +65,68 @@ public:
     /** Snaps and stores one value; host parameters get one complete gesture. Message thread. */
     void setParameterValue (int index, float value);
 
-    juce::String getPresetName() const;
-    juce::String getStatusMessage() const;
+    /** Runs change (calls of setParameterValue) as one change of the sound: the audio thread takes
+        none of its values before all are set, then crossfades to them. */
+    template <typename Change>
+    void changeSound (Change&& change) { soundChange.change (std::forward<Change> (change)); }
+
+    /** Steps twice with every change of many values at once; odd while one runs. */
+    uint64_t getParameterGeneration() const noexcept { return soundChange.getGeneration(); }
+
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
+    /** The amplifier artwork the sound shows (0..2). */
+    int getVisualVariant() const noexcept { return visualVariant.load(); }
 
     //==============================================================================
-    // Library operations (message thread). Each returns false and leaves the reason in statusMessage.
+    suvel::Library& getLibrary() noexcept { return library; }
+    const suvel::Library& getLibrary() const noexcept { return library; }
+
+    /** Sets the sound to the listed preset's values as one change and makes it the current preset.
+        False, nothing changed, for a position that is not listed or a preset that cannot load. */
     bool applyPreset (int index);
+    /** Saves the current sound as a preset to the chosen file and to the library (Library::savePresetFile). */
     bool savePresetFile (const juce::File& file);
-    bool importPresetFile (const juce::File& file, bool artistCollection);
-    bool addUserPreset (juce::var preset, bool persist, bool newId);
-    bool toggleFavorite (const juce::String& presetId);
-    bool addPlaylist (const juce::String& name);
-    bool togglePlaylistEntry (int playlistIndex, const juce::String& presetId);
-    bool setTunerReference (int hertz);
+
+    /** The tone description typed last, kept while the editor is closed. Message thread. */
+    const juce::String& getPromptText() const noexcept { return promptText; }
+    void setPromptText (const juce::String& text) { promptText = text; }
 
     //==============================================================================
+    suvel::SharedControls& getSharedControls() noexcept { return controls; }
+    const suvel::SharedControls& getSharedControls() const noexcept { return controls; }
+    suvel::PitchTracker& getPitchTracker() noexcept { return pitchTracker; }
+    suvel::UpdateService& getUpdateService() noexcept { return updateService; }
+
+    /** One of the two engines the crossfade switches between (0 runs first after prepareToPlay),
+        to inspect; the audio thread owns them. */
+    const suvel::SoundEngine& getEngine (int which) const noexcept { return which == 0 ? engineA : engineB; }
+
+private:
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
     juce::AudioProcessorValueTreeState valueTreeState;
     suvel::SoundEngine engineA;
     suvel::PitchTracker pitchTracker;
     suvel::UpdateService updateService;
-
-    std::atomic<bool> muteWhileTuning { false };
-    std::atomic<bool> metronomeEnabled { false };
-    std::atomic<int> tunerTuningIndex { 0 };
-    std::atomic<int> tunerStringIndex { 0 };
-    std::atomic<int> tunerReference { 440 };
-    std::array<std::atomic<float>, 2> inputPeak {};
-    std::array<std::atomic<float>, 2> outputPeak {};
-
-    juce::var presetList;
-    juce::String presetName { "Init" };
-    juce::String statusMessage;
-    std::atomic<int> presetIndex { -1 };
+    suvel::SharedControls controls;
+    suvel::Library library;
+    suvel::SoundChangeGate soundChange;
     std::atomic<int> visualVariant { 0 };
-    juce::StringArray favorites;
-    juce::var playlists;
     juce::String promptText;
 
     std::array<std::atomic<float>*, suvel::numParameters> hostValues {};
     std::array<std::atomic<float>, suvel::numParameters> localValues {};
 
-private:
-    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
-
+    // The audio thread's own.
     float chunkBuffers[4][512] {};
     suvel::SoundEngine engineB;
     suvel::EngineCrossfade crossfade { engineA, engineB };
     suvel::ParameterSnapshot latestSnapshot, lastRendered;
-
-public:
-    std::atomic<uint64_t> parameterGeneration { 0 };
-
-private:
     uint64_t lastSeenGeneration = 0, lastAppliedGeneration = 0;
-
-public:
-    mutable std::mutex stateLock;
-
-private:
     bool sampleRateSupported = true;
     float muteGain = 1.0f;
     double sampleRate = 48000.0;
     suvel::PracticeMetronome metronome;
 
-public:
-    juce::File libraryRoot;
-
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelProcessor)
 };

@@ -10,19 +10,16 @@ namespace suvel
 
 namespace
 {
-struct SidebarRow { const char* text; int y; };
+struct SidebarRow { const char* text; int y; ButtonIcon icon; };
 const SidebarRow sidebarRows[] = {
-    { "Presets", 120 }, { "Sound Banks", 174 }, { "Favorites", 228 },
-    { "My Presets", 383 }, { "Artist Presets", 329 }, { "Recently Used", 437 },
+    { "Presets", 120, ButtonIcon::allPresets }, { "Sound Banks", 174, ButtonIcon::soundBanks },
+    { "Favorites", 228, ButtonIcon::favorites }, { "My Presets", 383, ButtonIcon::myPresets },
+    { "Artist Presets", 329, ButtonIcon::artistPresets }, { "Recently Used", 437, ButtonIcon::recentlyUsed },
 };
-} // namespace
 
-const juce::var& presetAt (const SuvelProcessor& processor, int index)
-{
-    static const juce::var none;
-    const auto* list = processor.presetList.getArray();
-    return list != nullptr && juce::isPositiveAndBelow (index, list->size()) ? list->getReference (index) : none;
-}
+/** The playlists' dots, in turn down the list. */
+const juce::uint32 playlistColours[] = { 0xffd95045, 0xffbd6823, 0xffdda72c, 0xff547da7 };
+} // namespace
 
 LibraryPanel::LibraryPanel (SuvelProcessor& p, PageHost& h, PromptSearch& s, const PageImages& i)
     : processor (p), host (h), search (s), images (i)
@@ -70,17 +67,21 @@ void LibraryPanel::buildSidebar (PageCanvas& canvas, LibraryPage& shown, std::fu
     {
         const juce::String view (row.text);
         canvas.addPageButton (view, { 18, row.y, 192, 43 }, [this, view] { onLibraryViewClicked (view); },
-                              presetsPage && libraryView == view);
+                              presetsPage && libraryView == view, { ButtonChrome::sidebar, row.icon });
     }
 
     canvas.addCaption ("MY COLLECTION", { 32, 290, 178, 30 }, 13.0f);
     canvas.addCaption ("PLAYLISTS", { 32, 500, 145, 30 }, 13.0f);
     canvas.addPageButton ("+", { 178, 497, 32, 32 }, [this] { onAddPlaylistClicked(); }, false);
 
-    if (const auto* lists = processor.playlists.getArray())
+    const auto playlists = processor.getLibrary().getPlaylists();
+
+    if (const auto* lists = playlists.getArray())
         for (int k = 0; k < lists->size(); ++k)
             canvas.addPageButton (lists->getReference (k)["name"].toString(), { 18, 538 + 25 * k, 192, 25 },
-                                  [this, k] { onPlaylistClicked (k); }, libraryView == playlistView (k));
+                                  [this, k] { onPlaylistClicked (k); }, libraryView == playlistView (k),
+                                  { ButtonChrome::sidebar, ButtonIcon::playlistDot, false,
+                                    juce::Colour (playlistColours[k % (int) std::size (playlistColours)]) });
 
     if (onImportClicked != nullptr && libraryView == "Artist Presets")
         canvas.addPageButton ("Import Preset", { 900, 188, 244, 40 }, std::move (onImportClicked), false);
@@ -166,7 +167,7 @@ int LibraryPanel::getNumRows()
 void LibraryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
     if (shownPage != nullptr && isListedRow (row, visibleRows))
-        shownPage->paintRow (row, presetAt (processor, visibleRows[(size_t) row]), g, width, height, selected);
+        shownPage->paintRow (row, processor.getLibrary().getPreset (visibleRows[(size_t) row]), g, width, height, selected);
 }
 
 void LibraryPanel::listBoxItemClicked (int row, const juce::MouseEvent& event)
@@ -232,7 +233,7 @@ void LibraryPanel::onAddPlaylistClicked()
 
 void LibraryPanel::createPlaylist()
 {
-    if (! canAddPlaylist (processor.playlists))
+    if (! canAddPlaylist (processor.getLibrary().getPlaylists()))
     {
         host.showMessageBox (juce::MessageBoxIconType::InfoIcon, "Playlists", "You can keep up to 8 playlists.");
         return;
@@ -254,14 +255,16 @@ void LibraryPanel::createPlaylist()
 
 void LibraryPanel::onCreatePlaylistResult (const juce::String& name)
 {
-    if (processor.addPlaylist (name))
+    auto& presets = processor.getLibrary();
+
+    if (presets.addPlaylist (name))
     {
-        libraryView = playlistView (processor.playlists.size() - 1);
+        libraryView = playlistView (presets.getPlaylists().size() - 1);
         host.setPage (EditorPage::Presets);
     }
     else
     {
-        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Playlist", processor.getStatusMessage());
+        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Playlist", presets.getStatusMessage());
     }
 }
 

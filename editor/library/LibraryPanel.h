@@ -100,7 +100,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LibraryPanel)
 };
 
-/** The preset at a position of the processor's list, or a void var. */
-const juce::var& presetAt (const SuvelProcessor&, int index);
-
 } // namespace suvel

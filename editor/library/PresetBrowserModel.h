@@ -10,13 +10,13 @@ namespace suvel
 
 /** The list logic of the preset library browser, free of widgets: which presets a view, a category
     chip and a text filter keep, in which order, what the status line says, and what the rows, their
-    clicks and the playlist menu mean. Everything is computed afresh from the processor's data on
+    clicks and the playlist menu mean. Everything is computed afresh from the library's snapshot on
     every call; nothing is cached.
 
-    How the editor uses it (message thread, reading the processor's members directly):
+    How the editor uses it (message thread, on one snapshot of the library):
 
-        const LibraryContents contents { processor.presetList, processor.presetIndex.load(),
-                                         processor.favorites, processor.playlists };
+        const auto snapshot = processor.getLibrary().getContents();
+        const LibraryContents contents { snapshot.presets, snapshot.current.index, snapshot.favorites, snapshot.playlists };
         const auto listing = buildLibraryListing (contents, { libraryView, categoryFilter, searchBox.getText() });
         visibleRows = listing.rows;   selectedRow = listing.selectedRow;
         statusLabel.setText (listing.statusText, juce::dontSendNotification);
@@ -24,7 +24,7 @@ namespace suvel
     Row painting reads describeRowClick, isFavorite, presetDesigner and layoutTagChips; the row menu
     is playlistMenuItems; the page title is libraryViewTitle; "+" checks canAddPlaylist. */
 
-/** The processor's library as the browser reads it. The references must outlive the call. */
+/** The library as the browser reads it. The references must outlive the call. */
 struct LibraryContents
 {
     const juce::var& presets;            // array of preset objects (factory, then user)

@@ -27,7 +27,7 @@ PresetFiles::PresetFiles (SuvelProcessor& p, PageHost& h, std::function<void()> 
 
 void PresetFiles::savePreset (std::function<void()> onSaved)
 {
-    runDialog (std::make_unique<juce::FileChooser> ("Save Suvel preset", proposedPresetFile (processor.getPresetName()),
+    runDialog (std::make_unique<juce::FileChooser> ("Save Suvel preset", proposedPresetFile (processor.getLibrary().getPresetName()),
                                                     "*.json", true),
                juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                    | juce::FileBrowserComponent::warnAboutOverwriting,
@@ -39,7 +39,7 @@ void PresetFiles::importPreset (std::function<void()> onImported)
     // Every import from the editor joins the Artist Presets collection.
     runDialog (std::make_unique<juce::FileChooser> ("Import Suvel preset", juce::File(), "*.json", true),
                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-               [this] (const juce::File& file) { return processor.importPresetFile (file, true); }, std::move (onImported));
+               [this] (const juce::File& file) { return processor.getLibrary().importPresetFile (file, true); }, std::move (onImported));
 }
 
 void PresetFiles::runDialog (std::unique_ptr<juce::FileChooser> chooser, int flags,
@@ -67,7 +67,7 @@ void PresetFiles::onFileChosen (const juce::File& file, const std::function<bool
     }
     else
     {
-        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel preset", processor.getStatusMessage());
+        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel preset", processor.getLibrary().getStatusMessage());
     }
 }
 

@@ -19,7 +19,7 @@ void PresetsPage::build (PageCanvas& canvas)
     library.buildSidebar (canvas, *this, [this] { onImportClicked(); });
 
     const auto& view = library.libraryView;
-    canvas.addCaption (libraryViewTitle (view, processor.playlists), { 256, 122, 460, 58 }, 40.0f);
+    canvas.addCaption (libraryViewTitle (view, processor.getLibrary().getPlaylists()), { 256, 122, 460, 58 }, 40.0f);
     canvas.addCaption (view == "Artist Presets" ? "Import and collect artist presets." : "Discover a sound. Make it your own.",
                        { 258, 185, 610, 38 }, 21.0f);
 
@@ -51,7 +51,8 @@ void PresetsPage::build (PageCanvas& canvas)
 
 void PresetsPage::applyLibraryFilter()
 {
-    const LibraryContents contents { processor.presetList, processor.presetIndex.load(), processor.favorites, processor.playlists };
+    const auto snapshot = processor.getLibrary().getContents();
+    const LibraryContents contents { snapshot.presets, snapshot.current.index, snapshot.favorites, snapshot.playlists };
     auto listing = buildLibraryListing (contents, { library.libraryView, categoryFilter, library.getSearchBox().getText() });
     library.setStatusText (listing.statusText);
     library.showRows (std::move (listing.rows));
@@ -65,12 +66,12 @@ void PresetsPage::paint (juce::Graphics& g)
         paintEmptyLibrary (g, library.libraryView == "Artist Presets");
 
     if (const int index = library.getSelectedPresetIndex(); index >= 0)
-        paintPresetDetails (g, processor.presetList[index], images);
+        paintPresetDetails (g, processor.getLibrary().getPreset (index), images);
 }
 
 void PresetsPage::paintRow (int, const juce::var& preset, juce::Graphics& g, int width, int height, bool selected)
 {
-    paintPresetRow (g, preset, isFavorite (processor.favorites, preset["id"].toString()), selected, width, height);
+    paintPresetRow (g, preset, isFavorite (processor.getLibrary().getFavorites(), preset["id"].toString()), selected, width, height);
 }
 
 //==============================================================================
@@ -104,13 +105,13 @@ void PresetsPage::rowClicked (int row, const juce::MouseEvent& event)
     if (! isListedRow (row, rows))
         return;
 
-    const auto id = presetAt (processor, rows[(size_t) row])["id"].toString();
+    const auto id = processor.getLibrary().getPreset (rows[(size_t) row])["id"].toString();
     const auto click = describeRowClick (event.x, library.getPresetListBox().getWidth(), event.mods.isRightButtonDown());
 
     if (click == RowClick::toggleFavorite)
     {
-        if (! processor.toggleFavorite (id))
-            host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Favorites", processor.getStatusMessage());
+        if (auto& presets = processor.getLibrary(); ! presets.toggleFavorite (id))
+            host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Favorites", presets.getStatusMessage());
         if (library.libraryView == "Favorites")
             applyLibraryFilter();
         library.getPresetListBox().repaint();
@@ -127,7 +128,7 @@ void PresetsPage::showPlaylistMenu (const juce::String& id, const juce::MouseEve
     juce::PopupMenu menu;
     menu.setLookAndFeel (&window.getLookAndFeel()); // the menu window is made before it has a parent to inherit from
     menu.addSectionHeader ("Add to playlist");
-    for (const auto& item : playlistMenuItems (processor.playlists, id))
+    for (const auto& item : playlistMenuItems (processor.getLibrary().getPlaylists(), id))
         menu.addItem (item.itemId, item.name, true, item.ticked);
 
     const auto mouse = event.getScreenPosition();
@@ -147,8 +148,8 @@ void PresetsPage::onPlaylistMenuResult (int result, const juce::String& id)
 {
     if (result <= 0)
         return;
-    if (! processor.togglePlaylistEntry (result - 1, id))
-        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Playlist", processor.getStatusMessage());
+    if (auto& presets = processor.getLibrary(); ! presets.togglePlaylistEntry (result - 1, id))
+        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Playlist", presets.getStatusMessage());
     if (library.libraryView.startsWith ("playlist:"))
         applyLibraryFilter();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/look/ButtonStyle.h"
 #include "editor/look/EmbeddedFonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,28 +40,11 @@ namespace ControlStyle
     const juce::Identifier footswitch { "footswitch" };
 } // namespace ControlStyle
 
-/** The "chrome" property of a text button and its values, plus the two header-button properties. */
-namespace ButtonChrome
-{
-    const juce::Identifier property { "chrome" };
-    const juce::Identifier preset { "preset" };
-    const juce::Identifier icon { "icon" };
-    /** On a segment of a compact control: its text is set a size smaller, so that the footer's
-        narrow segments ("Internal") show their text whole. */
-    const juce::Identifier compact { "compact" };
-
-    constexpr const char* segment = "segment";
-    constexpr const char* sidebar = "sidebar";
-    constexpr const char* pedal = "pedal";
-    constexpr const char* nav = "nav";
-    constexpr const char* footer = "footer";
-    constexpr const char* favoriteIcon = "favorite";
-} // namespace ButtonChrome
-
 /** The editor's look-and-feel: warm paper surfaces, dark ink, a copper accent and turned knobs.
-    Components choose a variant only through the properties above. Every colour the framework's
-    widgets, menus and dialogs read comes from the palette, and every text is set in the embedded
-    faces, including the framework's own labels, dialogs, tooltips and menu headers. */
+    Components choose a variant only through the properties above and text buttons through their
+    ButtonStyle. Every colour the framework's widgets, menus and dialogs read comes from the
+    palette, and every text is set in the embedded faces, including the framework's own labels,
+    dialogs, tooltips and menu headers. */
 class SuvelLook : public juce::LookAndFeel_V4
 {
 public:

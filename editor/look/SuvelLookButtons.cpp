@@ -1,164 +1,79 @@
-// The button and switch drawing of SuvelLook: text-button backgrounds by "chrome", icons by text,
-// and the two toggle-button forms (slide switch and footswitch).
+// The button and switch drawing of SuvelLook: text buttons by the chrome and icon of their
+// ButtonStyle, and the two toggle-button forms (slide switch and footswitch).
 
+#include "editor/look/Icons.h"
 #include "editor/look/SuvelLook.h"
-
-#include <cmath>
 
 namespace suvel
 {
 
 namespace
 {
-juce::String chromeOf (const juce::Component& c)
-{
-    return c.getProperties().getWithDefault (ButtonChrome::property, juce::String()).toString();
-}
-
-const juce::PathStrokeType roundStroke (float width)
+juce::PathStrokeType roundStroke (float width)
 {
     return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 }
 
-void addOpen (juce::Path& p, std::initializer_list<juce::Point<float>> points)
+juce::Font buttonFont (const ButtonStyle& style)
 {
-    bool first = true;
-    for (auto pt : points)
-    {
-        if (first)
-            p.startNewSubPath (pt);
-        else
-            p.lineTo (pt);
-        first = false;
-    }
+    return sansFont (style.compact ? 16.0f : 18.0f, SansWeight::semibold);
 }
-
-void addClosed (juce::Path& p, std::initializer_list<juce::Point<float>> points)
-{
-    addOpen (p, points);
-    p.closeSubPath();
-}
-
-void strokeOpen (juce::Graphics& g, std::initializer_list<juce::Point<float>> points, const juce::PathStrokeType& stroke)
-{
-    juce::Path p;
-    addOpen (p, points);
-    g.strokePath (p, stroke);
-}
-
-void drawSidebarIcon (juce::Graphics& g, const juce::String& text, float m)
-{
-    juce::Path p;
-    if (text == "Favorites")
-    {
-        p.startNewSubPath (23.0f, m + 9.0f);
-        p.cubicTo (2.0f, m - 5.0f, 17.0f, m - 15.0f, 23.0f, m - 6.0f);
-        p.cubicTo (30.0f, m - 15.0f, 43.0f, m - 5.0f, 23.0f, m + 9.0f);
-    }
-    else if (text == "Artist Presets")
-    {
-        p.addEllipse (18.0f, m - 11.0f, 10.0f, 10.0f);
-        p.addRoundedRectangle (14.0f, m + 2.0f, 18.0f, 10.0f, 4.0f);
-    }
-    else if (text == "Recently Used")
-    {
-        p.addEllipse (13.0f, m - 10.0f, 20.0f, 20.0f);
-        p.startNewSubPath (23.0f, m - 6.0f);
-        p.lineTo (23.0f, m);
-        p.lineTo (28.0f, m + 3.0f);
-    }
-    else if (text == "Sound Banks")
-    {
-        for (float k : { 0.0f, 5.0f, 10.0f })
-            addClosed (p, { { 13.0f, m - 5.0f + k }, { 23.0f, m - 11.0f + k }, { 33.0f, m - 5.0f + k }, { 23.0f, m + 1.0f + k } });
-    }
-    else if (text == "My Presets")
-    {
-        addClosed (p, { { 13.0f, m + 8.0f }, { 13.0f, m - 9.0f }, { 21.0f, m - 9.0f }, { 24.0f, m - 5.0f }, { 34.0f, m - 5.0f }, { 31.0f, m + 8.0f } });
-    }
-    else
-    {
-        p.addEllipse (13.0f, m - 10.0f, 20.0f, 20.0f);
-        p.startNewSubPath (18.0f, m + 5.0f);
-        p.lineTo (23.0f, m - 6.0f);
-        p.lineTo (28.0f, m + 5.0f);
-    }
-    g.strokePath (p, roundStroke (1.5f));
-}
-
-juce::Colour playlistDotColour (int buttonY)
-{
-    static const juce::uint32 colours[] = { 0xffd95045, 0xffbd6823, 0xffdda72c, 0xff547da7 };
-    const int quotient = (buttonY - 538) / 25;
-    const int k = quotient <= 0 ? 0 : quotient % 4;
-    return juce::Colour (colours[k]);
-}
-} // namespace
 
 //==============================================================================
-void SuvelLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
-                                      bool down)
+void drawSegmentBackground (juce::Graphics& g, juce::Rectangle<float> r, bool on, bool highlighted, bool focused)
 {
-    const auto r = button.getLocalBounds().toFloat().reduced (1.0f); // reduced() stops at zero size
-    const bool on = button.getToggleState();
-    const bool focused = button.hasKeyboardFocus (true);
-    const auto chrome = chromeOf (button);
-
-    if (chrome == ButtonChrome::segment)
+    g.setGradientFill (juce::ColourGradient (on ? Palette::surface : juce::Colour (0xffe9e1d6), 0.0f, r.getY(),
+                                             on ? juce::Colour (0xfff0e7da) : juce::Colour (0xffe5ddd1), 0.0f, r.getBottom(), false));
+    g.fillRoundedRectangle (r, 16.0f);
+    g.setColour ((on || highlighted ? Palette::accent : Palette::border).withAlpha (on ? 0.5f : 0.28f));
+    g.drawRoundedRectangle (r, 16.0f, 1.0f);
+    if (focused)
     {
-        g.setGradientFill (juce::ColourGradient (on ? Palette::surface : juce::Colour (0xffe9e1d6), 0.0f, r.getY(),
-                                                 on ? juce::Colour (0xfff0e7da) : juce::Colour (0xffe5ddd1), 0.0f, r.getBottom(), false));
-        g.fillRoundedRectangle (r, 16.0f);
-        g.setColour ((on || highlighted ? Palette::accent : Palette::border).withAlpha (on ? 0.5f : 0.28f));
-        g.drawRoundedRectangle (r, 16.0f, 1.0f);
-        if (focused)
-        {
-            g.setColour (Palette::accent);
-            g.drawRoundedRectangle (r.reduced (2.0f), 14.0f, 1.0f);
-        }
-        return;
+        g.setColour (Palette::accent);
+        g.drawRoundedRectangle (r.reduced (2.0f), 14.0f, 1.0f);
     }
+}
 
-    if (chrome == ButtonChrome::sidebar)
+void drawSidebarBackground (juce::Graphics& g, juce::Rectangle<float> r, bool on, bool highlighted)
+{
+    if (on || highlighted)
     {
-        if (on || highlighted)
-        {
-            g.setColour (Palette::accent.withAlpha (on ? 0.12f : 0.05f));
-            g.fillRoundedRectangle (r, 8.0f);
-        }
-        if (on)
-        {
-            g.setColour (Palette::accent);
-            g.fillRoundedRectangle (2.0f, 10.0f, 2.0f, r.getHeight() - 18.0f, 1.0f);
-        }
-        return;
+        g.setColour (Palette::accent.withAlpha (on ? 0.12f : 0.05f));
+        g.fillRoundedRectangle (r, 8.0f);
     }
-
-    if (chrome == ButtonChrome::pedal)
+    if (on)
     {
-        if (on || highlighted || focused)
-        {
-            g.setColour (juce::Colour (0xffd4a96e));
-            g.fillRoundedRectangle (r.getX() + r.getWidth() / 2.0f - 17.0f, r.getBottom() - 2.0f, 34.0f, 1.5f, 0.75f);
-        }
-        return;
+        g.setColour (Palette::accent);
+        g.fillRoundedRectangle (2.0f, 10.0f, 2.0f, r.getHeight() - 18.0f, 1.0f);
     }
+}
 
-    if (chrome == ButtonChrome::nav || chrome == ButtonChrome::footer)
+void drawPedalBackground (juce::Graphics& g, juce::Rectangle<float> r, bool marked)
+{
+    if (marked)
     {
-        if (down || highlighted)
-        {
-            g.setColour (Palette::accent.withAlpha (down ? 0.13f : 0.06f));
-            g.fillRoundedRectangle (r, 7.0f);
-        }
-        if (on || focused)
-        {
-            g.setColour (Palette::accent);
-            g.fillRoundedRectangle (r.getX() + 12.0f, r.getBottom() - 2.0f, r.getWidth() - 24.0f, 1.5f, 0.75f);
-        }
-        return;
+        g.setColour (juce::Colour (0xffd4a96e));
+        g.fillRoundedRectangle (r.getX() + r.getWidth() / 2.0f - 17.0f, r.getBottom() - 2.0f, 34.0f, 1.5f, 0.75f);
     }
+}
 
+/** The header's and footer's flat buttons: a wash under the mouse, a line under the chosen one. */
+void drawBarBackground (juce::Graphics& g, juce::Rectangle<float> r, bool on, bool highlighted, bool down, bool focused)
+{
+    if (down || highlighted)
+    {
+        g.setColour (Palette::accent.withAlpha (down ? 0.13f : 0.06f));
+        g.fillRoundedRectangle (r, 7.0f);
+    }
+    if (on || focused)
+    {
+        g.setColour (Palette::accent);
+        g.fillRoundedRectangle (r.getX() + 12.0f, r.getBottom() - 2.0f, r.getWidth() - 24.0f, 1.5f, 0.75f);
+    }
+}
+
+void drawRaisedBackground (juce::Graphics& g, juce::Rectangle<float> r, bool on, bool highlighted, bool down, bool focused)
+{
     auto top = on ? juce::Colour (0xffa65c32) : highlighted ? juce::Colour (0xfffffbf4) : Palette::surface;
     auto bottom = on ? juce::Colour (0xff743617) : juce::Colour (0xffe9dfd1);
     if (down)
@@ -175,10 +90,163 @@ void SuvelLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
     g.drawHorizontalLine (2, 12.0f, r.getRight() - 12.0f);
 }
 
+//==============================================================================
+/** The button's text alone, centred on up to two lines; dimmed when the button is disabled. */
+void drawPlainText (juce::Graphics& g, juce::TextButton& button, const ButtonStyle& style, juce::Colour onColour)
+{
+    const auto colour = button.getToggleState() ? onColour : button.findColour (juce::TextButton::textColourOffId);
+    g.setFont (buttonFont (style));
+    g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (button.getButtonText(), SuvelLook::buttonTextArea (button), juce::Justification::centred, 2);
+}
+
+/** Three slider tracks with their knobs, lit under the mouse. */
+void drawAdvancedIcon (juce::Graphics& g, juce::Point<float> centre, bool highlighted)
+{
+    const auto colour = highlighted ? Palette::accent : Palette::mutedInk;
+    for (int k = 0; k < 3; ++k)
+    {
+        g.setColour (colour);
+        g.drawLine (Icons::sliderTrack (centre, k), 1.4f);
+        const auto knob = Icons::sliderKnob (centre, k);
+        g.setColour (Palette::surface);
+        g.fillEllipse (knob);
+        g.setColour (colour);
+        g.drawEllipse (knob, 1.4f);
+    }
+}
+
+void drawRaisedText (juce::Graphics& g, juce::TextButton& button, const ButtonStyle& style, bool highlighted)
+{
+    if (style.icon == ButtonIcon::advanced)
+        drawAdvancedIcon (g, button.getLocalBounds().toFloat().getCentre(), highlighted);
+    else
+        drawPlainText (g, button, style, button.findColour (juce::TextButton::textColourOnId));
+}
+
+void drawPresetNameText (juce::Graphics& g, juce::TextButton& button)
+{
+    const int w = button.getWidth(), h = button.getHeight();
+    g.setColour (Palette::ink);
+    g.setFont (uiFont (18.0f));
+    g.drawText (button.getButtonText(), 18, 0, w - 50, h, juce::Justification::centred, true);
+    g.strokePath (Icons::dropDown ((float) w, (float) h),
+                  juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+/** A library view's icon or a playlist's dot, then the name. */
+void drawSidebarText (juce::Graphics& g, juce::TextButton& button, const ButtonStyle& style, bool highlighted)
+{
+    const int w = button.getWidth(), h = button.getHeight();
+    const float middle = (float) (h / 2);
+    const auto colour = button.getToggleState() || highlighted ? Palette::accent : Palette::mutedInk;
+    const bool playlist = style.icon == ButtonIcon::playlistDot;
+    if (playlist)
+    {
+        g.setColour (style.mark);
+        g.fillEllipse (Icons::dot ({ 22.0f, middle }));
+    }
+    else
+    {
+        g.setColour (colour);
+        g.strokePath (Icons::outline (style.icon, { 23.0f, middle }), roundStroke (1.5f));
+    }
+    g.setColour (colour);
+    g.setFont (uiFont (playlist ? 15.0f : 17.0f));
+    g.drawText (button.getButtonText(), 49, 0, w - 54, h, juce::Justification::centredLeft, true);
+}
+
+/** Spaced capitals in the colour the pedal's page gives, to stand out from its plate. */
+void drawPedalText (juce::Graphics& g, juce::TextButton& button)
+{
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+    g.setFont (uiFont (23.0f).withExtraKerningFactor (0.19f));
+    g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
+}
+
+/** An icon alone in place of the text (arrows, gear, heart), or the text. */
+void drawNavText (juce::Graphics& g, juce::TextButton& button, const ButtonStyle& style, bool highlighted)
+{
+    const bool on = button.getToggleState();
+    const auto centre = button.getLocalBounds().toFloat().getCentre();
+    switch (style.icon)
+    {
+        case ButtonIcon::favorite:
+            if (on)
+            {
+                g.setColour (Palette::accent);
+                g.fillPath (Icons::outline (style.icon, centre));
+            }
+            else
+            {
+                g.setColour (Palette::ink);
+                g.strokePath (Icons::outline (style.icon, centre),
+                              juce::PathStrokeType (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            }
+            return;
+        case ButtonIcon::none:
+            drawPlainText (g, button, style, Palette::accent);
+            return;
+        default:
+            g.setColour (on || highlighted ? Palette::accent : Palette::ink);
+            g.strokePath (Icons::outline (style.icon, centre), roundStroke (1.5f));
+            return;
+    }
+}
+
+/** The tap pad, or an icon beside the text, or the text. */
+void drawFooterText (juce::Graphics& g, juce::TextButton& button, const ButtonStyle& style, bool highlighted, bool down)
+{
+    const int w = button.getWidth(), h = button.getHeight();
+    const float middle = (float) h / 2.0f;
+
+    if (style.icon == ButtonIcon::tapTempo)
+    {
+        g.setColour (Palette::border);
+        g.drawEllipse (Icons::tapRing ({ 19.0f, middle }), 1.0f);
+        g.setColour (highlighted || down ? Palette::accent : Palette::ink);
+        g.fillEllipse (Icons::tapPad ({ 19.0f, middle }));
+        g.setFont (sansFont (13.8f));
+        g.drawText ("TAP TEMPO", 44, 0, w - 46, h, juce::Justification::centred, true);
+        return;
+    }
+
+    if (style.icon == ButtonIcon::none)
+    {
+        drawPlainText (g, button, style, Palette::accent);
+        return;
+    }
+
+    g.setColour (button.getToggleState() || highlighted ? Palette::accent : Palette::ink);
+    g.strokePath (Icons::outline (style.icon, { 22.0f, middle }), roundStroke (1.4f));
+    g.setFont (uiFont (15.0f));
+    g.drawText (button.getButtonText(), 40, 0, w - 46, h, juce::Justification::centred, true);
+}
+} // namespace
+
+//==============================================================================
+void SuvelLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                                      bool down)
+{
+    const auto r = button.getLocalBounds().toFloat().reduced (1.0f); // reduced() stops at zero size
+    const bool on = button.getToggleState();
+    const bool focused = button.hasKeyboardFocus (true);
+
+    switch (ButtonStyle::of (button).chrome)
+    {
+        case ButtonChrome::segment: drawSegmentBackground (g, r, on, highlighted, focused); return;
+        case ButtonChrome::sidebar: drawSidebarBackground (g, r, on, highlighted); return;
+        case ButtonChrome::pedal: drawPedalBackground (g, r, on || highlighted || focused); return;
+        case ButtonChrome::nav:
+        case ButtonChrome::footer: drawBarBackground (g, r, on, highlighted, down, focused); return;
+        case ButtonChrome::raised:
+        case ButtonChrome::presetName: drawRaisedBackground (g, r, on, highlighted, down, focused); return;
+    }
+}
+
 juce::Font SuvelLook::getTextButtonFont (juce::TextButton& button, int)
 {
-    const bool compact = static_cast<bool> (button.getProperties().getWithDefault (ButtonChrome::compact, false));
-    return sansFont (compact ? 16.0f : 18.0f, SansWeight::semibold);
+    return buttonFont (ButtonStyle::of (button));
 }
 
 juce::Rectangle<int> SuvelLook::buttonTextArea (const juce::TextButton& button)
@@ -192,161 +260,17 @@ juce::Rectangle<int> SuvelLook::buttonTextArea (const juce::TextButton& button)
 
 void SuvelLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
 {
-    const auto text = button.getButtonText();
-    const float w = (float) button.getWidth(), h = (float) button.getHeight();
-    const int wi = button.getWidth(), hi = button.getHeight();
-    const float cx = w / 2.0f, cy = h / 2.0f;
-    const bool on = button.getToggleState();
-    const auto chrome = chromeOf (button);
-    const auto stroke = roundStroke (1.5f);
-
-    if (text == "Advanced")
+    const auto style = ButtonStyle::of (button);
+    switch (style.chrome)
     {
-        const auto lineColour = highlighted || down ? Palette::accent : Palette::mutedInk;
-        const auto knobColour = highlighted ? Palette::accent : Palette::mutedInk;
-        g.setColour (lineColour);
-        for (int i = 0; i < 3; ++i)
-        {
-            const float x = cx - 9.0f + 9.0f * (float) i;
-            g.drawLine (x, cy - 12.0f, x, cy + 12.0f, 1.4f);
-            const float ky = i == 1 ? cy + 5.0f : cy - 4.0f;
-            g.setColour (Palette::surface);
-            g.fillEllipse (x - 3.0f, ky - 3.0f, 6.0f, 6.0f);
-            g.setColour (knobColour);
-            g.drawEllipse (x - 3.0f, ky - 3.0f, 6.0f, 6.0f, 1.4f);
-        }
-        return;
+        case ButtonChrome::raised: drawRaisedText (g, button, style, highlighted); return;
+        case ButtonChrome::segment: drawPlainText (g, button, style, Palette::accent); return;
+        case ButtonChrome::presetName: drawPresetNameText (g, button); return;
+        case ButtonChrome::sidebar: drawSidebarText (g, button, style, highlighted); return;
+        case ButtonChrome::pedal: drawPedalText (g, button); return;
+        case ButtonChrome::nav: drawNavText (g, button, style, highlighted); return;
+        case ButtonChrome::footer: drawFooterText (g, button, style, highlighted, down); return;
     }
-
-    if (text == "<" || text == ">" || text == "Settings" || text == "Tap")
-    {
-        g.setColour (on || highlighted ? Palette::accent : Palette::ink);
-        if (text == "Settings")
-        {
-            juce::Path gear;
-            for (int i = 0; i < 48; ++i)
-            {
-                const float a = juce::MathConstants<float>::twoPi * (float) i / 48.0f;
-                const float radius = (i % 6 == 0 || i % 6 == 5) ? 10.0f : 13.0f;
-                const juce::Point<float> pt (cx + radius * std::sin (a), cy + radius * std::cos (a));
-                if (i == 0)
-                    gear.startNewSubPath (pt);
-                else
-                    gear.lineTo (pt);
-            }
-            gear.closeSubPath();
-            gear.addEllipse (cx - 4.0f, cy - 4.0f, 8.0f, 8.0f);
-            g.strokePath (gear, stroke);
-        }
-        else if (text == "Tap")
-        {
-            g.setColour (Palette::border);
-            g.drawEllipse (3.0f, cy - 16.0f, 32.0f, 32.0f, 1.0f);
-            g.setColour (highlighted || down ? Palette::accent : Palette::ink);
-            g.fillEllipse (14.0f, cy - 5.0f, 10.0f, 10.0f);
-            g.setFont (sansFont (13.8f));
-            g.drawText ("TAP TEMPO", 44, 0, wi - 46, hi, juce::Justification::centred, true);
-        }
-        else
-        {
-            const float t = text == ">" ? 3.0f : -3.0f;
-            strokeOpen (g, { { cx - t, cy - 7.0f }, { cx + t, cy }, { cx - t, cy + 7.0f } }, stroke);
-        }
-        return;
-    }
-
-    if (static_cast<bool> (button.getProperties().getWithDefault (ButtonChrome::preset, false)))
-    {
-        g.setColour (Palette::ink);
-        g.setFont (uiFont (18.0f));
-        g.drawText (text, 18, 0, wi - 50, hi, juce::Justification::centred, true);
-        strokeOpen (g, { { w - 27.0f, 0.45f * h }, { w - 22.0f, 0.55f * h }, { w - 17.0f, 0.45f * h } },
-                    juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        return;
-    }
-
-    if (button.getProperties().getWithDefault (ButtonChrome::icon, juce::String()).toString() == ButtonChrome::favoriteIcon)
-    {
-        juce::Path heart;
-        heart.startNewSubPath (10.0f, 18.0f);
-        heart.cubicTo (8.0f, 15.0f, 1.0f, 10.0f, 1.0f, 6.0f);
-        heart.cubicTo (1.0f, -1.0f, 9.0f, -1.0f, 10.0f, 4.0f);
-        heart.cubicTo (12.0f, -1.0f, 19.0f, -1.0f, 19.0f, 6.0f);
-        heart.cubicTo (19.0f, 10.0f, 12.0f, 16.0f, 10.0f, 18.0f);
-        heart.closeSubPath();
-        heart.applyTransform (juce::AffineTransform::translation (cx - 10.0f, cy - 9.0f));
-        if (on)
-        {
-            g.setColour (Palette::accent);
-            g.fillPath (heart);
-        }
-        else
-        {
-            g.setColour (Palette::ink);
-            g.strokePath (heart, juce::PathStrokeType (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        }
-        return;
-    }
-
-    if (chrome == ButtonChrome::sidebar)
-    {
-        const auto colour = on || highlighted ? Palette::accent : Palette::mutedInk;
-        g.setColour (colour);
-        const bool playlistRow = button.getHeight() <= 27;
-        if (! playlistRow)
-            drawSidebarIcon (g, text, (float) (hi / 2));
-        else
-        {
-            g.setColour (playlistDotColour (button.getY()));
-            g.fillEllipse (17.0f, (float) (hi / 2) - 5.0f, 10.0f, 10.0f);
-        }
-        g.setColour (colour);
-        g.setFont (uiFont (playlistRow ? 15.0f : 17.0f));
-        g.drawText (text, 49, 0, wi - 54, hi, juce::Justification::centredLeft, true);
-        return;
-    }
-
-    if (chrome == ButtonChrome::pedal)
-    {
-        g.setColour (text == "GATE" || text == "DELAY" ? Palette::ink : juce::Colour (0xffe9bf83));
-        g.setFont (uiFont (23.0f).withExtraKerningFactor (0.19f));
-        g.drawText (text, button.getLocalBounds(), juce::Justification::centred, true);
-        return;
-    }
-
-    if (chrome == ButtonChrome::footer && (text == "Tuner" || text == "Tone Prompt" || text == "Presets  >"))
-    {
-        g.setColour (on || highlighted ? Palette::accent : Palette::ink);
-        juce::Path icon;
-        if (text == "Tuner")
-        {
-            icon.startNewSubPath (12.0f, cy - 10.0f);
-            icon.lineTo (12.0f, cy - 2.0f);
-            icon.quadraticTo (17.0f, cy + 5.0f, 22.0f, cy - 2.0f);
-            icon.lineTo (22.0f, cy - 10.0f);
-            icon.startNewSubPath (17.0f, cy + 2.0f);
-            icon.lineTo (17.0f, cy + 11.0f);
-        }
-        else if (text == "Tone Prompt")
-        {
-            icon.addEllipse (12.0f, cy - 8.0f, 12.0f, 12.0f);
-            icon.startNewSubPath (22.0f, cy + 3.0f);
-            icon.lineTo (28.0f, cy + 9.0f);
-        }
-        else
-        {
-            addClosed (icon, { { 12.0f, cy + 8.0f }, { 12.0f, cy - 8.0f }, { 19.0f, cy - 8.0f }, { 22.0f, cy - 4.0f }, { 32.0f, cy - 4.0f }, { 29.0f, cy + 8.0f } });
-        }
-        g.strokePath (icon, roundStroke (1.4f));
-        g.setFont (uiFont (15.0f));
-        g.drawText (text, 40, 0, wi - 46, hi, juce::Justification::centred, true);
-        return;
-    }
-
-    g.setFont (getTextButtonFont (button, button.getHeight()));
-    g.setColour (button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
-                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-    g.drawFittedText (text, buttonTextArea (button), juce::Justification::centred, 2);
 }
 
 void SuvelLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)

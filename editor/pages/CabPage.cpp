@@ -30,7 +30,8 @@ void CabPage::build (PageCanvas& canvas)
         {
             const int index = cycler.index;
             auto* button = canvas.addPageButton (step < 0 ? "<" : ">", { step < 0 ? cycler.leftX : cycler.rightX, cycler.y, 28, 44 },
-                                                 [this, index, step] { onCycleChoice (index, step); }, false);
+                                                 [this, index, step] { onCycleChoice (index, step); }, false,
+                                                 { ButtonChrome::nav, step < 0 ? ButtonIcon::previous : ButtonIcon::next });
             const auto name = (step < 0 ? "Previous " : "Next ") + label;
             button->setName (name);
             button->setTooltip (name);

@@ -13,6 +13,8 @@ namespace
 using namespace ParameterIndex;
 
 const char* const pedalNames[] = { "GATE", "CHORUS", "DELAY", "REVERB" };
+// Dark ink on the light plates (gate, delay), pale gold on the dark ones.
+const juce::Colour pedalNameColours[] = { Palette::ink, juce::Colour (0xffe9bf83), Palette::ink, juce::Colour (0xffe9bf83) };
 const int pedalKnobs[] = { gateThreshold, chorusMix, delayMix, reverbMix };
 const int pedalSwitches[] = { gateEnabled, chorusEnabled, delayEnabled, reverbEnabled };
 
@@ -43,7 +45,10 @@ void EffectsPage::build (PageCanvas& canvas)
     for (int j = 0; j < 4; ++j)
     {
         // The pedal's name only shows which effect is below; it takes no clicks and no focus.
-        auto* name = canvas.addPageButton (pedalNames[j], { 198 + 318 * j, 365, 240, 45 }, nullptr, j == fxSection);
+        auto* name = canvas.addPageButton (pedalNames[j], { 198 + 318 * j, 365, 240, 45 }, nullptr, j == fxSection,
+                                           { ButtonChrome::pedal });
+        name->setColour (juce::TextButton::textColourOffId, pedalNameColours[j]);
+        name->setColour (juce::TextButton::textColourOnId, pedalNameColours[j]);
         name->setInterceptsMouseClicks (false, false);
         name->setWantsKeyboardFocus (false);
         canvas.addParameterControl (pedalKnobs[j], { 264 + 322 * j, 235, 120, 135 }, true);

@@ -28,7 +28,7 @@ void InputPage::paint (juce::Graphics& g)
     drawPageImage (g, images, 0, { 0, 92, 1600, 469 }, { 0, 98, 1672, 490 });
     paintControlDeck (g, 610.0f);
     paintDeckDividers (g, { 221, 429, 659, 937, 1146, 1355 }, 655.0f, 760.0f);
-    paintLevelMeters (g, processor.inputPeak, { 100.0f, 740.0f, 747, 764 });
+    paintLevelMeters (g, processor.getSharedControls().inputPeak, { 100.0f, 740.0f, 747, 764 });
 }
 
 void InputPage::tick()

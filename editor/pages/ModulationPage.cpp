@@ -9,6 +9,23 @@
 namespace suvel
 {
 
+namespace
+{
+/** The console's knobs: the chorus and width knobs larger, the movement knobs in the console's
+    green, and the captions short enough for the console's plates. */
+void styleKnob (SuvelControl* control, int diameter, bool coolAccent, const juce::String& caption = {})
+{
+    if (control == nullptr)
+        return;
+
+    auto& props = control->getSlider().getProperties();
+    props.set (ControlStyle::diameter, diameter);
+    props.set (ControlStyle::coolAccent, coolAccent);
+    if (caption.isNotEmpty())
+        control->getCaption().setText (caption, juce::dontSendNotification);
+}
+} // namespace
+
 ModulationPage::ModulationPage (const PageImages& i) : images (i) {}
 
 void ModulationPage::build (PageCanvas& canvas)
@@ -19,17 +36,17 @@ void ModulationPage::build (PageCanvas& canvas)
     canvas.addCaption ("L I F E   I N   E V E R Y   N O T E", { 460, 173, 680, 26 }, 15.0f)
         ->setJustificationType (juce::Justification::centred);
 
-    canvas.addParameterControl (chorusMix, { 70, 195, 184, 184 }, false);
+    styleKnob (canvas.addParameterControl (chorusMix, { 70, 195, 184, 184 }, false), 110, false, "CHORUS");
     if (auto* chorusSwitch = canvas.addParameterControl (chorusEnabled, { 112, 355, 125, 81 }, false))
         chorusSwitch->getCaption().setText ({}, juce::dontSendNotification);
 
     canvas.addCaption ("T R E M O L O", { 60, 514, 255, 32 }, 17.0f)->setJustificationType (juce::Justification::centred);
-    canvas.addParameterControl (modTremRate, { 32, 560, 150, 184 }, false);
-    canvas.addParameterControl (modTremDepth, { 185, 560, 150, 184 }, false);
-    canvas.addParameterControl (modWidth, { 1345, 190, 190, 185 }, false);
-    canvas.addParameterControl (modMotion, { 1280, 420, 142, 170 }, false);
-    canvas.addParameterControl (modShimmer, { 1430, 420, 142, 170 }, false);
-    canvas.addParameterControl (modBlend, { 1360, 620, 160, 174 }, false);
+    styleKnob (canvas.addParameterControl (modTremRate, { 32, 560, 150, 184 }, false), 94, false, "RATE");
+    styleKnob (canvas.addParameterControl (modTremDepth, { 185, 560, 150, 184 }, false), 94, false, "DEPTH");
+    styleKnob (canvas.addParameterControl (modWidth, { 1345, 190, 190, 185 }, false), 110, true);
+    styleKnob (canvas.addParameterControl (modMotion, { 1280, 420, 142, 170 }, false), 94, true);
+    styleKnob (canvas.addParameterControl (modShimmer, { 1430, 420, 142, 170 }, false), 94, true);
+    styleKnob (canvas.addParameterControl (modBlend, { 1360, 620, 160, 174 }, false), 94, true);
 }
 
 void ModulationPage::paint (juce::Graphics& g)

@@ -30,7 +30,7 @@ void OutputPage::paint (juce::Graphics& g)
     paintControlDeck (g, 574.0f);
     paintDeckDividers (g, { 247, 463, 895, 1327 }, 624.0f, 700.0f);
     g.drawHorizontalLine (730, 40.0f, 1560.0f);
-    paintLevelMeters (g, processor.outputPeak, { 83.0f, 685.0f, 692, 709 });
+    paintLevelMeters (g, processor.getSharedControls().outputPeak, { 83.0f, 685.0f, 692, 709 });
 }
 
 void OutputPage::tick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/processor/SuvelProcessor.h"
+#include "editor/look/ButtonStyle.h"
 #include "editor/widgets/SuvelControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,23 +13,22 @@
 namespace suvel
 {
 
-/** The page widget factory: makes the widgets of one build, gives each its look by its text, its
-    position and the page, places it on the 1600 x 900 design canvas and hands it to the owner list
-    that the next build clears. A returned pointer stays valid until then. */
+/** The page widget factory: makes the widgets of one build with the look their maker names, places
+    them on the 1600 x 900 design canvas and hands them to the owner list that the next build
+    clears. A returned pointer stays valid until then. */
 class PageCanvas
 {
 public:
     PageCanvas (SuvelProcessor&, juce::Component& content, std::vector<std::unique_ptr<juce::Component>>& widgets,
                 int page);
 
-    /** A text button whose chrome, name, tooltip and colours follow from its text, its position and
-        the page. */
+    /** A text button in this style, named and with a tooltip after its text until its maker
+        names it otherwise. */
     juce::TextButton* addPageButton (const juce::String& text, juce::Rectangle<int> bounds,
-                                     std::function<void()> onClick, bool toggled);
+                                     std::function<void()> onClick, bool toggled, ButtonStyle style = {});
 
     /** A SuvelControl for the parameter at this registry position (a ParameterIndex name); nothing
-        (and null) for a position outside the registry. On the Modulation page the knob gets its
-        diameter and accent and a few captions are shortened. */
+        (and null) for a position outside the registry. */
     SuvelControl* addParameterControl (int parameterIndex, juce::Rectangle<int> bounds, bool compact);
 
     /** A label: "Georgia" at the size from 38 on, "Segoe UI" at 1.15 times the size below. */

@@ -15,7 +15,7 @@ AdvancedControls::AdvancedControls (SuvelProcessor& processor, const juce::Strin
 
     addAndMakeVisible (closeButton);
     closeButton.setButtonText ("Close");
-    closeButton.getProperties().set (ButtonChrome::property, ButtonChrome::nav);
+    ButtonStyle { ButtonChrome::nav }.applyTo (closeButton);
     closeButton.onClick = [this] { onAdvancedCloseClicked(); };
 
     addAndMakeVisible (viewport);

@@ -84,7 +84,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     caption.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (caption);
 
-    auto& state = processor.valueTreeState;
+    auto& state = processor.getValueTreeState();
 
     if (entry.unit == "bool")
     {
@@ -134,9 +134,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
             for (int k = 0; k < 2; ++k)
             {
                 auto segment = std::make_unique<juce::TextButton> (entry.choices[k]);
-                segment->getProperties().set (ButtonChrome::property, ButtonChrome::segment);
-                segment->getProperties().set (ButtonChrome::compact, compact);
-                segment->setColour (juce::TextButton::textColourOnId, Palette::accent);
+                ButtonStyle { ButtonChrome::segment, ButtonIcon::none, compact }.applyTo (*segment);
                 segment->setName (entry.label + " " + entry.choices[k]);
                 segment->setTooltip (entry.tooltip);
                 segment->onClick = [this, k] { onSegmentClicked (k); };

@@ -27,7 +27,7 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
     tuningBox.addItem ("Chromatic", 1);
     for (size_t i = 0; i < guitarTunings.size(); ++i)
         tuningBox.addItem (guitarTunings[i].name, (int) i + 2);
-    tuningBox.setSelectedItemIndex (juce::jlimit (0, (int) guitarTunings.size(), processor.tunerTuningIndex.load()),
+    tuningBox.setSelectedItemIndex (juce::jlimit (0, (int) guitarTunings.size(), processor.getSharedControls().tunerTuningIndex.load()),
                                     juce::dontSendNotification);
     tuningBox.onChange = [this] { onTuningChanged(); };
     stringBox.onChange = [this] { onStringChanged(); };
@@ -43,7 +43,7 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
     referenceSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xff9b4824));
     referenceSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xffb78365));
     // Shown without a change notice: opening the tuner stores nothing (and writes no preferences file).
-    referenceSlider.setValue (processor.tunerReference.load(), juce::dontSendNotification);
+    referenceSlider.setValue (processor.getLibrary().getTunerReference(), juce::dontSendNotification);
     referenceSlider.onValueChange = [this] { onReferenceChanged(); };
 
     muteToggle.setName ("Mute output while tuning");
@@ -62,15 +62,15 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
 TunerPanel::~TunerPanel()
 {
     stopTimer();
-    processor.pitchTracker.active.exchange (false);
-    processor.muteWhileTuning.exchange (false);
+    processor.getPitchTracker().active.exchange (false);
+    processor.getSharedControls().muteWhileTuning.exchange (false);
 }
 
 void TunerPanel::showTuner (bool show)
 {
     setVisible (show);
-    processor.pitchTracker.active.exchange (show);
-    processor.muteWhileTuning.exchange (false);
+    processor.getPitchTracker().active.exchange (show);
+    processor.getSharedControls().muteWhileTuning.exchange (false);
     muteToggle.setToggleState (false, juce::dontSendNotification);
 
     if (show)
@@ -101,7 +101,7 @@ void TunerPanel::updateStringList()
         stringBox.setEnabled (true);
     }
 
-    stringBox.setSelectedItemIndex (juce::jlimit (0, t <= 0 ? 0 : 6, processor.tunerStringIndex.load()),
+    stringBox.setSelectedItemIndex (juce::jlimit (0, t <= 0 ? 0 : 6, processor.getSharedControls().tunerStringIndex.load()),
                                     juce::dontSendNotification);
     timerCallback();
 }
@@ -111,8 +111,8 @@ void TunerPanel::timerCallback()
     if (! isVisible())
         return;
 
-    const float frequency = processor.pitchTracker.frequencyHz.load();
-    const float confidence = processor.pitchTracker.confidence.load();
+    const float frequency = processor.getPitchTracker().frequencyHz.load();
+    const float confidence = processor.getPitchTracker().confidence.load();
     const auto display = describeTunerReading (frequency, confidence, referenceSlider.getValue(),
                                                tuningBox.getSelectedItemIndex(),
                                                stringBox.getSelectedItemIndex());
@@ -127,14 +127,14 @@ void TunerPanel::timerCallback()
 
 void TunerPanel::onTuningChanged()
 {
-    processor.tunerTuningIndex.exchange (tuningBox.getSelectedItemIndex());
-    processor.tunerStringIndex.exchange (0);
+    processor.getSharedControls().tunerTuningIndex.exchange (tuningBox.getSelectedItemIndex());
+    processor.getSharedControls().tunerStringIndex.exchange (0);
     updateStringList();
 }
 
 void TunerPanel::onStringChanged()
 {
-    processor.tunerStringIndex.exchange (stringBox.getSelectedItemIndex());
+    processor.getSharedControls().tunerStringIndex.exchange (stringBox.getSelectedItemIndex());
     timerCallback();
 }
 
@@ -142,20 +142,20 @@ void TunerPanel::onReferenceChanged()
 {
     // On failure the slider keeps the new value (the display already measures against it) while the
     // processor keeps its previous reference.
-    if (processor.setTunerReference ((int) referenceSlider.getValue()))
+    if (processor.getLibrary().setTunerReference ((int) referenceSlider.getValue()))
     {
         failureRefreshesLeft = 0;
     }
     else
     {
-        readoutLabel.setText (processor.getStatusMessage(), juce::dontSendNotification);
+        readoutLabel.setText (processor.getLibrary().getStatusMessage(), juce::dontSendNotification);
         failureRefreshesLeft = failureHoldRefreshes;
     }
 }
 
 void TunerPanel::onMuteClicked()
 {
-    processor.muteWhileTuning.exchange (muteToggle.getToggleState());
+    processor.getSharedControls().muteWhileTuning.exchange (muteToggle.getToggleState());
 }
 
 void TunerPanel::onCloseClicked()

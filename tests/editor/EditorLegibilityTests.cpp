@@ -46,7 +46,7 @@ void collectFlatTexts (juce::Component& c, std::vector<std::pair<juce::Component
     }
     else if (auto* button = dynamic_cast<juce::TextButton*> (&c))
     {
-        const auto chrome = button->getProperties()[ButtonChrome::property].toString();
+        const auto chrome = ButtonStyle::of (*button).chrome;
         if (chrome == ButtonChrome::pedal || chrome == ButtonChrome::nav || chrome == ButtonChrome::footer
             || chrome == ButtonChrome::sidebar)
             out.emplace_back (button, button->getButtonText());
@@ -85,8 +85,8 @@ struct EditorLegibilityTest : public suvel::test::ProcessorFixture
 TEST_F (EditorLegibilityTest, EveryFlatTextStandsOutFromTheArtworkUnderIt)
 {
     // A full list of playlists reaches down over the library sidebar's picture.
-    for (int k = 0; k < 8 && processor->addPlaylist ("Playlist " + juce::String (k + 1)); ++k) {}
-    ASSERT_EQ (processor->playlists.size(), 8);
+    for (int k = 0; k < 8 && processor->getLibrary().addPlaylist ("Playlist " + juce::String (k + 1)); ++k) {}
+    ASSERT_EQ (processor->getLibrary().getPlaylists().size(), 8);
 
     editor->setSize (1600, 900);
     editor->tick(); // copies the artwork; at this size the canvas is drawn unscaled

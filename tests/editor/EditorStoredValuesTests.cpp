@@ -22,9 +22,9 @@ struct StoredValuesTest : public suvel::test::ProcessorFixture
         };
         for (const auto& [id, value] : values)
             processor->setParameterValue (indexOfParameter (id), value);
-        processor->tunerReference = 436;
-        processor->tunerTuningIndex = 3;
-        processor->tunerStringIndex = 2;
+        EXPECT_TRUE (processor->getLibrary().setTunerReference (436));
+        processor->getSharedControls().tunerTuningIndex = 3;
+        processor->getSharedControls().tunerStringIndex = 2;
     }
 
     void expectUnchanged (const std::array<float, suvel::numParameters>& before, const juce::String& after) const
@@ -32,9 +32,9 @@ struct StoredValuesTest : public suvel::test::ProcessorFixture
         const auto now = processor->getParameterValues();
         for (int i = 0; i < suvel::numParameters; ++i)
             EXPECT_EQ (now[(size_t) i], before[(size_t) i]) << parameterRegistry()[(size_t) i].id << " after " << after;
-        EXPECT_EQ (processor->tunerReference.load(), 436) << after;
-        EXPECT_EQ (processor->tunerTuningIndex.load(), 3) << after;
-        EXPECT_EQ (processor->tunerStringIndex.load(), 2) << after;
+        EXPECT_EQ (processor->getLibrary().getTunerReference(), 436) << after;
+        EXPECT_EQ (processor->getSharedControls().tunerTuningIndex.load(), 3) << after;
+        EXPECT_EQ (processor->getSharedControls().tunerStringIndex.load(), 2) << after;
     }
 
     static void runMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }

@@ -44,14 +44,11 @@ void expectTextsFit (juce::Component& component, const juce::String& where)
 
     if (auto* button = dynamic_cast<juce::TextButton*> (&component))
     {
-        // Buttons whose text the look sets itself at the button's font (no icon, no chrome of its own).
-        const auto chrome = button->getProperties()[ButtonChrome::property].toString();
-        const bool ownText = chrome.isEmpty() || chrome == ButtonChrome::segment || chrome == ButtonChrome::nav
-                          || (chrome == ButtonChrome::footer && button->getButtonText() == "Click");
-        const bool icon = button->getProperties()[ButtonChrome::icon].toString().isNotEmpty()
-                       || static_cast<bool> (button->getProperties()[ButtonChrome::preset])
-                       || juce::StringArray { "Advanced", "<", ">", "Settings", "Tap" }.contains (button->getButtonText());
-        if (ownText && ! icon)
+        // Buttons whose text the look sets itself at the button's font (no icon, no layout of its own).
+        const auto style = ButtonStyle::of (*button);
+        const bool ownText = style.chrome == ButtonChrome::raised || style.chrome == ButtonChrome::segment
+                          || style.chrome == ButtonChrome::nav || style.chrome == ButtonChrome::footer;
+        if (ownText && style.icon == ButtonIcon::none)
         {
             EXPECT_LE (lineWidth (look.getTextButtonFont (*button, button->getHeight()), button->getButtonText()),
                        (float) SuvelLook::buttonTextArea (*button).getWidth())

@@ -34,8 +34,8 @@ TEST_F (SuvelEditorTest, HeaderAndFooterOnEveryPage)
         EXPECT_EQ (button ("Presets  >")->getToggleState(), page == EditorPage::Presets);
         EXPECT_EQ (button ("Tone Prompt")->getToggleState(), page == EditorPage::TonePrompt);
         EXPECT_EQ (button ("Advanced") != nullptr, EditorPage::isSoundPage (page));
-        EXPECT_EQ (button ("Tuner")->getProperties()["chrome"].toString(), "footer");
-        EXPECT_EQ (button ("AMP")->getProperties()["chrome"].toString(), "nav");
+        EXPECT_EQ (ButtonStyle::of (*button ("Tuner")).chrome, ButtonChrome::footer);
+        EXPECT_EQ (ButtonStyle::of (*button ("AMP")).chrome, ButtonChrome::nav);
     }
 }
 
@@ -185,17 +185,17 @@ TEST_F (SuvelEditorTest, TapTempoUsesTheMedianInterval)
 // state must reach the ones on show.
 TEST_F (SuvelEditorTest, MetronomeButtonFollowsTheSwitchAcrossRebuilds)
 {
-    ASSERT_FALSE (processor->metronomeEnabled.load());
+    ASSERT_FALSE (processor->getSharedControls().metronomeEnabled.load());
     button ("Click")->onClick();
-    EXPECT_TRUE (processor->metronomeEnabled.load());
+    EXPECT_TRUE (processor->getSharedControls().metronomeEnabled.load());
     EXPECT_TRUE (button ("Click")->getToggleState());
     button ("Click")->onClick();
-    EXPECT_FALSE (processor->metronomeEnabled.load());
+    EXPECT_FALSE (processor->getSharedControls().metronomeEnabled.load());
     EXPECT_FALSE (button ("Click")->getToggleState());
 
     editor->setPage (EditorPage::Output);
     button ("Click")->onClick();
-    EXPECT_TRUE (processor->metronomeEnabled.load());
+    EXPECT_TRUE (processor->getSharedControls().metronomeEnabled.load());
     EXPECT_TRUE (button ("Click")->getToggleState()) << "the button of the rebuilt page";
     editor->setPage (EditorPage::Presets);
     EXPECT_TRUE (button ("Click")->getToggleState()) << "a rebuild shows the switch as it is";
@@ -280,23 +280,23 @@ TEST_F (SuvelEditorTest, HeartFollowsTheFavouritesOnEveryTickAndRebuild)
     auto* preset = new juce::DynamicObject();
     preset->setProperty ("id", "00000000000000000000000000000001");
     preset->setProperty ("name", "Glass");
-    processor->presetList = juce::Array<juce::var> { juce::var (preset) };
-    processor->presetIndex = 0;
+    listOwnPresets (juce::Array<juce::var> { juce::var (preset) });
+    processor->getLibrary().setCurrentPreset ({ 0 });
 
     const auto heartText = juce::String::charToString ((juce::juce_wchar) 0x2661);
     auto* heart = button (heartText);
     ASSERT_NE (heart, nullptr);
     editor->tick();
     EXPECT_FALSE (heart->getToggleState());
-    processor->favorites.add ("00000000000000000000000000000001");
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("00000000000000000000000000000001"));
     editor->tick();
     EXPECT_TRUE (heart->getToggleState());
 
-    processor->favorites.clear();
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("00000000000000000000000000000001"));
     editor->setPage (EditorPage::Settings);
     ASSERT_NE (button (heartText), nullptr);
     EXPECT_FALSE (button (heartText)->getToggleState()) << "made with the favourite state of the moment";
-    processor->favorites.add ("00000000000000000000000000000001");
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("00000000000000000000000000000001"));
     editor->tick();
     EXPECT_TRUE (button (heartText)->getToggleState()) << "the rebuilt heart follows the timer";
 }

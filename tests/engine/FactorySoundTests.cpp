@@ -125,7 +125,7 @@ protected:
 
 TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
 {
-    const auto list = processor->presetList;
+    const auto list = processor->getLibrary().getPresets();
     ASSERT_EQ (list.size(), suvel::test::factoryPresetCount());
     const auto phrase = pluckedPhrase (0.9f, (int) (2.0 * rate));
 
@@ -168,7 +168,7 @@ TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
 
 TEST_F (FactorySound, CleanPresetsAreCleanerThanDrivesAndLeads)
 {
-    const auto list = processor->presetList;
+    const auto list = processor->getLibrary().getPresets();
     double dirtiestClean = 0.0, leastDriven = 1.0e9;
     juce::String dirtiestCleanName, leastDrivenName;
 

@@ -12,12 +12,12 @@ namespace
 // The start-up road: the same bytes as a file found in the library folder.
 void loadAsStoredPreset (SuvelProcessor& processor, const juce::File& file)
 {
-    const auto sizeBefore = processor.presetList.size();
+    const auto sizeBefore = processor.getLibrary().getPresets().size();
     juce::MemoryBlock bytes;
     suvel::readRegularFile (file, suvel::maxLibraryRecordBytes, bytes);
     auto record = suvel::parseJsonFile (bytes);
-    const bool accepted = processor.addUserPreset (record, false, false);
-    suvel::fuzz::require (processor.presetList.size() == sizeBefore + (accepted ? 1 : 0));
+    const bool accepted = processor.getLibrary().addUserPreset (record, false, false);
+    suvel::fuzz::require (processor.getLibrary().getPresets().size() == sizeBefore + (accepted ? 1 : 0));
 }
 } // namespace
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& harness = suvel::fuzz::harness();
 
     // Every accepted import grows the list and the library; start over now and then.
-    if (harness.processor->presetList.size() > 400)
+    if (harness.processor->getLibrary().getPresets().size() > 400)
         harness.renew();
 
     auto& processor = *harness.processor;
@@ -36,19 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     loadAsStoredPreset (processor, file);
 
-    const auto sizeBefore = processor.presetList.size();
-    const bool accepted = processor.importPresetFile (file, true);
-    const auto sizeAfter = processor.presetList.size();
+    const auto sizeBefore = processor.getLibrary().getPresets().size();
+    const bool accepted = processor.getLibrary().importPresetFile (file, true);
+    const auto sizeAfter = processor.getLibrary().getPresets().size();
 
     if (! accepted)
     {
         require (sizeAfter == sizeBefore);
-        require (processor.getStatusMessage().isNotEmpty());
+        require (processor.getLibrary().getStatusMessage().isNotEmpty());
         return 0;
     }
 
     require (sizeAfter == sizeBefore + 1);
-    const auto preset = processor.presetList[sizeAfter - 1];
+    const auto preset = processor.getLibrary().getPresets()[sizeAfter - 1];
     require (preset["source"].toString() == "User");
     require ((bool) preset["artistCollection"]);
 

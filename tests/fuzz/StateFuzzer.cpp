@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& processor = *suvel::fuzz::harness().processor;
 
     const auto before = processor.getParameterValues();
-    const auto generation = processor.parameterGeneration.load();
+    const auto generation = processor.getParameterGeneration();
     processor.setStateInformation (data, (int) size);
-    const bool accepted = processor.getStatusMessage().isEmpty();
+    const bool accepted = processor.getLibrary().getStatusMessage().isEmpty();
 
     // A restore is one change of two increments, or none at all.
-    require (processor.parameterGeneration.load() - generation == (accepted ? 2u : 0u));
+    require (processor.getParameterGeneration() - generation == (accepted ? 2u : 0u));
 
     if (! accepted)
     {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    require (processor.getStatusMessage().isEmpty());
+    require (processor.getLibrary().getStatusMessage().isEmpty());
     require (processor.getParameterValues() == restored);
     return 0;
 }

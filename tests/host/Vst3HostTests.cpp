@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -120,10 +121,59 @@ TEST_F (HostedPlugin, PublishesTheHostParametersInRegistryOrder)
         const auto [normalised, text] = expectedDefault (entry);
         SCOPED_TRACE (entry["id"].toString().toStdString());
 
-        EXPECT_EQ (parameter->getName (128), entry["label"].toString());
+        EXPECT_TRUE (parameter->getName (128) == entry["label"].toString()
+                     || parameter->getName (128).endsWith (" " + entry["label"].toString()))
+            << parameter->getName (128);
         EXPECT_NEAR (parameter->getDefaultValue(), normalised, 1.0e-4f);
         EXPECT_NEAR (parameter->getValue(), normalised, 1.0e-4f);
         EXPECT_EQ (parameter->getText (normalised, 128), text);
+    }
+}
+
+TEST_F (HostedPlugin, NamesEveryParameterApartInGroupsBySectionWithItsFormerIds)
+{
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), hostEntryCount());
+
+    // The ids a saved project's automation refers to, as the build before section names published them.
+    juce::StringArray formerIds;
+    formerIds.addLines (juce::File (SUVEL_TESTS_SOURCE "/host/vst3-parameter-ids.txt").loadFileAsString());
+    formerIds.removeEmptyStrings();
+    ASSERT_EQ (formerIds.size(), parameters.size());
+
+    std::set<juce::String> names;
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getParameterID(), formerIds[i]) << i;
+        EXPECT_TRUE (names.insert (parameters[i]->getName (128)).second) << parameters[i]->getName (128);
+    }
+
+    for (const auto& [index, name] : std::initializer_list<std::pair<int, const char*>> {
+             { 9, "Input Low Cut" }, { 28, "Cab Low Cut" }, { 35, "Chorus Mix" }, { 47, "Delay Ducking" },
+             { 53, "Reverb Mix" }, { 62, "Mod Stereo Width" }, { 67, "Output Stereo Width" }, { 13, "Gain" } })
+        EXPECT_EQ (parameters[index]->getName (128), name);
+
+    // Units by section, in the registry's order; the host builds its groups from them.
+    const std::vector<std::pair<juce::String, int>> expectedGroups {
+        { "Input", 12 }, { "Amplifier", 10 }, { "Cabinet", 10 }, { "Chorus", 6 }, { "Delay", 10 },
+        { "Reverb", 9 },  { "Modulation", 9 }, { "Output", 9 },   { "Global", 2 },
+    };
+    const auto groups = instance->getParameterTree().getSubgroups (false);
+    ASSERT_EQ ((size_t) groups.size(), expectedGroups.size());
+    EXPECT_TRUE (instance->getParameterTree().getParameters (false).isEmpty());
+
+    int next = 0;
+    for (size_t g = 0; g < expectedGroups.size(); ++g)
+    {
+        EXPECT_EQ (groups[(int) g]->getName(), expectedGroups[g].first);
+        const auto inGroup = groups[(int) g]->getParameters (true);
+        ASSERT_EQ (inGroup.size(), expectedGroups[g].second) << expectedGroups[g].first;
+
+        for (auto* parameter : inGroup)
+            EXPECT_EQ (parameter, parameters[next++]) << "the groups keep the order";
     }
 }
 

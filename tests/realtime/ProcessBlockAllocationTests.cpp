@@ -109,8 +109,8 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
         midi.clear();
     };
 
-    proc.metronomeEnabled = true;
-    proc.pitchTracker.active = true;
+    proc.getSharedControls().metronomeEnabled = true;
+    proc.getPitchTracker().active = true;
 
     for (int block = 0; block < 40; ++block)
         render (block % 3 == 0 ? 1300 : 256);
@@ -124,14 +124,15 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
 
     for (int change = 0; change < 12; ++change)
     {
-        proc.parameterGeneration.fetch_add (1);
-        for (int index : indices)
+        proc.changeSound ([&]
         {
-            const auto& entry = suvel::parameterRegistry()[(size_t) index];
-            const float t = (float) ((change * 7 + index) % 11) / 10.0f;
-            proc.setParameterValue (index, entry.minimum + (entry.maximum - entry.minimum) * t);
-        }
-        proc.parameterGeneration.fetch_add (1);
+            for (int index : indices)
+            {
+                const auto& entry = suvel::parameterRegistry()[(size_t) index];
+                const float t = (float) ((change * 7 + index) % 11) / 10.0f;
+                proc.setParameterValue (index, entry.minimum + (entry.maximum - entry.minimum) * t);
+            }
+        });
 
         proc.setParameterValue (83, (float) (change % 4)); // engine.oversampling
         sameSides = change % 3 != 2;

@@ -61,20 +61,20 @@ int main (int argc, char** argv)
 
     juce::Array<juce::var> playlists, favorites;
 
-    for (const auto& playlist : *processor.playlists.getArray())
+    for (const auto& playlist : *processor.getLibrary().getPlaylists().getArray())
         playlists.add (playlist["name"]);
 
-    for (const auto& id : processor.favorites)
+    for (const auto& id : processor.getLibrary().getFavorites())
         favorites.add (id);
 
     auto* summary = new juce::DynamicObject();
-    summary->setProperty ("library", processor.libraryRoot.getFullPathName());
+    summary->setProperty ("library", processor.getLibrary().getRoot().getFullPathName());
     summary->setProperty ("milliseconds", milliseconds);
-    summary->setProperty ("presets", processor.presetList.size());
+    summary->setProperty ("presets", processor.getLibrary().getPresets().size());
     summary->setProperty ("favorites", favorites);
     summary->setProperty ("playlists", playlists);
-    summary->setProperty ("tunerA4", processor.tunerReference.load());
-    summary->setProperty ("status", processor.getStatusMessage());
+    summary->setProperty ("tunerA4", processor.getLibrary().getTunerReference());
+    summary->setProperty ("status", processor.getLibrary().getStatusMessage());
 
     std::cout << suvel::toJsonText (juce::var (summary), true) << std::endl;
     return 0;

@@ -16,6 +16,14 @@ struct EditorFixture : public ProcessorFixture
 {
     std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
 
+    /** Makes the processor and its editor again, listing these presets in place of the factory ones. */
+    void listOwnPresets (const juce::var& presets)
+    {
+        editor.reset();
+        processor = makeProcessor (library.getFile(), presets);
+        editor = std::make_unique<SuvelEditor> (*processor);
+    }
+
     /** The parameter controls of the current page, in creation order, as (id, bounds). */
     std::vector<std::pair<juce::String, juce::Rectangle<int>>> controls() const
     {
@@ -28,9 +36,21 @@ struct EditorFixture : public ProcessorFixture
 
     juce::TextButton* button (const juce::String& text) const
     {
+        return firstButton ([&text] (const juce::TextButton& b) { return b.getButtonText() == text; });
+    }
+
+    /** A button by the name a screen reader gives, where several show the same text or an icon. */
+    juce::TextButton* buttonNamed (const juce::String& name) const
+    {
+        return firstButton ([&name] (const juce::TextButton& b) { return b.getName() == name; });
+    }
+
+    template <typename Predicate>
+    juce::TextButton* firstButton (Predicate matches) const
+    {
         for (const auto& widget : editor->getPageWidgets())
             if (auto* b = dynamic_cast<juce::TextButton*> (widget.get()))
-                if (b->getButtonText() == text)
+                if (matches (*b))
                     return b;
         return nullptr;
     }

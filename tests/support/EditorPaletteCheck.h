@@ -18,7 +18,7 @@ inline bool isProgramColour (juce::Colour colour)
         Palette::ink.getARGB(), Palette::mutedInk.getARGB(), Palette::background.getARGB(), Palette::accent.getARGB(),
         Palette::border.getARGB(), Palette::surface.getARGB(), menuHighlight.getARGB(),
         0xffffffff, 0xff000000,
-        0xffe6c697, 0xffffd998,             // pedal names
+        0xffe9bf83,                         // the names on the dark pedal plates
         0xff29231e, 0xff9b4824, 0xffb78365, // the tuner's reference slider
     };
     return colour.getAlpha() == 0 || allowed.count (colour.withAlpha ((juce::uint8) 0xff).getARGB()) > 0;

@@ -25,10 +25,11 @@ private:
     juce::File folder;
 };
 
-/** A processor on its own library folder that never checks for updates by itself. */
-inline std::unique_ptr<SuvelProcessor> makeProcessor (const juce::File& libraryFolder)
+/** A processor on its own library folder that never checks for updates by itself; given a
+    preset list, it lists that in place of the factory presets. */
+inline std::unique_ptr<SuvelProcessor> makeProcessor (const juce::File& libraryFolder, const juce::var& presets = {})
 {
-    return std::make_unique<SuvelProcessor> (libraryFolder, false);
+    return std::make_unique<SuvelProcessor> (libraryFolder, false, presets);
 }
 
 /** A processor with a private, empty library folder. */

@@ -139,8 +139,8 @@ TEST_F (EditorWindowTest, MessageBoxesAndTheNewPlaylistDialogHaveTheEditorsLook)
     ASSERT_EQ (openDialog(), nullptr);
 
     // With eight playlists "+" explains the limit in a message box.
-    while (processor->playlists.size() < 8)
-        ASSERT_TRUE (processor->addPlaylist ("Set " + juce::String (processor->playlists.size())));
+    while (processor->getLibrary().getPlaylists().size() < 8)
+        ASSERT_TRUE (processor->getLibrary().addPlaylist ("Set " + juce::String (processor->getLibrary().getPlaylists().size())));
     editor->setPage (EditorPage::Presets);
     button ("+")->onClick();
     auto* limit = openDialog();

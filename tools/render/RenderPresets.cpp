@@ -157,7 +157,7 @@ int main (int argc, char** argv)
         return fail ("cannot create " + folder.getFullPathName());
 
     // With an empty library folder the preset list holds the factory presets only.
-    const juce::var presets = ScratchProcessor().processor->presetList;
+    const juce::var presets = ScratchProcessor().processor->getLibrary().getPresets();
     const int count = presets.size();
 
     for (int index = 0; index < count; ++index)

@@ -85,7 +85,13 @@ TEST_F (RegularFileReading, JsonFilesMustBeStrictUtf8)
         { "above U+10FFFF", "{\"a\": \"\xf4\x90\x80\x80\"}", false },
         { "truncated at the end", "{\"a\": 1}\xe2\x82", false },
         { "Windows-1252", "{\"a\": \"caf\xe9\"}", false },
-        { "UTF-16", std::string ("\xff\xfe{\0}\0", 6), false },
+        { "UTF-16 LE after its mark", std::string ("\xff\xfe{\0\"\0a\0\"\0:\0 \0\"\0\x0d\x01\x3c\xd8\xb8\xdf\"\0}\0", 26), true },
+        { "UTF-16 BE after its mark", std::string ("\xfe\xff\0{\0\"\0a\0\"\0:\0 \0\"\x01\x0d\xd8\x3c\xdf\xb8\0\"\0}", 26), true },
+        { "UTF-16 LE with a lone surrogate", std::string ("\xff\xfe{\0\"\0a\0\"\0:\0\"\0\x3c\xd8\"\0}\0", 20), false },
+        { "UTF-16 BE with an odd byte", std::string ("\xfe\xff\0{\0}\0", 7), false },
+        { "UTF-16 LE without a mark", std::string ("{\0}\0", 4), false },
+        { "UTF-16 BE without a mark", std::string ("\0{\0}", 4), false },
+        { "UTF-32 LE after its mark", std::string ("\xff\xfe\0\0{\0\0\0}\0\0\0", 12), false },
         { "empty", "", false },
     };
 

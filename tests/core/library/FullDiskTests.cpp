@@ -77,7 +77,7 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
     struct Case
     {
         const char* what;
-        std::function<void (const juce::File& library, SuvelProcessor&)> prepare;
+        std::function<void (const juce::File& library, std::unique_ptr<SuvelProcessor>&)> prepare;
         std::function<bool (const juce::File& library, SuvelProcessor&)> operation;
         juce::String message;
     };
@@ -85,23 +85,24 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
     const auto importable = outside.getChildFile ("import.json");
     ASSERT_TRUE (importable.replaceWithText (juce::JSON::toString (largePresetRecord())));
 
-    auto makeLargePresetCurrent = [importable] (const juce::File&, SuvelProcessor& p)
+    auto makeLargePresetCurrent = [importable] (const juce::File&, std::unique_ptr<SuvelProcessor>& p)
     {
-        ASSERT_TRUE (p.importPresetFile (importable, false)) << p.getStatusMessage();
-        p.presetIndex = p.presetList.size() - 1;
+        auto& presets = p->getLibrary();
+        ASSERT_TRUE (presets.importPresetFile (importable, false)) << presets.getStatusMessage();
+        presets.setCurrentPreset ({ presets.getPresets().size() - 1 });
     };
 
     const Case cases[] = {
         { "favourites",
-          [] (const juce::File& library, SuvelProcessor& p)
+          [] (const juce::File& library, std::unique_ptr<SuvelProcessor>& p)
           {
               juce::String error;
               ASSERT_TRUE (suvel::saveFavorites (library, manyIds (300), error));
-              p.favorites = suvel::loadFavorites (library);
+              p = suvel::test::makeProcessor (library);
           },
-          [] (const juce::File&, SuvelProcessor& p) { return p.toggleFavorite ("QS2-CF-01"); }, noSpace },
+          [] (const juce::File&, SuvelProcessor& p) { return p.getLibrary().toggleFavorite ("QS2-CF-01"); }, noSpace },
         { "playlists",
-          [] (const juce::File& library, SuvelProcessor& p)
+          [] (const juce::File& library, std::unique_ptr<SuvelProcessor>& p)
           {
               juce::Array<juce::var> lists;
               for (auto* name : { "Gig", "Studio", "Home" })
@@ -113,12 +114,13 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
               }
               juce::String error;
               ASSERT_TRUE (suvel::savePlaylists (library, lists, error));
-              p.playlists = suvel::loadPlaylists (library);
+              p = suvel::test::makeProcessor (library);
           },
-          [] (const juce::File&, SuvelProcessor& p) { return p.addPlaylist ("Rehearsal"); }, noSpace },
+          [] (const juce::File&, SuvelProcessor& p) { return p.getLibrary().addPlaylist ("Rehearsal"); }, noSpace },
         { "import",
-          [importable] (const juce::File&, SuvelProcessor& p) { ASSERT_TRUE (p.importPresetFile (importable, false)); },
-          [importable] (const juce::File&, SuvelProcessor& p) { return p.importPresetFile (importable, true); }, noSpace },
+          [importable] (const juce::File&, std::unique_ptr<SuvelProcessor>& p)
+          { ASSERT_TRUE (p->getLibrary().importPresetFile (importable, false)); },
+          [importable] (const juce::File&, SuvelProcessor& p) { return p.getLibrary().importPresetFile (importable, true); }, noSpace },
         { "save, chosen file", makeLargePresetCurrent,
           [] (const juce::File& library, SuvelProcessor& p) { return p.savePresetFile (library.getSiblingFile ("Chosen.suvel.json")); },
           "Preset write failed" },
@@ -134,28 +136,28 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
         const auto folder = disk().getChildFile ("row-" + juce::String (row++));
         const auto library = folder.getChildFile ("library");
         auto processor = suvel::test::makeProcessor (library);
-        c.prepare (library, *processor);
+        c.prepare (library, processor);
         ASSERT_FALSE (HasFatalFailure()) << c.what;
 
         // The chosen file of a save on the disk is in place before the disk fills.
         library.getSiblingFile ("Chosen.suvel.json").replaceWithText ("an earlier save");
 
         const auto before = contentsOf (folder);
-        const auto presets = processor->presetList.size();
-        const auto favourites = processor->favorites;
-        const auto playlists = juce::JSON::toString (processor->playlists);
+        const auto presets = processor->getLibrary().getPresets().size();
+        const auto favourites = processor->getLibrary().getFavorites();
+        const auto playlists = juce::JSON::toString (processor->getLibrary().getPlaylists());
         smallDisk.fillLeaving (4096);
         ASSERT_FALSE (HasFatalFailure()) << c.what;
 
         EXPECT_FALSE (c.operation (library, *processor)) << c.what;
-        EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), c.message) << c.what;
 
         EXPECT_TRUE (contentsOf (folder) == before) << c.what << ": the old files changed";
         EXPECT_EQ (temporaryFilesIn (disk()), juce::StringArray()) << c.what;
         EXPECT_EQ (temporaryFilesIn (outside), juce::StringArray()) << c.what;
-        EXPECT_EQ (processor->presetList.size(), presets) << c.what;
-        EXPECT_EQ (processor->favorites, favourites) << c.what;
-        EXPECT_EQ (juce::JSON::toString (processor->playlists), playlists) << c.what;
+        EXPECT_EQ (processor->getLibrary().getPresets().size(), presets) << c.what;
+        EXPECT_EQ (processor->getLibrary().getFavorites(), favourites) << c.what;
+        EXPECT_EQ (juce::JSON::toString (processor->getLibrary().getPlaylists()), playlists) << c.what;
 
         ASSERT_TRUE (smallDisk.empty());
     }

@@ -1,5 +1,7 @@
 #include "core/library/LibraryFiles.h"
+#include "PresetRecords.h"
 #include "SpecialFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,34 @@ juce::StringArray playlistNames (const juce::var& playlists)
 }
 
 const juce::StringArray defaultNames { "Live Set", "Recording", "Ambient Ideas", "Underground Tones" };
+
+/** The text as a Windows editor saves it as "Unicode": UTF-16 after its byte-order mark. */
+std::string utf16WithMark (const juce::String& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+
+    auto put = [&bytes, bigEndian] (juce::juce_wchar unit)
+    {
+        const auto high = (char) (unit >> 8), low = (char) (unit & 0xff);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    };
+
+    for (auto c : text)
+    {
+        if (c < 0x10000)
+        {
+            put (c);
+        }
+        else
+        {
+            put (0xd800 + ((c - 0x10000) >> 10));
+            put (0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+    }
+
+    return bytes;
+}
 } // namespace
 
 TEST (LibraryRoot, EmptyFolderMeansQuorSuvelInApplicationData)
@@ -140,6 +170,41 @@ TEST_F (LibraryFilesTest, TextThatIsNotStrictUtf8CountsAsNotJson)
     EXPECT_TRUE (suvel::loadFavorites (root).isEmpty());
     EXPECT_EQ (playlistNames (suvel::loadPlaylists (root)), defaultNames);
     EXPECT_EQ (suvel::loadTunerReference (root), 440);
+}
+
+TEST_F (LibraryFilesTest, FilesInUtf16AfterTheirMarkAreReadInEitherByteOrder)
+{
+    // A letter beyond ASCII and one that UTF-16 writes as a surrogate pair.
+    const juce::String text = juce::CharPointer_UTF8 ("\xc4\x8d\xf0\x9f\x8e\xb8");
+    auto processor = suvel::test::makeProcessor (root);
+    const auto chosen = root.getParentDirectory().getChildFile ("chosen.json");
+
+    struct Row { const char* what; juce::File file; juce::String json; std::function<bool()> isRead; };
+    const Row rows[] = {
+        { "favourites", root.getChildFile ("Favorites.json"), "{\"ids\": [\"QS2-CF-01\", \"" + text + "\"]}",
+          [&] { return suvel::loadFavorites (root) == juce::StringArray { "QS2-CF-01", text }; } },
+        { "playlists", root.getChildFile ("Playlists.json"), "[{\"name\": \"Gig " + text + "\", \"ids\": []}]",
+          [&] { return playlistNames (suvel::loadPlaylists (root)) == juce::StringArray { "Gig " + text }; } },
+        { "preferences", root.getChildFile ("Preferences.json"), "{\"tunerA4\": 432, \"note\": \"" + text + "\"}",
+          [&] { return suvel::loadTunerReference (root) == 432; } },
+        // The framework writes JSON in ASCII; the file holds the letters themselves.
+        { "import", chosen, juce::JSON::toString (suvel::test::makePresetRecord ("QS2-TS-01", "Bloom @")).replace ("Bloom @", "Bloom " + text),
+          [&]
+          {
+              auto& presets = processor->getLibrary();
+              return presets.importPresetFile (chosen, false)
+                     && presets.getPreset (presets.getPresets().size() - 1)["name"].toString() == "Bloom " + text;
+          } },
+    };
+
+    for (const auto& row : rows)
+    {
+        for (const bool bigEndian : { false, true })
+        {
+            writeBytes (row.file, utf16WithMark (row.json, bigEndian));
+            EXPECT_TRUE (row.isRead()) << row.what << (bigEndian ? ", big-endian" : ", little-endian");
+        }
+    }
 }
 
 TEST_F (LibraryFilesTest, FavoritesFileOverOneMegabyteIsIgnored)

@@ -27,14 +27,15 @@ juce::var makeRecord (const juce::String& name, std::initializer_list<std::pair<
 class ApplyPreset : public ProcessorFixture
 {
 protected:
-    /** Appends records the way the library does: a new array swapped in, the old one untouched. */
+    /** A fresh processor listing these records, as they are, after the factory presets; the
+        position of the first. */
     int append (std::initializer_list<juce::var> records)
     {
-        juce::Array<juce::var> grown (*processor->presetList.getArray());
+        juce::Array<juce::var> grown (*processor->getLibrary().getPresets().getArray());
         const int first = grown.size();
         for (auto& record : records)
             grown.add (record);
-        processor->presetList = juce::var (grown);
+        processor = suvel::test::makeProcessor (library.getFile(), juce::var (grown));
         return first;
     }
 
@@ -57,7 +58,7 @@ TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
                                 makeRecord ("NaN", { { "amp.gain", 9.0 }, { "amp.bass", nan } }),
                                 makeRecord ("Infinite", { { "amp.gain", 9.0 }, { "amp.treble", -inf } }),
                                 juce::var ("not a record") });
-    const int size = processor->presetList.size();
+    const int size = processor->getLibrary().getPresets().size();
 
     // A current preset and a non-default sound, so that any change would show.
     ASSERT_TRUE (processor->applyPreset (3));
@@ -74,23 +75,23 @@ TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
     {
         SCOPED_TRACE (what);
         const auto before = values();
-        const auto generation = processor->parameterGeneration.load();
-        const auto status = processor->getStatusMessage();
+        const auto generation = processor->getParameterGeneration();
+        const auto status = processor->getLibrary().getStatusMessage();
 
         EXPECT_FALSE (processor->applyPreset (index));
 
         EXPECT_EQ (values(), before);
-        EXPECT_EQ (processor->parameterGeneration.load(), generation);
-        EXPECT_EQ (processor->presetIndex.load(), 3);
-        EXPECT_EQ (processor->getPresetName(), "Suvel Clear Branches");
-        EXPECT_EQ (processor->getStatusMessage(), status);
-        EXPECT_EQ (processor->visualVariant.load(), 0);
+        EXPECT_EQ (processor->getParameterGeneration(), generation);
+        EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, 3);
+        EXPECT_EQ (processor->getLibrary().getPresetName(), "Suvel Clear Branches");
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), status);
+        EXPECT_EQ (processor->getVisualVariant(), 0);
     }
 }
 
 TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
 {
-    const auto list = processor->presetList;
+    const auto list = processor->getLibrary().getPresets();
     ASSERT_EQ (list.size(), suvel::test::factoryPresetCount());
     const auto& registry = suvel::parameterRegistry();
 
@@ -98,14 +99,14 @@ TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
     {
         const auto& preset = list[index];
         SCOPED_TRACE (preset["id"].toString().toStdString());
-        const auto generation = processor->parameterGeneration.load();
+        const auto generation = processor->getParameterGeneration();
 
         ASSERT_TRUE (processor->applyPreset (index));
 
-        EXPECT_EQ (processor->parameterGeneration.load(), generation + 2);
-        EXPECT_EQ (processor->presetIndex.load(), index);
-        EXPECT_EQ (processor->getPresetName(), preset["name"].toString());
-        EXPECT_EQ (processor->visualVariant.load(), (int) preset["visualVariant"]);
+        EXPECT_EQ (processor->getParameterGeneration(), generation + 2);
+        EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, index);
+        EXPECT_EQ (processor->getLibrary().getPresetName(), preset["name"].toString());
+        EXPECT_EQ (processor->getVisualVariant(), (int) preset["visualVariant"]);
         EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), (float) (int) preset["visualVariant"]);
 
         for (auto& entry : preset["parameters"].getDynamicObject()->getProperties())
@@ -124,15 +125,15 @@ TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
 
 TEST_F (ApplyPreset, BypassTempoAndInstanceSettingsSurvive)
 {
+    const int index = append ({ makeRecord ("Session", {
+        { "global.bypass", 0.0 }, { "tempo.bpm", 200.0 }, { "tempo.source", 0.0 },
+        { "engine.quality", 0.0 }, { "engine.oversampling", 0.0 }, { "amp.gain", 7.0 } }) });
+
     processor->setParameterValue (Index::globalBypass, 1.0f);
     processor->setParameterValue (Index::tempoBpm, 97.5f);
     processor->setParameterValue (Index::tempoSource, 1.0f);
     processor->setParameterValue (Index::engineQuality, 2.0f);
     processor->setParameterValue (Index::engineOversampling, 3.0f);
-
-    const int index = append ({ makeRecord ("Session", {
-        { "global.bypass", 0.0 }, { "tempo.bpm", 200.0 }, { "tempo.source", 0.0 },
-        { "engine.quality", 0.0 }, { "engine.oversampling", 0.0 }, { "amp.gain", 7.0 } }) });
 
     ASSERT_TRUE (processor->applyPreset (index));
 
@@ -146,36 +147,36 @@ TEST_F (ApplyPreset, BypassTempoAndInstanceSettingsSurvive)
 
 TEST_F (ApplyPreset, ArtworkComesFromTheRecordAndDefaultsToTheFirst)
 {
-    processor->setParameterValue (Index::visualAmpVariant, 2.0f);
-    ASSERT_EQ (processor->visualVariant.load(), 2);
-
     auto withVariant = makeRecord ("Walnut", { { "amp.gain", 2.0 } });
     withVariant.getDynamicObject()->setProperty ("visualVariant", 1);
     auto outOfRange = makeRecord ("Far", {});
     outOfRange.getDynamicObject()->setProperty ("visualVariant", 9);
     const int first = append ({ makeRecord ("No artwork", { { "amp.gain", 2.0 } }), withVariant, outOfRange });
 
+    processor->setParameterValue (Index::visualAmpVariant, 2.0f);
+    ASSERT_EQ (processor->getVisualVariant(), 2);
+
     ASSERT_TRUE (processor->applyPreset (first));
-    EXPECT_EQ (processor->visualVariant.load(), 0);
+    EXPECT_EQ (processor->getVisualVariant(), 0);
     EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), 0.0f);
 
     ASSERT_TRUE (processor->applyPreset (first + 1));
-    EXPECT_EQ (processor->visualVariant.load(), 1);
+    EXPECT_EQ (processor->getVisualVariant(), 1);
 
     ASSERT_TRUE (processor->applyPreset (first + 2));
-    EXPECT_EQ (processor->visualVariant.load(), 2);
+    EXPECT_EQ (processor->getVisualVariant(), 2);
     EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), 2.0f);
 }
 
 TEST_F (ApplyPreset, UnknownIdsAreIgnoredAndValuesSnappedIntoRange)
 {
-    processor->setParameterValue (Index::ampBass, 7.7f);
-    processor->setParameterValue (Index::cabMic1, 2.0f);
-
     const int index = append ({ makeRecord ("Rough", {
         { "amp.unknown", 3.0 }, { "AMP.GAIN", 1.0 }, { "amp.gain", 42.0 }, { "input.trim", -30.0 },
         { "cab.highcut", 8504.9 }, { "cab.model", 7.0 }, { "amp.middle", 1.0e300 },
         { "amp.treble", -1.0e300 }, { "delay.division", 3.4 }, { "chorus.enabled", true } }) });
+
+    processor->setParameterValue (Index::ampBass, 7.7f);
+    processor->setParameterValue (Index::cabMic1, 2.0f);
 
     ASSERT_TRUE (processor->applyPreset (index));
 
@@ -190,38 +191,38 @@ TEST_F (ApplyPreset, UnknownIdsAreIgnoredAndValuesSnappedIntoRange)
     // What the record does not mention keeps its value.
     EXPECT_FLOAT_EQ (value (Index::ampBass), 7.7f);
     EXPECT_EQ (value (Index::cabMic1), 2.0f);
-    EXPECT_EQ (processor->getPresetName(), "Rough");
+    EXPECT_EQ (processor->getLibrary().getPresetName(), "Rough");
 }
 
 TEST_F (ApplyPreset, ApplyingNeverChangesTheListItReadsFrom)
 {
-    const auto held = processor->presetList;
+    const auto held = processor->getLibrary().getPresets();
     const auto text = juce::JSON::toString (held);
 
     for (int index = 0; index < held.size(); index += 7)
         ASSERT_TRUE (processor->applyPreset (index));
 
-    EXPECT_EQ (processor->presetList.getArray(), held.getArray());
+    EXPECT_EQ (processor->getLibrary().getPresets().getArray(), held.getArray());
     EXPECT_EQ (juce::JSON::toString (held), text);
 }
 
 TEST_F (ApplyPreset, HolderOfTheOldListSeesNoChangeAfterAnAddition)
 {
-    const auto held = processor->presetList;
+    const auto held = processor->getLibrary().getPresets();
     const auto text = juce::JSON::toString (held);
 
     const auto file = library.getFile().getChildFile ("import.suvel.json");
     ASSERT_TRUE (file.replaceWithText (juce::JSON::toString (held[0], true)));
 
-    ASSERT_TRUE (processor->importPresetFile (file, false)) << processor->getStatusMessage();
+    ASSERT_TRUE (processor->getLibrary().importPresetFile (file, false)) << processor->getLibrary().getStatusMessage();
 
-    ASSERT_EQ (processor->presetList.size(), held.size() + 1);
-    EXPECT_NE (processor->presetList.getArray(), held.getArray());
+    ASSERT_EQ (processor->getLibrary().getPresets().size(), held.size() + 1);
+    EXPECT_NE (processor->getLibrary().getPresets().getArray(), held.getArray());
     EXPECT_EQ (held.size(), suvel::test::factoryPresetCount());
     EXPECT_EQ (juce::JSON::toString (held), text);
 
     // Indices taken from the old list still name the same presets.
     for (int i = 0; i < held.size(); ++i)
-        EXPECT_EQ (processor->presetList[i]["id"].toString(), held[i]["id"].toString());
+        EXPECT_EQ (processor->getLibrary().getPresets()[i]["id"].toString(), held[i]["id"].toString());
 }
 } // namespace

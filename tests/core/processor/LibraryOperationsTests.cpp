@@ -14,7 +14,7 @@ const juce::String playlistMessage (juce::CharPointer_UTF8 ("Use up to 8 playlis
 class LibraryOperationsTest : public suvel::test::ProcessorFixture
 {
 protected:
-    void SetUp() override { processor->presetList = suvel::test::makePresetList (3); }
+    void SetUp() override { processor = suvel::test::makeProcessor (library.getFile(), suvel::test::makePresetList (3)); }
 
     juce::File file (const char* name) const { return library.getFile().getChildFile (name); }
 
@@ -35,7 +35,7 @@ protected:
     juce::StringArray playlistNames() const
     {
         juce::StringArray names;
-        for (const auto& list : *processor->playlists.getArray())
+        for (const auto& list : *processor->getLibrary().getPlaylists().getArray())
             names.add (list["name"].toString());
         return names;
     }
@@ -43,7 +43,7 @@ protected:
     juce::StringArray idsOf (int playlist) const
     {
         juce::StringArray ids;
-        for (const auto& id : *processor->playlists[playlist]["ids"].getArray())
+        for (const auto& id : *processor->getLibrary().getPlaylists()[playlist]["ids"].getArray())
             ids.add (id.toString());
         return ids;
     }
@@ -52,18 +52,18 @@ protected:
 
 TEST_F (LibraryOperationsTest, FavouritesToggleAndKeepTheirOrder)
 {
-    ASSERT_TRUE (processor->toggleFavorite ("QS2-TS-01"));
-    ASSERT_TRUE (processor->toggleFavorite ("QS2-TS-02"));
-    ASSERT_TRUE (processor->toggleFavorite ("not-a-listed-preset"));
-    EXPECT_EQ (processor->favorites, (juce::StringArray { "QS2-TS-01", "QS2-TS-02", "not-a-listed-preset" }));
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("QS2-TS-01"));
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("QS2-TS-02"));
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("not-a-listed-preset"));
+    EXPECT_EQ (processor->getLibrary().getFavorites(), (juce::StringArray { "QS2-TS-01", "QS2-TS-02", "not-a-listed-preset" }));
 
-    ASSERT_TRUE (processor->toggleFavorite ("QS2-TS-01"));
-    ASSERT_TRUE (processor->toggleFavorite ("QS2-TS-01"));
-    EXPECT_EQ (processor->favorites, (juce::StringArray { "QS2-TS-02", "not-a-listed-preset", "QS2-TS-01" }));
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("QS2-TS-01"));
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("QS2-TS-01"));
+    EXPECT_EQ (processor->getLibrary().getFavorites(), (juce::StringArray { "QS2-TS-02", "not-a-listed-preset", "QS2-TS-01" }));
 
     EXPECT_EQ (file ("Favorites.json").loadFileAsString(),
                "{\n  \"schemaVersion\": 1,\n  \"ids\": [\n    \"QS2-TS-02\",\n    \"not-a-listed-preset\",\n    \"QS2-TS-01\"\n  ]\n}\n");
-    EXPECT_EQ (suvel::loadFavorites (library.getFile()), processor->favorites);
+    EXPECT_EQ (suvel::loadFavorites (library.getFile()), processor->getLibrary().getFavorites());
 }
 
 TEST_F (LibraryOperationsTest, PlaylistNamesAreTrimmedUniqueAndShort)
@@ -86,9 +86,9 @@ TEST_F (LibraryOperationsTest, PlaylistNamesAreTrimmedUniqueAndShort)
 
     for (const auto& c : cases)
     {
-        processor->statusMessage.clear();
-        EXPECT_EQ (processor->addPlaylist (c.name), c.accepted) << c.name;
-        EXPECT_EQ (processor->getStatusMessage(), c.accepted ? juce::String() : playlistMessage) << c.name;
+        processor->getLibrary().setStatusMessage ({});
+        EXPECT_EQ (processor->getLibrary().addPlaylist (c.name), c.accepted) << c.name;
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), c.accepted ? juce::String() : playlistMessage) << c.name;
     }
 
     EXPECT_EQ (playlistNames().size(), 8);
@@ -105,31 +105,30 @@ TEST_F (LibraryOperationsTest, PlaylistNamesAreTrimmedUniqueAndShort)
 
 TEST_F (LibraryOperationsTest, PlaylistEntriesToggleOnlyForListedPresets)
 {
-    ASSERT_TRUE (processor->togglePlaylistEntry (1, "QS2-TS-02"));
-    ASSERT_TRUE (processor->togglePlaylistEntry (1, "QS2-TS-01"));
+    ASSERT_TRUE (processor->getLibrary().togglePlaylistEntry (1, "QS2-TS-02"));
+    ASSERT_TRUE (processor->getLibrary().togglePlaylistEntry (1, "QS2-TS-01"));
     EXPECT_EQ (idsOf (1), (juce::StringArray { "QS2-TS-02", "QS2-TS-01" }));
 
-    ASSERT_TRUE (processor->togglePlaylistEntry (1, "QS2-TS-02"));
+    ASSERT_TRUE (processor->getLibrary().togglePlaylistEntry (1, "QS2-TS-02"));
     EXPECT_EQ (idsOf (1), (juce::StringArray { "QS2-TS-01" }));
     const auto written = file ("Playlists.json").loadFileAsString();
 
-    processor->statusMessage = "earlier";
-    EXPECT_FALSE (processor->togglePlaylistEntry (-1, "QS2-TS-01"));
-    EXPECT_FALSE (processor->togglePlaylistEntry (4, "QS2-TS-01"));
-    EXPECT_FALSE (processor->togglePlaylistEntry (0, "QS2-GONE-01"));
-    EXPECT_EQ (processor->getStatusMessage(), "earlier");
+    processor->getLibrary().setStatusMessage ("earlier");
+    EXPECT_FALSE (processor->getLibrary().togglePlaylistEntry (-1, "QS2-TS-01"));
+    EXPECT_FALSE (processor->getLibrary().togglePlaylistEntry (4, "QS2-TS-01"));
+    EXPECT_FALSE (processor->getLibrary().togglePlaylistEntry (0, "QS2-GONE-01"));
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "earlier");
     EXPECT_EQ (file ("Playlists.json").loadFileAsString(), written);
 }
 
 TEST_F (LibraryOperationsTest, AnIdListedTwiceLeavesWithOneToggle)
 {
     file ("Playlists.json").replaceWithText ("[{\"name\": \"Gig\", \"ids\": [\"QS2-TS-01\", \"QS2-TS-02\", \"QS2-TS-01\"]}]");
-    auto reopened = suvel::test::makeProcessor (library.getFile());
-    reopened->presetList = suvel::test::makePresetList (3);
+    auto reopened = suvel::test::makeProcessor (library.getFile(), suvel::test::makePresetList (3));
 
-    ASSERT_TRUE (reopened->togglePlaylistEntry (0, "QS2-TS-01"));
-    ASSERT_EQ (reopened->playlists[0]["ids"].size(), 1);
-    EXPECT_EQ (reopened->playlists[0]["ids"][0].toString(), "QS2-TS-02");
+    ASSERT_TRUE (reopened->getLibrary().togglePlaylistEntry (0, "QS2-TS-01"));
+    ASSERT_EQ (reopened->getLibrary().getPlaylists()[0]["ids"].size(), 1);
+    EXPECT_EQ (reopened->getLibrary().getPlaylists()[0]["ids"][0].toString(), "QS2-TS-02");
 }
 
 TEST_F (LibraryOperationsTest, TunerReferenceIsClampedAndStored)
@@ -139,8 +138,8 @@ TEST_F (LibraryOperationsTest, TunerReferenceIsClampedAndStored)
     struct Case { int requested; int stored; };
     for (const auto& c : { Case { 420, 430 }, Case { 455, 450 }, Case { 441, 441 } })
     {
-        ASSERT_TRUE (processor->setTunerReference (c.requested));
-        EXPECT_EQ (processor->tunerReference.load(), c.stored);
+        ASSERT_TRUE (processor->getLibrary().setTunerReference (c.requested));
+        EXPECT_EQ (processor->getLibrary().getTunerReference(), c.stored);
         EXPECT_EQ (suvel::loadTunerReference (library.getFile()), c.stored);
     }
 
@@ -154,31 +153,30 @@ TEST (LibraryOperationsFailure, AFailedWriteLeavesMemoryAndDiskAsTheyWere)
     // stop a test that runs as root).
     suvel::test::TemporaryFolder scratch;
     const auto root = scratch.getFile().getChildFile ("library");
-    auto processor = suvel::test::makeProcessor (root);
-    processor->presetList = suvel::test::makePresetList (3);
+    auto processor = suvel::test::makeProcessor (root, suvel::test::makePresetList (3));
     ASSERT_TRUE (root.replaceWithText ("in the way"));
 
-    const auto favourites = processor->favorites;
-    const auto playlists = juce::JSON::toString (processor->playlists);
+    const auto favourites = processor->getLibrary().getFavorites();
+    const auto playlists = juce::JSON::toString (processor->getLibrary().getPlaylists());
 
     struct Case { const char* what; std::function<bool()> operation; };
     const Case cases[] = {
-        { "favourite", [&] { return processor->toggleFavorite ("QS2-TS-01"); } },
-        { "playlist", [&] { return processor->addPlaylist ("Gig"); } },
-        { "playlist entry", [&] { return processor->togglePlaylistEntry (0, "QS2-TS-01"); } },
-        { "tuner reference", [&] { return processor->setTunerReference (432); } },
+        { "favourite", [&] { return processor->getLibrary().toggleFavorite ("QS2-TS-01"); } },
+        { "playlist", [&] { return processor->getLibrary().addPlaylist ("Gig"); } },
+        { "playlist entry", [&] { return processor->getLibrary().togglePlaylistEntry (0, "QS2-TS-01"); } },
+        { "tuner reference", [&] { return processor->getLibrary().setTunerReference (432); } },
     };
 
     for (const auto& c : cases)
     {
-        processor->statusMessage.clear();
+        processor->getLibrary().setStatusMessage ({});
         EXPECT_FALSE (c.operation()) << c.what;
-        EXPECT_EQ (processor->getStatusMessage(), "The Suvel library folder is a file: " + root.getFullPathName()) << c.what;
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), "The Suvel library folder is a file: " + root.getFullPathName()) << c.what;
     }
 
-    EXPECT_EQ (processor->favorites, favourites);
-    EXPECT_EQ (juce::JSON::toString (processor->playlists), playlists);
-    EXPECT_EQ (processor->tunerReference.load(), 440);
+    EXPECT_EQ (processor->getLibrary().getFavorites(), favourites);
+    EXPECT_EQ (juce::JSON::toString (processor->getLibrary().getPlaylists()), playlists);
+    EXPECT_EQ (processor->getLibrary().getTunerReference(), 440);
     EXPECT_EQ (root.loadFileAsString(), "in the way");
 }
 
@@ -196,10 +194,10 @@ TEST_F (LibraryOperationsTest, AFileThatCouldNotBeUsedIsKeptBesideItBeforeTheFir
         std::function<bool (SuvelProcessor&)> change;
     };
     const Case cases[] = {
-        { "Playlists.json", nine.toStdString(), [] (SuvelProcessor& p) { return p.addPlaylist ("Gig " + juce::String (p.playlists.size())); } },
+        { "Playlists.json", nine.toStdString(), [] (SuvelProcessor& p) { return p.getLibrary().addPlaylist ("Gig " + juce::String (p.getLibrary().getPlaylists().size())); } },
         { "Favorites.json", "{\"ids\": [\"QS2-TS-01\"], \"pad\": \"" + std::string (1048576, 'x') + "\"}",
-          [] (SuvelProcessor& p) { return p.toggleFavorite ("QS2-TS-02"); } },
-        { "Preferences.json", "{\"tunerA4\": 432,", [] (SuvelProcessor& p) { return p.setTunerReference (445); } },
+          [] (SuvelProcessor& p) { return p.getLibrary().toggleFavorite ("QS2-TS-02"); } },
+        { "Preferences.json", "{\"tunerA4\": 432,", [] (SuvelProcessor& p) { return p.getLibrary().setTunerReference (445); } },
     };
 
     for (const auto& c : cases)
@@ -208,12 +206,11 @@ TEST_F (LibraryOperationsTest, AFileThatCouldNotBeUsedIsKeptBesideItBeforeTheFir
         ASSERT_TRUE (target.replaceWithData (c.bytes.data(), c.bytes.size()));
 
         // Loading stays silent and leaves the file alone.
-        auto reopened = suvel::test::makeProcessor (library.getFile());
-        reopened->presetList = suvel::test::makePresetList (3);
-        EXPECT_EQ (reopened->getStatusMessage(), "") << c.name;
+        auto reopened = suvel::test::makeProcessor (library.getFile(), suvel::test::makePresetList (3));
+        EXPECT_EQ (reopened->getLibrary().getStatusMessage(), "") << c.name;
         EXPECT_EQ (keptCopies (c.name).size(), 0) << c.name;
 
-        ASSERT_TRUE (c.change (*reopened)) << c.name << ": " << reopened->getStatusMessage();
+        ASSERT_TRUE (c.change (*reopened)) << c.name << ": " << reopened->getLibrary().getStatusMessage();
         const auto kept = keptCopies (c.name);
         ASSERT_EQ (kept.size(), 1) << c.name;
         EXPECT_TRUE (std::regex_match (kept[0].getFileName().toStdString(),
@@ -242,7 +239,7 @@ TEST_F (LibraryOperationsTest, AKeptCopyNeverReplacesAnEarlierOne)
 
     ASSERT_TRUE (file ("Favorites.json").replaceWithText ("not json"));
     auto reopened = suvel::test::makeProcessor (library.getFile());
-    ASSERT_TRUE (reopened->toggleFavorite ("QS2-TS-01"));
+    ASSERT_TRUE (reopened->getLibrary().toggleFavorite ("QS2-TS-01"));
 
     for (int second = 0; second < 4; ++second)
         EXPECT_EQ (earlier[second].loadFileAsString(), "earlier " + juce::String (second));
@@ -265,7 +262,7 @@ TEST_F (LibraryOperationsTest, ASpecialFileIsKeptAsItIsWithoutBeingRead)
     ASSERT_NE (device, file ("Favorites.json"));
     auto reopened = suvel::test::makeProcessor (library.getFile());
 
-    ASSERT_TRUE (reopened->toggleFavorite ("QS2-TS-01"));
+    ASSERT_TRUE (reopened->getLibrary().toggleFavorite ("QS2-TS-01"));
     const auto kept = keptCopies ("Favorites.json");
     ASSERT_EQ (kept.size(), 1);
     EXPECT_TRUE (kept[0].isSymbolicLink());

@@ -36,7 +36,7 @@ protected:
 
     juce::RangedAudioParameter* hostParameter (int index) const
     {
-        return processor->valueTreeState.getParameter (suvel::parameterRegistry()[(size_t) index].id);
+        return processor->getValueTreeState().getParameter (suvel::parameterRegistry()[(size_t) index].id);
     }
 
     /** Host-style automation of one parameter to a random normalised value. */
@@ -52,7 +52,7 @@ protected:
         a real factory preset whenever the library has one. */
     void changeLikeAPreset()
     {
-        if (const int presets = processor->presetList.size(); presets > 0 && unit() < 0.5f)
+        if (const int presets = processor->getLibrary().getPresets().size(); presets > 0 && unit() < 0.5f)
         {
             processor->applyPreset ((int) (random() % (unsigned) presets));
             if (limiting)
@@ -63,12 +63,13 @@ protected:
             return;
         }
 
-        processor->parameterGeneration.fetch_add (1);
-        for (int index : hostParameters)
-            if (! pinned (index) && unit() < 0.7f)
-                automate (index);
-        processor->setParameterValue (engineOversampling, (float) (random() % 4));
-        processor->parameterGeneration.fetch_add (1);
+        processor->changeSound ([this]
+        {
+            for (int index : hostParameters)
+                if (! pinned (index) && unit() < 0.7f)
+                    automate (index);
+            processor->setParameterValue (engineOversampling, (float) (random() % 4));
+        });
     }
 
     void fillInput (juce::AudioBuffer<float>& buffer)
@@ -117,7 +118,7 @@ protected:
             else if (roll < 0.36f)
                 changeLikeAPreset();
             else if (roll < 0.40f)
-                processor->metronomeEnabled = ! processor->metronomeEnabled;
+                processor->getSharedControls().metronomeEnabled = ! processor->getSharedControls().metronomeEnabled;
 
             const int n = blockSizes[random() % std::size (blockSizes)];
             juce::AudioBuffer<float> buffer (2, n);
@@ -148,7 +149,7 @@ protected:
     /** After the abuse, a plain tone with ordinary settings must come through again. */
     void expectTheRunningEngineRecovers (double rate)
     {
-        processor->metronomeEnabled = false;
+        processor->getSharedControls().metronomeEnabled = false;
         const auto defaults = suvel::defaultParameterValues();
         for (int index : hostParameters)
             processor->setParameterValue (index, defaults[(size_t) index]);

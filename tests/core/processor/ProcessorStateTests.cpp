@@ -54,28 +54,27 @@ juce::MemoryBlock blockOfBytes (const char* xmlBytes, size_t size)
 class HostStateTest : public suvel::test::ProcessorFixture
 {
 protected:
-    void SetUp() override { processor->presetList = makePresetList (6); }
+    void SetUp() override { processor = suvel::test::makeProcessor (library.getFile(), makePresetList (6)); }
 
     /** Restores the block and checks that it failed with the message and changed nothing else. */
     void expectRefused (const juce::MemoryBlock& block, const juce::String& message, const char* what)
     {
         const auto before = processor->getParameterValues();
-        const auto generation = processor->parameterGeneration.load();
+        const auto generation = processor->getParameterGeneration();
         processor->setStateInformation (block.getData(), (int) block.getSize());
 
-        EXPECT_EQ (processor->getStatusMessage(), message) << what;
-        EXPECT_EQ (processor->parameterGeneration.load(), generation) << what;
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), message) << what;
+        EXPECT_EQ (processor->getParameterGeneration(), generation) << what;
         EXPECT_EQ (processor->getParameterValues(), before) << what;
-        EXPECT_EQ (processor->getPresetName(), "Moved") << what;
-        EXPECT_EQ (processor->presetIndex.load(), 3) << what;
+        EXPECT_EQ (processor->getLibrary().getPresetName(), "Moved") << what;
+        EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, 3) << what;
     }
 
     void moveAwayFromDefaults()
     {
         processor->setParameterValue (0, 7.5f);
         processor->setParameterValue (24, 2.0f);
-        processor->presetName = "Moved";
-        processor->presetIndex = 3;
+        processor->getLibrary().setCurrentPreset ({ 3, "Moved" });
     }
 };
 } // namespace
@@ -93,31 +92,29 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueTheNameAndThePresetById)
         processor->setParameterValue (i, value);
     }
 
-    processor->presetName = "Chosen Sound";
-    processor->presetIndex = 4;
+    processor->getLibrary().setCurrentPreset ({ 4, "Chosen Sound" });
     const auto expected = processor->getParameterValues();
     const auto block = stateOf (*processor);
 
     // The second instance lists the presets in another order.
-    auto other = makeProcessor (library.getFile());
     auto reversed = makePresetList (6);
     reversed.getArray()->swap (4, 1);
-    other->presetList = reversed;
-    const auto generation = other->parameterGeneration.load();
+    auto other = makeProcessor (library.getFile(), reversed);
+    const auto generation = other->getParameterGeneration();
 
     other->setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (other->getStatusMessage(), "");
+    EXPECT_EQ (other->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (other->getParameterValues(), expected);
-    EXPECT_EQ (other->getPresetName(), "Chosen Sound");
-    EXPECT_EQ (other->presetIndex.load(), 1);
-    EXPECT_EQ (other->visualVariant.load(), (int) expected[22]);
-    EXPECT_EQ (other->parameterGeneration.load(), generation + 2);
+    EXPECT_EQ (other->getLibrary().getPresetName(), "Chosen Sound");
+    EXPECT_EQ (other->getLibrary().getCurrentPreset().index, 1);
+    EXPECT_EQ (other->getVisualVariant(), (int) expected[22]);
+    EXPECT_EQ (other->getParameterGeneration(), generation + 2);
 }
 
 TEST_F (HostStateTest, BlockHoldsTheDocumentedTree)
 {
-    processor->presetIndex = 2;
+    processor->getLibrary().setCurrentPreset ({ 2 });
     const auto xml = xmlOf (stateOf (*processor));
     ASSERT_NE (xml, nullptr);
 
@@ -131,7 +128,7 @@ TEST_F (HostStateTest, BlockHoldsTheDocumentedTree)
     EXPECT_EQ (xml->getChildElement (1)->getNumAttributes(), 7);
     EXPECT_EQ (xml->getChildElement (1)->getAttributeName (6), "engine_oversampling");
 
-    processor->presetIndex = -1;
+    processor->getLibrary().setCurrentPreset ({ -1 });
     EXPECT_FALSE (xmlOf (stateOf (*processor))->hasAttribute ("presetId"));
 }
 
@@ -206,7 +203,7 @@ TEST_F (HostStateTest, ExactlyTenMebibytesPassesTheSizeCheck)
 
     processor->setStateInformation (padded.getData(), (int) padded.getSize());
 
-    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (processor->getParameterValue (0), 0.0f);
 }
 
@@ -226,11 +223,11 @@ TEST_F (HostStateTest, ValuesAreSnappedUnknownIdsSkippedAndMissingInstanceValues
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (processor->getParameterValue (0), 24.0f);
     EXPECT_EQ (processor->getParameterValue (83), 1.0f);
     EXPECT_EQ (processor->getParameterValue (24), 3.0f);
-    EXPECT_EQ (processor->getPresetName().length(), 64);
+    EXPECT_EQ (processor->getLibrary().getPresetName().length(), 64);
 }
 
 TEST_F (HostStateTest, RestoreDoesNotCopyQualityIntoOversampling)
@@ -261,7 +258,7 @@ TEST_F (HostStateTest, CurrentPresetFallsBackToAFactoryPositionWithoutAnId)
 
     for (const auto& c : cases)
     {
-        processor->presetList = makePresetList (c.listSize);
+        processor = makeProcessor (library.getFile(), makePresetList (c.listSize));
         auto xml = xmlOf (stateOf (*processor));
         xml->removeAttribute ("presetId");
         if (c.presetId != nullptr)
@@ -270,7 +267,7 @@ TEST_F (HostStateTest, CurrentPresetFallsBackToAFactoryPositionWithoutAnId)
         const auto block = blockOf (*xml);
 
         processor->setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (processor->presetIndex.load(), c.expected) << c.listSize << " " << c.storedIndex;
+        EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, c.expected) << c.listSize << " " << c.storedIndex;
     }
 }
 
@@ -278,10 +275,10 @@ TEST_F (HostStateTest, SuccessClearsAnEarlierMessage)
 {
     const auto valid = stateOf (*processor);
     processor->setStateInformation (nullptr, 0);
-    EXPECT_EQ (processor->getStatusMessage(), "Invalid state size");
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Invalid state size");
 
     processor->setStateInformation (valid.getData(), (int) valid.getSize());
-    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
 }
 
 TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
@@ -295,7 +292,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
     // cab.room stays at its default, so the framework never writes its value back.
     processor->setParameterValue (suvel::ParameterIndex::cabRoomSize, 2.0f);
     processor->setStateInformation (partial.getData(), (int) partial.getSize());
-    ASSERT_EQ (processor->getStatusMessage(), "");
+    ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
     const auto restored = processor->getParameterValues();
 
     const auto again = stateOf (*processor);
@@ -304,7 +301,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
         EXPECT_TRUE (param->hasAttribute ("value")) << param->toString().toStdString();
 
     processor->setStateInformation (again.getData(), (int) again.getSize());
-    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (processor->getParameterValues(), restored);
 }
 
@@ -318,7 +315,7 @@ TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrip
     const auto block = blockOf (*xml);
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_EQ (processor->getStatusMessage(), "");
+    ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
 
     const auto again = stateOf (*processor);
@@ -336,7 +333,7 @@ TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrip
     block = blockOfText (text);
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_EQ (processor->getStatusMessage(), "");
+    ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
 
     const auto again = stateOf (*processor);
@@ -411,6 +408,6 @@ TEST_F (HostStateTest, TextThatIsNotStrictUtf8IsCorruptWhereverItStands)
                                                      "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf");
     const auto block = blockOfBytes (edges.data(), edges.size());
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (processor->getStatusMessage(), "");
-    EXPECT_EQ (processor->getPresetName().length(), 8 + 4); // the eight characters, then "Init"
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (processor->getLibrary().getPresetName().length(), 8 + 4); // the eight characters, then "Init"
 }

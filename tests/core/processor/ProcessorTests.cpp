@@ -5,19 +5,20 @@ using ProcessorBasics = test::ProcessorFixture;
 
 TEST_F (ProcessorBasics, StartsWithDefaultsAndNoPreset)
 {
-    EXPECT_EQ (processor->presetIndex.load(), -1);
-    EXPECT_EQ (processor->getPresetName(), "Init");
-    EXPECT_EQ (processor->getStatusMessage(), "");
-    EXPECT_EQ (processor->tunerReference.load(), 440);
-    EXPECT_EQ (processor->visualVariant.load(), 0);
-    EXPECT_EQ (processor->libraryRoot, library.getFile());
+    EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, -1);
+    EXPECT_EQ (processor->getLibrary().getPresetName(), "Init");
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (processor->getLibrary().getTunerReference(), 440);
+    EXPECT_EQ (processor->getVisualVariant(), 0);
+    EXPECT_EQ (processor->getLibrary().getRoot(), library.getFile());
 
     const std::pair<int, float> kept[] = { { 22, 0.0f }, { 24, 0.0f }, { 25, 0.0f }, { 27, 1.0f },
                                            { 81, 0.0f }, { 82, 1.0f }, { 83, 1.0f } };
     for (const auto& [index, value] : kept)
     {
-        EXPECT_EQ (processor->localValues[(size_t) index].load(), value) << index;
-        EXPECT_EQ (processor->hostValues[(size_t) index], nullptr) << index;
+        // Kept by the processor itself: no host parameter stands behind them.
+        EXPECT_EQ (processor->getParameterValue (index), value) << index;
+        EXPECT_EQ (processor->getValueTreeState().getParameter (parameterRegistry()[(size_t) index].id), nullptr) << index;
     }
 
     const auto defaults = defaultParameterValues();
@@ -40,7 +41,7 @@ TEST_F (ProcessorBasics, AnswersTheHostsQuestions)
 
     auto* bypass = processor->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, processor->valueTreeState.getParameter ("global.bypass"));
+    EXPECT_EQ (bypass, processor->getValueTreeState().getParameter ("global.bypass"));
 
     EXPECT_EQ (processor->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
@@ -142,9 +143,8 @@ TEST_F (ProcessorBasics, ProcessorKeptValuesAndTheirSideEffects)
     for (const auto& c : cases)
     {
         processor->setParameterValue (c.index, c.value);
-        EXPECT_EQ (processor->localValues[(size_t) c.index].load(), c.stored) << c.index << " " << c.value;
-        EXPECT_EQ (processor->getParameterValue (c.index), c.stored);
-        EXPECT_EQ (processor->visualVariant.load(), c.expectedVariant) << c.index << " " << c.value;
+        EXPECT_EQ (processor->getParameterValue (c.index), c.stored) << c.index << " " << c.value;
+        EXPECT_EQ (processor->getVisualVariant(), c.expectedVariant) << c.index << " " << c.value;
         EXPECT_EQ (processor->getParameterValue (83), c.expectedOversampling) << c.index << " " << c.value;
     }
 
@@ -156,7 +156,7 @@ TEST (ProcessorLifetime, DestroyingAnUnpreparedProcessorWritesNothing)
     test::TemporaryFolder library;
     {
         auto processor = test::makeProcessor (library.getFile());
-        EXPECT_FALSE (processor->pitchTracker.isThreadRunning());
+        EXPECT_FALSE (processor->getPitchTracker().isThreadRunning());
     }
     EXPECT_EQ (library.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
@@ -165,6 +165,6 @@ TEST (ProcessorLifetime, DefaultLibraryFolderLivesUnderTheApplicationDataFolder)
 {
     // The test run's home is private (see TestMain), so this never touches a real library.
     SuvelProcessor processor (juce::File(), false);
-    EXPECT_EQ (processor.libraryRoot,
+    EXPECT_EQ (processor.getLibrary().getRoot(),
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("QUOR/Suvel"));
 }

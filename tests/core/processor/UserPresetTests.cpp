@@ -21,11 +21,11 @@ const juce::String customCabinetMessage = "Custom IR import is not available in 
 class UserPresetTest : public suvel::test::ProcessorFixture
 {
 protected:
-    void SetUp() override { processor->presetList = makePresetList (3); }
+    void SetUp() override { processor = suvel::test::makeProcessor (library.getFile(), makePresetList (3)); }
 
     juce::File presetsFolder() const { return library.getFile().getChildFile ("Presets"); }
-    int listSize() const { return processor->presetList.size(); }
-    juce::var last() const { return processor->presetList[listSize() - 1]; }
+    int listSize() const { return processor->getLibrary().getPresets().size(); }
+    juce::var last() const { return processor->getLibrary().getPresets()[listSize() - 1]; }
 
     juce::File writeFile (const juce::String& name, const juce::String& text) const
     {
@@ -75,12 +75,12 @@ TEST_F (UserPresetTest, AddingReportsTheRulesVerdict)
         auto record = makePresetRecord ("QS2-XX-01", "Import Me");
         c.edit (record);
         const auto sizeBefore = listSize();
-        processor->statusMessage = "earlier";
+        processor->getLibrary().setStatusMessage ("earlier");
 
-        const bool accepted = processor->addUserPreset (record, false, true);
+        const bool accepted = processor->getLibrary().addUserPreset (record, false, true);
 
         EXPECT_EQ (accepted, c.message.isEmpty()) << c.what;
-        EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), c.message) << c.what;
         EXPECT_EQ (listSize(), sizeBefore + (accepted ? 1 : 0)) << c.what;
         if (accepted)
         {
@@ -88,8 +88,8 @@ TEST_F (UserPresetTest, AddingReportsTheRulesVerdict)
         }
     }
 
-    EXPECT_FALSE (processor->addUserPreset (juce::var ("text"), false, true));
-    EXPECT_EQ (processor->getStatusMessage(), "Invalid or unsupported preset schema");
+    EXPECT_FALSE (processor->getLibrary().addUserPreset (juce::var ("text"), false, true));
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Invalid or unsupported preset schema");
 }
 
 TEST_F (UserPresetTest, StartUpRecordsKeepTheirIdsButNeedAUsableUniqueOne)
@@ -105,8 +105,8 @@ TEST_F (UserPresetTest, StartUpRecordsKeepTheirIdsButNeedAUsableUniqueOne)
 
     for (const auto& c : cases)
     {
-        const bool accepted = processor->addUserPreset (makePresetRecord (c.id, "Stored"), false, false);
-        EXPECT_EQ (processor->getStatusMessage(), c.message) << c.id;
+        const bool accepted = processor->getLibrary().addUserPreset (makePresetRecord (c.id, "Stored"), false, false);
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), c.message) << c.id;
         EXPECT_EQ (accepted, juce::String (c.message).isEmpty()) << c.id;
     }
 
@@ -120,13 +120,13 @@ TEST_F (UserPresetTest, ImportingAFactoryRecordStoresANewUserPreset)
     objectOf (record["parameters"]).setProperty ("amp.gain", 12.34);
     const auto file = writeFile ("bloom.json", juce::JSON::toString (record));
     const auto sizeBefore = listSize();
-    processor->presetIndex = 1;
+    processor->getLibrary().setCurrentPreset ({ 1 });
 
-    ASSERT_TRUE (processor->importPresetFile (file, true)) << processor->getStatusMessage();
-    ASSERT_TRUE (processor->importPresetFile (file, false));
+    ASSERT_TRUE (processor->getLibrary().importPresetFile (file, true)) << processor->getLibrary().getStatusMessage();
+    ASSERT_TRUE (processor->getLibrary().importPresetFile (file, false));
 
     ASSERT_EQ (listSize(), sizeBefore + 2);
-    const auto first = processor->presetList[sizeBefore];
+    const auto first = processor->getLibrary().getPresets()[sizeBefore];
     const auto id = first["id"].toString();
 
     EXPECT_EQ (id.length(), 32);
@@ -137,8 +137,8 @@ TEST_F (UserPresetTest, ImportingAFactoryRecordStoresANewUserPreset)
     EXPECT_FALSE ((bool) last()["artistCollection"]);
     EXPECT_EQ (objectOf (first["parameters"]).getProperties().size(), 80);
     EXPECT_EQ ((double) first["parameters"]["amp.gain"], 10.0);
-    EXPECT_EQ (processor->presetIndex.load(), 1); // import leaves the current preset alone
-    EXPECT_EQ (processor->getStatusMessage(), "");
+    EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, 1); // import leaves the current preset alone
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
 
     const auto stored = presetsFolder().getChildFile (id + ".json");
     ASSERT_TRUE (stored.existsAsFile());
@@ -169,8 +169,8 @@ TEST_F (UserPresetTest, ImportRefusesFilesOfTheWrongSizeOrForm)
 
     for (const auto& c : cases)
     {
-        EXPECT_FALSE (processor->importPresetFile (c.file, true)) << c.what;
-        EXPECT_EQ (processor->getStatusMessage(), c.message) << c.what;
+        EXPECT_FALSE (processor->getLibrary().importPresetFile (c.file, true)) << c.what;
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), c.message) << c.what;
         EXPECT_EQ (listSize(), 3) << c.what;
     }
 
@@ -182,8 +182,8 @@ TEST_F (UserPresetTest, ImportRefusesFilesOfTheWrongSizeOrForm)
         if (! suvel::test::specialFileMade (special, placed.problem))
             continue;
 
-        EXPECT_FALSE (processor->importPresetFile (file, true)) << special.name;
-        EXPECT_EQ (processor->getStatusMessage(), "Invalid preset size") << special.name;
+        EXPECT_FALSE (processor->getLibrary().importPresetFile (file, true)) << special.name;
+        EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Invalid preset size") << special.name;
         EXPECT_EQ (listSize(), 3) << special.name;
     }
 
@@ -195,8 +195,8 @@ TEST_F (UserPresetTest, ImportThatCannotReachTheLibraryChangesNothing)
     const auto file = writeFile ("bloom.json", juce::JSON::toString (makePresetRecord ("QS2-XX-01", "Bloom")));
     presetsFolder().replaceWithText ("a file where the folder must be");
 
-    EXPECT_FALSE (processor->importPresetFile (file, true));
-    EXPECT_EQ (processor->getStatusMessage(), "The Suvel presets folder is a file: " + presetsFolder().getFullPathName());
+    EXPECT_FALSE (processor->getLibrary().importPresetFile (file, true));
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "The Suvel presets folder is a file: " + presetsFolder().getFullPathName());
     EXPECT_EQ (listSize(), 3);
     EXPECT_TRUE (presetsFolder().existsAsFile());
 }
@@ -207,7 +207,7 @@ TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
     processor->setParameterValue (suvel::ParameterIndex::visualAmpVariant, 2.0f);
     const auto file = chosenFile ("Init.suvel.json");
 
-    ASSERT_TRUE (processor->savePresetFile (file)) << processor->getStatusMessage();
+    ASSERT_TRUE (processor->savePresetFile (file)) << processor->getLibrary().getStatusMessage();
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.endsWith ("}\n"));
@@ -215,8 +215,8 @@ TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
 
     const auto saved = juce::JSON::parse (text);
     EXPECT_EQ (saved["name"].toString(), "Init.suvel");
-    EXPECT_EQ (processor->getPresetName(), "Init.suvel");
-    EXPECT_EQ (processor->presetIndex.load(), listSize() - 1);
+    EXPECT_EQ (processor->getLibrary().getPresetName(), "Init.suvel");
+    EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, listSize() - 1);
     EXPECT_EQ (last()["id"].toString(), saved["id"].toString());
     EXPECT_TRUE (presetsFolder().getChildFile (saved["id"].toString() + ".json").existsAsFile());
 
@@ -247,12 +247,12 @@ TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
 TEST_F (UserPresetTest, SaveRefusesBlankNamesAndTheCustomCabinet)
 {
     EXPECT_FALSE (processor->savePresetFile (chosenFile ("  .json")));
-    EXPECT_EQ (processor->getStatusMessage(), "Preset name is empty");
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Preset name is empty");
 
     processor->setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
     const auto file = chosenFile ("Custom.json");
     EXPECT_FALSE (processor->savePresetFile (file));
-    EXPECT_EQ (processor->getStatusMessage(), customCabinetMessage);
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), customCabinetMessage);
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (presetsFolder().exists());
     EXPECT_EQ (listSize(), 3);
@@ -273,8 +273,8 @@ TEST_F (UserPresetTest, SavingTwiceToOneFileAddsTwoPresets)
 
 TEST_F (UserPresetTest, SaveFromAnImportedPresetKeepsTheArtistMark)
 {
-    ASSERT_TRUE (processor->importPresetFile (writeFile ("a.json", juce::JSON::toString (makePresetRecord ("x", "Artist"))), true));
-    processor->presetIndex = listSize() - 1;
+    ASSERT_TRUE (processor->getLibrary().importPresetFile (writeFile ("a.json", juce::JSON::toString (makePresetRecord ("x", "Artist"))), true));
+    processor->getLibrary().setCurrentPreset ({ listSize() - 1 });
 
     ASSERT_TRUE (processor->savePresetFile (chosenFile ("Mine.json")));
     EXPECT_TRUE ((bool) last()["artistCollection"]);
@@ -286,17 +286,17 @@ TEST_F (UserPresetTest, SaveWhoseLibraryCopyFailsKeepsTheFileAndTheList)
     const auto file = chosenFile ("Kept.json");
 
     EXPECT_FALSE (processor->savePresetFile (file));
-    EXPECT_EQ (processor->getStatusMessage(), "Preset file saved, but local library failed: The Suvel presets folder is a file: "
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Preset file saved, but local library failed: The Suvel presets folder is a file: "
                                                   + presetsFolder().getFullPathName());
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (listSize(), 3);
-    EXPECT_EQ (processor->presetIndex.load(), -1);
+    EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, -1);
 }
 
 TEST_F (UserPresetTest, SaveIntoAMissingFolderCannotWrite)
 {
     EXPECT_FALSE (processor->savePresetFile (library.getFile().getChildFile ("no/such/folder/x.json")));
-    EXPECT_EQ (processor->getStatusMessage(), "Cannot write preset");
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Cannot write preset");
 }
 
 TEST (UserPresetStartUp, RejectedFilesAreCountedAndLeftoversIgnored)
@@ -322,8 +322,8 @@ TEST (UserPresetStartUp, RejectedFilesAreCountedAndLeftoversIgnored)
 
     auto processor = suvel::test::makeProcessor (library.getFile());
 
-    EXPECT_EQ (processor->getStatusMessage(), "3 invalid local presets skipped");
-    const auto size = processor->presetList.size();
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "3 invalid local presets skipped");
+    const auto size = processor->getLibrary().getPresets().size();
     ASSERT_GE (size, 1);
-    EXPECT_EQ (processor->presetList[size - 1]["name"].toString(), "Good");
+    EXPECT_EQ (processor->getLibrary().getPresets()[size - 1]["name"].toString(), "Good");
 }

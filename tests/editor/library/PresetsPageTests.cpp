@@ -2,6 +2,8 @@
 
 #include "EditorFixture.h"
 
+#include "core/library/LibraryFiles.h"
+
 #include <cstring>
 
 namespace
@@ -18,7 +20,7 @@ TEST_F (LibrarySidebarTest, LibraryPagesShowTheSidebarAndSharedWidgets)
     for (const char* row : { "Presets", "Sound Banks", "Favorites", "My Presets", "Artist Presets", "Recently Used" })
     {
         ASSERT_NE (button (row), nullptr) << row;
-        EXPECT_EQ (button (row)->getProperties()["chrome"].toString(), "sidebar") << row;
+        EXPECT_EQ (ButtonStyle::of (*button (row)).chrome, ButtonChrome::sidebar) << row;
     }
     EXPECT_TRUE (button ("Presets")->getToggleState());
     EXPECT_EQ (button ("Import Preset"), nullptr);
@@ -56,20 +58,24 @@ juce::var makePreset (const juce::String& id, const juce::String& name, const ju
 
 struct LibraryPageTest : public suvel::test::EditorFixture
 {
+    // An editor over three presets of its own and two stored playlists.
     LibraryPageTest()
     {
-        processor->presetList = juce::Array<juce::var> {
-            makePreset ("00000000000000000000000000000001", "Glass Room", "Clean", 0),
-            makePreset ("00000000000000000000000000000002", "Amber Drive", "Drive", 1),
-            makePreset ("00000000000000000000000000000003", "Night Lead", "Lead", 2),
-        };
         auto* playlist = new juce::DynamicObject();
         playlist->setProperty ("name", "Gig set");
         playlist->setProperty ("ids", juce::Array<juce::var> { "00000000000000000000000000000002" });
         auto* second = new juce::DynamicObject();
         second->setProperty ("name", "Practice");
         second->setProperty ("ids", juce::Array<juce::var>());
-        processor->playlists = juce::Array<juce::var> { juce::var (playlist), juce::var (second) };
+        juce::String error;
+        EXPECT_TRUE (savePlaylists (library.getFile(), juce::Array<juce::var> { juce::var (playlist), juce::var (second) }, error))
+            << error;
+
+        listOwnPresets (juce::Array<juce::var> {
+            makePreset ("00000000000000000000000000000001", "Glass Room", "Clean", 0),
+            makePreset ("00000000000000000000000000000002", "Amber Drive", "Drive", 1),
+            makePreset ("00000000000000000000000000000003", "Night Lead", "Lead", 2),
+        });
     }
 };
 
@@ -79,7 +85,7 @@ TEST_F (LibraryPageTest, PresetsPageListsRowsAndPlaylists)
     ASSERT_NE (button ("Gig set"), nullptr);
     EXPECT_EQ (button ("Gig set")->getBounds(), juce::Rectangle<int> (18, 538, 192, 25));
     EXPECT_EQ (button ("Practice")->getBounds(), juce::Rectangle<int> (18, 563, 192, 25));
-    EXPECT_EQ (button ("Practice")->getProperties()["chrome"].toString(), "sidebar");
+    EXPECT_EQ (ButtonStyle::of (*button ("Practice")).chrome, ButtonChrome::sidebar);
 
     EXPECT_EQ (listedRows(), 3);
     EXPECT_TRUE (button ("All")->getToggleState());
@@ -108,7 +114,7 @@ TEST_F (LibraryPageTest, ChipsViewsAndTextNarrowTheList)
     EXPECT_TRUE (button ("Drive")->getToggleState());
     button ("All")->onClick();
 
-    processor->favorites.add ("00000000000000000000000000000003");
+    ASSERT_TRUE (processor->getLibrary().toggleFavorite ("00000000000000000000000000000003"));
     button ("Favorites")->onClick();
     EXPECT_EQ (listedRows(), 1);
     EXPECT_NE (caption ("Favorites"), nullptr);

@@ -127,8 +127,8 @@ TEST_F (SoundPagesTest, LevelMetersLightOneSegmentPerThreeDecibels)
 {
     editor->setSize (1600, 900);
     editor->setPage (EditorPage::Input);
-    processor->inputPeak[0] = 1.0f;   // 0 dB: all twenty segments
-    processor->inputPeak[1] = 0.0f;   // silence: none
+    processor->getSharedControls().inputPeak[0] = 1.0f;   // 0 dB: all twenty segments
+    processor->getSharedControls().inputPeak[1] = 0.0f;   // silence: none
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
 
     const auto top = [] (int x) { return juce::Point<int> (x + 7, 740 - 95 + 2); };    // segment 19

@@ -27,7 +27,7 @@ TEST_F (TonePromptTest, FindRunsASearchAndShowsItsOutcome)
 
     searchBox().setText ("warm clean chords with a little room", true);
     runMessages(); // the box announces its change asynchronously
-    EXPECT_EQ (processor->promptText, "warm clean chords with a little room");
+    EXPECT_EQ (processor->getPromptText(), "warm clean chords with a little room");
     EXPECT_EQ (statusText(), "Listening to your description...");
 
     findButton().onClick();

@@ -87,6 +87,12 @@ TEST_F (SuvelControlTest, CaptionsAndStyles)
     SuvelControl threshold (*processor, index ("gate.threshold"), false);
     EXPECT_EQ (threshold.getCaption().getText(), "THRESHOLD");
 
+    // The page says the section, so a control keeps the registry's label where hosts add it.
+    SuvelControl lowCut (*processor, index ("cab.lowcut"), false);
+    EXPECT_EQ (lowCut.getCaption().getText(), "LOW CUT");
+    EXPECT_EQ (lowCut.getSlider().getName(), "Low Cut");
+    EXPECT_EQ (processor->getValueTreeState().getParameter ("cab.lowcut")->getName (64), "Cab Low Cut");
+
     SuvelControl level (*processor, index ("output.level"), false);
     EXPECT_TRUE ((bool) level.getSlider().getProperties()["largeKnob"]);
     EXPECT_TRUE ((bool) level.getSlider().getProperties()["outputKnob"]);
@@ -187,7 +193,7 @@ TEST_F (SuvelControlTest, SegmentsSetTheChoiceAtOnce)
         EXPECT_EQ (processor->getParameterValue (index (id)), 1.0f) << id;
         EXPECT_FALSE (control.getSegment (0)->getToggleState()) << id;
         EXPECT_TRUE (control.getSegment (1)->getToggleState()) << id;
-        EXPECT_EQ ((juce::String) control.getSegment (1)->getProperties()["chrome"], "segment");
+        EXPECT_EQ (ButtonStyle::of (*control.getSegment (1)).chrome, ButtonChrome::segment);
     }
 }
 

@@ -39,8 +39,8 @@ namespace
 
         void hear (float frequency, float confidence = 0.95f)
         {
-            processor->pitchTracker.frequencyHz = frequency;
-            processor->pitchTracker.confidence = confidence;
+            processor->getPitchTracker().frequencyHz = frequency;
+            processor->getPitchTracker().confidence = confidence;
             panel->timerCallback();
         }
 
@@ -56,8 +56,8 @@ namespace
 
 TEST_F (TunerPanelFixture, StartsHiddenOverTheProcessorsChoices)
 {
-    processor->tunerTuningIndex = 2;
-    processor->tunerStringIndex = 3;
+    processor->getSharedControls().tunerTuningIndex = 2;
+    processor->getSharedControls().tunerStringIndex = 3;
     open();
 
     EXPECT_EQ (panel->getName(), "Chromatic tuner");
@@ -73,13 +73,13 @@ TEST_F (TunerPanelFixture, StartsHiddenOverTheProcessorsChoices)
                                                   "String 1  /  E4" }));
     EXPECT_EQ (referenceSlider->getValue(), 440.0);
     EXPECT_EQ (referenceSlider->getTextFromValue (440.0), "440 Hz");
-    EXPECT_FALSE (processor->pitchTracker.active.load());
+    EXPECT_FALSE (processor->getPitchTracker().active.load());
 }
 
 TEST_F (TunerPanelFixture, StoredIndexesOutsideTheListsAreClamped)
 {
-    processor->tunerTuningIndex = 42;
-    processor->tunerStringIndex = 9;
+    processor->getSharedControls().tunerTuningIndex = 42;
+    processor->getSharedControls().tunerStringIndex = 9;
     open();
     EXPECT_EQ (tuningBox->getSelectedItemIndex(), 7);
     EXPECT_EQ (stringBox->getSelectedItemIndex(), 6);
@@ -90,20 +90,20 @@ TEST_F (TunerPanelFixture, ShowingSwitchesTheTrackerAndAlwaysUnmutes)
     open();
     panel->showTuner (true);
     EXPECT_TRUE (panel->isVisible());
-    EXPECT_TRUE (processor->pitchTracker.active.load());
+    EXPECT_TRUE (processor->getPitchTracker().active.load());
 
     muteToggle->setToggleState (true, juce::sendNotificationSync);
-    EXPECT_TRUE (processor->muteWhileTuning.load());
+    EXPECT_TRUE (processor->getSharedControls().muteWhileTuning.load());
 
     panel->showTuner (false);
     EXPECT_FALSE (panel->isVisible());
-    EXPECT_FALSE (processor->pitchTracker.active.load());
-    EXPECT_FALSE (processor->muteWhileTuning.load());
+    EXPECT_FALSE (processor->getPitchTracker().active.load());
+    EXPECT_FALSE (processor->getSharedControls().muteWhileTuning.load());
 
-    processor->muteWhileTuning = true;
+    processor->getSharedControls().muteWhileTuning = true;
     muteToggle->setToggleState (true, juce::dontSendNotification);
     panel->showTuner (true);
-    EXPECT_FALSE (processor->muteWhileTuning.load());
+    EXPECT_FALSE (processor->getSharedControls().muteWhileTuning.load());
     EXPECT_FALSE (muteToggle->getToggleState());
 }
 
@@ -115,8 +115,8 @@ TEST_F (TunerPanelFixture, CloseHidesSwitchesOffAndUnmutes)
     closeButton->onClick();
 
     EXPECT_FALSE (panel->isVisible());
-    EXPECT_FALSE (processor->pitchTracker.active.load());
-    EXPECT_FALSE (processor->muteWhileTuning.load());
+    EXPECT_FALSE (processor->getPitchTracker().active.load());
+    EXPECT_FALSE (processor->getSharedControls().muteWhileTuning.load());
     EXPECT_FALSE (muteToggle->getToggleState());
 }
 
@@ -125,10 +125,10 @@ TEST_F (TunerPanelFixture, DestroyingAShownPanelSwitchesOffAndUnmutes)
     open();
     panel->showTuner (true);
     muteToggle->setToggleState (true, juce::sendNotificationSync);
-    ASSERT_TRUE (processor->muteWhileTuning.load());
+    ASSERT_TRUE (processor->getSharedControls().muteWhileTuning.load());
     panel.reset();
-    EXPECT_FALSE (processor->pitchTracker.active.load());
-    EXPECT_FALSE (processor->muteWhileTuning.load());
+    EXPECT_FALSE (processor->getPitchTracker().active.load());
+    EXPECT_FALSE (processor->getSharedControls().muteWhileTuning.load());
 }
 
 TEST_F (TunerPanelFixture, DisplayFollowsTheTracker)
@@ -168,18 +168,18 @@ TEST_F (TunerPanelFixture, ChoosingATuningResetsTheStringAndChromaticDisablesThe
     panel->showTuner (true);
 
     tuningBox->setSelectedItemIndex (1, juce::sendNotificationSync);
-    EXPECT_EQ (processor->tunerTuningIndex.load(), 1);
+    EXPECT_EQ (processor->getSharedControls().tunerTuningIndex.load(), 1);
     EXPECT_TRUE (stringBox->isEnabled());
     EXPECT_EQ (stringBox->getItemText (1), "String 6  /  E2");
     EXPECT_EQ (stringBox->getItemText (6), "String 1  /  E4");
 
     stringBox->setSelectedItemIndex (6, juce::sendNotificationSync);
-    EXPECT_EQ (processor->tunerStringIndex.load(), 6);
+    EXPECT_EQ (processor->getSharedControls().tunerStringIndex.load(), 6);
     hear (82.41f);
     EXPECT_EQ (noteLabel->getText(), "E4");
 
     tuningBox->setSelectedItemIndex (2, juce::sendNotificationSync);
-    EXPECT_EQ (processor->tunerStringIndex.load(), 0);
+    EXPECT_EQ (processor->getSharedControls().tunerStringIndex.load(), 0);
     EXPECT_EQ (stringBox->getSelectedItemIndex(), 0);
     EXPECT_EQ (stringBox->getItemText (0), "Auto / nearest open string");
     hear (82.41f);
@@ -205,16 +205,16 @@ TEST_F (TunerPanelFixture, TheDisplayMeasuresAgainstTheSlidersReference)
 
 TEST_F (TunerPanelFixture, ARefusedReferenceIsExplainedForTwoSeconds)
 {
-    processor->libraryRoot = juce::File ("/dev/null/suvel-library"); // no preferences file can be written
+    processor = makeProcessor (juce::File ("/dev/null/suvel-library")); // no preferences file can be written
     open();
     panel->showTuner (true);
     hear (445.0f);
     ASSERT_EQ (readoutLabel->getText(), "445.0 Hz   /   +19.6 cents");
 
     referenceSlider->setValue (445.0, juce::sendNotificationSync);
-    ASSERT_NE (processor->tunerReference.load(), 445) << "a reference that cannot be saved is not kept";
+    ASSERT_NE (processor->getLibrary().getTunerReference(), 445) << "a reference that cannot be saved is not kept";
 
-    const auto reason = processor->getStatusMessage();
+    const auto reason = processor->getLibrary().getStatusMessage();
     EXPECT_TRUE (reason.isNotEmpty());
 
     for (int refresh = 0; refresh < 40; ++refresh)
@@ -231,21 +231,24 @@ TEST_F (TunerPanelFixture, ARefusedReferenceIsExplainedForTwoSeconds)
 
 TEST_F (TunerPanelFixture, AStoredReferenceIsShownWithoutBeingStoredAgain)
 {
-    processor->tunerReference = 436;
-    processor->libraryRoot = juce::File ("/dev/null/suvel-library"); // a store would be refused and explained
+    ASSERT_TRUE (processor->getLibrary().setTunerReference (436));
+    processor = makeProcessor (library.getFile());
+    // A file in the library folder's place: a store would be refused and explained.
+    ASSERT_TRUE (library.getFile().deleteRecursively());
+    ASSERT_TRUE (library.getFile().replaceWithText ("in the way"));
     open();
     EXPECT_EQ (referenceSlider->getValue(), 436.0);
 
     // Opening the tuner stores nothing: no preferences write, so no refusal in the readout either.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (processor->tunerReference.load(), 436);
+    EXPECT_EQ (processor->getLibrary().getTunerReference(), 436);
     EXPECT_TRUE (readoutLabel->getText().isEmpty()) << readoutLabel->getText();
-    EXPECT_TRUE (processor->getStatusMessage().isEmpty()) << processor->getStatusMessage();
+    EXPECT_TRUE (processor->getLibrary().getStatusMessage().isEmpty()) << processor->getLibrary().getStatusMessage();
 }
 
 TEST_F (TunerPanelFixture, RendersItsFace)
 {
-    processor->tunerTuningIndex = 1;
+    processor->getSharedControls().tunerTuningIndex = 1;
     open();
     panel->showTuner (true);
     hear (110.0f);

@@ -92,7 +92,7 @@ TEST_F (ProcessorAudioTest, ReportsTheEngineAlignmentPlusTheLimiterLookahead)
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         processor->prepareToPlay (rate, 512);
-        const auto& engine = processor->engineA;
+        const auto& engine = processor->getEngine (0);
         EXPECT_EQ (processor->getLatencySamples(), engine.maxLatency + engine.lookahead) << rate;
         EXPECT_EQ (engine.lookahead, (int) std::ceil (rate * 0.001)) << rate;
 
@@ -145,7 +145,7 @@ TEST_F (ProcessorAudioTest, BypassedBlocksAreTheInputDelayedByTheReportedLatency
     for (int blockSize : { 1000, 64, 1300 })
     {
         processor->prepareToPlay (48000.0, blockSize);
-        processor->metronomeEnabled = true; // silent while bypassed
+        processor->getSharedControls().metronomeEnabled = true; // silent while bypassed
         const auto in = structured (5000);
         const auto out = render (*processor, in, blockSize, Call::bypassed);
         expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
@@ -158,7 +158,7 @@ TEST_F (ProcessorAudioTest, UnsupportedRatesRenderTheAlignedDrySignal)
     for (double rate : { 22050.0, 384000.0 })
     {
         processor->prepareToPlay (rate, 512);
-        processor->metronomeEnabled = true; // silent at an unsupported rate
+        processor->getSharedControls().metronomeEnabled = true; // silent at an unsupported rate
         const auto in = structured (4000);
         const auto out = render (*processor, in, 700);
         expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
@@ -213,7 +213,7 @@ TEST_F (ProcessorAudioTest, CrossfadeLastsFiftyMilliseconds)
         probe.warmUp();
         EXPECT_TRUE (isFlat (probe.block()));
 
-        processor->parameterGeneration += 2;
+        processor->changeSound ([] {});
         expectFadeStart (probe.block(), processor->getLatencySamples(), c.fadeLength, "fade");
     }
 }
@@ -224,11 +224,13 @@ TEST_F (ProcessorAudioTest, OddGenerationStartsNoFade)
     FadeProbe probe { *processor, 480 };
     probe.warmUp();
 
-    processor->parameterGeneration += 1; // a writer is in the middle of its change
-    EXPECT_TRUE (isFlat (probe.block()));
-    EXPECT_TRUE (isFlat (probe.block()));
+    processor->changeSound ([&]
+    {
+        // A writer is in the middle of its change.
+        EXPECT_TRUE (isFlat (probe.block()));
+        EXPECT_TRUE (isFlat (probe.block()));
+    });
 
-    processor->parameterGeneration += 1; // done
     expectFadeStart (probe.block(), processor->getLatencySamples(), 2400, "after the change");
 }
 
@@ -239,11 +241,11 @@ TEST_F (ProcessorAudioTest, TwoChangesWithinFiftyMillisecondsGiveTwoFades)
     probe.warmUp();
     const int latency = processor->getLatencySamples();
 
-    processor->parameterGeneration += 2;
+    processor->changeSound ([] {});
     expectFadeStart (probe.block(), latency, 2400, "first");
     EXPECT_TRUE (isFlat (probe.block()));
 
-    processor->parameterGeneration += 2; // 10 ms into the first fade: waits for it
+    processor->changeSound ([] {}); // 10 ms into the first fade: waits for it
     for (int block = 2; block < 10; ++block)
         EXPECT_TRUE (isFlat (probe.block())) << block;
 
@@ -259,20 +261,18 @@ TEST_F (ProcessorAudioTest, PresetChangeSwitchesToTheNewValues)
     const int trim = suvel::ParameterIndex::inputTrim;
     render (*processor, structured (2000), 512);
 
-    processor->parameterGeneration += 1;
-    processor->setParameterValue (trim, 12.0f);
-    processor->parameterGeneration += 1;
+    processor->changeSound ([&] { processor->setParameterValue (trim, 12.0f); });
     render (*processor, structured (512), 512);
 
     // The outgoing engine kept rendering the old values.
-    EXPECT_FLOAT_EQ (processor->engineA.getLastSliceValues().start[(size_t) trim], 0.0f);
+    EXPECT_FLOAT_EQ (processor->getEngine (0).getLastSliceValues().start[(size_t) trim], 0.0f);
 
     // Once that fade is over, the next change resets engineA, which then adopts the new
     // values at once instead of gliding to them.
     render (*processor, structured (3000), 512);
-    processor->parameterGeneration += 2;
+    processor->changeSound ([] {});
     render (*processor, structured (512), 512);
-    EXPECT_FLOAT_EQ (processor->engineA.getLastSliceValues().start[(size_t) trim], 12.0f);
+    EXPECT_FLOAT_EQ (processor->getEngine (0).getLastSliceValues().start[(size_t) trim], 12.0f);
 }
 
 //==============================================================================
@@ -320,7 +320,7 @@ std::vector<Click> findClicks (const std::vector<float>& x)
 std::vector<float> metronomeOutput (SuvelProcessor& processor, int length, int blockSize = 480)
 {
     processor.setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
-    processor.metronomeEnabled = true;
+    processor.getSharedControls().metronomeEnabled = true;
     return render (processor, constant (length, 0.0f), blockSize).left;
 }
 
@@ -381,7 +381,7 @@ TEST_F (ProcessorAudioTest, HostTempoIsClampedAndIgnoredOnInternal)
         processor->prepareToPlay (48000.0, 480);
         processor->setParameterValue (suvel::ParameterIndex::tempoBpm, 120.0f);
         processor->setParameterValue (suvel::ParameterIndex::tempoSource, c.source);
-        processor->metronomeEnabled = false;
+        processor->getSharedControls().metronomeEnabled = false;
 
         const auto clicks = findClicks (metronomeOutput (*processor, c.period * 2 + 2000));
         ASSERT_GE (clicks.size(), 2u) << c.hostBpm;
@@ -407,11 +407,11 @@ TEST_F (ProcessorAudioTest, MetronomeRestartsOnBeatOneAfterBypassAndFinishesItsC
     EXPECT_EQ (resumed[0].signChanges, 87);
 
     // Switched off mid-click, the click runs to its end.
-    processor->metronomeEnabled = false;
+    processor->getSharedControls().metronomeEnabled = false;
     render (*processor, constant (2400, 0.0f), 480);
-    processor->metronomeEnabled = true;
+    processor->getSharedControls().metronomeEnabled = true;
     const auto first = render (*processor, constant (240, 0.0f), 240).left;
-    processor->metronomeEnabled = false;
+    processor->getSharedControls().metronomeEnabled = false;
     const auto rest = render (*processor, constant (24000, 0.0f), 480).left;
     std::vector<float> joined (first);
     joined.insert (joined.end(), rest.begin(), rest.end());
@@ -429,14 +429,14 @@ TEST_F (ProcessorAudioTest, MuteRampTakesFiveMilliseconds)
     FadeProbe probe { *processor, 480 };
     probe.warmUp();
 
-    processor->muteWhileTuning = true;
+    processor->getSharedControls().muteWhileTuning = true;
     const auto down = probe.block();
     for (int i = 0; i < 239; ++i)
         ASSERT_NEAR (down[(size_t) i], 1.0 - (i + 1) / 240.0, 1.0e-5) << i;
     for (int i = 240; i < 480; ++i)
         ASSERT_EQ (down[(size_t) i], 0.0f) << i;
 
-    processor->muteWhileTuning = false;
+    processor->getSharedControls().muteWhileTuning = false;
     const auto up = probe.block();
     for (int i = 0; i < 239; ++i)
         ASSERT_NEAR (up[(size_t) i], (i + 1) / 240.0, 1.0e-5) << i;
@@ -448,7 +448,7 @@ TEST_F (ProcessorAudioTest, EmptyBlockClearsMetersAndMidi)
 {
     processor->prepareToPlay (48000.0, 512);
     render (*processor, structured (2048), 512);
-    EXPECT_GT (processor->inputPeak[0].load(), 0.0f);
+    EXPECT_GT (processor->getSharedControls().inputPeak[0].load(), 0.0f);
 
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
@@ -458,8 +458,8 @@ TEST_F (ProcessorAudioTest, EmptyBlockClearsMetersAndMidi)
     EXPECT_TRUE (midi.isEmpty());
     for (int c = 0; c < 2; ++c)
     {
-        EXPECT_EQ (processor->inputPeak[(size_t) c].load(), 0.0f);
-        EXPECT_EQ (processor->outputPeak[(size_t) c].load(), 0.0f);
+        EXPECT_EQ (processor->getSharedControls().inputPeak[(size_t) c].load(), 0.0f);
+        EXPECT_EQ (processor->getSharedControls().outputPeak[(size_t) c].load(), 0.0f);
     }
 }
 
@@ -468,7 +468,7 @@ TEST_F (ProcessorAudioTest, LongBlocksAreRenderedInChunksOf512)
     processor->prepareToPlay (48000.0, 1300);
     const auto in = structured (1300);
     const auto out = render (*processor, in, 1300, Call::bypassed);
-    EXPECT_EQ (processor->engineA.getLastSliceValues().numSamples, 1300 - 2 * 512);
+    EXPECT_EQ (processor->getEngine (0).getLastSliceValues().numSamples, 1300 - 2 * 512);
     expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
 }
 
@@ -479,10 +479,10 @@ TEST_F (ProcessorAudioTest, MetersFollowInputAndOutputPeaks)
     in.left[100] = -0.75f;
     in.right[200] = 0.5f;
     render (*processor, in, 512, Call::bypassed);
-    EXPECT_FLOAT_EQ (processor->inputPeak[0].load(), 0.75f);
-    EXPECT_FLOAT_EQ (processor->inputPeak[1].load(), 0.5f);
-    EXPECT_FLOAT_EQ (processor->outputPeak[0].load(), 0.75f); // the aligned input is still in the block
-    EXPECT_FLOAT_EQ (processor->outputPeak[1].load(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->getSharedControls().inputPeak[0].load(), 0.75f);
+    EXPECT_FLOAT_EQ (processor->getSharedControls().inputPeak[1].load(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->getSharedControls().outputPeak[0].load(), 0.75f); // the aligned input is still in the block
+    EXPECT_FLOAT_EQ (processor->getSharedControls().outputPeak[1].load(), 0.5f);
 }
 
 TEST_F (ProcessorAudioTest, MonoInputFeedsBothSidesAndMonoOutputTakesTheMean)
@@ -506,14 +506,14 @@ TEST_F (ProcessorAudioTest, MonoInputFeedsBothSidesAndMonoOutputTakesTheMean)
 
     const auto monoOut = render (*processor, in, 512, Call::bypassed);
     expectDelayedCopy (monoOut.left, in.left, processor->getLatencySamples(), "mono");
-    EXPECT_EQ (processor->outputPeak[0].load(), processor->outputPeak[1].load());
-    EXPECT_GT (processor->outputPeak[0].load(), 0.0f);
+    EXPECT_EQ (processor->getSharedControls().outputPeak[0].load(), processor->getSharedControls().outputPeak[1].load());
+    EXPECT_GT (processor->getSharedControls().outputPeak[0].load(), 0.0f);
 }
 
 TEST_F (ProcessorAudioTest, TunerHearsTheInput)
 {
     processor->prepareToPlay (48000.0, 512);
-    processor->pitchTracker.active = true;
+    processor->getPitchTracker().active = true;
 
     Channels in { std::vector<float> (9600), std::vector<float> (9600) };
     for (int n = 0; n < 9600; ++n)
@@ -521,14 +521,14 @@ TEST_F (ProcessorAudioTest, TunerHearsTheInput)
     render (*processor, in, 512);
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (4);
-    while (processor->pitchTracker.frequencyHz.load() == 0.0f && std::chrono::steady_clock::now() < until)
+    while (processor->getPitchTracker().frequencyHz.load() == 0.0f && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    EXPECT_NEAR (processor->pitchTracker.frequencyHz.load(), 196.0f, 0.05f);
+    EXPECT_NEAR (processor->getPitchTracker().frequencyHz.load(), 196.0f, 0.05f);
 
     processor->releaseResources();
-    EXPECT_FALSE (processor->pitchTracker.isThreadRunning());
-    EXPECT_EQ (processor->pitchTracker.frequencyHz.load(), 0.0f);
-    EXPECT_EQ (processor->pitchTracker.confidence.load(), 0.0f);
+    EXPECT_FALSE (processor->getPitchTracker().isThreadRunning());
+    EXPECT_EQ (processor->getPitchTracker().frequencyHz.load(), 0.0f);
+    EXPECT_EQ (processor->getPitchTracker().confidence.load(), 0.0f);
 }
 
 } // namespace

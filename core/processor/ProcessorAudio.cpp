@@ -26,14 +26,14 @@ namespace
         generation) and none starts during the copy. No retry, no wait. */
     bool readConsistentValues (const SuvelProcessor& processor, suvel::ParameterSnapshot& copy, uint64_t& generation)
     {
-        generation = processor.parameterGeneration.load();
+        generation = processor.getParameterGeneration();
         if ((generation & 1u) != 0)
             return false;
 
         for (int i = 0; i < suvel::numParameters; ++i)
             copy[(size_t) i] = processor.getParameterValue (i);
 
-        return processor.parameterGeneration.load() == generation;
+        return processor.getParameterGeneration() == generation;
     }
 
     /** With the tempo source "Host", the host's tempo when it tells one. */
@@ -86,7 +86,7 @@ void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any blo
         latestSnapshot[(size_t) i] = lastRendered[(size_t) i] = getParameterValue (i);
 
     crossfade.prepare (rate);
-    lastSeenGeneration = lastAppliedGeneration = parameterGeneration.load();
+    lastSeenGeneration = lastAppliedGeneration = soundChange.getGeneration();
 }
 
 void SuvelProcessor::releaseResources()
@@ -127,7 +127,7 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     auto p = crossfade.isFading() ? crossfade.getTarget() : latestSnapshot;
     applyHostTempo (getPlayHead(), p);
-    metronome.startBlock (metronomeEnabled.load() && ! bypassed && sampleRateSupported, sampleRate,
+    metronome.startBlock (controls.metronomeEnabled.load() && ! bypassed && sampleRateSupported, sampleRate,
                           p[suvel::ParameterIndex::tempoBpm]);
 
     const int ins = getTotalNumInputChannels();
@@ -146,7 +146,7 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         crossfade.process (left, right, chunkBuffers[2], chunkBuffers[3], len, p.data(), engineBypassed);
 
         // Mute ramp (5 ms), click and the host's buffer; a mono output bus gets the mean of both sides.
-        const bool muting = muteWhileTuning.load();
+        const bool muting = controls.muteWhileTuning.load();
         const float step = (float) (1.0 / (sampleRate * 0.005));
         float* out0 = (outs > 0 && buffer.getNumChannels() > 0) ? buffer.getWritePointer (0, start) : nullptr;
         float* out1 = (outs > 1 && buffer.getNumChannels() > 1) ? buffer.getWritePointer (1, start) : nullptr;
@@ -194,10 +194,10 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         }
     }
 
-    inputPeak[0].exchange (inputPeaks.left);
-    inputPeak[1].exchange (inputPeaks.right);
-    outputPeak[0].exchange (outputPeaks.left);
-    outputPeak[1].exchange (outputPeaks.right);
+    controls.inputPeak[0].exchange (inputPeaks.left);
+    controls.inputPeak[1].exchange (inputPeaks.right);
+    controls.outputPeak[0].exchange (outputPeaks.left);
+    controls.outputPeak[1].exchange (outputPeaks.right);
 
     lastRendered = p;
     midi.clear();
