@@ -6,7 +6,7 @@
 #include "engine/stages/ModulationStage.h"
 #include "engine/stages/OutputStage.h"
 #include "engine/stages/ReverbStage.h"
-#include "engine/stages/ShimmerShifter.h"
+#include "engine/dsp/ShimmerShifter.h"
 
 #include <benchmark/benchmark.h>
 

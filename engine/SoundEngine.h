@@ -4,7 +4,7 @@
 #include "engine/SliceValues.h"
 #include "engine/dsp/BlockDelay.h"
 #include "engine/dsp/ChannelLink.h"
-#include "engine/stages/Amplifier.h"
+#include "engine/stages/AmplifierStage.h"
 #include "engine/stages/CabinetStage.h"
 #include "engine/stages/ChorusStage.h"
 #include "engine/stages/DelayStage.h"
@@ -30,7 +30,7 @@ class SoundEngine
 {
 public:
     static constexpr int maxSliceSize = suvel::maxSliceSize;
-    static constexpr int numAmplifierStages = Amplifier::numStages;
+    static constexpr int numOversampledAmps = AmplifierStage::numAmps;
 
     SoundEngine();
 
@@ -51,8 +51,8 @@ public:
     /** The values the last slice ran with. */
     const SliceValues& getLastSliceValues() const noexcept { return slice; }
 
-    /** Latency of an amplifier stage in base-rate samples, as measured by prepare. */
-    double getAmplifierStageLatency (int stage) const noexcept { return amplifier.getStage (stage).getLatency(); }
+    /** Latency of one of the amplifier's oversampled amps in base-rate samples, as measured by prepare. */
+    double getOversampledAmpLatency (int amp) const noexcept { return amplifier.getAmp (amp).getLatency(); }
 
     bool isPrepared() const noexcept { return prepared; }
 
@@ -67,7 +67,7 @@ public:
     bool didAmplifierRunMono() const noexcept { return amplifier.didRunMono(); }
 
     double sampleRate = 48000.0;
-    int32_t maxLatency = 0;  // common alignment delay of the amplifier stages, in samples
+    int32_t maxLatency = 0;  // common alignment delay of the oversampled amps, in samples
     int32_t lookahead = 48;  // limiter lookahead, in samples
 
 private:
@@ -80,7 +80,7 @@ private:
 
     // The chain, in order.
     InputStage inputStage;
-    Amplifier amplifier;
+    AmplifierStage amplifier;
     CabinetStage cabinet;
     ChorusStage chorus;
     ModulationStage modulation;

@@ -28,9 +28,9 @@ InputStage::Settings inputSettings (const SliceValues& v) noexcept
     return s;
 }
 
-Amplifier::Settings amplifierSettings (const SliceValues& v) noexcept
+AmplifierStage::Settings amplifierSettings (const SliceValues& v) noexcept
 {
-    Amplifier::Settings s;
+    AmplifierStage::Settings s;
     s.gain = v.ramp (P::ampGain);
     s.masterDb = v.ramp (P::ampMaster);
     // The channel is smoothed, so a switch crossfades the voicings.

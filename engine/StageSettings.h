@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/SliceValues.h"
-#include "engine/stages/Amplifier.h"
+#include "engine/stages/AmplifierStage.h"
 #include "engine/stages/CabinetStage.h"
 #include "engine/stages/ChorusStage.h"
 #include "engine/stages/DelayStage.h"
@@ -16,7 +16,7 @@ namespace suvel
 /** What each stage of the chain is given for a slice, read from the slice's parameter values: the
     one place that knows which parameter drives which setting. */
 InputStage::Settings inputSettings (const SliceValues& values) noexcept;
-Amplifier::Settings amplifierSettings (const SliceValues& values) noexcept;
+AmplifierStage::Settings amplifierSettings (const SliceValues& values) noexcept;
 CabinetStage::Settings cabinetSettings (const SliceValues& values) noexcept;
 ChorusStage::Settings chorusSettings (const SliceValues& values) noexcept;
 ModulationStage::Settings modulationSettings (const SliceValues& values) noexcept;

@@ -16,11 +16,46 @@ struct DuckingCurve
     float exponent = 0.0f;  // -duckDb / 24
     float scale = 1.0f;     // 10^(-duckDb x 0.075)
 
+    /** The curve that lowers by duckDb at full level. */
+    static DuckingCurve forDepth (float duckDb) noexcept;
+
     /** The gain for one envelope value. */
     float gain (float envelope) const noexcept;
 
     /** gain () of each of count envelope values, in place. */
     void apply (float* envelopeToGain, int count) const noexcept;
+};
+
+/** The ducking of a wet signal by the dry one: an envelope follower on the louder side of the dry
+    pair (5 ms attack, 150 ms release) whose value the DuckingCurve turns into the wet gain. A
+    non-finite dry sample counts as silence. */
+class Ducking
+{
+public:
+    /** Fixes the follower's attack and release for the rate, then resets. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Empties the follower. */
+    void reset() noexcept;
+
+    /** The attenuation at full level, in dB (0 leaves the wet signal alone). */
+    void setDepth (float duckDb) noexcept { curve = DuckingCurve::forDepth (duckDb); }
+
+    /** Follows n dry samples and gives the wet gain for each. */
+    void process (const float* dryLeft, const float* dryRight, float* gains, int n) noexcept;
+
+    /** Follows n dry samples, giving the envelope after each; gainsFromEnvelope() turns them
+        into gains. Apart lets a resting user keep its follower moving at little cost. */
+    void follow (const float* dryLeft, const float* dryRight, float* envelopes, int n) noexcept;
+    void gainsFromEnvelope (float* envelopeToGain, int n) const noexcept { curve.apply (envelopeToGain, n); }
+
+    float getEnvelope() const noexcept { return envelope; }
+    const DuckingCurve& getCurve() const noexcept { return curve; }
+
+private:
+    DuckingCurve curve;
+    float attack = 0.0f, release = 0.0f;
+    float envelope = 0.0f;
 };
 
 } // namespace suvel

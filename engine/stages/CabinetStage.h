@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
-#include "engine/stages/RoomReflections.h"
+#include "engine/dsp/RoomReflections.h"
 #include "engine/stages/StageContract.h"
 
 #include <array>

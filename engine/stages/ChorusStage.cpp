@@ -2,7 +2,6 @@
 
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"
-#include "engine/dsp/PhaseRotor.h"
 #include "engine/dsp/StereoBiquad.h"
 
 #include <algorithm>
@@ -14,7 +13,6 @@ namespace suvel
 namespace
 {
     constexpr double centreDelaySeconds = 0.012;
-
 }
 
 void ChorusStage::prepare (double rate)
@@ -37,8 +35,7 @@ void ChorusStage::reset() noexcept
     lowPass.reset();
 
     phase = 0.0;
-    sine = 0.0;
-    cosine = 1.0;
+    sweep.start (phase, increment);
 }
 
 void ChorusStage::setup (const Settings& s) noexcept
@@ -53,10 +50,7 @@ void ChorusStage::setup (const Settings& s) noexcept
     if (! std::isfinite (increment))
         increment = 0.0;
 
-    sine = std::sin (phase);
-    cosine = std::cos (phase);
-    rotateCos = std::cos (increment);
-    rotateSin = std::sin (increment);
+    sweep.start (phase, increment);
 
     // A NaN or overflow that got into a filter would stay there for good; start it afresh.
     highPass.resetBrokenChannels();
@@ -66,7 +60,7 @@ void ChorusStage::setup (const Settings& s) noexcept
 double ChorusStage::getDelay (int channel) const noexcept
 {
     // The right channel is 90 degrees ahead: sin (phase + pi / 2) = cos (phase).
-    return sampleRate * (centreDelaySeconds + depthSeconds * (channel == 0 ? sine : cosine));
+    return sampleRate * (centreDelaySeconds + depthSeconds * (channel == 0 ? sweep.sine : sweep.cosine));
 }
 
 void ChorusStage::processSample (float& left, float& right, float mixPercent, float enabledAmount) noexcept
@@ -103,10 +97,7 @@ void ChorusStage::processSample (float& left, float& right, float mixPercent, fl
 void ChorusStage::advance() noexcept
 {
     phase = advancePhase (phase, increment, twoPi);
-
-    const double s = sine * rotateCos + cosine * rotateSin;
-    cosine = cosine * rotateCos - sine * rotateSin;
-    sine = s;
+    sweep.advance();
 }
 
 void ChorusStage::process (StereoSlice slice) noexcept

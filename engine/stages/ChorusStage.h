@@ -2,6 +2,7 @@
 
 #include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
+#include "engine/dsp/PhaseRotor.h"
 #include "engine/stages/StageContract.h"
 
 namespace suvel
@@ -54,7 +55,7 @@ private:
 
     // sin and cos of the phase, carried by rotation within a slice and taken afresh from the
     // phase at every setup, so the sweep costs no trigonometry per sample.
-    double sine = 0.0, cosine = 1.0, rotateCos = 1.0, rotateSin = 0.0;
+    PhaseRotor sweep;
 };
 
 static_assert (isChainStage<ChorusStage>);

@@ -24,8 +24,7 @@ void DelayStage::prepare (double rate)
     for (auto& line : lines)
         line.setSize ((int) (12.0 * rate) + 16);
 
-    attack = (float) std::exp (-1.0 / (rate * 0.005));
-    release = (float) std::exp (-1.0 / (rate * 0.15));
+    ducking.prepare (rate);
     fadeStep = (float) (1.0 / (0.05 * rate));
     reset();
 }
@@ -33,7 +32,7 @@ void DelayStage::prepare (double rate)
 void DelayStage::reset() noexcept
 {
     clearTails();
-    delayDuckEnvelope = 0.0f;
+    ducking.reset();
     delayTimePrevious = -1.0;
     delayTimeCurrent = 0.0;
     delayTimeFade = 1.0f;
@@ -91,8 +90,6 @@ void DelayStage::setup (const Settings& s) noexcept
     // A non-finite sample that got into the loop would circulate for good: start afresh.
     if (highPass.isBroken() || lowPass.isBroken())
         clearTails();
-    if (! std::isfinite (delayDuckEnvelope))
-        delayDuckEnvelope = 0.0f;
 
     feedback = s.feedback * 0.01f;
     inputGain = s.enabled.end * (1.0f - s.bypassAmount);
@@ -106,12 +103,7 @@ void DelayStage::setup (const Settings& s) noexcept
     if (idle)
         clearTails();
 
-    // Between the two thresholds the duck gain 10^(-duck x (dB + 36) / 24 / 20) is
-    // envelope^(-duck / 24) x 10^(-duck x 0.075); precomputed so a sample needs one power.
-    ducking.duckDb = s.duck;
-    ducking.fullGain = std::pow (10.0f, -s.duck * 0.05f);
-    ducking.exponent = -s.duck / 24.0f;
-    ducking.scale = std::pow (10.0f, -s.duck * 0.075f);
+    ducking.setDepth (s.duck);
 }
 
 void DelayStage::process (StereoSlice slice) noexcept
@@ -127,15 +119,13 @@ void DelayStage::process (StereoSlice slice) noexcept
         in[0][i] = inL;
         in[1][i] = inR;
 
-        const float level = std::max (std::abs (inL), std::abs (inR));
-        const float coeff = level > delayDuckEnvelope ? attack : release;
-        delayDuckEnvelope = coeff * delayDuckEnvelope + (1.0f - coeff) * level;
-        gain[i] = delayDuckEnvelope;
-
         const float position = slicePosition (i, n);
         wetMix[i] = mix.at (position) * 0.01f;
         dry[i] = 1.0f - enabled.at (position) * wetMix[i];
     }
+
+    // Resting, the follower still moves, so that the ducking is right when the delay wakes.
+    ducking.follow (left, right, gain, n);
 
     if (idle)
     {
@@ -147,7 +137,7 @@ void DelayStage::process (StereoSlice slice) noexcept
         return;
     }
 
-    ducking.apply (gain, n);
+    ducking.gainsFromEnvelope (gain, n);
 
     // The lines are read before they are written, further back than most slices are long: such a
     // run takes its reads at once. Times under two samples go one sample at a time.

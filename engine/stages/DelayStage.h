@@ -79,10 +79,8 @@ private:
     double delayTimePrevious = -1.0, delayTimeCurrent = 0.0;
     DelayLine::Tap currentTap, previousTap; // the two times, prepared for reading (both lines alike)
     float delayTimeFade = 1.0f, fadeStep = 0.0f;
-    float delayDuckEnvelope = 0.0f;
-    float attack = 0.0f, release = 0.0f;
     float feedback = 0.0f, inputGain = 0.0f;
-    DuckingCurve ducking;
+    Ducking ducking;
     SliceRamp mix, enabled;
     bool pingPong = false;
     bool idle = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/StereoBiquad.h"
-#include "engine/stages/NoiseGate.h"
+#include "engine/dsp/NoiseGate.h"
 #include "engine/stages/StageContract.h"
 
 namespace suvel

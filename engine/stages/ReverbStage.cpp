@@ -73,8 +73,7 @@ void ReverbStage::prepare (double sampleRate)
         diffuserTaps[1][j] = diffusers[1][j].makeTap (rate * 0.001 * diffuserBaseMs[j] * rightDiffuserStretch - 1.0);
     }
 
-    duckAttack = (float) std::exp (-1.0 / (rate * 0.005));
-    duckRelease = (float) std::exp (-1.0 / (rate * 0.15));
+    ducking.prepare (rate);
     shimmer.prepare (rate);
     setup (Settings());
     reset();
@@ -84,7 +83,7 @@ void ReverbStage::reset() noexcept
 {
     shimmer.reset();
     clearTails();
-    duckEnvelope = 0.0f;
+    ducking.reset();
     settingTaken = false;
 }
 
@@ -154,11 +153,7 @@ void ReverbStage::setup (const Settings& s) noexcept
     lowCut.design (biquadHighPass, rate, s.lowCut, butterworthQ, 0.0);
 
     shimmerGain = shimmerLevel * s.shimmer * 0.01f;
-    ducking.duckDb = s.duck;
-    ducking.fullGain = std::pow (10.0f, -s.duck * 0.05f);
-    // 10^(-duck x 0.05 x (20 log10 e + 36) / 24) rewritten as one power of the envelope e.
-    ducking.exponent = -s.duck / 24.0f;
-    ducking.scale = std::pow (10.0f, -s.duck * 0.05f * 1.5f);
+    ducking.setDepth (s.duck);
 }
 
 void ReverbStage::diffuse (int channel, float* y, const float* gains, int n) noexcept
@@ -327,17 +322,7 @@ void ReverbStage::process (StereoSlice slice) noexcept
     movePosition += movingCount;
 
     float duckGain[maxSliceSize];
-    for (int i = 0; i < n; ++i)
-    {
-        const float level = std::max (std::abs (left[i]), std::abs (right[i]));
-        if (std::isfinite (level))
-        {
-            const float coefficient = level > duckEnvelope ? duckAttack : duckRelease;
-            duckEnvelope = coefficient * duckEnvelope + (1.0f - coefficient) * level;
-        }
-        duckGain[i] = duckEnvelope;
-    }
-    ducking.apply (duckGain, n);
+    ducking.process (left, right, duckGain, n);
 
     for (int i = 0; i < n; ++i)
     {

@@ -3,7 +3,7 @@
 #include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/Ducking.h"
-#include "engine/stages/ShimmerShifter.h"
+#include "engine/dsp/ShimmerShifter.h"
 #include "engine/stages/StageContract.h"
 
 namespace suvel
@@ -90,9 +90,7 @@ private:
     float shimmerGain = 0.0f;
     float inputScale = 0.0f;               // the enabled slice value times (1 - bypass amount)
     SliceRamp mix, enabled;
-    DuckingCurve ducking;
-    float duckAttack = 0.0f, duckRelease = 0.0f;
-    float duckEnvelope = 0.0f;
+    Ducking ducking;
 
     DelayLine predelayLines[2];
     DelayLine diffusers[2][numDiffusers];

@@ -96,17 +96,17 @@ TEST_F (ProcessorAudioTest, ReportsTheEngineAlignmentPlusTheLimiterLookahead)
         EXPECT_EQ (processor->getLatencySamples(), engine.maxLatency + engine.lookahead) << rate;
         EXPECT_EQ (engine.lookahead, (int) std::ceil (rate * 0.001)) << rate;
 
-        // Every amplifier stage's latency is its shaper's half sample plus its oversampler's
-        // (or 0 while no amplifier is built); the alignment covers the slowest stage plus one.
+        // Every oversampled amp's latency is its shaper's half sample plus its oversampler's
+        // (or 0 while no amplifier is built); the alignment covers the slowest amp plus one.
         int expectedMax = 0;
-        for (int i = 0; i < suvel::SoundEngine::numAmplifierStages; ++i)
+        for (int i = 0; i < suvel::SoundEngine::numOversampledAmps; ++i)
         {
-            const double latency = engine.getAmplifierStageLatency (i);
+            const double latency = engine.getOversampledAmpLatency (i);
             if (latency != 0.0)
             {
                 juce::dsp::Oversampling<float> oversampler (2, (size_t) i, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
                 oversampler.initProcessing (512);
-                EXPECT_NEAR (latency, 0.5 / (1 << i) + (double) oversampler.getLatencyInSamples(), 1.0e-9) << rate << " stage " << i;
+                EXPECT_NEAR (latency, 0.5 / (1 << i) + (double) oversampler.getLatencyInSamples(), 1.0e-9) << rate << " amp " << i;
             }
             expectedMax = std::max (expectedMax, (int) std::ceil (latency) + 1);
         }

@@ -3,7 +3,7 @@
 // nothing behind, a reset returns the stage to its fresh state, and the slice length does not
 // change the sound.
 
-#include "engine/stages/Amplifier.h"
+#include "engine/stages/AmplifierStage.h"
 #include "engine/stages/CabinetStage.h"
 #include "engine/stages/ChorusStage.h"
 #include "engine/stages/DelayStage.h"
@@ -53,15 +53,15 @@ struct StageUnderTest<InputStage>
 };
 
 template <>
-struct StageUnderTest<Amplifier>
+struct StageUnderTest<AmplifierStage>
 {
     static constexpr const char* name = "Amplifier";
     static constexpr float bound = 8.0f;
     static constexpr bool silencesNonFiniteInput = true;
 
-    static Amplifier::Settings settings()
+    static AmplifierStage::Settings settings()
     {
-        Amplifier::Settings s;
+        AmplifierStage::Settings s;
         s.gain = SliceRamp::constant (10.0f);
         s.masterDb = SliceRamp::constant (6.0f);
         s.channel = SliceRamp::constant (0.6f); // both voicings
@@ -226,7 +226,7 @@ struct StageNames
     static std::string GetName (int) { return StageUnderTest<Stage>::name; }
 };
 
-using Stages = ::testing::Types<InputStage, Amplifier, CabinetStage, ChorusStage, ModulationStage, DelayStage,
+using Stages = ::testing::Types<InputStage, AmplifierStage, CabinetStage, ChorusStage, ModulationStage, DelayStage,
                                 ReverbStage, OutputStage>;
 TYPED_TEST_SUITE (ChainStage, Stages, StageNames);
 

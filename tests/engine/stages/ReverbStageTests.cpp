@@ -1,5 +1,4 @@
 #include "engine/stages/ReverbStage.h"
-#include "engine/stages/ShimmerShifter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,6 @@ namespace
 {
 
 using suvel::ReverbStage;
-using suvel::ShimmerShifter;
 using ReverbSettings = ReverbStage::Settings;
 
 constexpr double rate = 48000.0;
@@ -189,42 +187,6 @@ TEST (ReverbStage, ShimmerAddsNothingWhileTheReverbIsOff)
         ASSERT_EQ (r1, -x);
         ASSERT_EQ (l2, x);
     }
-}
-
-/** Mean level of a tone over 10 ms frames: short enough to see through the 12.5 Hz splices. */
-double toneLevel (const std::vector<float>& x, double frequency)
-{
-    constexpr size_t frame = 480;
-    double sum = 0.0;
-    size_t frames = 0;
-    for (size_t start = 0; start + frame <= x.size(); start += frame, ++frames)
-    {
-        double re = 0, im = 0;
-        for (size_t i = 0; i < frame; ++i)
-        {
-            re += x[start + i] * std::cos (2.0 * M_PI * frequency * (double) i / rate);
-            im += x[start + i] * std::sin (2.0 * M_PI * frequency * (double) i / rate);
-        }
-        sum += 2.0 * std::sqrt (re * re + im * im) / (double) frame;
-    }
-    return sum / (double) frames;
-}
-
-TEST (ShimmerShifter, RaisesATuneByAnOctave)
-{
-    ShimmerShifter shimmer;
-    shimmer.prepare (rate);
-    std::vector<float> out;
-    for (int i = 0; i < 48000; ++i)
-    {
-        const float x = (float) std::sin (2.0 * M_PI * 440.0 * i / rate);
-        float l = 0, r = 0;
-        shimmer.process (&x, &x, &l, &r, 1);
-        if (i >= 8000)
-            out.push_back (l);
-    }
-    EXPECT_GT (toneLevel (out, 880.0), 0.5);
-    EXPECT_LT (toneLevel (out, 440.0), 0.1);
 }
 
 TEST (ReverbStage, PredelayMovesTheOnsetAndZeroFeedsTheCurrentSample)

@@ -1,4 +1,4 @@
-#include "engine/stages/RoomReflections.h"
+#include "engine/dsp/RoomReflections.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/stages/ShimmerShifter.h"
+#include "engine/dsp/ShimmerShifter.h"
 
 #include "engine/dsp/FiniteSample.h"
 #include "engine/dsp/MathConstants.h"

@@ -10,15 +10,16 @@
 namespace suvel
 {
 
-/** One oversampled amplifier: the Clean and Drive preamp voicings with an antialiased biased tanh
-    shaper, the tone stack, master and a power stage with supply sag, run at 2^index times the base
-    rate between the upsampler and the downsampler. */
-class AmpStage
+/** One oversampled amplifier, a part of the AmplifierStage, which holds one per factor: the Clean
+    and Drive preamp voicings with an antialiased biased tanh shaper, the tone stack, master and a
+    power stage with supply sag, run at 2^index times the base rate between the upsampler and the
+    downsampler. */
+class OversampledAmp
 {
 public:
     enum Voicing { clean = 0, drive = 1 };
 
-    /** Per-slice values shared by every stage: gains and the voicing weight are ramped from start
+    /** Per-slice values shared by every factor's amp: gains and the voicing weight are ramped from start
         to end over the slice, the tone controls are constant. */
     struct SliceSettings
     {
@@ -28,23 +29,23 @@ public:
         double bassDb = 0.0, middleDb = 0.0, trebleDb = 0.0, presenceDb = 0.0;
     };
 
-    AmpStage();
-    ~AmpStage();
+    OversampledAmp();
+    ~OversampledAmp();
 
     /** Builds the oversampler for 2^index and measures the latency; allocates. */
     void prepare (int index, double baseSampleRate);
 
-    /** Sizes the alignment history for a delay of delaySamples (at least 1) after the stage's own
+    /** Sizes the alignment history for a delay of delaySamples (at least 1) after the amp's own
         latency; allocates. */
     void setAlignment (int capacity, double delaySamples);
 
     /** Starts from silence: oversampler, filters, shaper memories, sag and alignment history. */
     void reset() noexcept;
 
-    /** Runs n <= 512 base-rate samples through the stage; the result, delayed by the alignment
-        so that every stage is equally late, is in getOutput().
+    /** Runs n <= 512 base-rate samples through the amp; the result, delayed by the alignment
+        so that every factor's amp is equally late, is in getOutput().
 
-        With mono set the two inputs must be the same and the stage must hold the same state for
+        With mono set the two inputs must be the same and the amp must hold the same state for
         both channels: it then computes the left channel only (getOutput (0)), and the right
         channel's state stays behind until copyLeftToRight(). Every sample it gives is the one
         the two-channel computation gives. */
@@ -76,7 +77,7 @@ private:
     void designToneFilters (const SliceSettings& settings) noexcept;
     void setBothVoicings (int slot, const Biquad& design) noexcept;
 
-    /** Delays the n output samples of the first numChannels channels of stageOutput by the
+    /** Delays the n output samples of the first numChannels channels of baseRateOutput by the
         alignment delay into aligned. */
     void align (int n, int numChannels) noexcept;
 
@@ -97,15 +98,15 @@ private:
     float sag[2] {};
     std::vector<float> history[2];      // the last historyLength outputs, then room for a slice
     float aligned[2][maxSliceSize] {};
-    float stageOutput[2][maxSliceSize] {};   // the stage's output at the base rate, before the alignment
-    std::vector<float> upsampled[2];        // the input at the stage rate, then the voiced signal
+    float baseRateOutput[2][maxSliceSize] {}; // the output at the base rate, before the alignment
+    std::vector<float> upsampled[2];        // the input at the oversampled rate, then the voiced signal
     int ratio = 1;
     double latency = 0.0;
     double alignmentWeights[4] {};
     int historyLength = 0;
     int alignmentOffset = 0;
     bool alignmentInteger = true;
-    double stageRate = 48000.0;
+    double oversampledRate = 48000.0;
     float sagAttack = 0.0f, sagRelease = 0.0f;
     float biasOffset[2] {};           // tanh of each voicing's bias, removed after the shaper
     float secondStageOffset = 0.0f;   // the Drive second stage's output at rest

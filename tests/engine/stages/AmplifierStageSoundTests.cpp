@@ -1,4 +1,4 @@
-#include "engine/stages/Amplifier.h"
+#include "engine/stages/AmplifierStage.h"
 #include "DspMeasure.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +9,15 @@
 namespace
 {
 
-using suvel::Amplifier;
+using suvel::AmplifierStage;
 namespace t = suvel::test;
 
 constexpr double rate = 48000.0;
 
 /** The steady-state output of a fresh amplifier for a mono input, the first half second dropped. */
-std::vector<float> settledOutput (const Amplifier::Settings& settings, const std::vector<float>& input)
+std::vector<float> settledOutput (const AmplifierStage::Settings& settings, const std::vector<float>& input)
 {
-    Amplifier amp;
+    AmplifierStage amp;
     amp.prepare (rate);
     auto left = input, right = input;
 
@@ -31,9 +31,9 @@ std::vector<float> settledOutput (const Amplifier::Settings& settings, const std
     return { left.begin() + 24000, left.end() };
 }
 
-Amplifier::Settings voicing (float channel, float gain)
+AmplifierStage::Settings voicing (float channel, float gain)
 {
-    Amplifier::Settings s;
+    AmplifierStage::Settings s;
     s.channel = suvel::SliceRamp::constant (channel);
     s.gain = suvel::SliceRamp::constant (gain);
     s.masterDb = suvel::SliceRamp::constant (-6.0f);
@@ -44,7 +44,7 @@ Amplifier::Settings voicing (float channel, float gain)
 constexpr double testTone = 375.0;
 constexpr int stretch = 16384;
 
-TEST (AmplifierSoundTest, CleanAtLowGainKeepsASineClean)
+TEST (AmplifierStageSoundTest, CleanAtLowGainKeepsASineClean)
 {
     const auto out = settledOutput (voicing (0.0f, 2.0f), t::makeSine (testTone, rate, 24000 + stretch, 0.1f));
     const double thd = t::totalHarmonicDistortion (out.data(), stretch, testTone, rate);
@@ -52,7 +52,7 @@ TEST (AmplifierSoundTest, CleanAtLowGainKeepsASineClean)
     EXPECT_GT (t::toneAmplitude (out.data(), stretch, testTone, rate), 0.01);
 }
 
-TEST (AmplifierSoundTest, DriveAtHighGainSaturatesHardAndStaysBounded)
+TEST (AmplifierStageSoundTest, DriveAtHighGainSaturatesHardAndStaysBounded)
 {
     auto settings = voicing (1.0f, 10.0f);
     settings.masterDb = suvel::SliceRamp::constant (6.0f);
@@ -67,7 +67,7 @@ TEST (AmplifierSoundTest, DriveAtHighGainSaturatesHardAndStaysBounded)
     EXPECT_LT (peak, 1.5f) << peak;
 }
 
-TEST (AmplifierSoundTest, DriveCleansUpAsTheGainFalls)
+TEST (AmplifierStageSoundTest, DriveCleansUpAsTheGainFalls)
 {
     double previous = 1.0e9;
 
@@ -80,7 +80,7 @@ TEST (AmplifierSoundTest, DriveCleansUpAsTheGainFalls)
     }
 }
 
-TEST (AmplifierSoundTest, ToneControlsMoveTheirBands)
+TEST (AmplifierStageSoundTest, ToneControlsMoveTheirBands)
 {
     enum Control { bass, middle, treble, presence };
     struct Case { Control control; double frequency; double minSpanDb; };
@@ -112,7 +112,7 @@ TEST (AmplifierSoundTest, ToneControlsMoveTheirBands)
     }
 }
 
-TEST (AmplifierSoundTest, OversamplingReducesAliasing)
+TEST (AmplifierStageSoundTest, OversamplingReducesAliasing)
 {
     // Bin 1707 of a 16384-point transform at 48 kHz (5000.98 Hz): every harmonic and every alias
     // falls on a bin of its own. Measured up to 20 kHz: the downsampler's transition band lets the
@@ -124,13 +124,13 @@ TEST (AmplifierSoundTest, OversamplingReducesAliasing)
     const auto input = t::makeSine (frequency, rate, 24000 + (1 << order), 0.5f);
     double previous = 1.0;
 
-    for (int stage = 0; stage < Amplifier::numStages; ++stage)
+    for (int amp = 0; amp < AmplifierStage::numAmps; ++amp)
     {
         auto settings = voicing (1.0f, 10.0f);
-        settings.oversampling = stage;
+        settings.oversampling = amp;
         const auto out = settledOutput (settings, input);
         const double share = t::offHarmonicShare (out.data(), order, bin, lastBin);
-        EXPECT_LT (share, 0.25 * previous) << "stage " << stage << ": " << 10.0 * std::log10 (share) << " dB";
+        EXPECT_LT (share, 0.25 * previous) << "amp " << amp << ": " << 10.0 * std::log10 (share) << " dB";
         previous = share;
     }
 }

@@ -2,20 +2,20 @@
 
 #include "engine/dsp/BlockDelay.h"
 #include "engine/dsp/ChannelLink.h"
-#include "engine/stages/AmpStage.h"
+#include "engine/dsp/OversampledAmp.h"
 #include "engine/stages/StageContract.h"
 
 namespace suvel
 {
 
-/** The amplifier section: four oversampled AmpStages (1x, 2x, 4x, 8x) of which the selected one runs,
-    a 100 ms crossfade when the selection changes, alignment of every stage to one common latency,
+/** The amplifier section: four OversampledAmps (1x, 2x, 4x, 8x) of which the selected one runs,
+    a 100 ms crossfade when the selection changes, alignment of every amp to one common latency,
     and the blend with the equally delayed gated input, the level and the enable switch. Every path
     through it is getLatency() samples late, whatever the oversampling factor. */
-class Amplifier
+class AmplifierStage
 {
 public:
-    static constexpr int numStages = 4;
+    static constexpr int numAmps = 4;
 
     /** One slice's values in the registry's units. */
     struct Settings
@@ -24,20 +24,20 @@ public:
         SliceRamp masterDb { -6.0f, -6.0f };    // amp.master
         SliceRamp channel { 0.0f, 0.0f };       // smoothed amp.channel, 0 Clean .. 1 Drive
         float bass = 5.0f, middle = 5.0f, treble = 5.0f, presence = 5.0f;
-        int oversampling = 1;                   // stage index 0..3
+        int oversampling = 1;                   // amp index 0..3 (factor 2^index)
         SliceRamp blend { 100.0f, 100.0f };     // percent
         SliceRamp enabled { 1.0f, 1.0f };
         SliceRamp levelGain { 1.0f, 1.0f };     // linear
     };
 
-    /** Builds every stage's oversampler for the base rate, then aligns them all to the smallest
-        common latency (the slowest stage's, plus one sample, rounded up); allocates, then resets. */
+    /** Builds every amp's oversampler for the base rate, then aligns them all to the smallest
+        common latency (the slowest amp's, plus one sample, rounded up); allocates, then resets. */
     void prepare (double sampleRate);
 
     /** The common latency of every path through the amplifier, in base-rate samples. */
     int getLatency() const noexcept { return maxLatency; }
 
-    /** Clears every stage and the dry path; the next slice selects its stage without a crossfade. */
+    /** Clears every amp and the dry path; the next slice selects its amp without a crossfade. */
     void reset() noexcept;
 
     void setup (const Settings& settings) noexcept;
@@ -53,35 +53,35 @@ public:
     /** Whether the last slice was computed once for both channels. */
     bool didRunMono() const noexcept { return link.isLinked(); }
 
-    float getStageGain (int stage) const noexcept { return stageGain[stage]; }
-    bool didStageRun (int stage) const noexcept { return stageRan[stage]; }
-    const AmpStage& getStage (int stage) const noexcept { return stages[stage]; }
+    float getAmpGain (int amp) const noexcept { return ampGain[amp]; }
+    bool didAmpRun (int amp) const noexcept { return ampRan[amp]; }
+    const OversampledAmp& getAmp (int amp) const noexcept { return amps[amp]; }
 
-    /** The stages' slice values for the given settings: drive and master gains at both ends of
+    /** The amps' slice values for the given settings: drive and master gains at both ends of
         the slice, the voicing weight and the tone controls in dB. */
-    static AmpStage::SliceSettings makeSliceSettings (const Settings& settings) noexcept;
+    static OversampledAmp::SliceSettings makeSliceSettings (const Settings& settings) noexcept;
 
 private:
-    /** Gives the selected stage the whole weight at once (the first slice after a reset). */
-    void startAt (int selectedStage) noexcept;
+    /** Gives the selected amp the whole weight at once (the first slice after a reset). */
+    void startAt (int selectedAmp) noexcept;
 
     // What the link between the channels hands over and compares.
     void copyLeftToRight() noexcept;
     bool channelsMatch() const noexcept;
 
-    AmpStage stages[numStages];
+    OversampledAmp amps[numAmps];
     BlockDelay ampDryDelay[2];     // the gated input, getLatency() samples late: the blend's dry side
     Settings settings;
-    AmpStage::SliceSettings stageSettings;
-    float stageGain[numStages] = { 0.0f, 1.0f, 0.0f, 0.0f };
-    bool stageActive[numStages] {};
-    bool stageRan[numStages] {};
+    OversampledAmp::SliceSettings ampSettings;
+    float ampGain[numAmps] = { 0.0f, 1.0f, 0.0f, 0.0f };
+    bool ampActive[numAmps] {};
+    bool ampRan[numAmps] {};
     bool weightsPending = true;
     ChannelLink link;              // whether a signal the same on both sides runs once
     double sampleRate = 48000.0;
     int maxLatency = 0;
 };
 
-static_assert (isChainStage<Amplifier>);
+static_assert (isChainStage<AmplifierStage>);
 
 } // namespace suvel

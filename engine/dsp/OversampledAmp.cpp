@@ -1,4 +1,4 @@
-#include "engine/stages/AmpStage.h"
+#include "engine/dsp/OversampledAmp.h"
 
 #include "engine/dsp/VectorMaths.h"
 
@@ -15,7 +15,7 @@ namespace
                 presenceShelf, outputLowPass, outputHighPass };
 }
 
-AmpStage::AmpStage()
+OversampledAmp::OversampledAmp()
 {
     // The rest values are taken from the same library calls as the running signal: a compile-time
     // tanh may round differently, and silence must give exactly zero.
@@ -31,9 +31,9 @@ AmpStage::AmpStage()
     secondStageOffset = rest;
 }
 
-AmpStage::~AmpStage() = default;
+OversampledAmp::~OversampledAmp() = default;
 
-double AmpStage::tanhAntiderivative (double u) noexcept
+double OversampledAmp::tanhAntiderivative (double u) noexcept
 {
     // Through the same routine as the running signal, so the differences see one rounding.
     double f = 0.0;
@@ -41,24 +41,24 @@ double AmpStage::tanhAntiderivative (double u) noexcept
     return f;
 }
 
-void AmpStage::prepare (int index, double baseSampleRate)
+void OversampledAmp::prepare (int index, double baseSampleRate)
 {
     ratio = 1 << index;
-    stageRate = baseSampleRate * ratio;
+    oversampledRate = baseSampleRate * ratio;
     oversampler.prepare (2, index, maxSliceSize);
-    // The shaper's antiderivative form delays by half a sample at the stage rate.
+    // The shaper's antiderivative form delays by half a sample at the oversampled rate.
     latency = 0.5 / ratio + (double) oversampler.getLatency();
 
     for (auto& channel : upsampled)
         channel.assign ((size_t) (maxSliceSize * ratio), 0.0f);
 
-    sagAttack = (float) std::exp (-1.0 / (stageRate * 0.02));
-    sagRelease = (float) std::exp (-1.0 / (stageRate * 0.15));
+    sagAttack = (float) std::exp (-1.0 / (oversampledRate * 0.02));
+    sagRelease = (float) std::exp (-1.0 / (oversampledRate * 0.15));
 
     designFixedFilters();
 }
 
-void AmpStage::setAlignment (int capacity, double delaySamples)
+void OversampledAmp::setAlignment (int capacity, double delaySamples)
 {
     historyLength = std::max (capacity, (int) std::ceil (delaySamples) + 4);
 
@@ -78,7 +78,7 @@ void AmpStage::setAlignment (int capacity, double delaySamples)
     alignmentInteger = t == 0.0;
 }
 
-void AmpStage::align (int n, int numChannels) noexcept
+void OversampledAmp::align (int n, int numChannels) noexcept
 {
     if (historyLength == 0) // no alignment set up yet
         return;
@@ -86,7 +86,7 @@ void AmpStage::align (int n, int numChannels) noexcept
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* h = history[ch].data();
-        std::copy (stageOutput[ch], stageOutput[ch] + n, h + historyLength);
+        std::copy (baseRateOutput[ch], baseRateOutput[ch] + n, h + historyLength);
         float* out = aligned[ch];
 
         if (alignmentInteger)
@@ -109,7 +109,7 @@ void AmpStage::align (int n, int numChannels) noexcept
     }
 }
 
-void AmpStage::reset() noexcept
+void OversampledAmp::reset() noexcept
 {
     oversampler.reset();
 
@@ -133,7 +133,7 @@ void AmpStage::reset() noexcept
         std::fill (h.begin(), h.end(), 0.0f);
 }
 
-void AmpStage::copyLeftToRight() noexcept
+void OversampledAmp::copyLeftToRight() noexcept
 {
     oversampler.copyChannel (0, 1);
 
@@ -150,7 +150,7 @@ void AmpStage::copyLeftToRight() noexcept
     std::copy_n (history[0].begin(), historyLength, history[1].begin());
 }
 
-bool AmpStage::channelsMatch() const noexcept
+bool OversampledAmp::channelsMatch() const noexcept
 {
     const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof a) == 0; };
 
@@ -167,9 +167,9 @@ bool AmpStage::channelsMatch() const noexcept
         && std::memcmp (history[0].data(), history[1].data(), (size_t) historyLength * sizeof (float)) == 0;
 }
 
-void AmpStage::designFixedFilters() noexcept
+void OversampledAmp::designFixedFilters() noexcept
 {
-    const double rate = stageRate;
+    const double rate = oversampledRate;
     Biquad design;
 
     designBiquad (design, biquadHighPass, rate, 45.0, butterworthQ, 0.0);
@@ -187,16 +187,16 @@ void AmpStage::designFixedFilters() noexcept
     setBothVoicings (outputLowPass, design);
 }
 
-void AmpStage::setBothVoicings (int slot, const Biquad& design) noexcept
+void OversampledAmp::setBothVoicings (int slot, const Biquad& design) noexcept
 {
     filters[clean][slot].setCoefficients (design);
     filters[drive][slot].setCoefficients (design);
 }
 
-void AmpStage::designToneFilters (const SliceSettings& s) noexcept
+void OversampledAmp::designToneFilters (const SliceSettings& s) noexcept
 {
     // Each filter skips a design whose arguments did not change.
-    const double rate = stageRate;
+    const double rate = oversampledRate;
     const auto designBothVoicings = [this, rate] (int slot, int type, double frequency, double q, double gainDb)
     {
         for (auto& chain : filters)
@@ -209,7 +209,7 @@ void AmpStage::designToneFilters (const SliceSettings& s) noexcept
     designBothVoicings (presenceShelf, biquadHighShelf, 4500.0, butterworthQ, s.presenceDb);
 }
 
-void AmpStage::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept
+void OversampledAmp::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept
 {
     voicingRan[clean] = voicingRan[drive] = false;
 
@@ -300,12 +300,12 @@ void AmpStage::process (const float* inLeft, const float* inRight, int n, const 
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
-        oversampler.downsample (ch, upsampled[ch].data(), stageOutput[ch], n);
+        oversampler.downsample (ch, upsampled[ch].data(), baseRateOutput[ch], n);
 
     align (n, numChannels);
 }
 
-void AmpStage::shapeChannel (int v, int ch, const double* u, const double* integral, int stride, float* io, int count) noexcept
+void OversampledAmp::shapeChannel (int v, int ch, const double* u, const double* integral, int stride, float* io, int count) noexcept
 {
     double u0 = shaperInput[v][ch], f0 = shaperIntegral[v][ch];
 
@@ -322,7 +322,7 @@ void AmpStage::shapeChannel (int v, int ch, const double* u, const double* integ
     shaperIntegral[v][ch] = f0;
 }
 
-void AmpStage::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
+void OversampledAmp::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
 {
     auto& chain = filters[v];
 

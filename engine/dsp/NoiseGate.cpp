@@ -1,4 +1,4 @@
-#include "engine/stages/NoiseGate.h"
+#include "engine/dsp/NoiseGate.h"
 
 #include <algorithm>
 #include <cmath>

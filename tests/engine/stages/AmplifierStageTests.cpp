@@ -1,4 +1,4 @@
-#include "engine/stages/Amplifier.h"
+#include "engine/stages/AmplifierStage.h"
 #include "DspMeasure.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +10,14 @@
 namespace
 {
 
-using suvel::Amplifier;
+using suvel::AmplifierStage;
 namespace t = suvel::test;
 
 constexpr double rate = 48000.0;
 
 /** Runs a mono signal (fed to both channels) through the amplifier in slices; returns the left output,
     after checking that the right one is the same. */
-std::vector<float> run (Amplifier& amp, const Amplifier::Settings& settings, const std::vector<float>& input,
+std::vector<float> run (AmplifierStage& amp, const AmplifierStage::Settings& settings, const std::vector<float>& input,
                         int sliceSize = 512)
 {
     auto left = input, right = input;
@@ -35,33 +35,33 @@ std::vector<float> run (Amplifier& amp, const Amplifier::Settings& settings, con
     return left;
 }
 
-class AmplifierTest : public ::testing::Test
+class AmplifierStageTest : public ::testing::Test
 {
 protected:
     void SetUp() override { amp.prepare (rate); }
 
-    Amplifier amp;
-    Amplifier::Settings settings;
+    AmplifierStage amp;
+    AmplifierStage::Settings settings;
 };
 
-TEST_F (AmplifierTest, EveryStageIsAlignedToOneLatency)
+TEST_F (AmplifierStageTest, EveryAmpIsAlignedToOneLatency)
 {
     const int latency = amp.getLatency();
     ASSERT_GT (latency, 1);
 
-    for (int s = 0; s < Amplifier::numStages; ++s)
+    for (int s = 0; s < AmplifierStage::numAmps; ++s)
     {
-        EXPECT_EQ (amp.getStage (s).getRatio(), 1 << s);
-        EXPECT_LE (amp.getStage (s).getLatency(), latency - 1.0);
+        EXPECT_EQ (amp.getAmp (s).getRatio(), 1 << s);
+        EXPECT_LE (amp.getAmp (s).getLatency(), latency - 1.0);
     }
 
-    // A 1 kHz tone comes out in the same phase from every stage: one sample of skew would already
+    // A 1 kHz tone comes out in the same phase from every amp: one sample of skew would already
     // leave a difference of 13 % of the amplitude.
     settings.gain = suvel::SliceRamp::constant (0.0f);
     const auto input = t::makeSine (1000.0, rate, 9600, 0.05f);
-    std::vector<float> outputs[Amplifier::numStages];
+    std::vector<float> outputs[AmplifierStage::numAmps];
 
-    for (int s = 0; s < Amplifier::numStages; ++s)
+    for (int s = 0; s < AmplifierStage::numAmps; ++s)
     {
         settings.oversampling = s;
         amp.reset();
@@ -72,59 +72,59 @@ TEST_F (AmplifierTest, EveryStageIsAlignedToOneLatency)
     const double amplitude = t::toneAmplitude (outputs[1].data() + 4800, 4800, 1000.0, rate);
     ASSERT_GT (amplitude, 0.001);
 
-    for (int s = 0; s < Amplifier::numStages; ++s)
+    for (int s = 0; s < AmplifierStage::numAmps; ++s)
     {
         double worst = 0.0;
 
         for (size_t i = 4800; i < input.size(); ++i)
             worst = std::max (worst, (double) std::abs (outputs[s][i] - outputs[1][i]));
 
-        EXPECT_LT (worst, 0.05 * amplitude) << "stage " << s;
+        EXPECT_LT (worst, 0.05 * amplitude) << "amp " << s;
     }
 }
 
-TEST_F (AmplifierTest, SwitchingStagesCrossfadesOver100Milliseconds)
+TEST_F (AmplifierStageTest, SwitchingAmpsCrossfadesOver100Milliseconds)
 {
     const int latency = amp.getLatency();
     const std::vector<float> slice (48, 0.1f);
     settings.oversampling = 1;
     run (amp, settings, slice);
-    ASSERT_EQ (amp.getStageGain (1), 1.0f);
-    EXPECT_FALSE (amp.didStageRun (3));
+    ASSERT_EQ (amp.getAmpGain (1), 1.0f);
+    EXPECT_FALSE (amp.didAmpRun (3));
 
     settings.oversampling = 3;
 
     for (int k = 1; k <= 110; ++k)
     {
-        const bool fadingOutBefore = amp.getStageGain (1) > 0.0f;
+        const bool fadingOutBefore = amp.getAmpGain (1) > 0.0f;
         run (amp, settings, slice);
         const float expected = std::min (1.0f, (float) k * 48.0f / 4800.0f);
-        EXPECT_NEAR (amp.getStageGain (3), expected, 1.0e-4f) << "slice " << k;
-        EXPECT_NEAR (amp.getStageGain (1), 1.0f - expected, 1.0e-4f) << "slice " << k;
-        EXPECT_NEAR (amp.getStageGain (0) + amp.getStageGain (1) + amp.getStageGain (2) + amp.getStageGain (3),
+        EXPECT_NEAR (amp.getAmpGain (3), expected, 1.0e-4f) << "slice " << k;
+        EXPECT_NEAR (amp.getAmpGain (1), 1.0f - expected, 1.0e-4f) << "slice " << k;
+        EXPECT_NEAR (amp.getAmpGain (0) + amp.getAmpGain (1) + amp.getAmpGain (2) + amp.getAmpGain (3),
                      1.0f, 1.0e-6f);
-        EXPECT_EQ (amp.didStageRun (1), fadingOutBefore) << "slice " << k;
-        EXPECT_TRUE (amp.didStageRun (3));
-        EXPECT_FALSE (amp.didStageRun (0) || amp.didStageRun (2));
+        EXPECT_EQ (amp.didAmpRun (1), fadingOutBefore) << "slice " << k;
+        EXPECT_TRUE (amp.didAmpRun (3));
+        EXPECT_FALSE (amp.didAmpRun (0) || amp.didAmpRun (2));
         ASSERT_EQ (amp.getLatency(), latency);
     }
 
-    EXPECT_EQ (amp.getStageGain (3), 1.0f);
-    EXPECT_FALSE (amp.didStageRun (1));
+    EXPECT_EQ (amp.getAmpGain (3), 1.0f);
+    EXPECT_FALSE (amp.didAmpRun (1));
 }
 
-TEST_F (AmplifierTest, ResetSelectsTheStageWithoutAFade)
+TEST_F (AmplifierStageTest, ResetSelectsTheAmpWithoutAFade)
 {
     const std::vector<float> slice (64, 0.0f);
     settings.oversampling = 2;
     amp.reset();
     run (amp, settings, slice);
-    EXPECT_EQ (amp.getStageGain (2), 1.0f);
-    EXPECT_TRUE (amp.didStageRun (2));
-    EXPECT_FALSE (amp.didStageRun (1));
+    EXPECT_EQ (amp.getAmpGain (2), 1.0f);
+    EXPECT_TRUE (amp.didAmpRun (2));
+    EXPECT_FALSE (amp.didAmpRun (1));
 }
 
-TEST_F (AmplifierTest, DisabledAmplifierGivesTheInputDelayedExactly)
+TEST_F (AmplifierStageTest, DisabledAmplifierGivesTheInputDelayedExactly)
 {
     settings.enabled = suvel::SliceRamp::constant (0.0f);
     settings.levelGain = suvel::SliceRamp::constant (4.0f);
@@ -139,7 +139,7 @@ TEST_F (AmplifierTest, DisabledAmplifierGivesTheInputDelayedExactly)
         ASSERT_EQ (out[i], i < (size_t) latency ? 0.0f : input[i - (size_t) latency]) << i;
 }
 
-TEST_F (AmplifierTest, ZeroBlendGivesTheLevelledDelayedInput)
+TEST_F (AmplifierStageTest, ZeroBlendGivesTheLevelledDelayedInput)
 {
     settings.blend = suvel::SliceRamp::constant (0.0f);
     settings.levelGain = suvel::SliceRamp::constant (0.5f);
@@ -152,11 +152,11 @@ TEST_F (AmplifierTest, ZeroBlendGivesTheLevelledDelayedInput)
         ASSERT_NEAR (out[i], 0.5f * input[i - (size_t) latency], 1.0e-6f) << i;
 }
 
-TEST_F (AmplifierTest, SilenceGivesExactSilenceInEveryStageAndVoicing)
+TEST_F (AmplifierStageTest, SilenceGivesExactSilenceInEveryAmpAndVoicing)
 {
     const std::vector<float> silence (2048, 0.0f);
 
-    for (int s = 0; s < Amplifier::numStages; ++s)
+    for (int s = 0; s < AmplifierStage::numAmps; ++s)
     {
         for (float channel : { 0.0f, 0.4f, 1.0f })
         {
@@ -167,12 +167,12 @@ TEST_F (AmplifierTest, SilenceGivesExactSilenceInEveryStageAndVoicing)
             amp.reset();
 
             for (float x : run (amp, settings, silence))
-                ASSERT_EQ (x, 0.0f) << "stage " << s << " channel " << channel;
+                ASSERT_EQ (x, 0.0f) << "amp " << s << " channel " << channel;
         }
     }
 }
 
-TEST (AmplifierSettingsTest, GainAndToneControlsMapToTheirRanges)
+TEST (AmplifierStageSettingsTest, GainAndToneControlsMapToTheirRanges)
 {
     struct Case { float gain, master, tone; double cleanDb, driveDb, masterDb, toneDb, presenceDb; };
     const Case cases[] = {
@@ -183,14 +183,14 @@ TEST (AmplifierSettingsTest, GainAndToneControlsMapToTheirRanges)
 
     for (const auto& c : cases)
     {
-        Amplifier::Settings settings;
+        AmplifierStage::Settings settings;
         settings.gain = suvel::SliceRamp::constant (c.gain);
         settings.masterDb = suvel::SliceRamp::constant (c.master);
         settings.bass = settings.middle = settings.treble = settings.presence = c.tone;
-        const auto s = Amplifier::makeSliceSettings (settings);
+        const auto s = AmplifierStage::makeSliceSettings (settings);
         auto db = [] (float gain) { return 20.0 * std::log10 ((double) gain); };
-        EXPECT_NEAR (db (s.driveEnd[suvel::AmpStage::clean]), c.cleanDb, 1.0e-4) << c.gain;
-        EXPECT_NEAR (db (s.driveEnd[suvel::AmpStage::drive]), c.driveDb, 1.0e-4) << c.gain;
+        EXPECT_NEAR (db (s.driveEnd[suvel::OversampledAmp::clean]), c.cleanDb, 1.0e-4) << c.gain;
+        EXPECT_NEAR (db (s.driveEnd[suvel::OversampledAmp::drive]), c.driveDb, 1.0e-4) << c.gain;
         EXPECT_NEAR (db (s.masterEnd), c.masterDb, 1.0e-4) << c.master;
         EXPECT_NEAR (s.bassDb, c.toneDb, 1.0e-5);
         EXPECT_NEAR (s.middleDb, c.toneDb, 1.0e-5);
@@ -199,7 +199,7 @@ TEST (AmplifierSettingsTest, GainAndToneControlsMapToTheirRanges)
     }
 }
 
-TEST_F (AmplifierTest, VoicingsRunOnlyWhileTheyAreHeard)
+TEST_F (AmplifierStageTest, VoicingsRunOnlyWhileTheyAreHeard)
 {
     struct Case { float start, end; bool clean, drive; };
     const Case cases[] = {
@@ -216,12 +216,12 @@ TEST_F (AmplifierTest, VoicingsRunOnlyWhileTheyAreHeard)
     {
         settings.channel = { c.start, c.end };
         run (amp, settings, input);
-        EXPECT_EQ (amp.getStage (1).didVoicingRun (suvel::AmpStage::clean), c.clean) << c.start << " " << c.end;
-        EXPECT_EQ (amp.getStage (1).didVoicingRun (suvel::AmpStage::drive), c.drive) << c.start << " " << c.end;
+        EXPECT_EQ (amp.getAmp (1).didVoicingRun (suvel::OversampledAmp::clean), c.clean) << c.start << " " << c.end;
+        EXPECT_EQ (amp.getAmp (1).didVoicingRun (suvel::OversampledAmp::drive), c.drive) << c.start << " " << c.end;
     }
 }
 
-TEST_F (AmplifierTest, NonFiniteInputIsSilencedAndTheStateStaysClean)
+TEST_F (AmplifierStageTest, NonFiniteInputIsSilencedAndTheStateStaysClean)
 {
     settings.channel = suvel::SliceRamp::constant (1.0f);
     const auto input = t::makeSine (440.0, rate, 4096, 0.5f);
@@ -230,7 +230,7 @@ TEST_F (AmplifierTest, NonFiniteInputIsSilencedAndTheStateStaysClean)
     poisoned[701] = std::numeric_limits<float>::infinity();
     zeroed[700] = zeroed[701] = 0.0f;
 
-    for (int s = 0; s < Amplifier::numStages; ++s)
+    for (int s = 0; s < AmplifierStage::numAmps; ++s)
     {
         settings.oversampling = s;
         amp.reset();
@@ -239,11 +239,11 @@ TEST_F (AmplifierTest, NonFiniteInputIsSilencedAndTheStateStaysClean)
         const auto reference = run (amp, settings, zeroed);
 
         for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ (out[i], reference[i]) << "stage " << s << " sample " << i;
+            ASSERT_EQ (out[i], reference[i]) << "amp " << s << " sample " << i;
     }
 }
 
-TEST_F (AmplifierTest, LoudInputStaysFiniteAndBounded)
+TEST_F (AmplifierStageTest, LoudInputStaysFiniteAndBounded)
 {
     juce::Random random (3);
     std::vector<float> noise (19200);
@@ -255,7 +255,7 @@ TEST_F (AmplifierTest, LoudInputStaysFiniteAndBounded)
     settings.masterDb = suvel::SliceRamp::constant (6.0f);
     settings.bass = settings.middle = settings.treble = settings.presence = 10.0f;
 
-    for (int s = 0; s < Amplifier::numStages; ++s)
+    for (int s = 0; s < AmplifierStage::numAmps; ++s)
     {
         for (float channel : { 0.0f, 1.0f })
         {
@@ -266,25 +266,25 @@ TEST_F (AmplifierTest, LoudInputStaysFiniteAndBounded)
             for (float x : run (amp, settings, noise))
             {
                 ASSERT_TRUE (std::isfinite (x));
-                ASSERT_LT (std::abs (x), 8.0f) << "stage " << s << " channel " << channel;
+                ASSERT_LT (std::abs (x), 8.0f) << "amp " << s << " channel " << channel;
             }
         }
     }
 }
 
-TEST (AmplifierRatesTest, EveryStageWorksAtTheEdgesOfTheRateRange)
+TEST (AmplifierStageRatesTest, EveryAmpWorksAtTheEdgesOfTheRateRange)
 {
-    // At 192 kHz the 8x stage runs at 1.5 MHz, where the 10 Hz high-passes sit closest to the unit circle.
+    // At 192 kHz the 8x amp runs at 1.5 MHz, where the 10 Hz high-passes sit closest to the unit circle.
     for (double sampleRate : { 44100.0, 192000.0 })
     {
-        Amplifier amp;
+        AmplifierStage amp;
         amp.prepare (sampleRate);
-        Amplifier::Settings settings;
+        AmplifierStage::Settings settings;
         settings.gain = suvel::SliceRamp::constant (0.0f);
         const auto input = t::makeSine (1000.0, sampleRate, (int) sampleRate / 2, 0.05f);
         double firstAmplitude = 0.0;
 
-        for (int s = 0; s < Amplifier::numStages; ++s)
+        for (int s = 0; s < AmplifierStage::numAmps; ++s)
         {
             settings.oversampling = s;
             amp.reset();
@@ -299,8 +299,8 @@ TEST (AmplifierRatesTest, EveryStageWorksAtTheEdgesOfTheRateRange)
             if (s == 0)
                 firstAmplitude = amplitude;
 
-            EXPECT_GT (amplitude, 0.001) << sampleRate << " Hz, stage " << s;
-            EXPECT_NEAR (amplitude, firstAmplitude, 0.02 * firstAmplitude) << sampleRate << " Hz, stage " << s;
+            EXPECT_GT (amplitude, 0.001) << sampleRate << " Hz, amp " << s;
+            EXPECT_NEAR (amplitude, firstAmplitude, 0.02 * firstAmplitude) << sampleRate << " Hz, amp " << s;
         }
     }
 }

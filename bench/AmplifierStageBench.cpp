@@ -1,5 +1,5 @@
 #include "GuitarSignal.h"
-#include "engine/stages/Amplifier.h"
+#include "engine/stages/AmplifierStage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +14,10 @@ constexpr int slice = 512;
 
 /** One iteration processes one second of 48 kHz stereo audio in 512-sample slices, so the reported
     time per iteration is the CPU time per second of audio. */
-void runAmplifierSeconds (benchmark::State& state, const suvel::Amplifier::Settings& settings,
+void runAmplifierSeconds (benchmark::State& state, const suvel::AmplifierStage::Settings& settings,
                           const std::vector<float>& leftInput, const std::vector<float>& rightInput)
 {
-    suvel::Amplifier amp;
+    suvel::AmplifierStage amp;
     amp.prepare (rate);
     const int length = (int) rate * seconds;
     std::vector<float> left, right;
@@ -37,13 +37,13 @@ void runAmplifierSeconds (benchmark::State& state, const suvel::Amplifier::Setti
     state.SetItemsProcessed (state.iterations() * length);
 }
 
-/** Arguments: stage index (1x, 2x, 4x, 8x) and voicing: 0 Clean, 1 Drive, 2 a channel switch in
+/** Arguments: amp index (1x, 2x, 4x, 8x) and voicing: 0 Clean, 1 Drive, 2 a channel switch in
     progress, which runs both voicings. */
 void amplifierSecond (benchmark::State& state)
 {
     static const char* voicingNames[] = { "Clean", "Drive", "both voicings" };
     const int voicing = (int) state.range (1);
-    suvel::Amplifier::Settings settings;
+    suvel::AmplifierStage::Settings settings;
     settings.oversampling = (int) state.range (0);
     settings.channel = suvel::SliceRamp::constant (voicing == 2 ? 0.5f : (float) voicing);
     settings.gain = suvel::SliceRamp::constant (voicing == 0 ? 4.8f : 8.0f);
@@ -55,10 +55,10 @@ void amplifierSecond (benchmark::State& state)
 BENCHMARK (amplifierSecond)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } })->Unit (benchmark::kMillisecond);
 
 /** As amplifierSecond with Drive, but the right side gets the signal a little quieter, so both
-    channels are computed (the same signal on both sides is computed once). Argument: stage index. */
+    channels are computed (the same signal on both sides is computed once). Argument: amp index. */
 void amplifierStereoSecond (benchmark::State& state)
 {
-    suvel::Amplifier::Settings settings;
+    suvel::AmplifierStage::Settings settings;
     settings.oversampling = (int) state.range (0);
     settings.channel = suvel::SliceRamp::constant (1.0f);
     settings.gain = suvel::SliceRamp::constant (8.0f);

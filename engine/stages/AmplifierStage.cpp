@@ -1,4 +1,4 @@
-#include "engine/stages/Amplifier.h"
+#include "engine/stages/AmplifierStage.h"
 
 #include "engine/dsp/FiniteSample.h"
 
@@ -26,20 +26,20 @@ namespace
     }
 }
 
-void Amplifier::prepare (double newSampleRate)
+void AmplifierStage::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     maxLatency = 0;
 
     // One sample of headroom keeps every interpolation point of the alignment read written.
-    for (int i = 0; i < numStages; ++i)
+    for (int i = 0; i < numAmps; ++i)
     {
-        stages[i].prepare (i, sampleRate);
-        maxLatency = std::max (maxLatency, (int) std::ceil (stages[i].getLatency()) + 1);
+        amps[i].prepare (i, sampleRate);
+        maxLatency = std::max (maxLatency, (int) std::ceil (amps[i].getLatency()) + 1);
     }
 
-    for (auto& stage : stages)
-        stage.setAlignment (maxLatency + 16, maxLatency - stage.getLatency());
+    for (auto& amp : amps)
+        amp.setAlignment (maxLatency + 16, maxLatency - amp.getLatency());
 
     for (auto& line : ampDryDelay)
         line.setDelay (maxLatency, maxSliceSize);
@@ -47,10 +47,10 @@ void Amplifier::prepare (double newSampleRate)
     reset();
 }
 
-void Amplifier::reset() noexcept
+void AmplifierStage::reset() noexcept
 {
-    for (auto& stage : stages)
-        stage.reset();
+    for (auto& amp : amps)
+        amp.reset();
 
     for (auto& line : ampDryDelay)
         line.reset();
@@ -59,47 +59,47 @@ void Amplifier::reset() noexcept
     link.reset();
 }
 
-void Amplifier::setMonoShortcut (bool allowed) noexcept
+void AmplifierStage::setMonoShortcut (bool allowed) noexcept
 {
     link.setAllowed (allowed, [this] { copyLeftToRight(); });
 }
 
-void Amplifier::copyLeftToRight() noexcept
+void AmplifierStage::copyLeftToRight() noexcept
 {
-    for (auto& stage : stages)
-        stage.copyLeftToRight();
+    for (auto& amp : amps)
+        amp.copyLeftToRight();
 
     ampDryDelay[1].copyFrom (ampDryDelay[0]);
 }
 
-bool Amplifier::channelsMatch() const noexcept
+bool AmplifierStage::channelsMatch() const noexcept
 {
-    // A stage that is not active is cleared before it runs again.
-    for (int s = 0; s < numStages; ++s)
-        if (stageActive[s] && ! stages[s].channelsMatch())
+    // An amp that is not active is cleared before it runs again.
+    for (int s = 0; s < numAmps; ++s)
+        if (ampActive[s] && ! amps[s].channelsMatch())
             return false;
 
     return ampDryDelay[0].matches (ampDryDelay[1]);
 }
 
-void Amplifier::startAt (int selectedStage) noexcept
+void AmplifierStage::startAt (int selectedAmp) noexcept
 {
-    for (int s = 0; s < numStages; ++s)
+    for (int s = 0; s < numAmps; ++s)
     {
-        stageGain[s] = s == selectedStage ? 1.0f : 0.0f;
-        stageActive[s] = false;
+        ampGain[s] = s == selectedAmp ? 1.0f : 0.0f;
+        ampActive[s] = false;
     }
 
     weightsPending = false;
 }
 
-AmpStage::SliceSettings Amplifier::makeSliceSettings (const Settings& p) noexcept
+OversampledAmp::SliceSettings AmplifierStage::makeSliceSettings (const Settings& p) noexcept
 {
-    AmpStage::SliceSettings s;
-    s.driveStart[AmpStage::clean] = decibelsToGain (2.4f * p.gain.start - 6.0f);
-    s.driveEnd[AmpStage::clean] = decibelsToGain (2.4f * p.gain.end - 6.0f);
-    s.driveStart[AmpStage::drive] = decibelsToGain (3.6f * p.gain.start + 6.0f);
-    s.driveEnd[AmpStage::drive] = decibelsToGain (3.6f * p.gain.end + 6.0f);
+    OversampledAmp::SliceSettings s;
+    s.driveStart[OversampledAmp::clean] = decibelsToGain (2.4f * p.gain.start - 6.0f);
+    s.driveEnd[OversampledAmp::clean] = decibelsToGain (2.4f * p.gain.end - 6.0f);
+    s.driveStart[OversampledAmp::drive] = decibelsToGain (3.6f * p.gain.start + 6.0f);
+    s.driveEnd[OversampledAmp::drive] = decibelsToGain (3.6f * p.gain.end + 6.0f);
     s.masterStart = decibelsToGain (p.masterDb.start);
     s.masterEnd = decibelsToGain (p.masterDb.end);
     s.voicingStart = settleVoicing (p.channel.start);
@@ -111,20 +111,20 @@ AmpStage::SliceSettings Amplifier::makeSliceSettings (const Settings& p) noexcep
     return s;
 }
 
-void Amplifier::setup (const Settings& newSettings) noexcept
+void AmplifierStage::setup (const Settings& newSettings) noexcept
 {
     settings = newSettings;
-    stageSettings = makeSliceSettings (settings);
+    ampSettings = makeSliceSettings (settings);
 }
 
-void Amplifier::process (StereoSlice slice) noexcept
+void AmplifierStage::process (StereoSlice slice) noexcept
 {
     const int n = std::min (slice.numSamples, maxSliceSize);
 
     if (n < 1)
         return;
 
-    // The engine guards its input already; this keeps the stage states finite when used alone.
+    // The engine guards its input already; this keeps the amps' states finite when the stage is used alone.
     float guarded[2][maxSliceSize], dry[2][maxSliceSize];
 
     for (int i = 0; i < n; ++i)
@@ -140,38 +140,38 @@ void Amplifier::process (StereoSlice slice) noexcept
     for (int ch = 0; ch < numChannels; ++ch)
         ampDryDelay[ch].process (guarded[ch], dry[ch], n);
 
-    const int selected = std::clamp (settings.oversampling, 0, numStages - 1);
+    const int selected = std::clamp (settings.oversampling, 0, numAmps - 1);
 
     if (weightsPending)
         startAt (selected);
 
-    for (int s = 0; s < numStages; ++s)
+    for (int s = 0; s < numAmps; ++s)
     {
-        stageRan[s] = s == selected || stageGain[s] > 0.0f;
+        ampRan[s] = s == selected || ampGain[s] > 0.0f;
 
-        if (! stageRan[s])
+        if (! ampRan[s])
         {
-            stageActive[s] = false;
+            ampActive[s] = false;
             continue;
         }
 
-        if (! stageActive[s])
+        if (! ampActive[s])
         {
-            stages[s].reset();
-            stageActive[s] = true;
+            amps[s].reset();
+            ampActive[s] = true;
         }
 
-        stages[s].process (guarded[0], guarded[1], n, stageSettings, mono);
+        amps[s].process (guarded[0], guarded[1], n, ampSettings, mono);
     }
 
     const float step = (float) (1.0 / (0.1 * sampleRate));
     float* outputs[2] = { slice.left, slice.right };
 
     // A settled selection stays as it is under the crossfade step, so the step can be skipped.
-    bool fading = stageGain[selected] != 1.0f;
+    bool fading = ampGain[selected] != 1.0f;
 
-    for (int s = 0; s < numStages; ++s)
-        fading = fading || (s != selected && stageGain[s] != 0.0f);
+    for (int s = 0; s < numAmps; ++s)
+        fading = fading || (s != selected && ampGain[s] != 0.0f);
 
     float blendAt[maxSliceSize], enabledAt[maxSliceSize], levelAt[maxSliceSize];
     settings.blend.fill (blendAt, n);
@@ -189,42 +189,42 @@ void Amplifier::process (StereoSlice slice) noexcept
 
     if (! fading)
     {
-        // Only the selected stage runs, at full weight.
-        const float gain = stageGain[selected];
+        // Only the selected amp runs, at full weight.
+        const float gain = ampGain[selected];
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const float* stageOut = stages[selected].getOutput (ch);
+            const float* ampOut = amps[selected].getOutput (ch);
             const float* d = dry[ch];
             float* out = outputs[ch];
 
             for (int i = 0; i < n; ++i)
-                out[i] = blendAndLevel (d[i], 0.0f + stageOut[i] * gain, i);
+                out[i] = blendAndLevel (d[i], 0.0f + ampOut[i] * gain, i);
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
         {
-            // 100 ms linear crossfade towards the selected stage, normalised to sum to 1.
+            // 100 ms linear crossfade towards the selected amp, normalised to sum to 1.
             float sum = 0.0f;
 
-            for (int s = 0; s < numStages; ++s)
+            for (int s = 0; s < numAmps; ++s)
             {
-                stageGain[s] = s == selected ? std::min (1.0f, stageGain[s] + step) : std::max (0.0f, stageGain[s] - step);
-                sum += stageGain[s];
+                ampGain[s] = s == selected ? std::min (1.0f, ampGain[s] + step) : std::max (0.0f, ampGain[s] - step);
+                sum += ampGain[s];
             }
 
-            for (auto& g : stageGain)
+            for (auto& g : ampGain)
                 g /= sum;
 
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 float amp = 0.0f;
 
-                for (int s = 0; s < numStages; ++s)
-                    if (stageRan[s])
-                        amp += stages[s].getOutput (ch)[i] * stageGain[s];
+                for (int s = 0; s < numAmps; ++s)
+                    if (ampRan[s])
+                        amp += amps[s].getOutput (ch)[i] * ampGain[s];
 
                 outputs[ch][i] = blendAndLevel (dry[ch][i], amp, i);
             }
