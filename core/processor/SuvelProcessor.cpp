@@ -24,7 +24,7 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
         const auto& entry = registry[(size_t) i];
         localValues[(size_t) i] = entry.defaultValue;
 
-        if (entry.scope == "P")
+        if (suvel::isHostParameter (i))
         {
             hostValues[(size_t) i] = valueTreeState.getRawParameterValue (entry.id);
             jassert (hostValues[(size_t) i] != nullptr); // the layout is built from the same registry
