@@ -103,7 +103,7 @@ void delaySecond (benchmark::State& state)
         for (int start = 0; start < benchSamples; start += 512, ++slice)
         {
             // A time change every 20 slices keeps the two-tap crossfade in the measurement.
-            settings.sync = 0.0f;
+            settings.sync = false;
             settings.time = (slice / 20) % 2 == 0 ? 375.0f : 380.0f;
             stage.setup (settings);
             stage.process ({ out.left.data() + start, out.right.data() + start, std::min (512, benchSamples - start) });

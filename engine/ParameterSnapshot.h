@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/parameters/ParameterRegistry.h"
+#include "core/parameters/ParameterIndex.h"
+#include "core/parameters/ParameterTraits.h"
 
 #include <array>
 

@@ -21,15 +21,16 @@ enum SliceGain
 
 /** Parameter values of one engine slice, as the stages read them.
 
-    A slice value is constant for the slice: the smoothed slice-end value, or the target
-    itself for the discrete ids. A ramped value moves linearly from the slice-start to the
-    slice-end value and reaches the end value on the last sample. */
+    A slice value is constant for the slice. How it follows the value asked for is the
+    parameter's motion in the traits table (core/parameters/ParameterTraits.h): a smoothed
+    parameter's slice value is its smoothed slice-end value; a stepped one, or one its stage
+    moves itself, is the value asked for. A ramped value moves linearly from the slice-start to
+    the slice value and reaches it on the last sample. */
 struct SliceValues
 {
     int numSamples = 0;
     std::array<float, numParameters> start {};        // smoothed values at the slice start
-    std::array<float, numParameters> smoothedEnd {};  // smoothed values at the slice end
-    std::array<float, numParameters> end {};          // slice values (discrete ids: the target)
+    std::array<float, numParameters> end {};          // slice values, by each parameter's motion
     std::array<float, numParameters> target {};       // the values asked for, unsmoothed
     float gainStart[numSliceGains] {};                // 10^(dB / 20) of the slice-start values
     float gainEnd[numSliceGains] {};                  // ... and of the slice-end values

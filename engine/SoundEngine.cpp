@@ -13,12 +13,25 @@ namespace
 {
     namespace P = ParameterIndex;
 
-    // Choices and switches: the stages take the value asked for, never a value on the way between
-    // two choices. The smoother still glides them (the amplifier's voicing weight reads that glide).
-    constexpr int discreteParameters[] { P::inputMode, P::inputPhase, P::inputMono, P::ampChannel,
-                                         P::cabRoomSize, P::delaySync, P::delayDivision, P::delayPingpong,
-                                         P::reverbType, P::modTremSync, P::modTremDivision, P::outputMono,
-                                         P::outputPhase, P::outputRouting, P::outputDither, P::engineOversampling };
+    constexpr int countTakenAsAskedFor()
+    {
+        int count = 0;
+        for (const auto& traits : parameterTraits)
+            count += traits.motion != ParameterMotion::smoothed;
+        return count;
+    }
+
+    // The parameters the stages take as asked for (stepped, or moved by their stage), read from
+    // the traits table once, at compile time.
+    constexpr auto takenAsAskedFor = []
+    {
+        std::array<int, countTakenAsAskedFor()> indices {};
+        size_t next = 0;
+        for (int i = 0; i < numParameters; ++i)
+            if (traitsOf (i).motion != ParameterMotion::smoothed)
+                indices[next++] = i;
+        return indices;
+    }();
 
     // The levels in dB that are ramped as gains, in SliceGain order.
     constexpr int levelParameters[numSliceGains] { P::inputTrim, P::ampLevel, P::cabLevel, P::outputLevel };
@@ -31,8 +44,8 @@ namespace
 
 SoundEngine::SoundEngine()
 {
-    const auto defaults = defaultParameterValues();
-    std::copy (defaults.begin(), defaults.end(), smoothedParameters.begin());
+    for (int i = 0; i < numParameters; ++i)
+        smoothedParameters[(size_t) i] = traitsOf (i).defaultValue;
 }
 
 void SoundEngine::prepare (double newSampleRate)
@@ -146,15 +159,15 @@ void SoundEngine::updateSliceValues (int n, const float* parameters, bool bypass
     slice.start = smoothedParameters;
     std::copy (parameters, parameters + numParameters, slice.target.begin());
 
-    // One-pole smoother with a 30 ms time constant, stepped once per slice, so the result
-    // after a given time does not depend on how the time was sliced.
-    const float a = (float) (1.0 - std::exp (-(double) n / (sampleRate * 0.03)));
+    // One-pole smoother, stepped once per slice, so the result after a given time does not
+    // depend on how the time was sliced. It glides every value; the stages see the glide of
+    // the smoothed ones only and take the others as asked for.
+    const float a = (float) (1.0 - std::exp (-(double) n / (sampleRate * smoothingTimeSeconds)));
     for (int i = 0; i < numParameters; ++i)
         smoothedParameters[(size_t) i] += (parameters[i] - smoothedParameters[(size_t) i]) * a;
 
-    slice.smoothedEnd = smoothedParameters;
     slice.end = smoothedParameters;
-    for (int index : discreteParameters)
+    for (int index : takenAsAskedFor)
         slice.end[(size_t) index] = parameters[index];
 
     for (int g = 0; g < numSliceGains; ++g)

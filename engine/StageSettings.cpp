@@ -33,8 +33,8 @@ AmplifierStage::Settings amplifierSettings (const SliceValues& v) noexcept
     AmplifierStage::Settings s;
     s.gain = v.ramp (P::ampGain);
     s.masterDb = v.ramp (P::ampMaster);
-    // The voicing weight follows the smoothed channel value, so a switch crossfades the voicings.
-    s.channel = { v.start[(size_t) P::ampChannel], v.smoothedEnd[(size_t) P::ampChannel] };
+    // The channel is smoothed, so a switch crossfades the voicings.
+    s.channel = v.ramp (P::ampChannel);
     s.bass = v.value (P::ampBass);
     s.middle = v.value (P::ampMiddle);
     s.treble = v.value (P::ampTreble);
@@ -95,16 +95,17 @@ ModulationStage::Settings modulationSettings (const SliceValues& v) noexcept
 DelayStage::Settings delaySettings (const SliceValues& v) noexcept
 {
     DelayStage::Settings s;
-    // The time goes straight to its target: the stage fades once from the sounding tap to the
-    // new one, where the smoothed glide would start one fade after another.
-    s.time = v.target[(size_t) P::delayTime];
-    s.sync = v.value (P::delaySync);
+    // The stage moves its time itself, in one fade from the sounding tap to the new one; a
+    // gliding time would start one fade after another. So the tempo, which the tremolo takes
+    // smoothed, is taken here as asked for, like the time, the sync and the division.
+    s.time = v.value (P::delayTime);
+    s.sync = isOn (v, P::delaySync);
     s.division = v.value (P::delayDivision);
     s.bpm = v.target[(size_t) P::tempoBpm];
     s.feedback = v.value (P::delayFeedback);
     s.lowCut = v.value (P::delayLowcut);
     s.highCut = v.value (P::delayHighcut);
-    s.pingPong = v.value (P::delayPingpong);
+    s.pingPong = isOn (v, P::delayPingpong);
     s.duck = v.value (P::delayDuck);
     s.mix = v.ramp (P::delayMix);
     s.enabled = v.ramp (P::delayEnabled);
@@ -116,8 +117,7 @@ ReverbStage::Settings reverbSettings (const SliceValues& v) noexcept
 {
     ReverbStage::Settings s;
     s.type = (int) v.value (P::reverbType);
-    // The size goes straight to its target: the stage moves the network over in one crossfade.
-    s.size = v.target[(size_t) P::reverbSize];
+    s.size = v.value (P::reverbSize);
     s.decay = v.value (P::reverbDecay);
     s.predelay = v.value (P::reverbPredelay);
     s.lowCut = v.value (P::reverbLowcut);

@@ -21,5 +21,6 @@ apt-get install -y --no-install-recommends \
     libxinerama-dev libxrandr-dev libxrender-dev libgl-dev \
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev \
     libgtest-dev libgmock-dev libbenchmark-dev guitarix-lv2 \
+    lv2-dev lilv-utils sordi ardour \
     clang libclang-rt-14-dev ca-certificates openssl \
     xvfb xauth xdotool imagemagick

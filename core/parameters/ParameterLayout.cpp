@@ -45,7 +45,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         auto group = std::make_unique<juce::AudioProcessorParameterGroup> (section.groupId, section.name, "|");
 
         for (size_t i = 0; i < registry.size(); ++i)
-            if (registry[i].scope == "P" && &sectionOf (registry[i]) == &section)
+            if (isHostParameter ((int) i) && &sectionOf (registry[i]) == &section)
                 group->addChild (makeHostParameter (registry[i], hostParameterName ((int) i)));
 
         if (! group->getParameters (false).isEmpty())

@@ -12,21 +12,22 @@ namespace
         const auto& registry = parameterRegistry();
 
         juce::StringArray hostLabels;
-        for (const auto& entry : registry)
-            if (entry.scope == "P")
-                hostLabels.add (entry.label);
+        for (int i = 0; i < (int) registry.size(); ++i)
+            if (isHostParameter (i))
+                hostLabels.add (registry[(size_t) i].label);
 
         std::vector<juce::String> names;
         names.reserve (registry.size());
 
-        for (const auto& entry : registry)
+        for (int i = 0; i < (int) registry.size(); ++i)
         {
+            const auto& entry = registry[(size_t) i];
             int sharing = 0;
             for (const auto& label : hostLabels)
                 sharing += label == entry.label ? 1 : 0;
 
-            names.push_back (entry.scope == "P" && sharing > 1 ? sectionOf (entry).namePrefix + " " + entry.label
-                                                                : entry.label);
+            names.push_back (isHostParameter (i) && sharing > 1 ? sectionOf (entry).namePrefix + " " + entry.label
+                                                                 : entry.label);
         }
 
         return names;

@@ -18,9 +18,10 @@ const char* const searchDimensions[] = { "gain", "warmth", "brightness", "body",
                                           "attack", "tightness", "sustain", "motion", "shimmer", "dynamics" };
 const char* const characterKeys[] = { "clean", "warmth", "brightness", "body", "ambience" };
 
-bool storedInPresets (const Parameter& parameter)
+bool storedInPresets (int index)
 {
-    return parameter.scope == "P" || parameter.scope == "R";
+    const auto scope = traitsOf (index).scope;
+    return scope == ParameterScope::host || scope == ParameterScope::resource;
 }
 
 // An integer reading of a JSON value; doubles truncate toward zero and saturate.
@@ -101,9 +102,9 @@ bool normaliseUserPreset (const juce::var& preset, juce::String& error)
         || (int) normalisedValue (*parameters, cabinet) == customCabinet)
         return fail (customCabinetMessage);
 
-    for (const auto& parameter : registry)
-        if (storedInPresets (parameter))
-            parameters->setProperty (parameter.id, (double) normalisedValue (*parameters, parameter));
+    for (int i = 0; i < (int) registry.size(); ++i)
+        if (storedInPresets (i))
+            parameters->setProperty (registry[(size_t) i].id, (double) normalisedValue (*parameters, registry[(size_t) i]));
 
     auto* profile = preset["searchProfile"].getDynamicObject();
 
@@ -176,14 +177,13 @@ std::optional<std::vector<PresetSetting>> presetSettings (const juce::var& prese
         if (! std::isfinite ((double) entry.value))
             return {};
 
-    const auto& registry = parameterRegistry();
     std::vector<PresetSetting> settings;
 
     for (const auto& entry : values->getProperties())
     {
         const auto i = indexOfParameter (entry.name.toString());
 
-        if (i < 0 || i == ParameterIndex::globalBypass || i == ParameterIndex::tempoBpm || registry[(size_t) i].scope == "I")
+        if (i < 0 || i == ParameterIndex::globalBypass || i == ParameterIndex::tempoBpm || traitsOf (i).scope == ParameterScope::instance)
             continue;
 
         settings.push_back ({ i, toParameterFloat ((double) entry.value) });
@@ -260,7 +260,7 @@ bool makeSavedPreset (const juce::var& base, const juce::File& chosenFile, const
     auto parameters = makeObject();
 
     for (int i = 0; i < (int) registry.size(); ++i)
-        if (storedInPresets (registry[(size_t) i]) && i != ParameterIndex::globalBypass)
+        if (storedInPresets (i) && i != ParameterIndex::globalBypass)
             parameters.getDynamicObject()->setProperty (registry[(size_t) i].id, (double) sound[(size_t) i]);
 
     auto flags = makeObject ({ { "chorus", features.chorus },

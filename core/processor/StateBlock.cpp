@@ -81,7 +81,7 @@ std::vector<std::pair<int, float>> keptValuesOf (const juce::ValueTree& instance
     {
         const auto& parameter = registry[(size_t) i];
 
-        if (parameter.scope == "P")
+        if (isHostParameter (i))
             continue;
 
         // An absent child or property gives the default.
@@ -139,7 +139,7 @@ juce::ValueTree makeStateTree (const juce::String& presetName, int presetIndex, 
     juce::ValueTree instance ("Instance");
 
     for (int i = 0; i < (int) registry.size(); ++i)
-        if (registry[(size_t) i].scope != "P")
+        if (! isHostParameter (i))
             instance.setProperty (instancePropertyName (registry[(size_t) i]), (double) values[(size_t) i], nullptr);
 
     state.appendChild (instance, nullptr);

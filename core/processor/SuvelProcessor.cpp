@@ -24,12 +24,20 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
         const auto& entry = registry[(size_t) i];
         localValues[(size_t) i] = entry.defaultValue;
 
-        if (entry.scope == "P")
+        if (suvel::isHostParameter (i))
         {
             hostValues[(size_t) i] = valueTreeState.getRawParameterValue (entry.id);
             jassert (hostValues[(size_t) i] != nullptr); // the layout is built from the same registry
         }
     }
+
+    // A host may ask for the latency before the first prepareToPlay: a VST3 host between
+    // setupProcessing and setActive, where the framework's wrapper does not prepare yet. Reporting 0
+    // there and the real figure only on activation makes the host learn it late, by a notice that
+    // reaches it at a moment of its own, mid-start. The figure of the rate assumed until preparation
+    // is known from the start, so a host at that rate never sees the latency change.
+    engineA.prepare (sampleRate);
+    setLatencySamples (engineA.maxLatency + engineA.lookahead);
 }
 
 SuvelProcessor::~SuvelProcessor()

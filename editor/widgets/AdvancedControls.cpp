@@ -26,7 +26,7 @@ AdvancedControls::AdvancedControls (SuvelProcessor& processor, const juce::Strin
     for (int i = 0; i < (int) registry.size(); ++i)
     {
         const auto& entry = registry[(size_t) i];
-        if (entry.scope != "P")
+        if (! isHostParameter (i))
             continue;
 
         for (const auto& prefix : idPrefixes)

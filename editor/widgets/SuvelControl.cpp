@@ -1,6 +1,6 @@
 #include "editor/widgets/SuvelControl.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "core/parameters/ParameterTraits.h"
 #include "editor/look/SuvelLook.h"
 
 #include <cmath>
@@ -25,10 +25,6 @@ juce::String numberText (double value, int decimals)
     return juce::String (value, decimals);
 }
 
-bool isHostScope (const Parameter& entry)
-{
-    return entry.scope == "P";
-}
 } // namespace
 
 juce::String formatParameterText (const Parameter& entry, double value)
@@ -99,7 +95,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         toggle.setTooltip (entry.tooltip);
         addAndMakeVisible (toggle);
 
-        if (isHostScope (entry))
+        if (isHostParameter (parameterIndex))
             toggleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, entry.id, toggle);
         else
             toggle.onClick = [this] { onToggleClicked(); };
@@ -120,7 +116,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
                                          : entry.tooltip);
         addAndMakeVisible (choiceBox);
 
-        if (isHostScope (entry))
+        if (isHostParameter (parameterIndex))
         {
             choiceAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, entry.id, choiceBox);
         }
@@ -166,7 +162,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         slider.setTextValueSuffix ({});
         addAndMakeVisible (slider);
 
-        if (isHostScope (entry))
+        if (isHostParameter (parameterIndex))
             sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, entry.id, slider);
 
         slider.textFromValueFunction = [this] (double v) { return formatParameterValue (v); };
@@ -264,7 +260,7 @@ void SuvelControl::timerCallback()
 {
     const auto& entry = getEntry();
 
-    if (! isHostScope (entry) && ! entry.choices.isEmpty())
+    if (! isHostParameter (parameterIndex) && ! entry.choices.isEmpty())
         choiceBox.setSelectedId ((int) processor.getParameterValue (parameterIndex) + 1, juce::dontSendNotification);
 
     const bool enabled = isEnabledFor (processor, parameterIndex);

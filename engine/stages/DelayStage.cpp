@@ -51,7 +51,7 @@ void DelayStage::clearTails() noexcept
 
 double DelayStage::delayTimeInSamples (const Settings& s, double rate) noexcept
 {
-    if (s.sync > 0.5f)
+    if (s.sync)
         return rate * 60.0 / std::max ((double) s.bpm, 20.0) * noteDivisionBeats ((int) s.division);
 
     return rate * 0.001 * (double) s.time;
@@ -93,7 +93,7 @@ void DelayStage::setup (const Settings& s) noexcept
 
     feedback = s.feedback * 0.01f;
     inputGain = s.enabled.end * (1.0f - s.bypassAmount);
-    pingPong = s.pingPong > 0.5f;
+    pingPong = s.pingPong;
 
     // Switched off with its tail died away the delay has nothing to play: it rests until the
     // next input, starting again from empty lines.

@@ -34,13 +34,13 @@ public:
     struct Settings
     {
         float time = 375.0f;      // ms, when not synced
-        float sync = 1.0f;        // > 0.5: the time follows the tempo and the division
+        bool sync = true;         // the time follows the tempo and the division
         float division = 7.0f;    // note division index ("1/8D")
         float bpm = 120.0f;
         float feedback = 30.0f;   // %
         float lowCut = 150.0f;    // Hz, inside the feedback loop
         float highCut = 6500.0f;  // Hz, inside the feedback loop
-        float pingPong = 1.0f;    // > 0.5: repeats alternate left and right
+        bool pingPong = true;     // repeats alternate left and right
         float duck = 6.0f;        // dB of attenuation of the repeats while the guitar plays
         SliceRamp mix { 20.0f, 20.0f }; // %
         SliceRamp enabled { 0.0f, 0.0f }; // ramped for the output; its slice value (the end) scales what enters the lines

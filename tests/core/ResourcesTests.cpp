@@ -102,7 +102,7 @@ TEST (Resources, EveryIdentifierGivesItsEmbeddedFile)
 
     int registrySize = 0;
     EXPECT_EQ (getNamedResource ("parameter_registry_json", registrySize), SuvelBinary::parameter_registry_json);
-    EXPECT_EQ (registrySize, 43843);
+    EXPECT_EQ (registrySize, 43470);
 }
 
 TEST (PageImages, SlotsHoldTheirPicturesAtTheirSizes)

@@ -202,6 +202,40 @@ TEST (SoundEngineTest, DiscreteIdsUseTheTargetAndLevelsRampAsGains)
     EXPECT_NEAR (slice.ramped (mix, 127), 0.5f * slice.value (mix), 1.0e-4);
 }
 
+// Each parameter moves as the traits table says: a smoothed one glides away from where it
+// stood, a stepped one, or one its stage moves itself, is taken at the next slice.
+TEST (SoundEngineTest, EachParameterMovesAsItsTraitsSay)
+{
+    auto engine = preparedEngine (48000.0);
+    const auto& registry = suvel::parameterRegistry();
+    std::vector<float> left (64, 0.0f), right (64, 0.0f);
+
+    for (int i = 0; i < suvel::numParameters; ++i)
+    {
+        const auto& entry = registry[(size_t) i];
+        SCOPED_TRACE (entry.id.toStdString());
+
+        auto p = defaults();
+        p[(size_t) i] = entry.minimum;
+        engine->reset();
+        engine->process (left.data(), right.data(), 64, p.data(), false);
+        p[(size_t) i] = entry.maximum;
+        engine->process (left.data(), right.data(), 64, p.data(), false);
+
+        const auto& slice = engine->getLastSliceValues();
+        if (suvel::traitsOf (i).motion == suvel::ParameterMotion::smoothed)
+        {
+            EXPECT_EQ (slice.ramp (i).start, entry.minimum);
+            EXPECT_GT (slice.value (i), entry.minimum);
+            EXPECT_LT (slice.value (i), entry.maximum);
+        }
+        else
+        {
+            EXPECT_EQ (slice.value (i), entry.maximum);
+        }
+    }
+}
+
 // With the bypass forced, the output is the input exactly maxLatency + lookahead samples late,
 // whatever the rate and the host's block size.
 TEST (SoundEngineTest, BypassIsTheInputDelayedByTheReportedLatency)

@@ -214,6 +214,16 @@ TEST_F (HostedPlugin, ProcessesABlock)
     instance->releaseResources();
 }
 
+TEST_F (HostedPlugin, ReportsItsLatencyWhenTheHostAsksOnPreparing)
+{
+    // The framework's host reads the latency after setupProcessing and before setActive; it must
+    // already be the figure of the rate, not 0 until a later change notice arrives.
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (instance->getLatencySamples(), 115);
+    instance->releaseResources();
+}
+
 TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
 {
     ASSERT_NE (instance, nullptr);

@@ -129,10 +129,10 @@ TEST (ParameterRegistry, EmbeddedDocumentIsByteExact)
 {
     const auto* bytes = SuvelBinary::parameter_registry_json;
     const auto size = (size_t) SuvelBinary::parameter_registry_jsonSize;
-    EXPECT_EQ (size, 43843u);
+    EXPECT_EQ (size, 43470u);
 
     // The document's own digest: any byte changed, added or lost on the way in changes it.
-    EXPECT_EQ (juce::SHA256 (bytes, size).toHexString(), "c7a211f423ef16b98edcb34766015dedc1961750c52ea510b790bccbda62e3c2");
+    EXPECT_EQ (juce::SHA256 (bytes, size).toHexString(), "a74fcc468912e8794e5501d73c7afec6f72250260e1ba43d6896a3691dc4aa82");
 
     // Windows line ends throughout, kept as they are; no line end after the closing brace.
     const std::string text (bytes, size);

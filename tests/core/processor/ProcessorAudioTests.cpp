@@ -114,6 +114,18 @@ TEST_F (ProcessorAudioTest, ReportsTheEngineAlignmentPlusTheLimiterLookahead)
     }
 }
 
+TEST_F (ProcessorAudioTest, ReportsTheLatencyOfTheAssumedRateBeforeItIsFirstPrepared)
+{
+    // A fresh processor, asked before any preparation, already says what 48 kHz will give.
+    const int beforePreparation = processor->getLatencySamples();
+    processor->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (beforePreparation, processor->getLatencySamples());
+    EXPECT_EQ (beforePreparation, 115);
+
+    processor->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (processor->getLatencySamples(), 112);
+}
+
 TEST_F (ProcessorAudioTest, LatencyDoesNotDependOnTheOversamplingChoice)
 {
     processor->prepareToPlay (48000.0, 512);

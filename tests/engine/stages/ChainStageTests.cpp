@@ -137,7 +137,7 @@ struct StageUnderTest<DelayStage>
     static DelayStage::Settings settings()
     {
         DelayStage::Settings s;
-        s.sync = 0.0f;
+        s.sync = false;
         s.time = 30.0f;
         s.feedback = 85.0f;
         s.duck = 0.0f;

@@ -15,12 +15,12 @@ constexpr double testRate = 48000.0;
 DelayStage::Settings openDelay()
 {
     DelayStage::Settings s;
-    s.sync = 0.0f;
+    s.sync = false;
     s.time = 20.0f;
     s.feedback = 0.0f;
     s.lowCut = 20.0f;
     s.highCut = 16000.0f;
-    s.pingPong = 0.0f;
+    s.pingPong = false;
     s.duck = 0.0f;
     s.mix = SliceRamp::constant (100.0f);
     s.enabled = SliceRamp::constant (1.0f);
@@ -73,7 +73,7 @@ double energy (const std::vector<float>& x, size_t from, size_t to)
     return e;
 }
 
-struct TimeCase { float sync, time, bpm, division; double expectedSamples; };
+struct TimeCase { bool sync; float time, bpm, division; double expectedSamples; };
 
 class DelayTimeTest : public ::testing::TestWithParam<TimeCase> {};
 
@@ -96,13 +96,13 @@ TEST_P (DelayTimeTest, FirstRepeatArrivesAfterTheTime)
 }
 
 INSTANTIATE_TEST_SUITE_P (FreeAndSynced, DelayTimeTest,
-                          ::testing::Values (TimeCase { 1.0f, 0.0f, 120.0f, 7.0f, 18000.0 },   // 1/8D at 120
-                                             TimeCase { 1.0f, 0.0f, 20.0f, 11.0f, 576000.0 },  // 1/1 at 20: 12 s
-                                             TimeCase { 1.0f, 0.0f, 10.0f, 11.0f, 576000.0 },  // below 20 counts as 20
-                                             TimeCase { 1.0f, 0.0f, 120.0f, 8.0f, 24000.0 },   // 1/4
-                                             TimeCase { 1.0f, 0.0f, 300.0f, 0.0f, 1200.0 },    // 1/32 at 300
-                                             TimeCase { 0.0f, 375.0f, 120.0f, 7.0f, 18000.0 },
-                                             TimeCase { 0.0f, 2000.0f, 120.0f, 7.0f, 96000.0 }));
+                          ::testing::Values (TimeCase { true, 0.0f, 120.0f, 7.0f, 18000.0 },   // 1/8D at 120
+                                             TimeCase { true, 0.0f, 20.0f, 11.0f, 576000.0 },  // 1/1 at 20: 12 s
+                                             TimeCase { true, 0.0f, 10.0f, 11.0f, 576000.0 },  // below 20 counts as 20
+                                             TimeCase { true, 0.0f, 120.0f, 8.0f, 24000.0 },   // 1/4
+                                             TimeCase { true, 0.0f, 300.0f, 0.0f, 1200.0 },    // 1/32 at 300
+                                             TimeCase { false, 375.0f, 120.0f, 7.0f, 18000.0 },
+                                             TimeCase { false, 2000.0f, 120.0f, 7.0f, 96000.0 }));
 
 // A time change fades from the old tap to the new one over 50 ms instead of sweeping the
 // read position, so a steady tone keeps its pitch throughout.
@@ -195,9 +195,9 @@ TEST (DelayStage, PingPongAlternatesSides)
     Stereo in (5 * t);
     in.left[0] = 1.0f;
 
-    s.pingPong = 1.0f;
+    s.pingPong = true;
     const auto pp = runDelay (s, in);
-    s.pingPong = 0.0f;
+    s.pingPong = false;
     const auto straight = runDelay (s, in);
 
     EXPECT_EQ (firstNonZero (pp.left), (int) t);
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P (Levels, DelayDuckTest,
 
 TEST (DelayStage, EightyFivePercentFeedbackDecays)
 {
-    for (float pingPong : { 0.0f, 1.0f })
+    for (bool pingPong : { false, true })
     {
         auto s = openDelay();
         s.feedback = 85.0f;
@@ -344,7 +344,7 @@ TEST (DelayStage, RestsWhenSilentAndWakesLikeAFreshDelay)
     auto on = openDelay();
     on.time = 50.0f;
     on.feedback = 60.0f;
-    on.pingPong = 1.0f;
+    on.pingPong = true;
     auto off = on;
     off.enabled = SliceRamp::constant (0.0f);
 
