@@ -2,6 +2,8 @@
 
 #include "core/library/SystemFileCalls.h"
 
+#include <mutex>
+
 namespace suvel
 {
 
@@ -12,12 +14,18 @@ juce::String systemfiles::shortWriteMessage (juce::int64 written, size_t expecte
 
 juce::File temporarySiblingFor (const juce::File& target)
 {
-    auto& random = juce::Random::getSystemRandom();
+    // The shared generator is not safe from several threads at once; files are written from several.
+    static std::mutex randomLock;
 
     for (;;)
     {
-        auto candidate = target.getSiblingFile (target.getFileName() + ".tmp-"
-                                                + juce::String::toHexString (random.nextInt()));
+        int number = 0;
+        {
+            const std::lock_guard<std::mutex> lock (randomLock);
+            number = juce::Random::getSystemRandom().nextInt();
+        }
+
+        auto candidate = target.getSiblingFile (target.getFileName() + ".tmp-" + juce::String::toHexString (number));
 
         if (! candidate.exists())
             return candidate;

@@ -166,7 +166,7 @@ bool Library::importPresetFile (const juce::File& file, bool artistCollection)
     if (auto* record = preset.getDynamicObject())
         record->setProperty ("artistCollection", artistCollection);
 
-    return addUserPresetLocked (preset, true, true);
+    return addUserPresetLocked (preset, storesImports, true);
 }
 
 bool Library::savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant)
@@ -284,6 +284,12 @@ void Library::setStatusMessage (const juce::String& reason)
 {
     const Lock hold (lock);
     statusMessage = reason;
+}
+
+void Library::setStoresImports (bool store)
+{
+    const Lock hold (lock);
+    storesImports = store;
 }
 
 } // namespace suvel

@@ -80,6 +80,10 @@ public:
     /** A failure of the processor's own that the status reports (a refused state block). */
     void setStatusMessage (const juce::String& reason);
 
+    /** With false, an imported preset is checked and listed like any other but not stored in the
+        folder: for programs that only read the user's library. True by default. */
+    void setStoresImports (bool store);
+
 private:
     bool addUserPresetLocked (juce::var preset, bool persist, bool newId);
 
@@ -91,6 +95,7 @@ private:
     CurrentPreset current;
     juce::String statusMessage;
     int tunerReference;
+    bool storesImports = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Library)
 };

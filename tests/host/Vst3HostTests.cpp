@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -270,6 +274,213 @@ TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
     }
 
     EXPECT_GT (differing, 70); // the round trip really carried moved values
+}
+
+namespace
+{
+    /** A 32-bit float WAV file of the channels, written by hand: this program has no audio formats. */
+    void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int rate)
+    {
+        juce::MemoryOutputStream out;
+        const auto channels = (juce::uint16) audio.getNumChannels();
+        const auto dataBytes = (juce::uint32) (audio.getNumSamples() * channels * 4);
+        out.write ("RIFF", 4); out.writeInt ((int) (36 + dataBytes)); out.write ("WAVE", 4);
+        out.write ("fmt ", 4); out.writeInt (16); out.writeShort (3); out.writeShort ((short) channels);
+        out.writeInt (rate); out.writeInt (rate * channels * 4); out.writeShort ((short) (channels * 4)); out.writeShort (32);
+        out.write ("data", 4); out.writeInt ((int) dataBytes);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (int c = 0; c < channels; ++c)
+                out.writeFloat (audio.getSample (c, i));
+        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    }
+
+    /** The samples of a 32-bit float stereo WAV file's data chunk. */
+    juce::AudioBuffer<float> readFloatWav (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        juce::MemoryInputStream in (bytes, false);
+        in.skipNextBytes (12);
+
+        while (! in.isExhausted())
+        {
+            char id[5] {};
+            in.read (id, 4);
+            const auto size = (juce::uint32) in.readInt();
+
+            if (juce::String (id) == "data")
+            {
+                juce::AudioBuffer<float> audio (2, (int) (size / 8));
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    for (int c = 0; c < 2; ++c)
+                        audio.setSample (c, i, in.readFloat());
+                return audio;
+            }
+
+            in.skipNextBytes ((juce::int64) (size + (size & 1)));
+        }
+
+        return {};
+    }
+
+    /** Runs the built command to its end. */
+    std::pair<int, juce::String> runRenderCommand (const juce::StringArray& arguments)
+    {
+        juce::ChildProcess child;
+        juce::StringArray command { SUVEL_RENDER_COMMAND };
+        command.addArray (arguments);
+
+        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return { -1, "cannot start " + command[0] };
+
+        const auto output = child.readAllProcessOutput();
+        child.waitForProcessToFinish (60000);
+        return { (int) child.getExitCode(), output };
+    }
+
+    /** The plug-in's own state block inside the host's state, changed by `edit`, given back. */
+    void editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        ASSERT_NE (wrapper, nullptr);
+        auto* component = wrapper->getChildByName ("IComponent");
+        ASSERT_NE (component, nullptr);
+
+        juce::MemoryBlock block;
+        ASSERT_TRUE (block.fromBase64Encoding (component->getAllSubText()));
+        auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (state, nullptr);
+        edit (*state);
+
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary (*state, edited);
+        component->deleteAllTextElements();
+        component->addTextElement (edited.toBase64Encoding());
+
+        juce::MemoryBlock newHostState;
+        juce::AudioProcessor::copyXmlToBinary (*wrapper, newHostState);
+        plugin.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
+    }
+} // namespace
+
+// The command-line renderer plays what the plug-in plays: the same preset and parameter, given to
+// the plug-in through its state, render the same samples, once the plug-in's latency is taken off.
+TEST_F (HostedPlugin, TheRenderCommandPlaysWhatThePluginPlays)
+{
+    ASSERT_NE (instance, nullptr);
+    constexpr int rate = 48000, blockSize = 128;
+    const juce::String presetName = "Suvel Red Desert Solo";
+    const std::vector<std::pair<juce::String, double>> settings { { "amp.gain", 7.5 }, { "cab.model", 2.0 }, { "delay.enabled", 1.0 } };
+
+    const struct Scratch
+    {
+        ~Scratch() { folder.deleteRecursively(); }
+        const juce::File& getFile() const { return folder; }
+        juce::File folder = suvel::test::makeUniqueFolder ("suvel-host-render-");
+    } scratch;
+    const auto library = scratch.getFile().getChildFile ("library");
+    ASSERT_TRUE (library.createDirectory().wasOk());
+
+    // A mono input of half a second: a decaying chord.
+    juce::AudioBuffer<float> input (1, rate / 2);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const double t = (double) i / rate;
+        double x = 0.0;
+        for (double f : { 110.0, 164.8, 220.0, 277.2 })
+            x += std::sin (2.0 * juce::MathConstants<double>::pi * f * t) * std::exp (-3.0 * t);
+        input.setSample (0, i, (float) (0.2 * x));
+    }
+
+    const auto inputFile = scratch.getFile().getChildFile ("input.wav");
+    const auto outputFile = scratch.getFile().getChildFile ("output.wav");
+    writeFloatWav (inputFile, input, rate);
+
+    juce::StringArray arguments { "--library", library.getFullPathName(), "-q", "-p", presetName, "--tail", "0.5",
+                                  "--bits", "32f", "--block", juce::String (blockSize), "-o", outputFile.getFullPathName() };
+    for (const auto& [id, value] : settings)
+        arguments.addArray ({ "--set", id + "=" + juce::String (value) });
+    arguments.add (inputFile.getFullPathName());
+
+    const auto [exitCode, messages] = runRenderCommand (arguments);
+    ASSERT_EQ (exitCode, 0) << messages;
+    const auto rendered = readFloatWav (outputFile);
+    ASSERT_EQ (rendered.getNumSamples(), input.getNumSamples() + rate / 2);
+
+    // The plug-in: the preset's values (as loading a preset sets them) and the settings, through its state.
+    juce::var preset;
+    const auto factoryPresets = juce::JSON::parse (juce::File (SUVEL_FACTORY_PRESETS_JSON))["presets"];
+    ASSERT_TRUE (factoryPresets.isArray());
+    for (const auto& candidate : *factoryPresets.getArray())
+        if (candidate["name"].toString() == presetName)
+            preset = candidate;
+    ASSERT_TRUE (preset.isObject());
+
+    std::map<juce::String, juce::String> scopes;
+    const auto entries = registryEntries();
+    for (const auto& entry : *entries.getArray())
+        scopes[entry["id"].toString()] = entry["scope"].toString();
+
+    std::vector<std::pair<juce::String, double>> values;
+    for (const auto& property : preset["parameters"].getDynamicObject()->getProperties())
+    {
+        const auto id = property.name.toString();
+        if (id != "global.bypass" && id != "tempo.bpm" && scopes[id] != "I")
+            values.emplace_back (id, (double) property.value);
+    }
+    values.emplace_back ("visual.ampVariant", (double) preset["visualVariant"]);
+    values.insert (values.end(), settings.begin(), settings.end());
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*description, rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    editPluginState (*plugin, [&] (juce::XmlElement& state)
+    {
+        for (const auto& [id, value] : values)
+        {
+            if (scopes[id] != "P")
+            {
+                state.getChildByName ("Instance")->setAttribute (id.replaceCharacter ('.', '_'), value);
+                continue;
+            }
+
+            for (auto* parameters : state.getChildIterator())
+                for (auto* parameter : parameters->getChildIterator())
+                    if (parameter->getStringAttribute ("id") == id)
+                        parameter->setAttribute ("value", value);
+        }
+    });
+
+    plugin->prepareToPlay (rate, blockSize);
+    // The plug-in tells its host of the latency through the message loop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    const int latency = plugin->getLatencySamples();
+    const int length = rendered.getNumSamples() + latency;
+    juce::AudioBuffer<float> played (2, length);
+    played.clear();
+    for (int c = 0; c < 2; ++c)
+        played.copyFrom (c, 0, input, 0, 0, input.getNumSamples());
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (played.getArrayOfWritePointers(), 2, start, std::min (blockSize, length - start));
+        plugin->processBlock (block, midi);
+    }
+    plugin->releaseResources();
+
+    int differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            differing += rendered.getSample (c, i) != played.getSample (c, i + latency) ? 1 : 0;
+
+    EXPECT_GT (latency, 0);
+    EXPECT_GT (rendered.getMagnitude (0, rendered.getNumSamples()), 0.05f);
+    EXPECT_EQ (differing, 0) << "of " << 2 * rendered.getNumSamples() << " samples";
 }
 
 int main (int argc, char** argv)

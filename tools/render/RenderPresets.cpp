@@ -7,10 +7,13 @@
 // file's rate in host blocks of 128 samples; a mono file feeds both sides. The output is 32-bit float
 // stereo, the input's length plus one second of tail, named by the preset's position and name.
 
+#include "core/offline/AudioFileReading.h"
+#include "core/offline/AudioFileWriting.h"
+#include "core/offline/OfflineRender.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "core/processor/SuvelProcessor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 
 #include <iostream>
 #include <memory>
@@ -18,60 +21,16 @@
 namespace
 {
 
-constexpr int blockSize = 128;
-
 int fail (const juce::String& message)
 {
     std::cerr << message << std::endl;
     return 1;
 }
 
-/** The whole input, as a stereo buffer (a mono file on both sides). */
-bool readInput (const juce::File& file, juce::AudioBuffer<float>& audio, double& rate, juce::String& error)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 28))
-    {
-        error = "cannot read audio from " + file.getFullPathName();
-        return false;
-    }
-
-    const int length = (int) reader->lengthInSamples;
-    audio.setSize (2, length);
-    reader->read (&audio, 0, length, 0, true, true);
-
-    if (reader->numChannels == 1)
-        audio.copyFrom (1, 0, audio, 0, 0, length);
-
-    rate = reader->sampleRate;
-    return true;
-}
-
 juce::String fileNameFor (int index, const juce::var& preset)
 {
     const auto name = juce::File::createLegalFileName (preset["name"].toString()).replaceCharacter (' ', '-');
     return juce::String (index).paddedLeft ('0', 2) + "-" + name + ".wav";
-}
-
-bool writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 /** A fresh processor on a private, empty library folder without update checks; deletes the folder. */
@@ -94,7 +53,8 @@ struct ScratchProcessor
     std::unique_ptr<SuvelProcessor> processor;
 };
 
-/** Preset `index` through a fresh processor; the result has the input's length plus one second. */
+/** Preset `index` through a fresh processor; the result has the input's length plus one second,
+    as the processor plays it (its latency left in, so renders of two builds compare as they are). */
 bool renderPreset (int index, const juce::AudioBuffer<float>& input, double rate, int oversamplingIndex,
                    juce::AudioBuffer<float>& output)
 {
@@ -107,23 +67,10 @@ bool renderPreset (int index, const juce::AudioBuffer<float>& input, double rate
     if (oversamplingIndex >= 0)
         processor.setParameterValue (suvel::ParameterIndex::engineOversampling, (float) oversamplingIndex);
 
-    // Prepared after the preset: the engines start at its values, without a crossfade.
-    processor.prepareToPlay (rate, blockSize);
-
-    const int length = input.getNumSamples() + (int) rate;
-    output.setSize (2, length);
-    output.clear();
-    output.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
-    output.copyFrom (1, 0, input, 1, 0, input.getNumSamples());
-
-    juce::MidiBuffer midi;
-    for (int start = 0; start < length; start += blockSize)
-    {
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, length - start));
-        processor.processBlock (block, midi);
-    }
-
-    processor.releaseResources();
+    suvel::OfflineRenderSettings settings;
+    settings.fixedTailSeconds = 1.0;
+    settings.alignLatency = false;
+    output = suvel::renderOffline (processor, input, rate, settings);
     return true;
 }
 
@@ -145,12 +92,12 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    juce::AudioBuffer<float> input;
-    double rate = 0.0;
+    const auto inputFile = cwd.getChildFile (argv[1]);
+    suvel::InputAudio input;
     juce::String error;
 
-    if (! readInput (cwd.getChildFile (argv[1]), input, rate, error))
-        return fail (error);
+    if (! suvel::readAudioFile (inputFile, input, error))
+        return fail (inputFile.getFullPathName() + ": " + error);
 
     const auto folder = cwd.getChildFile (argv[2]);
     if (! folder.createDirectory())
@@ -164,12 +111,12 @@ int main (int argc, char** argv)
     {
         juce::AudioBuffer<float> output;
 
-        if (! renderPreset (index, input, rate, oversamplingIndex, output))
+        if (! renderPreset (index, input.audio, input.sampleRate, oversamplingIndex, output))
             return fail ("preset " + juce::String (index) + " did not apply");
 
         const auto file = folder.getChildFile (fileNameFor (index, presets[index]));
-        if (! writeOutput (file, output, rate))
-            return fail ("cannot write " + file.getFullPathName());
+        if (! suvel::writeAudioFile (file, output, input.sampleRate, { suvel::AudioFileType::wav, 32 }, error))
+            return fail ("cannot write " + file.getFullPathName() + ": " + error);
     }
 
     std::cout << count << " presets rendered into " << folder.getFullPathName() << std::endl;

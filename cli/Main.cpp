@@ -1,0 +1,135 @@
+// suvel-render: runs audio files through the Orlavi Suvel processor from the command line.
+
+#include "cli/ProgressDisplay.h"
+#include "cli/RenderJobs.h"
+#include "cli/RenderOptions.h"
+#include "cli/SoundChoice.h"
+#include "core/processor/SuvelProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+ #include <shellapi.h>
+#endif
+
+namespace
+{
+constexpr int someFailed = 1;
+constexpr int cannotStart = 2;
+
+int refuse (const juce::String& message)
+{
+    std::cerr << "suvel-render: " << message << std::endl;
+    return cannotStart;
+}
+
+/** The arguments after the program's name; on Windows as the system keeps them, in UTF-16, so
+    that any file name arrives whole. */
+juce::StringArray argumentsOf (int argc, char** argv)
+{
+    juce::StringArray arguments;
+#if JUCE_WINDOWS
+    juce::ignoreUnused (argc, argv);
+    int count = 0;
+
+    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
+    {
+        for (int i = 1; i < count; ++i)
+            arguments.add (juce::String (wide[i]));
+
+        LocalFree (wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+#endif
+    return arguments;
+}
+
+int run (const suvel::cli::RenderOptions& options)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    using namespace suvel::cli;
+
+    juce::File library;
+    if (options.library.isNotEmpty())
+    {
+        library = juce::File::getCurrentWorkingDirectory().getChildFile (options.library);
+        if (! library.isDirectory())
+            return refuse ("no library folder at " + library.getFullPathName());
+    }
+
+    auto probe = makeReadOnlyProcessor (library);
+
+    if (options.listPresets)
+    {
+        std::cout << presetListing (*probe) << std::flush;
+        return 0;
+    }
+
+    if (options.inputs.isEmpty())
+        return refuse ("no input files (see --help)");
+
+    juce::String error;
+    SoundChoice sound;
+
+    if (! sound.resolve (options, *probe, error))
+        return refuse (error);
+
+    probe.reset();
+
+    if (options.format || options.bits != 0)
+        if (const auto problem = suvel::outputFormatProblem ({ options.format.value_or (suvel::AudioFileType::wav),
+                                                               options.bits != 0 ? options.bits : 24 });
+            problem.isNotEmpty())
+            return refuse (problem);
+
+    juce::Array<RenderJob> jobs;
+    if (! planRenderJobs (options, jobs, error))
+        return refuse (error);
+
+    juce::StringArray names;
+    for (const auto& job : jobs)
+        names.add (job.input.getFileName());
+
+    int failed = 0;
+    {
+        ProgressDisplay display (! options.quiet && ProgressDisplay::errorStreamIsTerminal(), names);
+        failed = renderAll (jobs, options, sound, display);
+    }
+
+    if (failed > 0 && jobs.size() > 1)
+        std::cerr << "suvel-render: " << failed << " of " << jobs.size() << " inputs failed" << std::endl;
+
+    return failed > 0 ? someFailed : 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    suvel::cli::RenderOptions options;
+    juce::String error;
+
+    if (! suvel::cli::parseRenderOptions (argumentsOf (argc, argv), options, error))
+        return refuse (error + " (see --help)");
+
+    if (options.help)
+    {
+        std::cout << suvel::cli::usageText() << std::flush;
+        return 0;
+    }
+
+    if (options.version)
+    {
+        std::cout << "suvel-render " << SUVEL_VERSION << std::endl;
+        return 0;
+    }
+
+    return run (options);
+}

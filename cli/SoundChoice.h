@@ -1,0 +1,49 @@
+#pragma once
+
+#include "cli/RenderOptions.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class SuvelProcessor;
+
+namespace suvel::cli
+{
+
+/** A processor as the command uses one: on the given library folder (empty: the user's), which it
+    only reads, with no update checks. */
+std::unique_ptr<SuvelProcessor> makeReadOnlyProcessor (const juce::File& library);
+
+/** The sound the options ask for: a preset (by name or file) or a state block, the oversampling
+    and the --set values. Checked once against a processor of the library, then applied to the
+    processor of each render through the processor's own preset, state and parameter paths. */
+class SoundChoice
+{
+public:
+    /** False with a one-line reason in `error`: an unknown preset (with the closest names), a
+        preset file or state block the processor refuses (its own reason), an unknown parameter id
+        or a value outside its range (named). */
+    bool resolve (const RenderOptions& options, SuvelProcessor& probe, juce::String& error);
+
+    /** Sets the processor up; false with the reason should it refuse what it accepted before. */
+    bool applyTo (SuvelProcessor& processor, juce::String& error) const;
+
+private:
+    bool resolvePreset (const juce::String& preset, SuvelProcessor& probe, juce::String& error);
+    bool resolveState (const juce::String& path, SuvelProcessor& probe, juce::String& error);
+
+    int presetIndex = -1;                      // in the library's list; -1: none (Init)
+    juce::File presetFile;                     // a preset file to import, else none
+    juce::MemoryBlock state;                   // a state block to restore, else empty
+    std::vector<std::pair<int, float>> values; // parameter index and value, in order
+};
+
+/** The texts of `candidates` close to `text` (ignoring case), at most `count`, closest first:
+    those that contain it, then those within a few edits (a third of its length); at least one. */
+juce::StringArray closestTexts (const juce::String& text, const juce::StringArray& candidates, int count);
+
+/** The library's presets, one a line: bank, type and name, separated by tabs. */
+juce::String presetListing (const SuvelProcessor& processor);
+
+} // namespace suvel::cli

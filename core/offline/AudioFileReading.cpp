@@ -1,0 +1,69 @@
+#include "core/offline/AudioFileReading.h"
+
+#include "core/library/FileReading.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace suvel
+{
+
+bool readAudioFile (const juce::File& file, InputAudio& input, juce::String& error)
+{
+    // No byte limit of its own: the sample count below is the limit that matters.
+    auto stream = std::make_unique<RegularFileInputStream> (file, std::numeric_limits<juce::int64>::max());
+
+    switch (stream->getOpenResult())
+    {
+        case FileRead::ok:         break;
+        case FileRead::missing:    error = "no such file"; return false;
+        case FileRead::notRegular: error = "not a regular file"; return false;
+        case FileRead::tooLarge:
+        case FileRead::failed:     error = "cannot read it: " + stream->getStatus().getErrorMessage(); return false;
+    }
+
+    juce::AudioFormatManager formats;
+    registerAudioFileTypes (formats);
+    const auto* source = stream.get(); // owned by the reader from here on
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+
+    if (reader == nullptr)
+    {
+        error = "not an audio file of a type this program reads (" + readableTypeNames() + ")";
+        return false;
+    }
+
+    const auto length = reader->lengthInSamples;
+
+    if (reader->numChannels < 1 || length <= 0 || ! (reader->sampleRate > 0.0))
+    {
+        error = "holds no audio";
+        return false;
+    }
+
+    if (length > maxInputSamples)
+    {
+        error = "too long: at most " + juce::String (maxInputSamples) + " samples are read";
+        return false;
+    }
+
+    input.audio.setSize (2, (int) length);
+    input.audio.clear();
+
+    // A reader fills what it could not read with silence; the stream tells whether that happened.
+    if (! reader->read (&input.audio, 0, (int) length, 0, true, reader->numChannels > 1) || source->getStatus().failed())
+    {
+        error = "cannot read its samples: " + source->getStatus().getErrorMessage();
+        return false;
+    }
+
+    if (reader->numChannels == 1)
+        input.audio.copyFrom (1, 0, input.audio, 0, 0, (int) length);
+
+    input.sampleRate = reader->sampleRate;
+    input.bitsPerSample = (int) reader->bitsPerSample;
+    input.floatingPoint = reader->usesFloatingPointData;
+    input.type = typeOfFormatName (reader->getFormatName());
+    return true;
+}
+
+} // namespace suvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/offline/AudioFileTypes.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace suvel
+{
+
+/** A whole input file in memory, as the processor's stereo input: a mono file on both sides, a
+    file of more channels by its first two. */
+struct InputAudio
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    AudioFileType type = AudioFileType::wav;
+    int bitsPerSample = 0;
+    bool floatingPoint = false;
+};
+
+/** The longest input read, in samples (about 90 minutes at 48 kHz). */
+constexpr juce::int64 maxInputSamples = juce::int64 (1) << 28;
+
+/** Reads a regular file of one of the types; a folder, FIFO, device or socket is refused
+    before anything is read. False with a one-line reason in `error`. */
+bool readAudioFile (const juce::File& file, InputAudio& input, juce::String& error);
+
+} // namespace suvel

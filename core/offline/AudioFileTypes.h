@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
+
+namespace suvel
+{
+
+/** The audio file types the program reads and writes; FLAC only where the build has it. */
+enum class AudioFileType
+{
+    wav,
+    aiff,
+    flac
+};
+
+/** The file types this build reads and writes: WAV, AIFF and, where the build has it, FLAC. */
+void registerAudioFileTypes (juce::AudioFormatManager& formats);
+
+/** Whether this build has the type (FLAC is left out of some builds). */
+bool hasAudioFileType (AudioFileType type);
+
+/** "WAV, AIFF, FLAC" or "WAV, AIFF": the types this build reads. */
+juce::String readableTypeNames();
+
+/** The type's lower-case name ("wav", "aiff", "flac") and its file extension (".wav", ".aiff", ".flac"). */
+juce::String nameOfType (AudioFileType type);
+juce::String extensionOfType (AudioFileType type);
+
+/** The type a lower-case name or a file name's extension (".wav", ".aif", ".aiff", ".flac", in any case)
+    stands for, whether or not the build has it. */
+std::optional<AudioFileType> typeOfName (const juce::String& name);
+std::optional<AudioFileType> typeOfExtension (const juce::String& fileName);
+
+/** The type of a reader's format name (the framework's "WAV file", "AIFF file", "FLAC file"). */
+AudioFileType typeOfFormatName (const juce::String& formatName);
+
+} // namespace suvel

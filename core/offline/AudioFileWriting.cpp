@@ -1,0 +1,87 @@
+#include "core/offline/AudioFileWriting.h"
+
+#include "core/library/FileReplacement.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace suvel
+{
+namespace
+{
+std::unique_ptr<juce::AudioFormat> makeFormat (AudioFileType type)
+{
+    switch (type)
+    {
+        case AudioFileType::wav:  return std::make_unique<juce::WavAudioFormat>();
+        case AudioFileType::aiff: return std::make_unique<juce::AiffAudioFormat>();
+        case AudioFileType::flac:
+           #if JUCE_USE_FLAC
+            return std::make_unique<juce::FlacAudioFormat>();
+           #else
+            break;
+           #endif
+    }
+
+    return {};
+}
+} // namespace
+
+juce::String outputFormatProblem (const OutputFormat& format)
+{
+    if (! hasAudioFileType (format.type))
+        return "this build writes no " + nameOfType (format.type).toUpperCase() + " files (it writes " + readableTypeNames() + ")";
+
+    if (format.bits != 16 && format.bits != 24 && format.bits != 32)
+        return "the sample format must be 16, 24 or 32f";
+
+    if (format.bits == 32 && format.type != AudioFileType::wav)
+        return "32-bit float samples are written to WAV files only";
+
+    return {};
+}
+
+bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
+                     const OutputFormat& format, juce::String& error)
+{
+    if (error = outputFormatProblem (format); error.isNotEmpty())
+        return false;
+
+    // Encoded in memory first, so the file is written by the checked, all-or-nothing replacement.
+    juce::MemoryBlock encoded;
+    {
+        auto memory = std::make_unique<juce::MemoryOutputStream> (encoded, false);
+        const auto type = makeFormat (format.type);
+        std::unique_ptr<juce::AudioFormatWriter> writer (type->createWriterFor (memory.get(), sampleRate,
+                                                                                (unsigned int) audio.getNumChannels(),
+                                                                                format.bits, {}, 0));
+        if (writer == nullptr)
+        {
+            error = "cannot write " + nameOfType (format.type).toUpperCase() + " at " + juce::String (sampleRate, 0)
+                    + " Hz with " + juce::String (format.bits) + "-bit samples";
+            return false;
+        }
+
+        memory.release(); // the writer owns it now
+
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        {
+            error = "cannot encode the audio";
+            return false;
+        }
+    } // the writer completes its header here
+
+    const auto outcome = replaceFileContents (target, std::string (static_cast<const char*> (encoded.getData()), encoded.getSize()));
+
+    switch (outcome.step)
+    {
+        case ReplaceStep::done:        return true;
+        case ReplaceStep::openFailed:  error = "cannot create a file in " + target.getParentDirectory().getFullPathName()
+                                              + (outcome.error.isNotEmpty() ? ": " + outcome.error : juce::String()); break;
+        case ReplaceStep::writeFailed: error = outcome.error; break;
+        case ReplaceStep::moveFailed:  error = "cannot move the written file into place: " + outcome.error; break;
+    }
+
+    return false;
+}
+
+} // namespace suvel
