@@ -12,6 +12,24 @@ namespace
     {
         return kernel != nullptr && kernel->numChannels > 0;
     }
+
+    /** sum += h * x over n bins, split complex. Unaliased and a multiple of 4 long, so that the
+        compiler vectorises it at any optimisation level. */
+    void multiplyAdd (const float* __restrict hr, const float* __restrict hi,
+                      const float* __restrict xr, const float* __restrict xi,
+                      float* __restrict sumReal, float* __restrict sumImaginary) noexcept
+    {
+        for (int k = 0; k < ImpulseKernel::partitionSize; ++k)
+        {
+            sumReal[k] += hr[k] * xr[k] - hi[k] * xi[k];
+            sumImaginary[k] += hr[k] * xi[k] + hi[k] * xr[k];
+        }
+
+        // The last bin, half the sampling rate.
+        constexpr int k = ImpulseKernel::partitionSize;
+        sumReal[k] += hr[k] * xr[k] - hi[k] * xi[k];
+        sumImaginary[k] += hr[k] * xi[k] + hi[k] * xr[k];
+    }
 }
 
 ImpulseConvolver::ImpulseConvolver() = default;
@@ -151,12 +169,7 @@ void ImpulseConvolver::accumulateTail (const ImpulseKernel* kernel, float* tail)
             const float* hi = channel.imaginary.data() + p * binCount;
             const float* xr = inputReal[c].data() + slot * binCount;
             const float* xi = inputImaginary[c].data() + slot * binCount;
-
-            for (int k = 0; k < binCount; ++k)
-            {
-                sumReal[k] += hr[k] * xr[k] - hi[k] * xi[k];
-                sumImaginary[k] += hr[k] * xi[k] + hi[k] * xr[k];
-            }
+            multiplyAdd (hr, hi, xr, xi, sumReal, sumImaginary);
         }
     }
 
