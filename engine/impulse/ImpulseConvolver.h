@@ -12,17 +12,19 @@
 namespace suvel
 {
 
-/** Convolves both channels with an impulse response, with no added latency: the first
-    partition of taps runs directly in the time domain, the rest as a uniformly partitioned
-    overlap-save convolution, one transform per partition of input for both channels at once.
-    A mono response convolves each channel; a stereo one gives left to left and right to right.
-    With no response it gives silence; the stage it sits in decides what plays instead.
+/** Convolves both channels with an impulse response, with no added latency: the first taps run
+    directly in the time domain, the rest as overlap-save convolutions in partitions that grow
+    along the response (ImpulseKernel), each level taking one transform per partition of input for
+    both channels at once. A mono response convolves each channel; a stereo one gives left to
+    left and right to right. With no response it gives silence; the stage it sits in decides
+    what plays instead.
 
     A response is made into a kernel off the audio thread (ImpulseKernel::make) and handed over
-    with load or clear; the audio thread takes it at its next slice without allocation, lock or
-    wait and crossfades to it. The input history is shared, so the new response sounds whole at
-    once. Kernels the audio thread has finished with are deleted on the loading thread (by load,
-    clear or collectRetired), never on the audio thread. */
+    with load or clear; the audio thread takes it at its next boundary of the longest partition
+    (at most 1024 samples on) without allocation, lock or wait, and crossfades to it. The input
+    history is shared, so the new response sounds whole at once. Kernels the audio thread has
+    finished with are deleted on the loading thread (by load, clear or collectRetired), never on
+    the audio thread. */
 class ImpulseConvolver
 {
 public:
@@ -49,28 +51,32 @@ public:
     void collectRetired();
 
 private:
+    /** One partition size: its input history, transformed input ring and tail outputs. */
+    struct Level
+    {
+        int size = 0, capacity = 1, newest = 0;
+        std::unique_ptr<FourierTransform> transform;
+        std::vector<float> history[2];                  // the last two partitions of input
+        std::vector<float> inputReal[2], inputImaginary[2];
+        std::vector<float> tails[2][2];                 // per kernel (current, fading out) and channel
+        std::vector<std::complex<float>> scratch;
+        std::vector<float> accumulator[4];
+    };
+
     void takeIncoming() noexcept;
     void endFade() noexcept;
-    void transformInput() noexcept;
-    void accumulateTail (const ImpulseKernel* kernel, float* tail) noexcept;
-    float head (const ImpulseKernel* kernel, int channel, const float* history) const noexcept;
+    void passRetired() noexcept;
+    static void transformInput (Level& level) noexcept;
+    static void accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) noexcept;
+    static float head (const ImpulseKernel* kernel, int channel, const float* recent) noexcept;
 
-    static constexpr int partitionSize = ImpulseKernel::partitionSize;
-    static constexpr int binCount = ImpulseKernel::binCount;
+    static constexpr int numLevels = ImpulseKernel::numLevels;
+    static constexpr int headSize = ImpulseKernel::headSize;
+    static constexpr int longest = 1 << ImpulseKernel::levelOrders[numLevels - 1];
 
-    FourierTransform transform { ImpulseKernel::partitionOrder + 1 };
-    int capacity = 0;   // partitions of input history kept
-    int newest = 0;     // the ring slot of the latest transformed input
-    int position = 0;   // samples of the current partition taken in
+    Level levels[numLevels];
+    int position = 0; // samples into the longest partition
     int fadeLength = 1, fadePosition = 0;
-
-    // Per channel: the last two partitions of input, and the transformed input ring.
-    std::vector<float> history[2];
-    std::vector<float> inputReal[2], inputImaginary[2];
-    // Tail outputs for the current partition, per kernel (current, fading out) and channel.
-    std::vector<float> tails[2][2];
-    std::vector<std::complex<float>> scratch;
-    std::vector<float> accumulator[4];
 
     ImpulseKernel* current = nullptr;
     ImpulseKernel* fadingOut = nullptr;
