@@ -30,6 +30,8 @@ namespace
     }
 }
 
+static_assert (isChainStage<ImpulseConvolver>, "the convolver has a stage's shape, to sit in one");
+
 ImpulseConvolver::ImpulseConvolver() = default;
 
 ImpulseConvolver::~ImpulseConvolver()
