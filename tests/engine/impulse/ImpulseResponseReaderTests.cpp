@@ -160,6 +160,24 @@ TEST (ImpulseResponseReaderTest, EachBadFormIsRefusedWithItsOwnTextAndChangesNot
     EXPECT_EQ (texts.size(), badForms().size() - 2);
 }
 
+TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
+{
+    juce::AiffAudioFormat aiff;
+    const std::pair<const char*, juce::MemoryBlock> files[] = {
+        { "WAV", wav (decaying (2, 200)) },
+        { "AIFF", encode (aiff, decaying (2, 200), 48000.0, 24) },
+    };
+
+    for (const auto& [type, whole] : files)
+    {
+        suvel::ImpulseResponse response;
+        ASSERT_EQ (suvel::readImpulseResponse (whole.getData(), whole.getSize(), "whole", response), ImpulseResponseRead::ok) << type;
+
+        for (size_t length = 1; length < whole.getSize(); ++length)
+            ASSERT_NE (suvel::readImpulseResponse (whole.getData(), length, "cut", response), ImpulseResponseRead::ok) << type << " cut to " << length << " bytes";
+    }
+}
+
 TEST (ImpulseResponseReaderTest, ReadsMonoAndStereoFilesAndMemory)
 {
     suvel::test::TemporaryFolder folder;
