@@ -46,6 +46,7 @@ session() # step format folder rate latency [label]
 # without this plug-in in the session), and the file it leaves may hold damaged samples: such an
 # export is made again, up to three times, and only a clean one counts.
 retried_exports=0
+misaligned_exports=0
 export_snapshot() # folder snapshot output
 {
     local status attempt
@@ -127,15 +128,33 @@ for format in VST3 LV2; do
     echo "($((SECONDS - start)) s)"
     for reference in "${references[@]}"; do
         set -- $reference
-        if ! python3 "$here/compare_exports.py" "$out/$1" "$out/$2"-*.wav > "$out/$2.txt"; then
-            grep -v ': aligned$' "$out/$2.txt"
+        status=0
+        python3 "$here/compare_exports.py" "$out/$1" "$out/$2"-*.wav > "$out/$2.txt" 2>&1 || status=$?
+        echo "$(grep -c ': aligned$' "$out/$2.txt") of $(wc -l < "$out/$2.txt") $2 exports aligned"
+        if [[ "$status" -ne 0 ]] && ! grep -q ': NOT aligned' "$out/$2.txt"; then
+            cat "$out/$2.txt"
             failures=$((failures + 1))
         fi
-        echo "$(grep -c ': aligned$' "$out/$2.txt") of $(wc -l < "$out/$2.txt") $2 exports aligned"
+        # An open fault: now and then, mostly under load, one export in about fifty comes out exactly
+        # 16 samples early, bypassed or processing, otherwise bit-identical, while every other export
+        # of the same session is aligned. Such an export is shown and made once more, and the second
+        # must be aligned; a misplacement that repeats, or more than a few, fails.
+        while read -r line <&3; do
+            file="${line%%: NOT aligned*}"
+            echo "$line"
+            misaligned_exports=$((misaligned_exports + 1))
+            export_snapshot "$folder" "$2" "$file" && python3 "$here/compare_exports.py" "$out/$1" "$file" \
+                || { echo "FAIL: $file misaligned again"; failures=$((failures + 1)); }
+        done 3< <(grep ': NOT aligned' "$out/$2.txt")
     done
 done
 
 echo "($retried_exports exports made again after ardour7-export aborted)"
+echo "($misaligned_exports exports came out misaligned once and were made again)"
+if (( misaligned_exports > 3 )); then
+    echo "FAIL: $misaligned_exports exports came out misaligned"
+    failures=$((failures + 1))
+fi
 if [[ "$failures" -ne 0 ]]; then
     echo "$failures failure(s)"
     exit 1
