@@ -1,0 +1,52 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace suvel
+{
+
+/** The element-wise activations a capture's layers may name. */
+struct CaptureActivation
+{
+    enum class Kind
+    {
+        tanh,
+        hardTanh,
+        relu,
+        leakyRelu,
+        sigmoid,
+        silu,
+        hardSwish,
+        softSign
+    };
+
+    Kind kind = Kind::tanh;
+    float slope = 0.01f; // negative slope of the leaky ReLU
+
+    float operator() (float x) const noexcept
+    {
+        switch (kind)
+        {
+            case Kind::tanh:      return std::tanh (x);
+            case Kind::hardTanh:  return std::clamp (x, -1.0f, 1.0f);
+            case Kind::relu:      return x > 0.0f ? x : 0.0f;
+            case Kind::leakyRelu: return x > 0.0f ? x : slope * x;
+            case Kind::sigmoid:   return sigmoid (x);
+            case Kind::silu:      return x * sigmoid (x);
+            case Kind::hardSwish: return x * std::clamp (x + 3.0f, 0.0f, 6.0f) / 6.0f;
+            case Kind::softSign:  return x / (1.0f + std::abs (x));
+        }
+        return x;
+    }
+
+    void apply (float* values, int count) const noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = (*this) (values[i]);
+    }
+
+    static float sigmoid (float x) noexcept { return 1.0f / (1.0f + std::exp (-x)); }
+};
+
+} // namespace suvel

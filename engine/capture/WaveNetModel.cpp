@@ -1,0 +1,237 @@
+#include "WaveNetModel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace suvel
+{
+namespace
+{
+/** Hands out the flat weight list in file order. */
+class WeightCursor
+{
+public:
+    explicit WeightCursor (const std::vector<float>& weightsToRead) : weights (weightsToRead) {}
+
+    float next() noexcept
+    {
+        jassert (index < weights.size());
+        return index < weights.size() ? weights[index++] : 0.0f;
+    }
+
+    /** A rows x columns matrix stored row-major in the file, kept column-major. */
+    std::vector<float> transposed (int rows, int columns)
+    {
+        std::vector<float> result ((size_t) (rows * columns));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                result[(size_t) (c * rows + r)] = next();
+        return result;
+    }
+
+    std::vector<float> vector (int size)
+    {
+        std::vector<float> result ((size_t) size);
+        for (auto& value : result)
+            value = next();
+        return result;
+    }
+
+private:
+    const std::vector<float>& weights;
+    size_t index = 0;
+};
+
+/** out[o] += sum over i of matrix[i][o] * in[i], the matrix input-major. */
+inline void multiplyAdd (const float* matrix, const float* in, float* out, int inputs, int outputs) noexcept
+{
+    for (int i = 0; i < inputs; ++i)
+    {
+        const float value = in[i];
+        const float* column = matrix + (size_t) i * (size_t) outputs;
+        for (int o = 0; o < outputs; ++o)
+            out[o] += column[o] * value;
+    }
+}
+} // namespace
+
+WaveNetModel::WaveNetModel (const CaptureDescription& description)
+{
+    WeightCursor weights (description.weights);
+    int receptiveField = 0;
+
+    for (const auto& shape : description.layerArrays)
+    {
+        LayerArray array;
+        array.shape = shape;
+        const int c = shape.channels, k = shape.kernelSize;
+        array.width = shape.gated ? 2 * c : c;
+        array.rechannel = weights.transposed (c, shape.inputSize);
+
+        for (auto dilation : shape.dilations)
+        {
+            Layer layer;
+            layer.dilation = dilation;
+            layer.conv.resize ((size_t) (k * c * array.width));
+            for (int o = 0; o < array.width; ++o)
+                for (int i = 0; i < c; ++i)
+                    for (int tap = 0; tap < k; ++tap)
+                        layer.conv[(size_t) ((tap * c + i) * array.width + o)] = weights.next();
+            layer.convBias = weights.vector (array.width);
+            layer.mixin = weights.vector (array.width);
+            layer.residual = weights.transposed (c, c);
+            layer.residualBias = weights.vector (c);
+            layer.history.channels = c;
+            layer.history.lookBack = dilation * (k - 1);
+            array.layers.push_back (std::move (layer));
+        }
+
+        array.head = weights.transposed (shape.headSize, c);
+        array.headBias = shape.headBias ? weights.vector (shape.headSize) : std::vector<float> ((size_t) shape.headSize, 0.0f);
+        receptiveField += shape.receptiveField();
+        arrays.push_back (std::move (array));
+    }
+
+    headScale = weights.next();
+    prewarm = 1 + receptiveField;
+}
+
+void WaveNetModel::History::allocate (int maxBlockSize)
+{
+    // Room for several blocks, so that the look-back is moved back only now and then.
+    capacity = lookBack + std::max (maxBlockSize, 4096);
+    data.assign ((size_t) capacity * (size_t) channels, 0.0f);
+    position = lookBack;
+}
+
+void WaveNetModel::History::clear()
+{
+    std::fill (data.begin(), data.end(), 0.0f);
+    position = lookBack;
+}
+
+void WaveNetModel::History::beginBlock (int numSamples) noexcept
+{
+    if (position + numSamples > capacity)
+    {
+        std::memmove (data.data(), frame (-lookBack), (size_t) lookBack * (size_t) channels * sizeof (float));
+        position = lookBack;
+    }
+}
+
+void WaveNetModel::allocate (int maxBlockSize)
+{
+    const auto frames = (size_t) maxBlockSize;
+
+    for (auto& array : arrays)
+    {
+        for (auto& layer : array.layers)
+            layer.history.allocate (maxBlockSize);
+
+        const auto c = (size_t) array.shape.channels;
+        array.headSum.assign (frames * c, 0.0f);
+        array.lastOutput.assign (frames * c, 0.0f);
+        array.headOutput.assign (frames * (size_t) array.shape.headSize, 0.0f);
+        array.z.assign ((size_t) array.width, 0.0f);
+        array.activated.assign (c, 0.0f);
+    }
+}
+
+void WaveNetModel::restoreInitialState()
+{
+    for (auto& array : arrays)
+        for (auto& layer : array.layers)
+            layer.history.clear();
+}
+
+void WaveNetModel::process (const float* input, float* output, int numSamples) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    jassert (numSamples <= getMaxBlockSize());
+
+    const float* arrayInput = input;
+    const float* headInput = nullptr;
+
+    for (auto& array : arrays)
+    {
+        processArray (array, arrayInput, input, headInput, numSamples);
+        arrayInput = array.lastOutput.data();
+        headInput = array.headOutput.data();
+    }
+
+    // The last array has one head channel; output may alias input, which is no longer read.
+    for (int t = 0; t < numSamples; ++t)
+        output[t] = headScale * headInput[t];
+}
+
+void WaveNetModel::processArray (LayerArray& array, const float* input, const float* condition,
+                                 const float* headInput, int numSamples) noexcept
+{
+    const int c = array.shape.channels, k = array.shape.kernelSize, width = array.width;
+    const int inputs = array.shape.inputSize, heads = array.shape.headSize;
+    const auto& activation = array.shape.activation;
+    float* z = array.z.data();
+    float* activated = array.activated.data();
+
+    if (headInput != nullptr)
+        std::copy (headInput, headInput + (size_t) numSamples * (size_t) c, array.headSum.data());
+    else
+        std::fill (array.headSum.begin(), array.headSum.begin() + (std::ptrdiff_t) numSamples * c, 0.0f);
+
+    auto& first = array.layers.front().history;
+    first.beginBlock (numSamples);
+    for (int t = 0; t < numSamples; ++t)
+    {
+        float* frame = first.frame (t);
+        std::fill (frame, frame + c, 0.0f);
+        multiplyAdd (array.rechannel.data(), input + (size_t) t * (size_t) inputs, frame, inputs, c);
+    }
+
+    for (size_t l = 0; l < array.layers.size(); ++l)
+    {
+        auto& layer = array.layers[l];
+        const bool last = l + 1 == array.layers.size();
+        History* next = last ? nullptr : &array.layers[l + 1].history;
+        if (next != nullptr)
+            next->beginBlock (numSamples);
+
+        for (int t = 0; t < numSamples; ++t)
+        {
+            const float x = condition[t];
+            for (int o = 0; o < width; ++o)
+                z[o] = layer.convBias[(size_t) o] + layer.mixin[(size_t) o] * x;
+
+            for (int tap = 0; tap < k; ++tap)
+                multiplyAdd (layer.conv.data() + (size_t) tap * (size_t) (c * width),
+                             layer.history.frame (t - layer.dilation * (k - 1 - tap)), z, c, width);
+
+            if (array.shape.gated)
+                for (int o = 0; o < c; ++o)
+                    activated[o] = activation (z[o]) * CaptureActivation::sigmoid (z[c + o]);
+            else
+                for (int o = 0; o < c; ++o)
+                    activated[o] = activation (z[o]);
+
+            float* sum = array.headSum.data() + (size_t) t * (size_t) c;
+            for (int o = 0; o < c; ++o)
+                sum[o] += activated[o];
+
+            const float* current = layer.history.frame (t);
+            float* out = next != nullptr ? next->frame (t) : array.lastOutput.data() + (size_t) t * (size_t) c;
+            for (int o = 0; o < c; ++o)
+                out[o] = current[o] + layer.residualBias[(size_t) o];
+            multiplyAdd (layer.residual.data(), activated, out, c, c);
+        }
+
+        layer.history.position += numSamples;
+    }
+
+    for (int t = 0; t < numSamples; ++t)
+    {
+        float* out = array.headOutput.data() + (size_t) t * (size_t) heads;
+        std::copy (array.headBias.begin(), array.headBias.end(), out);
+        multiplyAdd (array.head.data(), array.headSum.data() + (size_t) t * (size_t) c, out, c, heads);
+    }
+}
+
+} // namespace suvel
