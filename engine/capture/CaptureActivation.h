@@ -40,8 +40,28 @@ struct CaptureActivation
         return x;
     }
 
+    /** The activation of each value; the choice is made once for the whole run. */
     void apply (float* values, int count) const noexcept
     {
+        switch (kind)
+        {
+            case Kind::tanh:
+                for (int i = 0; i < count; ++i)
+                    values[i] = std::tanh (values[i]);
+                return;
+            case Kind::leakyRelu:
+                for (int i = 0; i < count; ++i)
+                    values[i] = values[i] > 0.0f ? values[i] : slope * values[i];
+                return;
+            case Kind::hardTanh:
+            case Kind::relu:
+            case Kind::sigmoid:
+            case Kind::silu:
+            case Kind::hardSwish:
+            case Kind::softSign:
+                break;
+        }
+
         for (int i = 0; i < count; ++i)
             values[i] = (*this) (values[i]);
     }

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define SUVEL_CAPTURE_SSE2 1
+#else
+ #define SUVEL_CAPTURE_SSE2 0
+#endif
+
 namespace suvel
 {
 namespace
@@ -19,21 +26,23 @@ public:
         return index < weights.size() ? weights[index++] : 0.0f;
     }
 
-    /** A rows x columns matrix stored row-major in the file, kept column-major. */
-    std::vector<float> transposed (int rows, int columns)
+    /** A rows x columns matrix stored row-major in the file, kept column-major with each
+        column padded with zeros to `stride` rows. */
+    std::vector<float> transposed (int rows, int columns, int stride)
     {
-        std::vector<float> result ((size_t) (rows * columns));
+        std::vector<float> result ((size_t) (stride * columns), 0.0f);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
-                result[(size_t) (c * rows + r)] = next();
+                result[(size_t) (c * stride + r)] = next();
         return result;
     }
 
-    std::vector<float> vector (int size)
+    /** size values, padded with zeros to stride. */
+    std::vector<float> vector (int size, int stride)
     {
-        std::vector<float> result ((size_t) size);
-        for (auto& value : result)
-            value = next();
+        std::vector<float> result ((size_t) stride, 0.0f);
+        for (int i = 0; i < size; ++i)
+            result[(size_t) i] = next();
         return result;
     }
 
@@ -42,15 +51,26 @@ private:
     size_t index = 0;
 };
 
-/** out[o] += sum over i of matrix[i][o] * in[i], the matrix input-major. */
+/** Outputs are kept in groups of four lanes, so that the inner loops need no remainder. */
+constexpr int padded (int count) noexcept { return (count + 3) & ~3; }
+
+/** out[o] += sum over i of matrix[i][o] * in[i], the matrix input-major with `outputs` (a
+    multiple of four) rows per column. Each output is summed in input order, a multiply then an
+    add, with or without the vector unit. */
 inline void multiplyAdd (const float* matrix, const float* in, float* out, int inputs, int outputs) noexcept
 {
     for (int i = 0; i < inputs; ++i)
     {
-        const float value = in[i];
         const float* column = matrix + (size_t) i * (size_t) outputs;
+#if SUVEL_CAPTURE_SSE2
+        const __m128 value = _mm_set1_ps (in[i]);
+        for (int o = 0; o < outputs; o += 4)
+            _mm_storeu_ps (out + o, _mm_add_ps (_mm_loadu_ps (out + o), _mm_mul_ps (_mm_loadu_ps (column + o), value)));
+#else
+        const float value = in[i];
         for (int o = 0; o < outputs; ++o)
             out[o] += column[o] * value;
+#endif
     }
 }
 } // namespace
@@ -66,28 +86,32 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
         array.shape = shape;
         const int c = shape.channels, k = shape.kernelSize;
         array.width = shape.gated ? 2 * c : c;
-        array.rechannel = weights.transposed (c, shape.inputSize);
+        array.stride = padded (c);
+        array.widthStride = padded (array.width);
+        array.headStride = padded (shape.headSize);
+        array.rechannel = weights.transposed (c, shape.inputSize, array.stride);
 
         for (auto dilation : shape.dilations)
         {
             Layer layer;
             layer.dilation = dilation;
-            layer.conv.resize ((size_t) (k * c * array.width));
+            layer.conv.assign ((size_t) (k * c * array.widthStride), 0.0f);
             for (int o = 0; o < array.width; ++o)
                 for (int i = 0; i < c; ++i)
                     for (int tap = 0; tap < k; ++tap)
-                        layer.conv[(size_t) ((tap * c + i) * array.width + o)] = weights.next();
-            layer.convBias = weights.vector (array.width);
-            layer.mixin = weights.vector (array.width);
-            layer.residual = weights.transposed (c, c);
-            layer.residualBias = weights.vector (c);
-            layer.history.channels = c;
+                        layer.conv[(size_t) ((tap * c + i) * array.widthStride + o)] = weights.next();
+            layer.convBias = weights.vector (array.width, array.widthStride);
+            layer.mixin = weights.vector (array.width, array.widthStride);
+            layer.residual = weights.transposed (c, c, array.stride);
+            layer.residualBias = weights.vector (c, array.stride);
+            layer.history.channels = array.stride;
             layer.history.lookBack = dilation * (k - 1);
             array.layers.push_back (std::move (layer));
         }
 
-        array.head = weights.transposed (shape.headSize, c);
-        array.headBias = shape.headBias ? weights.vector (shape.headSize) : std::vector<float> ((size_t) shape.headSize, 0.0f);
+        array.head = weights.transposed (shape.headSize, c, array.headStride);
+        array.headBias = shape.headBias ? weights.vector (shape.headSize, array.headStride)
+                                        : std::vector<float> ((size_t) array.headStride, 0.0f);
         receptiveField += shape.receptiveField();
         arrays.push_back (std::move (array));
     }
@@ -128,11 +152,11 @@ void WaveNetModel::allocate (int maxBlockSize)
         for (auto& layer : array.layers)
             layer.history.allocate (maxBlockSize);
 
-        const auto c = (size_t) array.shape.channels;
+        const auto c = (size_t) array.stride;
         array.headSum.assign (frames * c, 0.0f);
         array.lastOutput.assign (frames * c, 0.0f);
-        array.headOutput.assign (frames * (size_t) array.shape.headSize, 0.0f);
-        array.z.assign ((size_t) array.width, 0.0f);
+        array.headOutput.assign (frames * (size_t) array.headStride, 0.0f);
+        array.z.assign ((size_t) array.widthStride, 0.0f);
         array.activated.assign (c, 0.0f);
     }
 }
@@ -150,41 +174,45 @@ void WaveNetModel::process (const float* input, float* output, int numSamples) n
     jassert (numSamples <= getMaxBlockSize());
 
     const float* arrayInput = input;
+    int inputStride = 1;
     const float* headInput = nullptr;
 
     for (auto& array : arrays)
     {
-        processArray (array, arrayInput, input, headInput, numSamples);
+        processArray (array, arrayInput, inputStride, input, headInput, numSamples);
         arrayInput = array.lastOutput.data();
+        inputStride = array.stride;
         headInput = array.headOutput.data();
     }
 
     // The last array has one head channel; output may alias input, which is no longer read.
+    const auto headStride = (size_t) arrays.back().headStride;
     for (int t = 0; t < numSamples; ++t)
-        output[t] = headScale * headInput[t];
+        output[t] = headScale * headInput[(size_t) t * headStride];
 }
 
-void WaveNetModel::processArray (LayerArray& array, const float* input, const float* condition,
+void WaveNetModel::processArray (LayerArray& array, const float* input, int inputStride, const float* condition,
                                  const float* headInput, int numSamples) noexcept
 {
-    const int c = array.shape.channels, k = array.shape.kernelSize, width = array.width;
-    const int inputs = array.shape.inputSize, heads = array.shape.headSize;
+    const int c = array.shape.channels, k = array.shape.kernelSize;
+    const int stride = array.stride, widthStride = array.widthStride, heads = array.headStride;
+    const int inputs = array.shape.inputSize;
     const auto& activation = array.shape.activation;
     float* z = array.z.data();
     float* activated = array.activated.data();
 
     if (headInput != nullptr)
-        std::copy (headInput, headInput + (size_t) numSamples * (size_t) c, array.headSum.data());
+        std::copy (headInput, headInput + (size_t) numSamples * (size_t) stride, array.headSum.data());
     else
-        std::fill (array.headSum.begin(), array.headSum.begin() + (std::ptrdiff_t) numSamples * c, 0.0f);
+        std::fill (array.headSum.begin(), array.headSum.begin() + (std::ptrdiff_t) numSamples * stride, 0.0f);
 
     auto& first = array.layers.front().history;
     first.beginBlock (numSamples);
     for (int t = 0; t < numSamples; ++t)
     {
         float* frame = first.frame (t);
-        std::fill (frame, frame + c, 0.0f);
-        multiplyAdd (array.rechannel.data(), input + (size_t) t * (size_t) inputs, frame, inputs, c);
+        std::fill (frame, frame + stride, 0.0f);
+        multiplyAdd (array.rechannel.data(), input + (size_t) t * (size_t) inputStride, frame, inputs, stride);
     }
 
     for (size_t l = 0; l < array.layers.size(); ++l)
@@ -198,29 +226,28 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, const fl
         for (int t = 0; t < numSamples; ++t)
         {
             const float x = condition[t];
-            for (int o = 0; o < width; ++o)
+            for (int o = 0; o < widthStride; ++o)
                 z[o] = layer.convBias[(size_t) o] + layer.mixin[(size_t) o] * x;
 
             for (int tap = 0; tap < k; ++tap)
-                multiplyAdd (layer.conv.data() + (size_t) tap * (size_t) (c * width),
-                             layer.history.frame (t - layer.dilation * (k - 1 - tap)), z, c, width);
+                multiplyAdd (layer.conv.data() + (size_t) tap * (size_t) (c * widthStride),
+                             layer.history.frame (t - layer.dilation * (k - 1 - tap)), z, c, widthStride);
 
+            activation.apply (z, c);
+            std::copy (z, z + c, activated);
             if (array.shape.gated)
                 for (int o = 0; o < c; ++o)
-                    activated[o] = activation (z[o]) * CaptureActivation::sigmoid (z[c + o]);
-            else
-                for (int o = 0; o < c; ++o)
-                    activated[o] = activation (z[o]);
+                    activated[o] *= CaptureActivation::sigmoid (z[c + o]);
 
-            float* sum = array.headSum.data() + (size_t) t * (size_t) c;
+            float* sum = array.headSum.data() + (size_t) t * (size_t) stride;
             for (int o = 0; o < c; ++o)
                 sum[o] += activated[o];
 
             const float* current = layer.history.frame (t);
-            float* out = next != nullptr ? next->frame (t) : array.lastOutput.data() + (size_t) t * (size_t) c;
-            for (int o = 0; o < c; ++o)
+            float* out = next != nullptr ? next->frame (t) : array.lastOutput.data() + (size_t) t * (size_t) stride;
+            for (int o = 0; o < stride; ++o)
                 out[o] = current[o] + layer.residualBias[(size_t) o];
-            multiplyAdd (layer.residual.data(), activated, out, c, c);
+            multiplyAdd (layer.residual.data(), activated, out, c, stride);
         }
 
         layer.history.position += numSamples;
@@ -230,7 +257,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, const fl
     {
         float* out = array.headOutput.data() + (size_t) t * (size_t) heads;
         std::copy (array.headBias.begin(), array.headBias.end(), out);
-        multiplyAdd (array.head.data(), array.headSum.data() + (size_t) t * (size_t) c, out, c, heads);
+        multiplyAdd (array.head.data(), array.headSum.data() + (size_t) t * (size_t) stride, out, c, heads);
     }
 }
 

@@ -11,8 +11,9 @@ namespace suvel
 /** A WaveNet capture: layer arrays of dilated causal convolutions with an input mixin, a
     residual 1x1 per layer and a 1x1 head per array, the last head scaled into the output.
 
-    Every matrix is kept transposed (input-major), so that the inner loops run over contiguous
-    output channels; each layer keeps its input's history in time-major frames. */
+    Every matrix is kept transposed (input-major) with its columns padded to groups of four, so
+    that the inner loops run over contiguous output channels four at a time; each layer keeps its
+    input's history in time-major frames of the padded width (the padding stays zero). */
 class WaveNetModel final : public CaptureModel
 {
 public:
@@ -51,6 +52,7 @@ private:
     {
         WaveNetLayerArray shape;
         int width = 0; // channels of the convolutions' output (twice the channels when gated)
+        int stride = 0, widthStride = 0, headStride = 0; // the widths padded to groups of four
         std::vector<float> rechannel;   // [in][out]
         std::vector<Layer> layers;
         std::vector<float> head;        // [in][out]
@@ -60,8 +62,8 @@ private:
 
     void allocate (int maxBlockSize) override;
     void restoreInitialState() override;
-    void processArray (LayerArray& array, const float* input, const float* condition, const float* headInput,
-                       int numSamples) noexcept;
+    void processArray (LayerArray& array, const float* input, int inputStride, const float* condition,
+                       const float* headInput, int numSamples) noexcept;
 
     std::vector<LayerArray> arrays;
     float headScale = 1.0f;
