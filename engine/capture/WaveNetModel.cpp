@@ -1,17 +1,17 @@
 #include "WaveNetModel.h"
 
+#include "CaptureReader.h"
+#include "MatrixKernels.h"
+
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define SUVEL_CAPTURE_SSE2 1
-#else
- #define SUVEL_CAPTURE_SSE2 0
-#endif
 
 namespace suvel
 {
+using capturekernels::multiplyAdd;
+using capturekernels::padded;
+
 namespace
 {
 /** Hands out the flat weight list in file order. */
@@ -51,28 +51,6 @@ private:
     size_t index = 0;
 };
 
-/** Outputs are kept in groups of four lanes, so that the inner loops need no remainder. */
-constexpr int padded (int count) noexcept { return (count + 3) & ~3; }
-
-/** out[o] += sum over i of matrix[i][o] * in[i], the matrix input-major with `outputs` (a
-    multiple of four) rows per column. Each output is summed in input order, a multiply then an
-    add, with or without the vector unit. */
-inline void multiplyAdd (const float* matrix, const float* in, float* out, int inputs, int outputs) noexcept
-{
-    for (int i = 0; i < inputs; ++i)
-    {
-        const float* column = matrix + (size_t) i * (size_t) outputs;
-#if SUVEL_CAPTURE_SSE2
-        const __m128 value = _mm_set1_ps (in[i]);
-        for (int o = 0; o < outputs; o += 4)
-            _mm_storeu_ps (out + o, _mm_add_ps (_mm_loadu_ps (out + o), _mm_mul_ps (_mm_loadu_ps (column + o), value)));
-#else
-        const float value = in[i];
-        for (int o = 0; o < outputs; ++o)
-            out[o] += column[o] * value;
-#endif
-    }
-}
 } // namespace
 
 WaveNetModel::WaveNetModel (const CaptureDescription& description)
@@ -200,6 +178,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
     const auto& activation = array.shape.activation;
     float* z = array.z.data();
     float* activated = array.activated.data();
+    const float* taps[captureLimits::maxKernelSize];
 
     if (headInput != nullptr)
         std::copy (headInput, headInput + (size_t) numSamples * (size_t) stride, array.headSum.data());
@@ -230,8 +209,8 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
                 z[o] = layer.convBias[(size_t) o] + layer.mixin[(size_t) o] * x;
 
             for (int tap = 0; tap < k; ++tap)
-                multiplyAdd (layer.conv.data() + (size_t) tap * (size_t) (c * widthStride),
-                             layer.history.frame (t - layer.dilation * (k - 1 - tap)), z, c, widthStride);
+                taps[tap] = layer.history.frame (t - layer.dilation * (k - 1 - tap));
+            multiplyAdd (layer.conv.data(), taps, k, c, z, widthStride);
 
             activation.apply (z, c);
             std::copy (z, z + c, activated);
