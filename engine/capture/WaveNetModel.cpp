@@ -212,7 +212,10 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
                 taps[tap] = layer.history.frame (t - layer.dilation * (k - 1 - tap));
             multiplyAdd (layer.conv.data(), taps, k, c, z, widthStride);
 
-            activation.apply (z, c);
+            if (activation.kind == CaptureActivation::Kind::tanh)
+                capturekernels::tanhInPlace (z, c);
+            else
+                activation.apply (z, c);
             std::copy (z, z + c, activated);
             if (array.shape.gated)
                 for (int o = 0; o < c; ++o)
