@@ -247,6 +247,8 @@ TEST (CaptureReader, RefusesWhatIsNotARegularFileOfAFewMegabytes)
         EXPECT_FALSE (suvel::readCaptureFile (at, description, status));
         if (special.whenRead == suvel::FileRead::missing)
             EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" does not exist");
+        else if (special.whenRead == suvel::FileRead::failed)
+            EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" could not be read");
         else if (at.isDirectory())
             EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" is a folder, not a file");
         else
