@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include "engine/impulse/ImpulseConvolver.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -157,3 +159,49 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
 }
 
 } // namespace
+
+TEST (ProcessBlockAllocationTest, ImpulseResponseSwapNeverAllocates)
+{
+    juce::AudioBuffer<float> first (2, 9600), second (1, 4800);
+
+    for (int i = 0; i < 9600; ++i)
+    {
+        first.setSample (0, i, (float) std::exp (-i / 900.0) * (i % 7 == 0 ? 1.0f : -0.3f));
+        first.setSample (1, i, (float) std::exp (-i / 700.0) * (i % 5 == 0 ? 1.0f : -0.2f));
+    }
+
+    for (int i = 0; i < 4800; ++i)
+        second.setSample (0, i, (float) std::exp (-i / 500.0) * (i % 3 == 0 ? 1.0f : -0.5f));
+
+    suvel::ImpulseConvolver convolver;
+    convolver.prepare (48000.0);
+    std::vector<float> left (suvel::maxSliceSize), right (suvel::maxSliceSize);
+    long total = 0;
+
+    auto render = [&] (int slices)
+    {
+        for (int s = 0; s < slices; ++s)
+        {
+            for (int i = 0; i < 200; ++i)
+                left[(size_t) i] = right[(size_t) i] = (float) std::sin (0.01 * (s * 200 + i));
+
+            CountingScope scope;
+            convolver.process ({ left.data(), right.data(), 200 });
+            total += allocations.load();
+        }
+    };
+
+    // Kernels are made and handed over on this thread; only process counts.
+    convolver.load (suvel::ImpulseKernel::make (first));
+    render (30);
+    convolver.load (suvel::ImpulseKernel::make (second));
+    render (30);
+    convolver.clear();
+    render (30);
+    convolver.load (suvel::ImpulseKernel::make (first));
+    convolver.load (suvel::ImpulseKernel::make (second)); // replaces one not taken yet
+    render (30);
+    convolver.collectRetired();
+
+    EXPECT_EQ (total, 0);
+}

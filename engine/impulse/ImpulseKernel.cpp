@@ -1,0 +1,65 @@
+#include "engine/impulse/ImpulseKernel.h"
+
+#include "engine/dsp/FourierTransform.h"
+
+#include <algorithm>
+#include <complex>
+
+namespace suvel
+{
+
+std::unique_ptr<ImpulseKernel> ImpulseKernel::make (const juce::AudioBuffer<float>& response)
+{
+    auto kernel = std::make_unique<ImpulseKernel>();
+    const int length = response.getNumSamples();
+    kernel->numChannels = length > 0 ? std::min (2, response.getNumChannels()) : 0;
+
+    for (int c = 0; c < kernel->numChannels; ++c)
+    {
+        const float* taps = response.getReadPointer (c);
+        kernel->reversedHead[c].assign ((size_t) headSize, 0.0f);
+
+        for (int j = 0; j < std::min (length, headSize); ++j)
+            kernel->reversedHead[c][(size_t) (headSize - 1 - j)] = taps[j];
+    }
+
+    for (int l = 0; l < numLevels; ++l)
+    {
+        const int size = 1 << levelOrders[l];
+        const int bins = size + 1;
+        const int end = l + 1 < numLevels ? std::min (length, 1 << levelOrders[l + 1]) : length;
+        auto& level = kernel->levels[l];
+        level.numPartitions = std::max (0, (end - size + size - 1) / size);
+
+        const FourierTransform transform (levelOrders[l] + 1);
+        std::vector<std::complex<float>> block ((size_t) (2 * size));
+
+        for (int c = 0; c < kernel->numChannels; ++c)
+        {
+            const float* taps = response.getReadPointer (c);
+            level.real[c].assign ((size_t) (level.numPartitions * bins), 0.0f);
+            level.imaginary[c].assign (level.real[c].size(), 0.0f);
+
+            for (int p = 0; p < level.numPartitions; ++p)
+            {
+                std::fill (block.begin(), block.end(), std::complex<float>());
+                const int start = (p + 1) * size;
+
+                for (int j = 0; j < size && start + j < end; ++j)
+                    block[(size_t) j] = taps[start + j];
+
+                transform.perform (block.data(), false);
+
+                for (int k = 0; k < bins; ++k)
+                {
+                    level.real[c][(size_t) (p * bins + k)] = block[(size_t) k].real();
+                    level.imaginary[c][(size_t) (p * bins + k)] = block[(size_t) k].imag();
+                }
+            }
+        }
+    }
+
+    return kernel;
+}
+
+} // namespace suvel

@@ -1,0 +1,277 @@
+#include "engine/impulse/ImpulseConvolver.h"
+#include "engine/impulse/ImpulseResponseLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+using Signal = std::vector<std::vector<float>>; // per channel
+
+/** A cabinet-like response at its own rate: a decaying noise burst, each channel its own. */
+suvel::ImpulseResponse makeResponse (int channels, double rate, double seconds, unsigned seed)
+{
+    suvel::ImpulseResponse response;
+    response.sampleRate = rate;
+    response.samples.setSize (channels, (int) std::lround (seconds * rate));
+    std::mt19937 random (seed);
+    std::normal_distribution<float> noise;
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < response.samples.getNumSamples(); ++i)
+            response.samples.setSample (c, i, noise (random) * (float) std::exp (-i / (0.02 * rate)));
+
+    return response;
+}
+
+Signal guitarLike (double rate, int length, unsigned seed)
+{
+    Signal signal (2, std::vector<float> ((size_t) length));
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> noise (-0.2f, 0.2f);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const float tone = 0.5f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / rate);
+        signal[0][(size_t) i] = tone + noise (random);
+        signal[1][(size_t) i] = 0.7f * tone + noise (random);
+    }
+
+    return signal;
+}
+
+/** Runs the signal through in slices of `block` samples, after `lead` samples of silence that let
+    a crossfade from nothing finish. */
+Signal run (suvel::ImpulseConvolver& convolver, const Signal& input, int block, int lead)
+{
+    std::vector<float> left ((size_t) std::max (block, 1)), right (left.size());
+
+    for (int done = 0; done < lead;)
+    {
+        const int n = std::min (suvel::maxSliceSize, lead - done);
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        std::vector<float> l ((size_t) n), r ((size_t) n);
+        convolver.process ({ l.data(), r.data(), n });
+        done += n;
+    }
+
+    Signal output (2, std::vector<float> (input[0].size()));
+    const int length = (int) input[0].size();
+
+    for (int start = 0; start < length; start += block)
+    {
+        const int n = std::min (block, length - start);
+        std::copy_n (input[0].begin() + start, n, left.begin());
+        std::copy_n (input[1].begin() + start, n, right.begin());
+        convolver.process ({ left.data(), right.data(), n });
+        std::copy_n (left.begin(), n, output[0].begin() + start);
+        std::copy_n (right.begin(), n, output[1].begin() + start);
+    }
+
+    return output;
+}
+
+/** The direct convolution of each channel with its response channel (a mono one on both). */
+Signal directConvolution (const Signal& input, const juce::AudioBuffer<float>& response)
+{
+    Signal output (2, std::vector<float> (input[0].size()));
+    const int length = (int) input[0].size();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* h = response.getReadPointer (std::min (c, response.getNumChannels() - 1));
+
+        for (int n = 0; n < length; ++n)
+        {
+            double sum = 0.0;
+
+            for (int k = 0; k <= n && k < response.getNumSamples(); ++k)
+                sum += (double) h[k] * input[(size_t) c][(size_t) (n - k)];
+
+            output[(size_t) c][(size_t) n] = (float) sum;
+        }
+    }
+
+    return output;
+}
+
+TEST (ImpulseConvolverTest, EqualsDirectConvolutionAtEveryRateAndBlockSize)
+{
+    const int leadSamples = 2 * 4800 + 128; // longer than any crossfade here
+
+    for (int channels : { 1, 2 })
+    {
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            // Recorded at 44.1 kHz, so resampled at two of the three rates.
+            const auto prepared = suvel::prepareImpulseResponse (makeResponse (channels, 44100.0, 0.1, 7u + (unsigned) channels), rate);
+            const auto input = guitarLike (rate, (int) (0.15 * rate), 3u);
+            const auto expected = directConvolution (input, prepared);
+            double peak = 0.0;
+
+            for (const auto& side : expected)
+                for (float v : side)
+                    peak = std::max (peak, (double) std::abs (v));
+
+            for (int block : { 1, 17, 64, 512, 2048 })
+            {
+                SCOPED_TRACE (testing::Message() << channels << " channel(s) at " << rate << " Hz in blocks of " << block);
+                suvel::ImpulseConvolver convolver;
+                convolver.prepare (rate);
+                convolver.load (suvel::ImpulseKernel::make (prepared));
+                const auto output = run (convolver, input, block, leadSamples);
+                double worst = 0.0;
+
+                for (int c = 0; c < 2; ++c)
+                    for (size_t i = 0; i < input[0].size(); ++i)
+                        worst = std::max (worst, (double) std::abs (output[(size_t) c][i] - expected[(size_t) c][i]));
+
+                EXPECT_LT (20.0 * std::log10 (worst / peak), -100.0);
+            }
+        }
+    }
+}
+
+TEST (ImpulseConvolverTest, AddsNoLatency)
+{
+    // A response that is one sample at its start: the output is the input, sample for sample.
+    juce::AudioBuffer<float> identity (1, 2000);
+    identity.clear();
+    identity.setSample (0, 0, 1.0f);
+    const auto input = guitarLike (48000.0, 3000, 5u);
+
+    suvel::ImpulseConvolver convolver;
+    convolver.prepare (48000.0);
+    convolver.load (suvel::ImpulseKernel::make (identity));
+    const auto output = run (convolver, input, 17, 4800);
+
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < input[0].size(); ++i)
+            ASSERT_NEAR (output[(size_t) c][i], input[(size_t) c][i], 1.0e-6f) << "at " << i;
+}
+
+TEST (ImpulseConvolverTest, MonoResponseOnEqualSidesGivesEqualSides)
+{
+    const auto prepared = suvel::prepareImpulseResponse (makeResponse (1, 48000.0, 0.2, 11u), 48000.0);
+    auto input = guitarLike (48000.0, 20000, 9u);
+    input[1] = input[0];
+
+    suvel::ImpulseConvolver convolver;
+    convolver.prepare (48000.0);
+    convolver.load (suvel::ImpulseKernel::make (prepared));
+    const auto output = run (convolver, input, 64, 0);
+
+    for (size_t i = 0; i < input[0].size(); ++i)
+        ASSERT_NEAR (output[0][i], output[1][i], 1.0e-5f) << "at " << i;
+}
+
+float largestStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    float largest = 0.0f;
+
+    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+        largest = std::max (largest, std::abs (x[i] - x[i - 1]));
+
+    return largest;
+}
+
+TEST (ImpulseConvolverTest, LoadReplaceAndClearAreClickFree)
+{
+    constexpr double rate = 48000.0;
+    const auto first = suvel::prepareImpulseResponse (makeResponse (2, rate, 0.2, 21u), rate);
+    const auto second = suvel::prepareImpulseResponse (makeResponse (1, 44100.0, 0.3, 22u), rate);
+    const int phase = (int) rate; // one second per phase
+    const auto input = guitarLike (rate, 4 * phase, 13u);
+
+    // The steady sound of each response alone, from its second half-second on.
+    auto steadyStep = [&] (const juce::AudioBuffer<float>& response)
+    {
+        suvel::ImpulseConvolver convolver;
+        convolver.prepare (rate);
+        convolver.load (suvel::ImpulseKernel::make (response));
+        const auto output = run (convolver, input, 64, 0);
+        return std::max (largestStep (output[0], (size_t) phase / 2, output[0].size()),
+                         largestStep (output[1], (size_t) phase / 2, output[1].size()));
+    };
+    const float steady = std::max (steadyStep (first), steadyStep (second));
+
+    suvel::ImpulseConvolver convolver;
+    convolver.prepare (rate);
+    Signal output (2, std::vector<float> (input[0].size()));
+    std::vector<float> left (64), right (64);
+
+    for (int start = 0; start < 4 * phase; start += 64)
+    {
+        if (start == 0)
+            convolver.load (suvel::ImpulseKernel::make (first));   // load
+        else if (start == 64 * (phase / 64))
+            convolver.load (suvel::ImpulseKernel::make (second));  // replace
+        else if (start == 64 * (2 * phase / 64))
+            convolver.clear();                                      // clear
+
+        std::copy_n (input[0].begin() + start, 64, left.begin());
+        std::copy_n (input[1].begin() + start, 64, right.begin());
+        convolver.process ({ left.data(), right.data(), 64 });
+        std::copy_n (left.begin(), 64, output[0].begin() + start);
+        std::copy_n (right.begin(), 64, output[1].begin() + start);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_LE (largestStep (output[(size_t) c], 0, output[0].size()), 1.5f * steady) << "channel " << c;
+
+    // Cleared: silence once the fade has passed.
+    EXPECT_EQ (largestStep (output[0], (size_t) (3 * phase), output[0].size()), 0.0f);
+    EXPECT_EQ (output[0].back(), 0.0f);
+}
+
+TEST (ImpulseConvolverTest, NonFiniteInputLeavesNothingBehind)
+{
+    const auto prepared = suvel::prepareImpulseResponse (makeResponse (2, 48000.0, 0.1, 31u), 48000.0);
+    suvel::ImpulseConvolver convolver;
+    convolver.prepare (48000.0);
+    convolver.load (suvel::ImpulseKernel::make (prepared));
+    Signal input (2, std::vector<float> (20000, 0.0f));
+    input[0][100] = std::numeric_limits<float>::quiet_NaN();
+    input[1][200] = std::numeric_limits<float>::infinity();
+    const auto output = run (convolver, input, 64, 0);
+
+    for (const auto& side : output)
+        for (float v : side)
+            ASSERT_TRUE (std::isfinite (v));
+}
+
+TEST (ImpulseResponseLevelTest, EqualEnergyWhateverTheResponsesLevelAndRate)
+{
+    // The same response at two levels and two recording rates plays at one power at each session rate.
+    for (double sessionRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        std::vector<double> powers;
+
+        for (double recorded : { 44100.0, 96000.0 })
+        {
+            for (float level : { 0.01f, 3.0f })
+            {
+                auto response = makeResponse (1, recorded, 0.1, 41u);
+                response.samples.applyGain (level);
+                const auto prepared = suvel::prepareImpulseResponse (response, sessionRate);
+                double energy = 0.0;
+
+                for (int i = 0; i < prepared.getNumSamples(); ++i)
+                    energy += (double) prepared.getSample (0, i) * prepared.getSample (0, i);
+
+                powers.push_back (energy * sessionRate / 48000.0);
+            }
+        }
+
+        for (double p : powers)
+            EXPECT_NEAR (p, suvel::impulseResponseReferenceEnergy, 1.0e-3) << sessionRate;
+    }
+}
+
+} // namespace

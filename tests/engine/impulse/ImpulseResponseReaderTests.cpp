@@ -1,0 +1,230 @@
+#include "engine/impulse/ImpulseResponseReader.h"
+
+#include "TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <set>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace
+{
+
+using suvel::ImpulseResponseRead;
+
+/** The bytes of an audio file of the given format. */
+juce::MemoryBlock encode (juce::AudioFormat& format, const juce::AudioBuffer<float>& audio, double rate, int bits)
+{
+    juce::MemoryBlock bytes;
+    {
+        auto* stream = new juce::MemoryOutputStream (bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
+
+        if (writer == nullptr)
+        {
+            delete stream;
+            ADD_FAILURE() << "no writer";
+            return {};
+        }
+
+        if (audio.getNumSamples() > 0)
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    return bytes;
+}
+
+juce::AudioBuffer<float> decaying (int channels, int length)
+{
+    juce::AudioBuffer<float> audio (channels, length);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            audio.setSample (c, i, (float) (std::exp (-i / 200.0) * std::sin (0.3 * i + c)));
+
+    return audio;
+}
+
+juce::MemoryBlock wav (const juce::AudioBuffer<float>& audio, double rate = 48000.0, int bits = 24)
+{
+    juce::WavAudioFormat format;
+    return encode (format, audio, rate, bits);
+}
+
+struct BadForm
+{
+    const char* what;
+    ImpulseResponseRead expected;
+    std::function<juce::File (const juce::File& folder)> make; // puts the bad form in the folder
+};
+
+juce::File writeBytes (const juce::File& folder, const juce::MemoryBlock& bytes, const char* name = "ir.wav")
+{
+    auto file = folder.getChildFile (name);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+std::vector<BadForm> badForms()
+{
+    std::vector<BadForm> forms {
+        { "not audio", ImpulseResponseRead::notAudio, [] (const juce::File& f) {
+              auto file = f.getChildFile ("ir.wav");
+              file.replaceWithText ("These are words, not samples.");
+              return file; } },
+        { "empty file", ImpulseResponseRead::empty, [] (const juce::File& f) {
+              auto file = f.getChildFile ("ir.wav");
+              file.create();
+              return file; } },
+        { "zero samples", ImpulseResponseRead::noSamples, [] (const juce::File& f) { return writeBytes (f, wav (juce::AudioBuffer<float> (1, 0))); } },
+        { "silence only", ImpulseResponseRead::silent, [] (const juce::File& f) {
+              juce::AudioBuffer<float> silence (2, 500);
+              silence.clear();
+              return writeBytes (f, wav (silence)); } },
+        { "three channels", ImpulseResponseRead::tooManyChannels, [] (const juce::File& f) { return writeBytes (f, wav (decaying (3, 500))); } },
+        { "longer than five seconds", ImpulseResponseRead::tooLong, [] (const juce::File& f) { return writeBytes (f, wav (decaying (1, 5 * 8000 + 1), 8000.0, 16)); } },
+        { "above 64 MiB", ImpulseResponseRead::tooLarge, [] (const juce::File& f) {
+              // A valid header, then sparse bytes: refused by size before any parsing.
+              auto file = writeBytes (f, wav (decaying (1, 100)));
+              std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) suvel::maxImpulseResponseFileBytes + 1);
+              return file; } },
+        { "a NaN sample", ImpulseResponseRead::notFinite, [] (const juce::File& f) {
+              auto audio = decaying (1, 300);
+              audio.setSample (0, 120, std::numeric_limits<float>::quiet_NaN());
+              return writeBytes (f, wav (audio, 48000.0, 32)); } },
+        { "an infinite sample", ImpulseResponseRead::notFinite, [] (const juce::File& f) {
+              auto audio = decaying (2, 300);
+              audio.setSample (1, 299, std::numeric_limits<float>::infinity());
+              return writeBytes (f, wav (audio, 48000.0, 32)); } },
+        { "a folder", ImpulseResponseRead::folder, [] (const juce::File& f) {
+              auto folder = f.getChildFile ("ir.wav");
+              folder.createDirectory();
+              return folder; } },
+        { "a missing file", ImpulseResponseRead::missing, [] (const juce::File& f) { return f.getChildFile ("gone.wav"); } },
+        { "a truncated WAV", ImpulseResponseRead::truncated, [] (const juce::File& f) {
+              const auto whole = wav (decaying (2, 2000));
+              return writeBytes (f, juce::MemoryBlock (whole.getData(), whole.getSize() / 2)); } },
+        { "a truncated AIFF", ImpulseResponseRead::truncated, [] (const juce::File& f) {
+              juce::AiffAudioFormat format;
+              const auto whole = encode (format, decaying (1, 2000), 44100.0, 16);
+              return writeBytes (f, juce::MemoryBlock (whole.getData(), whole.getSize() - 1000), "ir.aiff"); } },
+    };
+
+   #if ! JUCE_WINDOWS
+    forms.push_back ({ "a FIFO", ImpulseResponseRead::specialFile, [] (const juce::File& f) {
+        auto file = f.getChildFile ("ir.wav");
+        ::mkfifo (file.getFullPathName().toRawUTF8(), 0600);
+        return file; } });
+   #endif
+   #if JUCE_LINUX
+    // Opens as a regular file, and every read of it fails, even as root.
+    forms.push_back ({ "an unreadable file", ImpulseResponseRead::unreadable, [] (const juce::File&) { return juce::File ("/proc/self/mem"); } });
+   #endif
+
+    return forms;
+}
+
+TEST (ImpulseResponseReaderTest, EachBadFormIsRefusedWithItsOwnTextAndChangesNothing)
+{
+    std::set<juce::String> texts;
+
+    for (const auto& form : badForms())
+    {
+        SCOPED_TRACE (form.what);
+        suvel::test::TemporaryFolder folder;
+        const auto file = form.make (folder.getFile());
+
+        suvel::ImpulseResponse response;
+        response.samples = decaying (1, 10);
+        response.sampleRate = 44100.0;
+        response.name = "kept";
+
+        EXPECT_EQ (suvel::readImpulseResponse (file, response), form.expected);
+        EXPECT_EQ (response.name, "kept");
+        EXPECT_EQ (response.samples.getNumSamples(), 10);
+        EXPECT_EQ (response.sampleRate, 44100.0);
+
+        const auto text = suvel::describeImpulseResponseRead (form.expected, "ir");
+        EXPECT_TRUE (text.contains ("ir")) << text;
+        texts.insert (text);
+    }
+
+    // Two rows share a result each (truncated, non-finite); every result has a text of its own.
+    EXPECT_EQ (texts.size(), badForms().size() - 2);
+}
+
+TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
+{
+    juce::AiffAudioFormat aiff;
+    const std::pair<const char*, juce::MemoryBlock> files[] = {
+        { "WAV", wav (decaying (2, 200)) },
+        { "AIFF", encode (aiff, decaying (2, 200), 48000.0, 24) },
+    };
+
+    for (const auto& [type, whole] : files)
+    {
+        suvel::ImpulseResponse response;
+        ASSERT_EQ (suvel::readImpulseResponse (whole.getData(), whole.getSize(), "whole", response), ImpulseResponseRead::ok) << type;
+
+        for (size_t length = 1; length < whole.getSize(); ++length)
+            ASSERT_NE (suvel::readImpulseResponse (whole.getData(), length, "cut", response), ImpulseResponseRead::ok) << type << " cut to " << length << " bytes";
+    }
+}
+
+TEST (ImpulseResponseReaderTest, ReadsMonoAndStereoFilesAndMemory)
+{
+    suvel::test::TemporaryFolder folder;
+    const auto mono = decaying (1, 4800);
+    const auto stereo = decaying (2, 3000);
+    juce::AiffAudioFormat aiff;
+
+    struct Case
+    {
+        const char* fileName;
+        juce::MemoryBlock bytes;
+        const juce::AudioBuffer<float>* audio;
+        double rate;
+        float tolerance;
+    };
+
+    const Case cases[] = {
+        { "Mono Cab.wav", wav (mono, 48000.0, 32), &mono, 48000.0, 0.0f },
+        { "Stereo Cab.aiff", encode (aiff, stereo, 96000.0, 24), &stereo, 96000.0, 1.0e-6f },
+        { "Five Seconds.wav", wav (decaying (1, 5 * 8000), 8000.0, 16), nullptr, 8000.0, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = writeBytes (folder.getFile(), c.bytes, c.fileName);
+
+        for (bool fromMemory : { false, true })
+        {
+            suvel::ImpulseResponse response;
+            const auto result = fromMemory ? suvel::readImpulseResponse (c.bytes.getData(), c.bytes.getSize(), file.getFileNameWithoutExtension(), response)
+                                           : suvel::readImpulseResponse (file, response);
+            ASSERT_EQ (result, ImpulseResponseRead::ok);
+            EXPECT_EQ (response.name, file.getFileNameWithoutExtension());
+            EXPECT_EQ (response.sampleRate, c.rate);
+
+            if (c.audio == nullptr)
+                continue;
+
+            ASSERT_EQ (response.samples.getNumChannels(), c.audio->getNumChannels());
+            ASSERT_EQ (response.samples.getNumSamples(), c.audio->getNumSamples());
+
+            for (int ch = 0; ch < c.audio->getNumChannels(); ++ch)
+                for (int i = 0; i < c.audio->getNumSamples(); ++i)
+                    ASSERT_NEAR (response.samples.getSample (ch, i), c.audio->getSample (ch, i), c.tolerance);
+        }
+    }
+}
+
+} // namespace
