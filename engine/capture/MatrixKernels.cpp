@@ -48,6 +48,43 @@ void multiplyAddFixedWidth (const float* matrix, const float* const* sources, in
 }
 #endif
 #if SUVEL_CAPTURE_SSE2
+template <int vectors>
+void multiplyAddPairFixedWidth (const float* matrix, const float* const* sourcesA, const float* const* sourcesB, int taps,
+                                int inputs, float* outA, float* outB) noexcept
+{
+    constexpr int outputs = 4 * vectors;
+    __m128 sumA[vectors], sumB[vectors];
+    for (int j = 0; j < vectors; ++j)
+    {
+        sumA[j] = _mm_loadu_ps (outA + 4 * j);
+        sumB[j] = _mm_loadu_ps (outB + 4 * j);
+    }
+
+    for (int tap = 0; tap < taps; ++tap)
+    {
+        const float* sourceA = sourcesA[tap];
+        const float* sourceB = sourcesB[tap];
+        const float* column = matrix + (size_t) tap * (size_t) inputs * outputs;
+        for (int i = 0; i < inputs; ++i, column += outputs)
+        {
+            const __m128 valueA = _mm_set1_ps (sourceA[i]);
+            const __m128 valueB = _mm_set1_ps (sourceB[i]);
+            for (int j = 0; j < vectors; ++j)
+            {
+                const __m128 weight = _mm_loadu_ps (column + 4 * j);
+                sumA[j] = _mm_add_ps (sumA[j], _mm_mul_ps (weight, valueA));
+                sumB[j] = _mm_add_ps (sumB[j], _mm_mul_ps (weight, valueB));
+            }
+        }
+    }
+
+    for (int j = 0; j < vectors; ++j)
+    {
+        _mm_storeu_ps (outA + 4 * j, sumA[j]);
+        _mm_storeu_ps (outB + 4 * j, sumB[j]);
+    }
+}
+
 __m128 floorOf (__m128 x) noexcept
 {
     const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
@@ -107,6 +144,26 @@ void tanhInPlace (float* values, int count) noexcept
 #endif
     for (; i < count; ++i)
         values[i] = std::tanh (values[i]);
+}
+
+void multiplyAddPair (const float* matrix, const float* const* sourcesA, const float* const* sourcesB, int taps, int inputs,
+                      float* outA, float* outB, int outputs) noexcept
+{
+#if SUVEL_CAPTURE_SSE2
+    // Up to six vectors a frame the sums of both frames stay in the sixteen registers.
+    switch (outputs / 4)
+    {
+        case 1: return multiplyAddPairFixedWidth<1> (matrix, sourcesA, sourcesB, taps, inputs, outA, outB);
+        case 2: return multiplyAddPairFixedWidth<2> (matrix, sourcesA, sourcesB, taps, inputs, outA, outB);
+        case 3: return multiplyAddPairFixedWidth<3> (matrix, sourcesA, sourcesB, taps, inputs, outA, outB);
+        case 4: return multiplyAddPairFixedWidth<4> (matrix, sourcesA, sourcesB, taps, inputs, outA, outB);
+        case 5: return multiplyAddPairFixedWidth<5> (matrix, sourcesA, sourcesB, taps, inputs, outA, outB);
+        case 6: return multiplyAddPairFixedWidth<6> (matrix, sourcesA, sourcesB, taps, inputs, outA, outB);
+        default: break;
+    }
+#endif
+    multiplyAdd (matrix, sourcesA, taps, inputs, outA, outputs);
+    multiplyAdd (matrix, sourcesB, taps, inputs, outB, outputs);
 }
 
 void multiplyAdd (const float* matrix, const float* const* sources, int taps, int inputs, float* out, int outputs) noexcept

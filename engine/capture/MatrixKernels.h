@@ -21,6 +21,11 @@ constexpr int padded (int count) noexcept { return (count + 3) & ~3; }
     multiply then an add, so every path gives the same values. */
 void multiplyAdd (const float* matrix, const float* const* sources, int taps, int inputs, float* out, int outputs) noexcept;
 
+/** The same for two frames at once (two sets of sources, two outputs), each frame's values as
+    the one-frame form gives them; the weights are loaded once for both. */
+void multiplyAddPair (const float* matrix, const float* const* sourcesA, const float* const* sourcesB, int taps, int inputs,
+                      float* outA, float* outB, int outputs) noexcept;
+
 /** The same with one source. */
 inline void multiplyAdd (const float* matrix, const float* source, float* out, int inputs, int outputs) noexcept
 {

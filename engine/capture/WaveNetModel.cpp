@@ -134,8 +134,8 @@ void WaveNetModel::allocate (int maxBlockSize)
         array.headSum.assign (frames * c, 0.0f);
         array.lastOutput.assign (frames * c, 0.0f);
         array.headOutput.assign (frames * (size_t) array.headStride, 0.0f);
-        array.z.assign ((size_t) array.widthStride, 0.0f);
-        array.activated.assign (c, 0.0f);
+        array.z.assign (2 * (size_t) array.widthStride, 0.0f);
+        array.activated.assign (2 * c, 0.0f);
     }
 }
 
@@ -178,7 +178,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
     const auto& activation = array.shape.activation;
     float* z = array.z.data();
     float* activated = array.activated.data();
-    const float* taps[captureLimits::maxKernelSize];
+    const float* taps[2][captureLimits::maxKernelSize];
 
     if (headInput != nullptr)
         std::copy (headInput, headInput + (size_t) numSamples * (size_t) stride, array.headSum.data());
@@ -202,34 +202,55 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
         if (next != nullptr)
             next->beginBlock (numSamples);
 
-        for (int t = 0; t < numSamples; ++t)
+        // Two frames at a time share each weight load; an odd last frame goes alone.
+        for (int t = 0; t < numSamples; t += 2)
         {
-            const float x = condition[t];
-            for (int o = 0; o < widthStride; ++o)
-                z[o] = layer.convBias[(size_t) o] + layer.mixin[(size_t) o] * x;
+            const int frames = std::min (2, numSamples - t);
 
-            for (int tap = 0; tap < k; ++tap)
-                taps[tap] = layer.history.frame (t - layer.dilation * (k - 1 - tap));
-            multiplyAdd (layer.conv.data(), taps, k, c, z, widthStride);
+            for (int f = 0; f < frames; ++f)
+            {
+                const float x = condition[t + f];
+                float* zf = z + f * widthStride;
+                for (int o = 0; o < widthStride; ++o)
+                    zf[o] = layer.convBias[(size_t) o] + layer.mixin[(size_t) o] * x;
+                for (int tap = 0; tap < k; ++tap)
+                    taps[f][tap] = layer.history.frame (t + f - layer.dilation * (k - 1 - tap));
+            }
 
-            if (activation.kind == CaptureActivation::Kind::tanh)
-                capturekernels::tanhInPlace (z, c);
+            if (frames == 2)
+                capturekernels::multiplyAddPair (layer.conv.data(), taps[0], taps[1], k, c, z, z + widthStride, widthStride);
             else
-                activation.apply (z, c);
-            std::copy (z, z + c, activated);
-            if (array.shape.gated)
+                multiplyAdd (layer.conv.data(), taps[0], k, c, z, widthStride);
+
+            float* outs[2] = {};
+            for (int f = 0; f < frames; ++f)
+            {
+                float* zf = z + f * widthStride;
+                float* af = activated + f * stride;
+                if (activation.kind == CaptureActivation::Kind::tanh)
+                    capturekernels::tanhInPlace (zf, c);
+                else
+                    activation.apply (zf, c);
+                std::copy (zf, zf + c, af);
+                if (array.shape.gated)
+                    for (int o = 0; o < c; ++o)
+                        af[o] *= CaptureActivation::sigmoid (zf[c + o]);
+
+                float* sum = array.headSum.data() + (size_t) (t + f) * (size_t) stride;
                 for (int o = 0; o < c; ++o)
-                    activated[o] *= CaptureActivation::sigmoid (z[c + o]);
+                    sum[o] += af[o];
 
-            float* sum = array.headSum.data() + (size_t) t * (size_t) stride;
-            for (int o = 0; o < c; ++o)
-                sum[o] += activated[o];
+                const float* current = layer.history.frame (t + f);
+                outs[f] = next != nullptr ? next->frame (t + f) : array.lastOutput.data() + (size_t) (t + f) * (size_t) stride;
+                for (int o = 0; o < stride; ++o)
+                    outs[f][o] = current[o] + layer.residualBias[(size_t) o];
+            }
 
-            const float* current = layer.history.frame (t);
-            float* out = next != nullptr ? next->frame (t) : array.lastOutput.data() + (size_t) t * (size_t) stride;
-            for (int o = 0; o < stride; ++o)
-                out[o] = current[o] + layer.residualBias[(size_t) o];
-            multiplyAdd (layer.residual.data(), activated, out, c, stride);
+            const float* sources[2] = { activated, activated + stride };
+            if (frames == 2)
+                capturekernels::multiplyAddPair (layer.residual.data(), sources, sources + 1, 1, c, outs[0], outs[1], stride);
+            else
+                multiplyAdd (layer.residual.data(), activated, outs[0], c, stride);
         }
 
         layer.history.position += numSamples;
