@@ -85,52 +85,32 @@ void multiplyAddPairFixedWidth (const float* matrix, const float* const* sources
     }
 }
 
-__m128 floorOf (__m128 x) noexcept
+/** tanh as x P(x^2) / Q(x^2), a minimax rational of degrees 13 and 6 on [-7.9, 7.9], and +-1
+    beyond, where tanh is within a few float steps of it; no exponential, no branch. */
+__m128 hyperbolicTangent (__m128 input) noexcept
 {
-    const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
-    return _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, x), _mm_set1_ps (1.0f)));
-}
-
-/** e^x for x in [-88, 88]: the exponent's integer part as a power of two, a polynomial for the rest. */
-__m128 exponential (__m128 x) noexcept
-{
-    x = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-88.0f)), _mm_set1_ps (88.0f));
-    const __m128 n = floorOf (_mm_add_ps (_mm_mul_ps (x, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f)));
-    x = _mm_sub_ps (x, _mm_mul_ps (n, _mm_set1_ps (0.693359375f)));
-    x = _mm_sub_ps (x, _mm_mul_ps (n, _mm_set1_ps (-2.12194440e-4f)));
-
-    __m128 p = _mm_set1_ps (1.9875691500e-4f);
-    p = _mm_add_ps (_mm_mul_ps (p, x), _mm_set1_ps (1.3981999507e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, x), _mm_set1_ps (8.3334519073e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, x), _mm_set1_ps (4.1665795894e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, x), _mm_set1_ps (1.6666665459e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, x), _mm_set1_ps (5.0000001201e-1f));
-    p = _mm_add_ps (_mm_add_ps (_mm_mul_ps (p, _mm_mul_ps (x, x)), x), _mm_set1_ps (1.0f));
-
-    const __m128i exponent = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n), _mm_set1_epi32 (127)), 23);
-    return _mm_mul_ps (p, _mm_castsi128_ps (exponent));
-}
-
-__m128 hyperbolicTangent (__m128 x) noexcept
-{
+    const __m128 limit = _mm_set1_ps (7.90531110763549805f);
     const __m128 signBit = _mm_set1_ps (-0.0f);
-    const __m128 sign = _mm_and_ps (x, signBit);
-    const __m128 magnitude = _mm_andnot_ps (signBit, x);
-
-    // Near zero: x + x^3 P(x^2), where 1 - 2 / (e^2x + 1) would lose its leading digits.
+    const __m128 beyond = _mm_cmpgt_ps (_mm_andnot_ps (signBit, input), limit);
+    const __m128 x = _mm_min_ps (_mm_max_ps (input, _mm_sub_ps (_mm_setzero_ps(), limit)), limit);
     const __m128 square = _mm_mul_ps (x, x);
-    __m128 p = _mm_set1_ps (-5.70498872745e-3f);
-    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (2.06390887954e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (-5.37397155531e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (1.33314422036e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (-3.33332819422e-1f));
-    const __m128 small = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, square), x), x);
 
-    const __m128 e = exponential (_mm_add_ps (magnitude, magnitude));
-    const __m128 large = _mm_or_ps (sign, _mm_sub_ps (_mm_set1_ps (1.0f), _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, _mm_set1_ps (1.0f)))));
+    __m128 p = _mm_set1_ps (-2.76076847742355e-16f);
+    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (2.00018790482477e-13f));
+    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (-8.60467152213735e-11f));
+    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (5.12229709037114e-08f));
+    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (1.48572235717979e-05f));
+    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (6.37261928875436e-04f));
+    p = _mm_add_ps (_mm_mul_ps (p, square), _mm_set1_ps (4.89352455891786e-03f));
+    p = _mm_mul_ps (p, x);
 
-    const __m128 useSmall = _mm_cmplt_ps (magnitude, _mm_set1_ps (0.625f));
-    return _mm_or_ps (_mm_and_ps (useSmall, small), _mm_andnot_ps (useSmall, large));
+    __m128 q = _mm_set1_ps (1.19825839466702e-06f);
+    q = _mm_add_ps (_mm_mul_ps (q, square), _mm_set1_ps (1.18534705686654e-04f));
+    q = _mm_add_ps (_mm_mul_ps (q, square), _mm_set1_ps (2.26843463243900e-03f));
+    q = _mm_add_ps (_mm_mul_ps (q, square), _mm_set1_ps (4.89352518554385e-03f));
+
+    const __m128 unit = _mm_or_ps (_mm_and_ps (input, signBit), _mm_set1_ps (1.0f));
+    return _mm_or_ps (_mm_and_ps (beyond, unit), _mm_andnot_ps (beyond, _mm_div_ps (p, q)));
 }
 #endif
 } // namespace

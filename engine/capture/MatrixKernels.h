@@ -32,8 +32,8 @@ inline void multiplyAdd (const float* matrix, const float* source, float* out, i
     multiplyAdd (matrix, &source, 1, inputs, out, outputs);
 }
 
-/** tanh of each value, four at a time where the vector unit exists: within a few units in the
-    last place of the exact value (a rational polynomial near zero, 1 - 2 / (e^2x + 1) beyond). */
+/** tanh of each value, four at a time where the vector unit exists: within a few float steps
+    (3e-7) of the exact value, a rational function in place of the exponential. */
 void tanhInPlace (float* values, int count) noexcept;
 
 } // namespace suvel::capturekernels
