@@ -149,6 +149,8 @@ const Refusal refusals[] = {
       "The capture's layer array 1 \"kernel_size\" is 65, more than 64" },
     { "too wide a dilation", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "dilations", juce::Array<juce::var> { 1, 70000 }); }); },
       "The capture's layer array 1 dilation is 70000, more than 65536" },
+    { "too long a history", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "dilations", juce::Array<juce::var> { 65536, 65536, 65536 }); }); },
+      "The capture's layer array 1 looks back further than 262144 samples" },
     { "negative dilation", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "dilations", juce::Array<juce::var> { 1, -2 }); }); },
       "The capture's layer array 1 dilation is -2, outside 1 to 65536" },
     { "too many weights", [] { return lstmWith ([] (auto& root) { set (root["config"], "hidden_size", 64); set (root["config"], "num_layers", 40); }); },
