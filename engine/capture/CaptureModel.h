@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace suvel
+{
+
+/** A capture's computation: mono in, mono out, at the rate it was trained at, with its state
+    carried from block to block so that the output does not depend on how the stream is cut.
+
+    prepare() allocates everything and brings the state to what long silence leaves (the
+    pre-warm); process() then allocates nothing, takes no lock and flushes denormals. */
+class CaptureModel
+{
+public:
+    virtual ~CaptureModel() = default;
+
+    /** Sizes the buffers for blocks of up to maxBlockSize samples and pre-warms. */
+    void prepare (int maxBlockSize)
+    {
+        jassert (maxBlockSize > 0);
+        maxBlock = maxBlockSize;
+        allocate (maxBlockSize);
+        silence.assign ((size_t) maxBlockSize, 0.0f);
+        discarded.assign ((size_t) maxBlockSize, 0.0f);
+        reset();
+    }
+
+    /** Pre-warms: feeds silence in whole blocks until at least prewarmSamples() have passed. */
+    void reset()
+    {
+        restoreInitialState();
+        const int total = prewarmSamples();
+        for (int done = 0; done < total; done += maxBlock)
+            process (silence.data(), discarded.data(), maxBlock);
+    }
+
+    /** numSamples must not exceed the prepared block size; input and output may be the same. */
+    virtual void process (const float* input, float* output, int numSamples) noexcept = 0;
+
+    /** Zeros fed after a reset for the state to settle. */
+    virtual int prewarmSamples() const = 0;
+
+    int getMaxBlockSize() const noexcept { return maxBlock; }
+
+protected:
+    virtual void allocate (int maxBlockSize) = 0;
+    virtual void restoreInitialState() = 0;
+
+private:
+    int maxBlock = 0;
+    std::vector<float> silence, discarded;
+};
+
+} // namespace suvel

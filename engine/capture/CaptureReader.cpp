@@ -1,0 +1,504 @@
+#include "CaptureReader.h"
+
+#include "../../core/library/FileReading.h"
+#include "../../core/text/JsonText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace suvel
+{
+namespace
+{
+juce::String unsupported (const juce::String& feature)
+{
+    return "This capture uses " + feature + ", which this version does not play";
+}
+
+/** The deepest nesting of the text's arrays and objects, counted outside strings, so that a
+    nesting bomb is told apart from text that is merely not JSON. */
+int nestingDepth (const juce::MemoryBlock& bytes)
+{
+    auto* data = static_cast<const char*> (bytes.getData());
+    int depth = 0, deepest = 0;
+    bool inString = false;
+
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+    {
+        const char ch = data[i];
+
+        if (inString)
+        {
+            if (ch == '\\')
+                ++i;
+            else if (ch == '"')
+                inString = false;
+        }
+        else if (ch == '"')
+            inString = true;
+        else if (ch == '[' || ch == '{')
+            deepest = std::max (deepest, ++depth);
+        else if (ch == ']' || ch == '}')
+            --depth;
+    }
+
+    return deepest;
+}
+
+/** Reads typed fields of one JSON object, keeping the first fault's text. */
+class FieldReader
+{
+public:
+    FieldReader (const juce::var& objectToRead, juce::String placeToName, juce::String& statusText)
+        : object (objectToRead), place (std::move (placeToName)), status (statusText)
+    {
+    }
+
+    bool has (const char* key) const
+    {
+        const auto* obj = object.getDynamicObject();
+        return obj != nullptr && obj->hasProperty (key) && ! obj->getProperty (key).isVoid();
+    }
+
+    const juce::var& get (const char* key) const { return object.getDynamicObject()->getProperty (key); }
+
+    bool integer (const char* key, int minimum, int maximum, int& result, const juce::String& limitText = {})
+    {
+        if (! has (key))
+            return fail ("has no \"" + juce::String (key) + "\"");
+
+        return integerValue (get (key), "\"" + juce::String (key) + "\"", minimum, maximum, result, limitText);
+    }
+
+    bool integerValue (const juce::var& value, const juce::String& what, int minimum, int maximum, int& result,
+                       const juce::String& limitText = {})
+    {
+        double number = 0.0;
+
+        if (value.isInt() || value.isInt64())
+            number = (double) (juce::int64) value;
+        else if (value.isDouble() && std::isfinite ((double) value) && std::floor ((double) value) == (double) value)
+            number = (double) value;
+        else
+            return fail (what + " is not a whole number");
+
+        if (number < minimum || number > maximum)
+        {
+            if (limitText.isNotEmpty() && number > maximum)
+                return fail (what + " is " + juce::String ((juce::int64) number) + ", " + limitText);
+
+            return fail (what + " is " + juce::String ((juce::int64) number) + ", outside "
+                         + juce::String (minimum) + " to " + juce::String (maximum));
+        }
+
+        result = (int) number;
+        return true;
+    }
+
+    bool boolean (const char* key, bool& result)
+    {
+        if (! has (key))
+            return fail ("has no \"" + juce::String (key) + "\"");
+
+        if (! get (key).isBool())
+            return fail ("\"" + juce::String (key) + "\" is not true or false");
+
+        result = (bool) get (key);
+        return true;
+    }
+
+    bool fail (const juce::String& what)
+    {
+        if (status.isEmpty())
+            status = "The capture's " + place + " " + what;
+        return false;
+    }
+
+private:
+    const juce::var& object;
+    juce::String place;
+    juce::String& status;
+};
+
+bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivation& activation, juce::String& status)
+{
+    juce::String name;
+    const juce::var* parameters = nullptr;
+
+    if (value.isString())
+        name = value.toString();
+    else if (value.isArray())
+        return (status = unsupported ("per-layer activations")), false;
+    else if (value.getDynamicObject() != nullptr && value.getProperty ("type", {}).isString())
+    {
+        name = value.getProperty ("type", {}).toString();
+        parameters = &value;
+    }
+    else
+        return fields.fail ("\"activation\" is not an activation name");
+
+    using Kind = CaptureActivation::Kind;
+    static const std::pair<const char*, Kind> names[] = {
+        { "Tanh", Kind::tanh },          { "Hardtanh", Kind::hardTanh }, { "ReLU", Kind::relu },
+        { "LeakyReLU", Kind::leakyRelu }, { "Sigmoid", Kind::sigmoid },   { "SiLU", Kind::silu },
+        { "Hardswish", Kind::hardSwish }, { "Softsign", Kind::softSign },
+    };
+
+    for (const auto& [known, kind] : names)
+    {
+        if (name != known)
+            continue;
+
+        activation.kind = kind;
+
+        if (kind == Kind::leakyRelu && parameters != nullptr && parameters->hasProperty ("negative_slope"))
+        {
+            const auto slope = parameters->getProperty ("negative_slope", {});
+            if (! (slope.isDouble() || slope.isInt() || slope.isInt64()) || ! std::isfinite ((double) slope))
+                return fields.fail ("\"negative_slope\" is not a number");
+            activation.slope = (float) (double) slope;
+        }
+
+        return true;
+    }
+
+    status = unsupported ("the activation \"" + name.substring (0, 40) + "\"");
+    return false;
+}
+
+/** Keys of layer arrays in newer files that change the computation unless they hold the
+    classic value. */
+bool refuseExtendedArrayKeys (const juce::var& array, FieldReader& fields, int channels, juce::String& status)
+{
+    const auto isActive = [&] (const char* key, bool defaultActive)
+    {
+        const auto value = array.getProperty (key, {});
+        if (value.isVoid())
+            return defaultActive;
+        if (value.isBool())
+            return (bool) value;
+        return (bool) value.getProperty ("active", true);
+    };
+
+    if (fields.has ("kernel_sizes"))
+        return (status = unsupported ("per-layer kernel sizes")), false;
+    if (fields.has ("bottleneck") && ! (fields.get ("bottleneck") == juce::var (channels)))
+        return (status = unsupported ("a bottleneck")), false;
+    if (fields.has ("gating_mode"))
+    {
+        const auto mode = fields.get ("gating_mode");
+        if (! mode.isString() || ! (mode.toString() == "none" || mode.toString() == "gated"))
+            return (status = unsupported (mode.isArray() ? juce::String ("per-layer gating modes")
+                                                         : juce::String ("blended gating"))), false;
+    }
+    if (fields.has ("secondary_activation"))
+    {
+        const auto value = fields.get ("secondary_activation");
+        const auto name = value.isString() ? value.toString() : value.getProperty ("type", {}).toString();
+        if (name != "Sigmoid")
+            return (status = unsupported ("a secondary activation other than Sigmoid")), false;
+    }
+    for (auto* key : { "groups_input", "groups_input_mixin" })
+        if (fields.has (key) && ! (fields.get (key) == juce::var (1)))
+            return (status = unsupported ("grouped convolutions")), false;
+    if (! isActive ("layer1x1", true))
+        return (status = unsupported ("layers without a residual 1x1")), false;
+    if (fields.has ("layer1x1") && fields.get ("layer1x1").hasProperty ("groups")
+        && ! (fields.get ("layer1x1").getProperty ("groups", 1) == juce::var (1)))
+        return (status = unsupported ("grouped convolutions")), false;
+    if (isActive ("head1x1", false))
+        return (status = unsupported ("per-layer head 1x1 convolutions")), false;
+    for (auto* key : { "conv_pre_film", "conv_post_film", "input_mixin_pre_film", "input_mixin_post_film",
+                       "activation_pre_film", "activation_post_film", "layer1x1_post_film", "head1x1_post_film" })
+        if (isActive (key, false))
+            return (status = unsupported ("FiLM conditioning")), false;
+    if (fields.has ("head"))
+        return (status = unsupported ("a layer array head kernel")), false;
+    if (fields.has ("slimmable"))
+        return (status = unsupported ("slimmable channels")), false;
+
+    return true;
+}
+
+bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status)
+{
+    if (config.hasProperty ("condition_dsp") && ! config.getProperty ("condition_dsp", {}).isVoid())
+        return (status = unsupported ("a condition model")), false;
+    if (config.hasProperty ("head") && ! config.getProperty ("head", {}).isVoid())
+        return (status = unsupported ("a post-stack head")), false;
+
+    const auto arrays = config.getProperty ("layers", {});
+    if (! arrays.isArray())
+        return (status = config.hasProperty ("layers") ? "The capture's \"layers\" is not a list"
+                                                       : "The capture's config has no \"layers\""), false;
+    if (arrays.size() == 0 || arrays.size() > captureLimits::maxLayers)
+        return (status = "The capture has " + juce::String (arrays.size()) + " layer arrays"), false;
+
+    expectedWeights = 1; // the head scale
+    juce::int64 totalLayers = 0, receptiveField = 0;
+
+    for (int a = 0; a < arrays.size(); ++a)
+    {
+        const auto& array = arrays[a];
+        const auto place = "layer array " + juce::String (a + 1);
+        FieldReader fields (array, place, status);
+
+        if (array.getDynamicObject() == nullptr)
+            return fields.fail ("is not an object");
+
+        WaveNetLayerArray layers;
+        const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
+
+        if (! fields.integer ("input_size", 1, captureLimits::maxChannels, layers.inputSize, tooMany)
+            || ! fields.integer ("condition_size", 1, captureLimits::maxChannels, layers.conditionSize, tooMany)
+            || ! fields.integer ("channels", 1, captureLimits::maxChannels, layers.channels, tooMany)
+            || ! refuseExtendedArrayKeys (array, fields, layers.channels, status)
+            || ! fields.integer ("kernel_size", 1, captureLimits::maxKernelSize, layers.kernelSize,
+                                 "more than " + juce::String (captureLimits::maxKernelSize))
+            || ! fields.integer ("head_size", 1, captureLimits::maxChannels, layers.headSize, tooMany)
+            || ! fields.boolean ("head_bias", layers.headBias))
+            return false;
+
+        if (fields.has ("gating_mode"))
+            layers.gated = fields.get ("gating_mode").toString() == "gated";
+        else if (fields.has ("gated") && ! fields.boolean ("gated", layers.gated))
+            return false;
+
+        if (! fields.has ("activation"))
+            return fields.fail ("has no \"activation\"");
+        if (! readActivation (fields.get ("activation"), fields, layers.activation, status))
+            return false;
+
+        if (! fields.has ("dilations"))
+            return fields.fail ("has no \"dilations\"");
+        const auto dilations = fields.get ("dilations");
+        if (! dilations.isArray() || dilations.size() == 0)
+            return fields.fail ("\"dilations\" is not a list of whole numbers");
+        totalLayers += dilations.size();
+        if (totalLayers > captureLimits::maxLayers)
+            return fields.fail ("makes more than " + juce::String (captureLimits::maxLayers) + " layers");
+
+        for (const auto& value : *dilations.getArray())
+        {
+            int dilation = 1;
+            if (! fields.integerValue (value, "dilation", 1, captureLimits::maxDilation, dilation,
+                                       "more than " + juce::String (captureLimits::maxDilation)))
+                return false;
+            layers.dilations.push_back (dilation);
+        }
+
+        if (a == 0 && layers.inputSize != 1)
+            return fields.fail ("takes " + juce::String (layers.inputSize) + " input channels where the sound has 1");
+        if (a > 0)
+        {
+            const auto& previous = result.layerArrays.back();
+            if (layers.inputSize != previous.channels || layers.channels != previous.headSize)
+                return fields.fail ("does not fit the widths of the array before it");
+        }
+        if (layers.conditionSize != 1)
+            return fields.fail ("takes a condition of " + juce::String (layers.conditionSize)
+                                + " channels where the sound has 1");
+
+        receptiveField += layers.receptiveField();
+        if (receptiveField > captureLimits::maxReceptiveField)
+            return fields.fail ("looks back further than " + juce::String (captureLimits::maxReceptiveField) + " samples");
+
+        const juce::int64 c = layers.channels, z = layers.gated ? 2 * c : c;
+        expectedWeights += c * layers.inputSize
+                           + (juce::int64) layers.dilations.size() * (z * c * layers.kernelSize + z + z * layers.conditionSize + c * c + c)
+                           + layers.headSize * c + (layers.headBias ? layers.headSize : 0);
+
+        result.layerArrays.push_back (std::move (layers));
+    }
+
+    if (result.layerArrays.back().headSize != 1)
+        return (status = unsupported ("more than one output channel")), false;
+
+    return true;
+}
+
+bool readLstm (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status)
+{
+    FieldReader fields (config, "config", status);
+    const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
+    auto& shape = result.lstm;
+
+    if (! fields.integer ("input_size", 1, captureLimits::maxChannels, shape.inputSize, tooMany)
+        || ! fields.integer ("hidden_size", 1, captureLimits::maxChannels, shape.hiddenSize, tooMany)
+        || ! fields.integer ("num_layers", 1, captureLimits::maxChannels, shape.numLayers, tooMany))
+        return false;
+
+    int channels = 1;
+    for (auto* key : { "in_channels", "out_channels" })
+        if (fields.has (key) && (! fields.integer (key, 1, captureLimits::maxChannels, channels, tooMany) || channels != 1))
+            return status.isEmpty() ? ((status = unsupported ("more than one channel in or out")), false) : false;
+
+    if (shape.inputSize != 1)
+        return fields.fail ("takes " + juce::String (shape.inputSize) + " inputs where the sound has 1");
+
+    const juce::int64 h = shape.hiddenSize;
+    expectedWeights = 0;
+    for (int l = 0; l < shape.numLayers; ++l)
+        expectedWeights += 4 * h * ((l == 0 ? shape.inputSize : h) + h) + 6 * h;
+    expectedWeights += h + 1;
+    return true;
+}
+
+std::optional<double> optionalNumber (const juce::var& metadata, const char* key)
+{
+    const auto value = metadata.getProperty (key, {});
+    if ((value.isDouble() || value.isInt() || value.isInt64()) && std::isfinite ((double) value))
+        return (double) value;
+    return std::nullopt;
+}
+
+bool readVersion (const juce::var& value, juce::String& status)
+{
+    const auto text = value.toString();
+    const auto parts = juce::StringArray::fromTokens (text, ".", {});
+
+    bool wellFormed = value.isString() && parts.size() == 3;
+    for (const auto& part : parts)
+        wellFormed = wellFormed && part.isNotEmpty() && part.length() <= 9 && part.containsOnly ("0123456789");
+
+    if (! wellFormed)
+        return (status = "The capture's version \"" + text.substring (0, 40) + "\" is not a version number"), false;
+
+    const int major = parts[0].getIntValue(), minor = parts[1].getIntValue();
+    if (major != 0 || minor < 5 || minor > 7)
+        return (status = "The capture's version " + text + " is not one this version plays (0.5 to 0.7)"), false;
+
+    return true;
+}
+} // namespace
+
+bool readCaptureJson (const juce::var& root, CaptureDescription& description, juce::String& status)
+{
+    status = {};
+
+    if (root.getDynamicObject() == nullptr)
+        return (status = "The file is not a capture: its JSON text is not an object"), false;
+
+    for (auto* key : { "version", "architecture", "config", "weights" })
+        if (! root.hasProperty (key))
+            return (status = "The file is not a capture: it has no \"" + juce::String (key) + "\""), false;
+
+    if (! readVersion (root["version"], status))
+        return false;
+
+    const auto architectureName = root["architecture"];
+    if (! architectureName.isString())
+        return (status = "The capture's \"architecture\" is not a name"), false;
+
+    const auto config = root["config"];
+    if (config.getDynamicObject() == nullptr)
+        return (status = "The capture's \"config\" is not an object"), false;
+
+    const auto name = architectureName.toString();
+    if (name == "ConvNet" || name == "Linear" || name == "SlimmableContainer")
+        return (status = unsupported ("the " + name + " architecture")), false;
+
+    CaptureDescription result;
+    result.version = root["version"].toString();
+    juce::int64 expectedWeights = 0;
+
+    if (name == "WaveNet")
+    {
+        result.architecture = CaptureArchitecture::waveNet;
+        if (! readWaveNet (config, result, expectedWeights, status))
+            return false;
+    }
+    else if (name == "LSTM")
+    {
+        result.architecture = CaptureArchitecture::lstm;
+        if (! readLstm (config, result, expectedWeights, status))
+            return false;
+    }
+    else
+        return (status = "The capture's architecture \"" + name.substring (0, 40) + "\" is unknown"), false;
+
+    if (expectedWeights > captureLimits::maxWeights)
+        return (status = "The capture's shape needs " + juce::String (expectedWeights) + " weights, more than "
+                         + juce::String (captureLimits::maxWeights)), false;
+
+    const auto weights = root["weights"];
+    if (! weights.isArray())
+        return (status = "The capture's \"weights\" is not a list of numbers"), false;
+    if (weights.size() != expectedWeights)
+        return (status = "The capture has " + juce::String (weights.size()) + " weights where its shape needs "
+                         + juce::String (expectedWeights)), false;
+
+    result.weights.reserve ((size_t) weights.size());
+    for (int i = 0; i < weights.size(); ++i)
+    {
+        const auto& value = weights[i];
+        if (! (value.isDouble() || value.isInt() || value.isInt64()))
+            return (status = "The capture's weight " + juce::String (i + 1) + " is not a number"), false;
+
+        const auto weight = (float) (double) value;
+        if (! std::isfinite (weight))
+            return (status = "The capture's weight " + juce::String (i + 1) + " is not a finite number"), false;
+        result.weights.push_back (weight);
+    }
+
+    if (root.hasProperty ("sample_rate") && ! root["sample_rate"].isVoid())
+    {
+        const auto rate = root["sample_rate"];
+        if (! (rate.isDouble() || rate.isInt() || rate.isInt64()) || ! ((double) rate >= 8000.0 && (double) rate <= 768000.0))
+            return (status = "The capture's \"sample_rate\" is not a sample rate"), false;
+        result.sampleRate = (double) rate;
+    }
+
+    if (root["metadata"].getDynamicObject() != nullptr)
+    {
+        result.metadata = root["metadata"];
+        result.loudness = optionalNumber (result.metadata, "loudness");
+        result.inputLevelDbu = optionalNumber (result.metadata, "input_level_dbu");
+        result.outputLevelDbu = optionalNumber (result.metadata, "output_level_dbu");
+    }
+
+    description = std::move (result);
+    return true;
+}
+
+bool readCaptureBytes (const juce::MemoryBlock& bytes, CaptureDescription& description, juce::String& status)
+{
+    if ((juce::int64) bytes.getSize() > captureLimits::maxFileBytes)
+        return (status = "The capture is larger than 32 MiB"), false;
+
+    const auto root = parseJsonFile (bytes);
+    if (root.isVoid())
+    {
+        status = nestingDepth (bytes) > maxJsonDepth ? "The file is not a capture: its JSON text is nested too deeply"
+                                                     : "The file is not a capture: it is not JSON text";
+        return false;
+    }
+
+    return readCaptureJson (root, description, status);
+}
+
+bool readCaptureFile (const juce::File& file, CaptureDescription& description, juce::String& status)
+{
+    const auto name = "\"" + file.getFileName() + "\"";
+    juce::MemoryBlock bytes;
+
+    switch (readRegularFile (file, captureLimits::maxFileBytes, bytes))
+    {
+        case FileRead::ok:
+            return readCaptureBytes (bytes, description, status);
+        case FileRead::missing:
+            return (status = "The capture " + name + " does not exist"), false;
+        case FileRead::notRegular:
+            status = file.isDirectory() ? "The capture " + name + " is a folder, not a file"
+                                        : "The capture " + name + " is not a regular file";
+            return false;
+        case FileRead::tooLarge:
+            return (status = "The capture " + name + " is larger than 32 MiB"), false;
+        case FileRead::failed:
+            break;
+    }
+
+    return (status = "The capture " + name + " could not be read"), false;
+}
+
+} // namespace suvel

@@ -1,0 +1,296 @@
+#include "SharedFiles.h"
+#include "SpecialFiles.h"
+#include "TestFolders.h"
+#include "engine/capture/CaptureReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+juce::File exampleCapture (const juce::String& name)
+{
+    return suvel::test::sharedFolder().getChildFile ("captures").getChildFile ("models").getChildFile (name + ".nam");
+}
+
+/** A small WaveNet of two arrays (3 and 2 channels, 131 weights), as the trainer writes one. */
+juce::var makeSmallWaveNet()
+{
+    auto root = juce::JSON::parse (R"({"version": "0.5.4", "architecture": "WaveNet", "sample_rate": 48000,
+        "metadata": {"name": "Small", "loudness": -20.5, "input_level_dbu": 18.3, "gear_make": "Maker"},
+        "config": {"layers": [
+            {"input_size": 1, "condition_size": 1, "head_size": 2, "channels": 3, "kernel_size": 3,
+             "dilations": [1, 2], "activation": "Tanh", "gated": false, "head_bias": false},
+            {"input_size": 3, "condition_size": 1, "head_size": 1, "channels": 2, "kernel_size": 3,
+             "dilations": [8], "activation": "Tanh", "gated": false, "head_bias": true}],
+          "head": null, "head_scale": 0.02}})");
+
+    juce::Array<juce::var> weights;
+    for (int i = 0; i < 131; ++i)
+        weights.add (0.01 * (i % 7) - 0.03);
+    root.getDynamicObject()->setProperty ("weights", weights);
+    return root;
+}
+
+juce::var makeSmallLstm()
+{
+    auto root = juce::JSON::parse (R"({"version": "0.5.4", "architecture": "LSTM", "sample_rate": 48000,
+        "config": {"input_size": 1, "hidden_size": 3, "num_layers": 1}})");
+
+    juce::Array<juce::var> weights;
+    for (int i = 0; i < 70; ++i)
+        weights.add (0.02 * (i % 5) - 0.04);
+    root.getDynamicObject()->setProperty ("weights", weights);
+    return root;
+}
+
+juce::var& firstArray (juce::var& root)
+{
+    return root["config"]["layers"].getArray()->getReference (0);
+}
+
+void set (const juce::var& object, const char* key, const juce::var& value)
+{
+    object.getDynamicObject()->setProperty (key, value);
+}
+
+void remove (const juce::var& object, const char* key)
+{
+    object.getDynamicObject()->removeProperty (key);
+}
+
+juce::String unsupported (const char* feature)
+{
+    return "This capture uses " + juce::String (feature) + ", which this version does not play";
+}
+
+struct Refusal
+{
+    const char* name;
+    std::function<juce::String()> text; // the file's text
+    juce::String status;
+};
+
+juce::String textOf (const juce::var& root)
+{
+    return juce::JSON::toString (root, true);
+}
+
+juce::String waveNetWith (const std::function<void (juce::var&)>& change)
+{
+    auto root = makeSmallWaveNet();
+    change (root);
+    return textOf (root);
+}
+
+juce::String lstmWith (const std::function<void (juce::var&)>& change)
+{
+    auto root = makeSmallLstm();
+    change (root);
+    return textOf (root);
+}
+
+const Refusal refusals[] = {
+    { "not JSON", [] { return juce::String ("version 0.5.4, WaveNet"); },
+      "The file is not a capture: it is not JSON text" },
+    { "nesting bomb", [] { return juce::String::repeatedString ("[", 100000); },
+      "The file is not a capture: its JSON text is nested too deeply" },
+    { "not an object", [] { return juce::String ("[1, 2, 3]"); },
+      "The file is not a capture: its JSON text is not an object" },
+    { "no weights", [] { return waveNetWith ([] (auto& root) { remove (root, "weights"); }); },
+      "The file is not a capture: it has no \"weights\"" },
+    { "version not a number", [] { return waveNetWith ([] (auto& root) { set (root, "version", "0.5"); }); },
+      "The capture's version \"0.5\" is not a version number" },
+    { "version with a suffix", [] { return waveNetWith ([] (auto& root) { set (root, "version", "0.5.4-beta"); }); },
+      "The capture's version \"0.5.4-beta\" is not a version number" },
+    { "version too old", [] { return waveNetWith ([] (auto& root) { set (root, "version", "0.4.0"); }); },
+      "The capture's version 0.4.0 is not one this version plays (0.5 to 0.7)" },
+    { "version too new", [] { return waveNetWith ([] (auto& root) { set (root, "version", "0.8.0"); }); },
+      "The capture's version 0.8.0 is not one this version plays (0.5 to 0.7)" },
+    { "next major version", [] { return waveNetWith ([] (auto& root) { set (root, "version", "1.0.0"); }); },
+      "The capture's version 1.0.0 is not one this version plays (0.5 to 0.7)" },
+    { "unknown architecture", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "Transformer"); }); },
+      "The capture's architecture \"Transformer\" is unknown" },
+    { "architecture not a name", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", 3); }); },
+      "The capture's \"architecture\" is not a name" },
+    { "config not an object", [] { return waveNetWith ([] (auto& root) { set (root, "config", "WaveNet"); }); },
+      "The capture's \"config\" is not an object" },
+    { "missing channels", [] { return waveNetWith ([] (auto& root) { remove (firstArray (root), "channels"); }); },
+      "The capture's layer array 1 has no \"channels\"" },
+    { "channels as text", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "channels", "3"); }); },
+      "The capture's layer array 1 \"channels\" is not a whole number" },
+    { "fractional kernel", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "kernel_size", 2.5); }); },
+      "The capture's layer array 1 \"kernel_size\" is not a whole number" },
+    { "gated as text", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gated", "no"); }); },
+      "The capture's layer array 1 \"gated\" is not true or false" },
+    { "dilations not a list", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "dilations", 4); }); },
+      "The capture's layer array 1 \"dilations\" is not a list of whole numbers" },
+    { "layers missing", [] { return waveNetWith ([] (auto& root) { remove (root["config"], "layers"); }); },
+      "The capture's config has no \"layers\"" },
+    { "arrays that do not fit", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "head_size", 3); }); },
+      "The capture's layer array 2 does not fit the widths of the array before it" },
+    { "LSTM hidden size missing", [] { return lstmWith ([] (auto& root) { remove (root["config"], "hidden_size"); }); },
+      "The capture's config has no \"hidden_size\"" },
+    { "one weight missing", [] { return waveNetWith ([] (auto& root) { root["weights"].getArray()->removeLast(); }); },
+      "The capture has 130 weights where its shape needs 131" },
+    { "one weight too many", [] { return lstmWith ([] (auto& root) { root["weights"].getArray()->add (0.5); }); },
+      "The capture has 71 weights where its shape needs 70" },
+    { "weight out of float range", [] { return waveNetWith ([] (auto& root) { root["weights"].getArray()->set (5, 1.0e300); }); },
+      "The capture's weight 6 is not a finite number" },
+    { "weight as text", [] { return waveNetWith ([] (auto& root) { root["weights"].getArray()->set (9, "0.5"); }); },
+      "The capture's weight 10 is not a number" },
+    { "weights not a list", [] { return waveNetWith ([] (auto& root) { set (root, "weights", 1.0); }); },
+      "The capture's \"weights\" is not a list of numbers" },
+    { "too many channels", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "channels", 65); }); },
+      "The capture's layer array 1 \"channels\" is 65, more than 64" },
+    { "too long a kernel", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "kernel_size", 65); }); },
+      "The capture's layer array 1 \"kernel_size\" is 65, more than 64" },
+    { "too wide a dilation", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "dilations", juce::Array<juce::var> { 1, 70000 }); }); },
+      "The capture's layer array 1 dilation is 70000, more than 65536" },
+    { "too long a history", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "dilations", juce::Array<juce::var> { 65536, 65536, 65536 }); }); },
+      "The capture's layer array 1 looks back further than 262144 samples" },
+    { "negative dilation", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "dilations", juce::Array<juce::var> { 1, -2 }); }); },
+      "The capture's layer array 1 dilation is -2, outside 1 to 65536" },
+    { "too many weights", [] { return lstmWith ([] (auto& root) { set (root["config"], "hidden_size", 64); set (root["config"], "num_layers", 40); }); },
+      "The capture's shape needs 1310017 weights, more than 1000000" },
+    { "LSTM too wide", [] { return lstmWith ([] (auto& root) { set (root["config"], "hidden_size", 1000); }); },
+      "The capture's config \"hidden_size\" is 1000, more than 64" },
+    { "ConvNet", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "ConvNet"); }); },
+      unsupported ("the ConvNet architecture") },
+    { "container", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "SlimmableContainer"); }); },
+      unsupported ("the SlimmableContainer architecture") },
+    { "per-layer kernel sizes", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "kernel_sizes", juce::Array<juce::var> { 3, 3 }); }); },
+      unsupported ("per-layer kernel sizes") },
+    { "blended gating", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gating_mode", "blended"); }); },
+      unsupported ("blended gating") },
+    { "FiLM", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "conv_pre_film", juce::JSON::parse ("{\"active\": true}")); }); },
+      unsupported ("FiLM conditioning") },
+    { "condition model", [] { return waveNetWith ([] (auto& root) { set (root["config"], "condition_dsp", makeSmallWaveNet()); }); },
+      unsupported ("a condition model") },
+    { "post-stack head", [] { return waveNetWith ([] (auto& root) { set (root["config"], "head", juce::JSON::parse ("{\"channels\": 2}")); }); },
+      unsupported ("a post-stack head") },
+    { "unknown activation", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", "PReLU"); }); },
+      unsupported ("the activation \"PReLU\"") },
+    { "per-layer activations", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", juce::Array<juce::var> { "Tanh", "ReLU" }); }); },
+      unsupported ("per-layer activations") },
+};
+
+// Each fault in a file gets its own text, and the description read before stays as it was.
+TEST (CaptureReader, RefusesEachBadFileWithItsOwnText)
+{
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE (refusal.name);
+        suvel::CaptureDescription description;
+        juce::String status;
+        ASSERT_TRUE (suvel::readCaptureJson (makeSmallLstm(), description, status)) << status;
+
+        const auto text = refusal.text();
+        juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        EXPECT_FALSE (suvel::readCaptureBytes (bytes, description, status));
+        EXPECT_EQ (status, refusal.status);
+        EXPECT_EQ (description.architecture, suvel::CaptureArchitecture::lstm);
+        EXPECT_EQ (description.weights.size(), 70u);
+    }
+}
+
+TEST (CaptureReader, ReadsTheShapeWeightsAndLevels)
+{
+    suvel::CaptureDescription description;
+    juce::String status;
+    const auto text = textOf (makeSmallWaveNet());
+    ASSERT_TRUE (suvel::readCaptureBytes (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), description, status))
+        << status;
+
+    ASSERT_EQ (description.layerArrays.size(), 2u);
+    EXPECT_EQ (description.layerArrays[0].channels, 3);
+    EXPECT_EQ (description.layerArrays[1].dilations, std::vector<int> { 8 });
+    EXPECT_EQ (description.layerArrays[0].receptiveField() + description.layerArrays[1].receptiveField(), 22);
+    EXPECT_EQ (description.weights.size(), 131u);
+    EXPECT_EQ (description.sampleRate, 48000.0);
+    EXPECT_EQ (description.loudness, -20.5);
+    EXPECT_EQ (description.inputLevelDbu, 18.3);
+    EXPECT_FALSE (description.outputLevelDbu.has_value());
+    EXPECT_EQ (description.metadata["gear_make"].toString(), "Maker");
+}
+
+TEST (CaptureReader, RefusesWhatIsNotARegularFileOfAFewMegabytes)
+{
+    const auto folder = suvel::test::makeUniqueFolder ("suvel-capture-");
+    const auto cleanUp = juce::ScopeGuard { [&] { folder.deleteRecursively(); } };
+
+    suvel::CaptureDescription description;
+    juce::String status;
+
+    EXPECT_FALSE (suvel::readCaptureFile (folder.getChildFile ("none.nam"), description, status));
+    EXPECT_EQ (status, "The capture \"none.nam\" does not exist");
+
+    const auto large = folder.getChildFile ("large.nam");
+    {
+        juce::FileOutputStream out (large);
+        ASSERT_TRUE (out.openedOk());
+        const juce::String spaces = juce::String::repeatedString (" ", 1 << 20);
+        for (int i = 0; i < 33; ++i)
+            out.writeText (spaces, false, false, nullptr);
+    }
+    EXPECT_FALSE (suvel::readCaptureFile (large, description, status));
+    EXPECT_EQ (status, "The capture \"large.nam\" is larger than 32 MiB");
+
+    for (const auto& special : suvel::test::specialFiles)
+    {
+        SCOPED_TRACE (special.name);
+        const auto at = folder.getChildFile (juce::String (special.name).replaceCharacter (' ', '-') + ".nam");
+        const suvel::test::PlacedSpecialFile placed (special.kind, at);
+        if (! suvel::test::specialFileMade (special, placed.problem))
+            continue;
+
+        EXPECT_FALSE (suvel::readCaptureFile (at, description, status));
+        if (special.whenRead == suvel::FileRead::missing)
+            EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" does not exist");
+        else if (special.whenRead == suvel::FileRead::failed)
+            EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" could not be read");
+        else if (at.isDirectory())
+            EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" is a folder, not a file");
+        else
+            EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" is not a regular file");
+    }
+    EXPECT_TRUE (description.weights.empty());
+}
+
+struct ExampleCase
+{
+    const char* name;
+    juce::String status; // empty: it plays
+};
+
+// The shared examples: the classic ones play, the newer shapes are refused by name.
+TEST (CaptureReader, ReadsTheClassicExamplesAndNamesWhatTheOthersUse)
+{
+    if (! exampleCapture ("lstm").existsAsFile())
+        GTEST_SKIP() << "no shared captures";
+
+    const ExampleCase examples[] = {
+        { "wavenet_a1_standard", {} },
+        { "my_model", {} },
+        { "wavenet", {} },
+        { "lstm", {} },
+        { "A2", unsupported ("the SlimmableContainer architecture") },
+        { "slimmable_container", unsupported ("the SlimmableContainer architecture") },
+        { "wavenet_a2_max", unsupported ("a condition model") },
+        { "wavenet_condition_dsp", unsupported ("a condition model") },
+        { "slimmable_wavenet", unsupported ("slimmable channels") },
+    };
+
+    for (const auto& example : examples)
+    {
+        SCOPED_TRACE (example.name);
+        suvel::CaptureDescription description;
+        juce::String status;
+        EXPECT_EQ (suvel::readCaptureFile (exampleCapture (example.name), description, status), example.status.isEmpty());
+        EXPECT_EQ (status, example.status);
+    }
+}
+
+} // namespace
