@@ -169,9 +169,9 @@ const std::vector<OptionSpec>& optionTable()
 
 const OptionSpec* findOption (const juce::String& name, bool isShort)
 {
-    for (const auto& spec : optionTable())
-        if (isShort ? (spec.shortName != nullptr && name == spec.shortName) : name == spec.longName)
-            return &spec;
+    for (const auto& option : optionTable())
+        if (isShort ? (option.shortName != nullptr && name == option.shortName) : name == option.longName)
+            return &option;
 
     return nullptr;
 }
@@ -207,9 +207,9 @@ bool parseRenderOptions (const juce::StringArray& arguments, RenderOptions& opti
             name = name.upToFirstOccurrenceOf ("=", false, false);
         }
 
-        const auto* spec = findOption (name, ! isLong);
+        const auto* option = findOption (name, ! isLong);
 
-        if (spec == nullptr)
+        if (option == nullptr)
         {
             error = "unknown option " + argument;
             return false;
@@ -217,7 +217,7 @@ bool parseRenderOptions (const juce::StringArray& arguments, RenderOptions& opti
 
         juce::String value;
 
-        if (spec->valueName != nullptr)
+        if (option->valueName != nullptr)
         {
             if (attached)
                 value = *attached;
@@ -225,7 +225,7 @@ bool parseRenderOptions (const juce::StringArray& arguments, RenderOptions& opti
                 value = arguments[++i];
             else
             {
-                error = argument + " needs a value (" + spec->valueName + ")";
+                error = argument + " needs a value (" + option->valueName + ")";
                 return false;
             }
         }
@@ -235,7 +235,7 @@ bool parseRenderOptions (const juce::StringArray& arguments, RenderOptions& opti
             return false;
         }
 
-        if (! spec->apply (options, value, error))
+        if (! option->apply (options, value, error))
             return false;
     }
 
@@ -254,14 +254,14 @@ juce::String usageText()
                         "A folder as INPUT renders the audio files in it. Several inputs render in parallel.\n\n"
                         "options:\n";
 
-    for (const auto& spec : optionTable())
+    for (const auto& option : optionTable())
     {
-        juce::String names = spec.shortName != nullptr ? juce::String ("  -") + spec.shortName + ", " : juce::String ("      ");
-        names << "--" << spec.longName;
-        if (spec.valueName != nullptr)
-            names << " " << spec.valueName;
+        juce::String names = option.shortName != nullptr ? juce::String ("  -") + option.shortName + ", " : juce::String ("      ");
+        names << "--" << option.longName;
+        if (option.valueName != nullptr)
+            names << " " << option.valueName;
 
-        const auto helpLines = juce::StringArray::fromLines (spec.help);
+        const auto helpLines = juce::StringArray::fromLines (option.help);
         text << names.paddedRight (' ', 30);
         if (names.length() >= 30)
             text << "\n" << juce::String().paddedRight (' ', 30);

@@ -1,5 +1,5 @@
 # Corrects the Turtle that the framework's LV2 helper writes into the bundle, so that it validates
-# against the LV2 specification. Run as a script after the helper:
+# against the LV2 vocabularies (lv2-dev's Turtle files). Run as a script after the helper:
 #   cmake -DBUNDLE=<folder of the .lv2 bundle> -P SuvelLv2Turtle.cmake
 #
 # What the helper gets wrong, and what becomes of it:
