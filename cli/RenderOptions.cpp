@@ -12,7 +12,7 @@ namespace
 using Apply = std::function<bool (RenderOptions&, const juce::String& value, juce::String& error)>;
 
 /** One option: its names, the name of its value (empty for a switch), its help and what it sets. */
-struct OptionSpec
+struct OptionEntry
 {
     const char* longName;
     const char* shortName;
@@ -50,9 +50,9 @@ Apply setText (juce::String RenderOptions::*member)
     return [member] (RenderOptions& o, const juce::String& v, juce::String&) { o.*member = v; return true; };
 }
 
-const std::vector<OptionSpec>& optionTable()
+const std::vector<OptionEntry>& optionTable()
 {
-    static const std::vector<OptionSpec> table {
+    static const std::vector<OptionEntry> table {
         { "preset", "p", "NAME|FILE",
           "a preset by name, as the library shows it (any case), or a preset file (.suvel.json,\n"
           "as saved or imported); default: Init",
@@ -167,7 +167,7 @@ const std::vector<OptionSpec>& optionTable()
     return table;
 }
 
-const OptionSpec* findOption (const juce::String& name, bool isShort)
+const OptionEntry* findOption (const juce::String& name, bool isShort)
 {
     for (const auto& option : optionTable())
         if (isShort ? (option.shortName != nullptr && name == option.shortName) : name == option.longName)
