@@ -5,18 +5,11 @@
 #include "cli/RenderOptions.h"
 #include "cli/SoundChoice.h"
 #include "core/processor/SuvelProcessor.h"
+#include "core/text/CommandLineArguments.h"
 
 #include <juce_events/juce_events.h>
 
 #include <iostream>
-
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #include <windows.h>
- #include <shellapi.h>
-#endif
 
 namespace
 {
@@ -27,29 +20,6 @@ int refuse (const juce::String& message)
 {
     std::cerr << "suvel-render: " << message << std::endl;
     return cannotStart;
-}
-
-/** The arguments after the program's name; on Windows as the system keeps them, in UTF-16, so
-    that any file name arrives whole. */
-juce::StringArray argumentsOf (int argc, char** argv)
-{
-    juce::StringArray arguments;
-#if JUCE_WINDOWS
-    juce::ignoreUnused (argc, argv);
-    int count = 0;
-
-    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
-    {
-        for (int i = 1; i < count; ++i)
-            arguments.add (juce::String (wide[i]));
-
-        LocalFree (wide);
-    }
-#else
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-#endif
-    return arguments;
 }
 
 int run (const suvel::cli::RenderOptions& options)
@@ -116,7 +86,7 @@ int main (int argc, char** argv)
     suvel::cli::RenderOptions options;
     juce::String error;
 
-    if (! suvel::cli::parseRenderOptions (argumentsOf (argc, argv), options, error))
+    if (! suvel::cli::parseRenderOptions (suvel::commandLineArguments (argc, argv), options, error))
         return refuse (error + " (see --help)");
 
     if (options.help)

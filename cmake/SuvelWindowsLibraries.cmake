@@ -2,7 +2,7 @@
 #   suvel_system_libraries           what the JUCE modules need: zlib, libpng and libjpeg, linked statically
 #   SUVEL_PLATFORM_JUCE_DEFINITIONS  the JUCE settings that go with them
 #   suvel_platform_libraries         what the program's own code needs besides JUCE (signature checks
-#                                    through CNG)
+#                                    through CNG, command-line arguments in UTF-16)
 #   suvel_update_test_libraries      the update tests' HTTPS server and signing: Mbed TLS, built like
 #                                    libpng, and Windows' sockets and certificate store
 #
@@ -40,7 +40,7 @@ set(SUVEL_PLATFORM_JUCE_DEFINITIONS
     JUCE_USE_OGGVORBIS=0)
 
 add_library(suvel_platform_libraries INTERFACE)
-target_link_libraries(suvel_platform_libraries INTERFACE bcrypt crypt32)
+target_link_libraries(suvel_platform_libraries INTERFACE bcrypt crypt32 shell32)
 
 find_library(SUVEL_MBEDTLS_LIBRARY NAMES libmbedtls.a
     PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

@@ -8,7 +8,6 @@ target_compile_definitions(suvel_tests PRIVATE
 add_dependencies(suvel_tests suvel_installer_stand_in)
 
 # The start-up probe reads its arguments as Windows keeps them, in UTF-16.
-target_link_libraries(suvel_startup_probe PRIVATE shell32)
 
 # The update tests' HTTPS server runs on Mbed TLS there, with certificates made by the openssl tool.
 add_custom_command(

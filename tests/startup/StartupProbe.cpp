@@ -4,49 +4,15 @@
 
 #include "core/text/JsonText.h"
 #include "core/processor/SuvelProcessor.h"
+#include "core/text/CommandLineArguments.h"
 
 #include <juce_events/juce_events.h>
 
 #include <iostream>
 
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #include <windows.h>
- #include <shellapi.h>
-#endif
-
-namespace
-{
-/** The arguments after the program's name, whatever script the names are in: Windows hands main()
-    its arguments in the system's code page, which holds few of them, so there they are read as the
-    system keeps them, in UTF-16. */
-juce::StringArray arguments (int argc, char** argv)
-{
-    juce::StringArray result;
-#if JUCE_WINDOWS
-    juce::ignoreUnused (argc, argv);
-    int count = 0;
-
-    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
-    {
-        for (int i = 1; i < count; ++i)
-            result.add (juce::String (wide[i]));
-
-        LocalFree (wide);
-    }
-#else
-    for (int i = 1; i < argc; ++i)
-        result.add (juce::CharPointer_UTF8 (argv[i]));
-#endif
-    return result;
-}
-} // namespace
-
 int main (int argc, char** argv)
 {
-    const auto args = arguments (argc, argv);
+    const auto args = suvel::commandLineArguments (argc, argv);
 
     if (args.size() != 1)
     {
