@@ -8,7 +8,7 @@
 #include "SmallDisk.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
-#include "Wine.h"
+#include "ChildRun.h"
 
 #include <cmath>
 #include <map>
@@ -23,39 +23,14 @@ namespace
 {
 using suvel::AudioFileType;
 
-struct CommandResult
-{
-    int exitCode = -1;
-    juce::String output; // what it wrote to both streams
-};
+using CommandResult = suvel::test::ChildRun;
 
-CommandResult runRenderOnce (const juce::StringArray& command)
-{
-    juce::ChildProcess child;
-
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-
-    CommandResult result;
-    result.output = child.readAllProcessOutput().replace ("\r\n", "\n");
-    child.waitForProcessToFinish (120000);
-    result.exitCode = (int) child.getExitCode();
-    return result;
-}
-
-/** Runs the built command to its end; both of its streams are read through a pipe. Under load, Wine's
-    loader now and then gives up on a program before it runs, without a word; the command itself
-    always says why it fails, so a failure that printed nothing at all is such a start, tried again. */
+/** Runs the built command to its end. */
 CommandResult runRender (const juce::StringArray& arguments)
 {
     juce::StringArray command { SUVEL_RENDER_COMMAND };
     command.addArray (arguments);
-    auto result = runRenderOnce (command);
-
-    for (int retry = 0; retry < 2 && suvel::test::runningUnderWine() && result.exitCode != 0 && result.output.isEmpty(); ++retry)
-        result = runRenderOnce (command);
-
-    return result;
+    return suvel::test::runToEnd (command);
 }
 
 /** A plucked-string-like signal: a few decaying partials, different per seed. */

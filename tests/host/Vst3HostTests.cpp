@@ -1,7 +1,7 @@
 // Loads the built VST3 bundle through the framework's own VST3 hosting, as a host would.
 
 #include "../support/TestFolders.h"
-#include "../support/Wine.h"
+#include "../support/ChildRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -325,33 +325,16 @@ namespace
     }
 
     /** Runs the built command to its end. */
-    static std::pair<int, juce::String> runOnce (const juce::StringArray& command)
-    {
-        juce::ChildProcess child;
-
-        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return { -1, {} };
-
-        const auto output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (60000);
-        return { (int) child.getExitCode(), output };
-    }
-
-    /** Under load, Wine's loader now and then gives up on a program before it runs, without a word;
-        the command always says why it fails, so a silent failure there is started again. */
     std::pair<int, juce::String> runRenderCommand (const juce::StringArray& arguments)
     {
         juce::StringArray command { SUVEL_RENDER_COMMAND };
         command.addArray (arguments);
-        auto result = runOnce (command);
+        auto run = suvel::test::runToEnd (command, 60000);
 
-        for (int retry = 0; retry < 2 && suvel::test::runningUnderWine() && result.first != 0 && result.second.isEmpty(); ++retry)
-            result = runOnce (command);
+        if (run.exitCode != 0 && run.output.isEmpty())
+            run.output = "no output from " + command[0];
 
-        if (result.first != 0 && result.second.isEmpty())
-            result.second = "no output from " + command[0];
-
-        return result;
+        return { run.exitCode, run.output };
     }
 
     /** The plug-in's own state block inside the host's state, changed by `edit`, given back. */
