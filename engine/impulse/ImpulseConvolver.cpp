@@ -114,6 +114,28 @@ void ImpulseConvolver::collectRetired()
     delete retired.exchange (nullptr, std::memory_order_acq_rel);
 }
 
+void ImpulseConvolver::install (std::unique_ptr<ImpulseKernel> kernel)
+{
+    delete incoming.exchange (nullptr);
+    delete retired.exchange (nullptr);
+    delete fadingOut;
+    delete toRetire;
+    delete current;
+    fadingOut = toRetire = nullptr;
+    current = kernel.release();
+    fading = false;
+}
+
+bool ImpulseConvolver::holdsResponse() const noexcept
+{
+    return sounds (current);
+}
+
+bool ImpulseConvolver::isIdle() const noexcept
+{
+    return ! sounds (current) && ! fading && incoming.load (std::memory_order_relaxed) == nullptr;
+}
+
 void ImpulseConvolver::takeIncoming() noexcept
 {
     // One crossfade at a time, and the kernel it leaves must have somewhere to go first.
