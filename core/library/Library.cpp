@@ -286,6 +286,19 @@ bool Library::setTunerReference (int hertz)
     return true;
 }
 
+juce::File Library::getLastImpulseFolder() const
+{
+    const Lock hold (lock);
+    const auto path = loadLastImpulseFolder (root);
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+bool Library::setLastImpulseFolder (const juce::File& folder)
+{
+    const Lock hold (lock);
+    return saveLastImpulseFolder (root, folder.getFullPathName(), statusMessage);
+}
+
 //==============================================================================
 void Library::setCurrentPreset (const CurrentPreset& preset)
 {

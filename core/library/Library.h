@@ -77,6 +77,10 @@ public:
     /** Stores the reference clamped to 430..450 Hz. */
     bool setTunerReference (int hertz);
 
+    /** The folder an impulse response was last loaded from (Preferences.json); none when unset. */
+    juce::File getLastImpulseFolder() const;
+    bool setLastImpulseFolder (const juce::File& folder);
+
     /** After the sound has taken a preset's values; the status stays as it was. */
     void setCurrentPreset (const CurrentPreset& preset);
     /** After a host state was restored: the preset it names becomes current, the status clears. */
