@@ -53,7 +53,14 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     for (int slot = 0; slot < (int) responses.size(); ++slot)
     {
-        cabinetResponses.set (slot, responses[(size_t) slot].response);
+        // A host restoring the state it was given keeps what already plays, without a crossfade.
+        const auto held = cabinetResponses.get (slot);
+        const auto& given = responses[(size_t) slot].response;
+        const bool same = held == nullptr ? given == nullptr
+                                          : given != nullptr && held->hash == given->hash && held->fileName == given->fileName;
+        if (! same)
+            cabinetResponses.set (slot, given);
+
         if (responseProblem.isEmpty())
             responseProblem = responses[(size_t) slot].problem;
     }
