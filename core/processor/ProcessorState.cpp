@@ -18,7 +18,8 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
     });
 
     auto responses = suvel::makeImpulseResponsesTree ({ cabinetResponses.get (0), cabinetResponses.get (1) });
-    state.appendChild (responses, nullptr);
+    if (responses.getNumChildren() > 0)
+        state.appendChild (responses, nullptr);
 
     // Responses too large for a block together keep their names only (they load as missing).
     for (;;)

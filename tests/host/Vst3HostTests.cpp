@@ -4,7 +4,6 @@
 #include "../support/ChildRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_cryptography/juce_cryptography.h>
 
 #include <gtest/gtest.h>
 
@@ -538,7 +537,6 @@ TEST_F (HostedPlugin, AnImpulseResponseInTheStatePlaysAsTheRenderCommandPlaysIt)
         auto* slot = state.createNewChildElement ("CabinetIRs")->createNewChildElement ("CabinetIR");
         slot->setAttribute ("slot", 0);
         slot->setAttribute ("file", responseFile.getFileName());
-        slot->setAttribute ("sha256", juce::SHA256 (bytes).toHexString());
         slot->setAttribute ("data", juce::Base64::toBase64 (compressed.getData(), compressed.getDataSize()));
     });
 
