@@ -95,6 +95,14 @@ void ImpulseConvolver::reset() noexcept
 
     if (fading)
         endFade();
+
+    // From silence there is nothing to crossfade from: a kernel waiting plays at once.
+    if (toRetire == nullptr && incoming.load (std::memory_order_relaxed) != nullptr)
+    {
+        toRetire = current;
+        current = incoming.exchange (nullptr, std::memory_order_acq_rel);
+        passRetired();
+    }
 }
 
 void ImpulseConvolver::load (std::unique_ptr<ImpulseKernel> kernel)

@@ -39,6 +39,7 @@ public:
     ~ImpulseConvolver();
 
     void prepare (double sampleRate);
+    /** Clears the input history; a kernel handed over and not yet taken plays at once. */
     void reset() noexcept;
     void setup (const Settings&) noexcept {}
     void process (StereoSlice slice) noexcept;

@@ -28,7 +28,6 @@ void CabinetImpulses::reset() noexcept
     for (int s = 0; s < numSlots; ++s)
     {
         convolvers[s].reset();
-        running[s] = false;
         slotWeight[s] = 0.0f;
     }
 
@@ -50,7 +49,6 @@ void CabinetImpulses::install (int slot, std::unique_ptr<ImpulseKernel> kernel)
 {
     convolvers[slot].install (std::move (kernel));
     convolvers[slot].reset();
-    running[slot] = false;
     adoptTargets = true;
 }
 
@@ -60,16 +58,12 @@ void CabinetImpulses::collectRetired()
         convolver.collectRetired();
 }
 
-bool CabinetImpulses::isActive() noexcept
+bool CabinetImpulses::isActive() const noexcept
 {
     bool active = shareWeight > 0.0f;
 
     for (const auto& convolver : convolvers)
         active = active || ! convolver.isIdle();
-
-    // Slices not run leave the histories behind.
-    if (! active)
-        std::fill (std::begin (running), std::end (running), false);
 
     return active;
 }
@@ -83,20 +77,18 @@ void CabinetImpulses::process (const float* left, const float* right, float* irL
     for (int s = 0; s < numSlots; ++s)
     {
         auto& convolver = convolvers[s];
-        const bool wasRunning = running[s];
-        running[s] = ! convolver.isIdle();
-
-        // A slot that was not run has a stale history; a response arriving starts it afresh.
-        if (running[s] && ! wasRunning)
-            convolver.reset();
-
         holds[s] = convolver.holdsResponse();
 
-        if (running[s])
+        if (! convolver.isIdle())
         {
             std::copy_n (left, n, slotOut[s][0]);
             std::copy_n (right, n, slotOut[s][1]);
             convolver.process ({ slotOut[s][0], slotOut[s][1], n });
+
+            // A slot that falls silent is not run until a response arrives: it then starts from a
+            // clean history, and fades the response in at its first partition boundary.
+            if (convolver.isIdle())
+                convolver.reset();
         }
         else
         {

@@ -12,8 +12,8 @@ namespace suvel
 
     The loading thread hands kernels over (load, clear, install); the audio thread runs the slots
     and moves every weight in 50 ms linear ramps, so choosing the responses, adding a second one or
-    clearing one never steps. A slot with nothing to play is not run; it starts from a clean
-    history when a response arrives. */
+    clearing one never steps. A slot with nothing to play is not run; its history is cleared as it
+    falls silent, so a response arriving later starts clean. */
 class CabinetImpulses
 {
 public:
@@ -34,7 +34,7 @@ public:
 
     /** Audio thread: whether anything is to be run or heard for this slice; when not, process
         need not be called. */
-    bool isActive() noexcept;
+    bool isActive() const noexcept;
 
     /** Audio thread: the responses' sound of the input in irLeft/irRight and, per sample, the
         share of it in the cabinet's sound (0 the model alone, 1 the responses alone). `chosen`
@@ -45,7 +45,6 @@ public:
 
 private:
     ImpulseConvolver convolvers[numSlots];
-    bool running[numSlots] {};
     float slotWeight[numSlots] {};
     float shareWeight = 0.0f;
     float step = 1.0f;

@@ -210,5 +210,21 @@ TEST (CabinetImpulses, CustomWithoutResponseIsTheLastModelAndPositionsDoNothingW
     EXPECT_NE (withResponse, Cabinet (rate, &response).run (input, 512, obsidian));
 }
 
+// The processor's standby engine is reset as it starts a crossfade: a response handed to it while
+// it stood by must play from its first sample, not after a partition and a fade.
+TEST (CabinetImpulses, AResetPlaysAWaitingResponseAtOnce)
+{
+    const double rate = 48000.0;
+    const auto first = test::cabinetLikeResponse (2, rate, 0.05, 5u);
+    const auto second = test::cabinetLikeResponse (1, rate, 0.05, 6u);
+    const auto input = guitarLike (rate, 4000, 3u);
+
+    Cabinet waiting (rate, &first);
+    waiting.stage.getImpulses().load (0, ImpulseKernel::make (second));
+    waiting.stage.reset();
+
+    EXPECT_EQ (waiting.run (input, 512), Cabinet (rate, &second).run (input, 512));
+}
+
 } // namespace
 } // namespace suvel
