@@ -1,0 +1,157 @@
+// The capture player against the reference player's own timer, side by side in one run on the
+// same input. Run it pinned to one core, e.g.
+//   taskset -c 7 build/bench/suvel_bench --benchmark_filter=captureVersusReference
+// The reference timer is started as a child process, which inherits the pinning; the two sides
+// alternate, so that both see the same load on a shared machine, and the medians are reported.
+// SUVEL_CAPTURE_ROUNDS sets how many alternations are made (default 3).
+
+#include "engine/capture/CaptureModelFactory.h"
+#include "engine/capture/CaptureReader.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+
+constexpr int secondsPerRepetition = 10;
+constexpr int repetitions = 5;
+
+juce::File sharedFile (const juce::String& relativePath)
+{
+    for (auto folder = juce::File (SUVEL_BENCH_SOURCE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
+    {
+        const auto file = folder.getChildFile ("shared").getChildFile (relativePath);
+        if (file.exists())
+            return file;
+    }
+    return {};
+}
+
+std::vector<float> readMonoWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+double processSeconds() { return (double) std::clock() / CLOCKS_PER_SEC; }
+
+/** ms of processor time per second of audio: one warm-up pass, then the median of the timed ones. */
+double ourFigure (suvel::CaptureModel& capture, const std::vector<float>& input, int blockSize)
+{
+    std::vector<float> output ((size_t) blockSize);
+    const size_t length = std::min (input.size(), (size_t) (48000 * secondsPerRepetition));
+    std::vector<double> figures;
+
+    for (int pass = 0; pass <= repetitions; ++pass)
+    {
+        const double start = processSeconds();
+        for (size_t at = 0; at < length; at += (size_t) blockSize)
+            capture.process (input.data() + at, output.data(), (int) std::min ((size_t) blockSize, length - at));
+        benchmark::DoNotOptimize (output.data());
+        const double elapsed = processSeconds() - start;
+        if (pass > 0)
+            figures.push_back (1000.0 * elapsed / ((double) length / 48000.0));
+    }
+    return median (figures);
+}
+
+/** The reference timer's median figure for the same model, input and block size; negative when it
+    cannot be run or its output is not understood. */
+double referenceFigure (const juce::File& tool, const juce::File& model, const juce::File& input, int blockSize)
+{
+    juce::ChildProcess child;
+    const juce::StringArray command { tool.getFullPathName(), "bench", model.getFullPathName(), input.getFullPathName(),
+                                      "--bs", juce::String (blockSize), "--reps", juce::String (repetitions),
+                                      "--seconds", juce::String (secondsPerRepetition) };
+    if (! child.start (command, juce::ChildProcess::wantStdOut))
+        return -1.0;
+
+    const auto text = child.readAllProcessOutput();
+    if (! child.waitForProcessToFinish (120000) || child.getExitCode() != 0)
+        return -1.0;
+
+    const auto figure = text.fromLastOccurrenceOf ("median_cpu=", false, false).trim();
+    return figure.isEmpty() ? -1.0 : figure.getDoubleValue();
+}
+
+void captureVersusReference (benchmark::State& state, const char* name)
+{
+    const int blockSize = (int) state.range (0);
+    const auto model = sharedFile ("captures/models/" + juce::String (name) + ".nam");
+    const auto tool = sharedFile ("captures/reference/nam-reference");
+    const auto inputFile = sharedFile ("audio/guitar-di.wav");
+    if (! model.existsAsFile() || ! tool.existsAsFile() || ! inputFile.existsAsFile())
+    {
+        state.SkipWithError ("the shared captures, the reference timer or the guitar recording is missing");
+        return;
+    }
+
+    suvel::CaptureDescription description;
+    juce::String status;
+    if (! suvel::readCaptureFile (model, description, status))
+    {
+        state.SkipWithError (status.toRawUTF8());
+        return;
+    }
+
+    auto capture = suvel::createCaptureModel (description);
+    capture->prepare (blockSize);
+    const auto input = readMonoWav (inputFile);
+
+    const char* roundsText = std::getenv ("SUVEL_CAPTURE_ROUNDS");
+    const int rounds = std::max (1, roundsText != nullptr ? std::atoi (roundsText) : 3);
+    std::vector<double> ours, reference, ratios;
+
+    for (auto _ : state)
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            const double theirs = referenceFigure (tool, model, inputFile, blockSize);
+            if (theirs <= 0.0)
+            {
+                state.SkipWithError ("the reference timer gave no figure");
+                return;
+            }
+            const double mine = ourFigure (*capture, input, blockSize);
+            ours.push_back (mine);
+            reference.push_back (theirs);
+            ratios.push_back (mine / theirs);
+        }
+    }
+
+    const double ourMedian = median (ours), referenceMedian = median (reference), ratio = median (ratios);
+    state.counters["ours_ms_per_s"] = ourMedian;
+    state.counters["reference_ms_per_s"] = referenceMedian;
+    state.counters["ratio"] = ratio;
+    std::printf ("%s block %d: ours %.1f ms/s, reference %.1f ms/s, ratio %.2f (median of %d rounds; ratios",
+                 name, blockSize, ourMedian, referenceMedian, ratio, rounds);
+    for (auto r : ratios)
+        std::printf (" %.2f", r);
+    std::printf (")\n");
+}
+
+BENCHMARK_CAPTURE (captureVersusReference, wavenetA1Standard, "wavenet_a1_standard")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, wavenetTiny, "wavenet")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, lstm, "lstm")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+} // namespace
