@@ -10,7 +10,7 @@
 namespace suvel
 {
 using capturekernels::multiplyAdd;
-using capturekernels::padded;
+using capturekernels::paddedFrame;
 
 namespace
 {
@@ -64,9 +64,10 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
         array.shape = shape;
         const int c = shape.channels, k = shape.kernelSize;
         array.width = shape.gated ? 2 * c : c;
-        array.stride = padded (c);
-        array.widthStride = padded (array.width);
-        array.headStride = padded (shape.headSize);
+        array.stride = paddedFrame (c);
+        array.widthStride = paddedFrame (array.width);
+        array.headStride = paddedFrame (shape.headSize);
+        array.fusedLayer = capturekernels::findLayerFunction (c, shape.gated, shape.activation.kind);
         array.rechannel = weights.transposed (c, shape.inputSize, array.stride);
 
         for (auto dilation : shape.dilations)
@@ -201,6 +202,29 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
         History* next = last ? nullptr : &array.layers[l + 1].history;
         if (next != nullptr)
             next->beginBlock (numSamples);
+
+        if (array.fusedLayer != nullptr)
+        {
+            capturekernels::LayerPass pass;
+            pass.conv = layer.conv.data();
+            pass.convBias = layer.convBias.data();
+            pass.mixin = layer.mixin.data();
+            pass.residual = layer.residual.data();
+            pass.residualBias = layer.residualBias.data();
+            pass.input = layer.history.frame (0);
+            pass.condition = condition;
+            pass.headSum = array.headSum.data();
+            pass.output = next != nullptr ? next->frame (0) : array.lastOutput.data();
+            pass.channels = c;
+            pass.stride = stride;
+            pass.kernelSize = k;
+            pass.dilation = layer.dilation;
+            pass.numSamples = numSamples;
+            pass.slope = activation.slope;
+            array.fusedLayer (pass);
+            layer.history.position += numSamples;
+            continue;
+        }
 
         // Two frames at a time share each weight load; an odd last frame goes alone.
         for (int t = 0; t < numSamples; t += 2)

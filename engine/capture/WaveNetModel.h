@@ -2,6 +2,7 @@
 
 #include "CaptureDescription.h"
 #include "CaptureModel.h"
+#include "WaveNetLayerKernel.h"
 
 #include <vector>
 
@@ -11,9 +12,10 @@ namespace suvel
 /** A WaveNet capture: layer arrays of dilated causal convolutions with an input mixin, a
     residual 1x1 per layer and a 1x1 head per array, the last head scaled into the output.
 
-    Every matrix is kept transposed (input-major) with its columns padded to groups of four, so
-    that the inner loops run over contiguous output channels four at a time; each layer keeps its
-    input's history in time-major frames of the padded width (the padding stays zero). */
+    Every matrix is kept transposed (input-major) with its columns padded to groups of eight, so
+    that the inner loops run over contiguous output channels a vector at a time; each layer keeps
+    its input's history in time-major frames of the padded width (the padding stays zero). Layers
+    of the common shapes run in one fused pass each (WaveNetLayerKernel). */
 class WaveNetModel final : public CaptureModel
 {
 public:
@@ -52,7 +54,8 @@ private:
     {
         WaveNetLayerArray shape;
         int width = 0; // channels of the convolutions' output (twice the channels when gated)
-        int stride = 0, widthStride = 0, headStride = 0; // the widths padded to groups of four
+        int stride = 0, widthStride = 0, headStride = 0; // the widths padded to groups of eight
+        capturekernels::LayerFunction fusedLayer = nullptr;
         std::vector<float> rechannel;   // [in][out]
         std::vector<Layer> layers;
         std::vector<float> head;        // [in][out]
