@@ -2,7 +2,7 @@
 
 #include "CaptureDescription.h"
 #include "CaptureModel.h"
-#include "WaveNetLayerKernel.h"
+#include "VectorKernels.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace suvel
     Every matrix is kept transposed (input-major) with its columns padded to groups of eight, so
     that the inner loops run over contiguous output channels a vector at a time; each layer keeps
     its input's history in time-major frames of the padded width (the padding stays zero). Layers
-    of the common shapes run in one fused pass each (WaveNetLayerKernel). */
+    of the common shapes run in one fused pass each (VectorKernels). */
 class WaveNetModel final : public CaptureModel
 {
 public:

@@ -2,7 +2,7 @@
 #include "SharedFiles.h"
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
-#include "engine/capture/WaveNetLayerKernel.h"
+#include "engine/capture/VectorKernels.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,4 +1,4 @@
-// The fused layer pass, written once for any vector unit. WaveNetLayerKernel.cpp includes it
+// The fused layer pass, written once for any vector unit. VectorKernels.cpp includes it
 // once per unit, inside a namespace of its own, after defining `Simd` (the unit's operations)
 // and SUVEL_KERNEL_TARGET (the attribute that lets the compiler use the unit's instructions).
 
@@ -28,6 +28,15 @@ SUVEL_KERNEL_TARGET inline Reg hyperbolicTangent (Reg input) noexcept
     q = Simd::mulAdd (q, square, Simd::set1 (4.89352518554385e-03f));
 
     return Simd::select (beyond, Simd::unitWithSignOf (input), Simd::div (p, q));
+}
+
+SUVEL_KERNEL_TARGET void squash (float* values, const float* scale, const float* offset, int count) noexcept
+{
+    for (int i = 0; i < count; i += Simd::width)
+    {
+        const Reg s = Simd::load (scale + i);
+        Simd::store (values + i, Simd::mulAdd (hyperbolicTangent (Simd::mul (Simd::load (values + i), s)), s, Simd::load (offset + i)));
+    }
 }
 
 template <int kind>

@@ -35,6 +35,13 @@ using LayerFunction = void (*) (const LayerPass&) noexcept;
     with FMA) when the processor has it and wide vectors are allowed. */
 LayerFunction findLayerFunction (int channels, bool gated, CaptureActivation::Kind activation) noexcept;
 
+/** values[i] = tanh (values[i] * scale[i]) * scale[i] + offset[i] for a count that is a multiple
+    of eight: an LSTM's gates in one pass, the sigmoid ones as 0.5 + 0.5 tanh (x / 2). */
+using SquashFunction = void (*) (float* values, const float* scale, const float* offset, int count) noexcept;
+
+/** The squash for this processor (see allowWideVectors). */
+SquashFunction findSquashFunction() noexcept;
+
 /** Whether the processor has the wide vector unit (and the system saves its registers). */
 bool wideVectorsAvailable() noexcept;
 

@@ -1,6 +1,7 @@
-#include "WaveNetLayerKernel.h"
+#include "VectorKernels.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
@@ -43,7 +44,7 @@ struct Simd
 };
 
  #define SUVEL_KERNEL_TARGET
- #include "WaveNetLayerKernelBody.inl"
+ #include "VectorKernelsBody.inl"
  #undef SUVEL_KERNEL_TARGET
 } // namespace baseline
 
@@ -76,7 +77,7 @@ struct Simd
     SUVEL_KERNEL_TARGET static Reg select (Reg mask, Reg a, Reg b) noexcept { return _mm256_blendv_ps (b, a, mask); }
 };
 
-  #include "WaveNetLayerKernelBody.inl"
+  #include "VectorKernelsBody.inl"
   #undef SUVEL_KERNEL_TARGET
 } // namespace wide
  #endif
@@ -112,6 +113,30 @@ LayerFunction findLayerFunction (int channels, bool gated, CaptureActivation::Ki
     (void) channels;
     (void) activation;
     return nullptr;
+#endif
+}
+
+#if ! SUVEL_LAYER_KERNELS
+namespace
+{
+void squashOneByOne (float* values, const float* scale, const float* offset, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = std::tanh (values[i] * scale[i]) * scale[i] + offset[i];
+}
+} // namespace
+#endif
+
+SquashFunction findSquashFunction() noexcept
+{
+#if SUVEL_WIDE_KERNELS
+    if (wideAllowed && wideVectorsAvailable())
+        return &wide::squash;
+#endif
+#if SUVEL_LAYER_KERNELS
+    return &baseline::squash;
+#else
+    return &squashOneByOne;
 #endif
 }
 
