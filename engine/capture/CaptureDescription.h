@@ -4,32 +4,42 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace suvel
 {
 
-/** One layer array of a WaveNet capture: a stack of dilated convolution layers with a shared
-    kernel size and activation, feeding a 1x1 head projection. */
+/** One layer array of a WaveNet capture: a stack of dilated convolution layers, feeding a head
+    projection (a 1x1 in the classic shape, a dilated convolution in newer files). */
 struct WaveNetLayerArray
 {
     int inputSize = 1;
     int conditionSize = 1;
     int channels = 1;
-    int kernelSize = 1;
+    int kernelSize = 1;                          // every layer's, unless layerKernelSizes is given
+    std::vector<int> layerKernelSizes;           // one a layer, or empty
     std::vector<int> dilations;
-    CaptureActivation activation;
+    CaptureActivation activation;                // every layer's, unless layerActivations is given
+    std::vector<CaptureActivation> layerActivations; // one a layer, or empty
     bool gated = false;
     int headSize = 1;
     bool headBias = false;
+    int headKernelSize = 1, headDilation = 1;
 
-    /** Samples of history the array's convolutions look back. */
+    int kernelSizeOf (size_t layer) const noexcept { return layerKernelSizes.empty() ? kernelSize : layerKernelSizes[layer]; }
+    const CaptureActivation& activationOf (size_t layer) const noexcept
+    {
+        return layerActivations.empty() ? activation : layerActivations[layer];
+    }
+
+    /** Samples of history the array's convolutions and head look back. */
     int receptiveField() const noexcept
     {
-        int total = 0;
-        for (auto d : dilations)
-            total += d * (kernelSize - 1);
+        int total = headDilation * (headKernelSize - 1);
+        for (size_t l = 0; l < dilations.size(); ++l)
+            total += dilations[l] * (kernelSizeOf (l) - 1);
         return total;
     }
 };
@@ -44,7 +54,17 @@ struct LstmShape
 enum class CaptureArchitecture
 {
     waveNet,
-    lstm
+    lstm,
+    container // captures of several sizes, one of which plays
+};
+
+struct CaptureDescription;
+
+/** One size of a container: it plays for size settings below maxValue. */
+struct CaptureSubmodel
+{
+    double maxValue = 1.0;
+    std::shared_ptr<const CaptureDescription> description;
 };
 
 /** A capture file after reading and checking: the shape, the weights as 32-bit floats (their
@@ -56,6 +76,7 @@ struct CaptureDescription
     double sampleRate = -1.0; // negative: the file does not say
     std::vector<WaveNetLayerArray> layerArrays;
     LstmShape lstm;
+    std::vector<CaptureSubmodel> submodels; // a container's, smallest first
     std::vector<float> weights;
 
     juce::var metadata;

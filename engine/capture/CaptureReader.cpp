@@ -3,6 +3,7 @@
 #include "../../core/library/FileReading.h"
 #include "../../core/text/JsonText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -127,8 +128,6 @@ bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivat
 
     if (value.isString())
         name = value.toString();
-    else if (value.isArray())
-        return (status = unsupported ("per-layer activations")), false;
     else if (value.getDynamicObject() != nullptr && value.getProperty ("type", {}).isString())
     {
         name = value.getProperty ("type", {}).toString();
@@ -180,23 +179,42 @@ bool refuseExtendedArrayKeys (const juce::var& array, FieldReader& fields, int c
         return (bool) value.getProperty ("active", true);
     };
 
-    if (fields.has ("kernel_sizes"))
-        return (status = unsupported ("per-layer kernel sizes")), false;
     if (fields.has ("bottleneck") && ! (fields.get ("bottleneck") == juce::var (channels)))
         return (status = unsupported ("a bottleneck")), false;
+    bool gated = fields.has ("gated") && fields.get ("gated").isBool() && (bool) fields.get ("gated");
     if (fields.has ("gating_mode"))
     {
+        // One mode for every layer, given once or once a layer.
         const auto mode = fields.get ("gating_mode");
-        if (! mode.isString() || ! (mode.toString() == "none" || mode.toString() == "gated"))
-            return (status = unsupported (mode.isArray() ? juce::String ("per-layer gating modes")
-                                                         : juce::String ("blended gating"))), false;
+        juce::StringArray modes;
+        if (mode.isArray())
+            for (const auto& entry : *mode.getArray())
+                modes.add (entry.isString() ? entry.toString() : juce::String ("?"));
+        else
+            modes.add (mode.isString() ? mode.toString() : juce::String ("?"));
+
+        for (const auto& name : modes)
+            if (name != "none" && name != "gated")
+                return (status = unsupported (name == "blended" ? "blended gating" : "the gating mode \"" + name.substring (0, 40) + "\"")), false;
+        if (modes.size() > 1 && ! std::all_of (modes.begin(), modes.end(), [&] (const auto& name) { return name == modes[0]; }))
+            return (status = unsupported ("per-layer gating modes")), false;
+        gated = modes[0] == "gated";
     }
-    if (fields.has ("secondary_activation"))
+    if (gated && fields.has ("secondary_activation"))
     {
+        // Only gated layers use it; other layers' entries are ignored.
         const auto value = fields.get ("secondary_activation");
-        const auto name = value.isString() ? value.toString() : value.getProperty ("type", {}).toString();
-        if (name != "Sigmoid")
-            return (status = unsupported ("a secondary activation other than Sigmoid")), false;
+        juce::Array<juce::var> entries;
+        if (value.isArray())
+            entries = *value.getArray();
+        else
+            entries.add (value);
+        for (const auto& entry : entries)
+        {
+            const auto name = entry.isString() ? entry.toString() : entry.getProperty ("type", {}).toString();
+            if (! entry.isVoid() && name != "Sigmoid")
+                return (status = unsupported ("a secondary activation other than Sigmoid")), false;
+        }
     }
     for (auto* key : { "groups_input", "groups_input_mixin" })
         if (fields.has (key) && ! (fields.get (key) == juce::var (1)))
@@ -212,8 +230,6 @@ bool refuseExtendedArrayKeys (const juce::var& array, FieldReader& fields, int c
                        "activation_pre_film", "activation_post_film", "layer1x1_post_film", "head1x1_post_film" })
         if (isActive (key, false))
             return (status = unsupported ("FiLM conditioning")), false;
-    if (fields.has ("head"))
-        return (status = unsupported ("a layer array head kernel")), false;
     if (fields.has ("slimmable"))
         return (status = unsupported ("slimmable channels")), false;
 
@@ -249,24 +265,47 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
         WaveNetLayerArray layers;
         const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
 
+        const auto tooLong = "more than " + juce::String (captureLimits::maxKernelSize);
+
         if (! fields.integer ("input_size", 1, captureLimits::maxChannels, layers.inputSize, tooMany)
             || ! fields.integer ("condition_size", 1, captureLimits::maxChannels, layers.conditionSize, tooMany)
             || ! fields.integer ("channels", 1, captureLimits::maxChannels, layers.channels, tooMany)
-            || ! refuseExtendedArrayKeys (array, fields, layers.channels, status)
-            || ! fields.integer ("kernel_size", 1, captureLimits::maxKernelSize, layers.kernelSize,
-                                 "more than " + juce::String (captureLimits::maxKernelSize))
-            || ! fields.integer ("head_size", 1, captureLimits::maxChannels, layers.headSize, tooMany)
-            || ! fields.boolean ("head_bias", layers.headBias))
+            || ! refuseExtendedArrayKeys (array, fields, layers.channels, status))
+            return false;
+
+        if (fields.has ("kernel_sizes"))
+        {
+            if (fields.has ("kernel_size"))
+                return fields.fail ("has both \"kernel_size\" and \"kernel_sizes\"");
+        }
+        else if (! fields.integer ("kernel_size", 1, captureLimits::maxKernelSize, layers.kernelSize, tooLong))
+            return false;
+
+        if (fields.has ("head"))
+        {
+            // The newer head: a dilated convolution over the head sum.
+            const auto head = fields.get ("head");
+            FieldReader headFields (head, place + " head", status);
+            if (head.getDynamicObject() == nullptr)
+                return fields.fail ("\"head\" is not an object");
+            if (! headFields.integer ("out_channels", 1, captureLimits::maxChannels, layers.headSize, tooMany)
+                || ! headFields.integer ("kernel_size", 1, captureLimits::maxKernelSize, layers.headKernelSize, tooLong)
+                || ! headFields.boolean ("bias", layers.headBias)
+                || (headFields.has ("head_dilation")
+                    && ! headFields.integer ("head_dilation", 1, captureLimits::maxDilation, layers.headDilation,
+                                             "more than " + juce::String (captureLimits::maxDilation))))
+                return false;
+        }
+        else if (! fields.integer ("head_size", 1, captureLimits::maxChannels, layers.headSize, tooMany)
+                 || ! fields.boolean ("head_bias", layers.headBias))
             return false;
 
         if (fields.has ("gating_mode"))
-            layers.gated = fields.get ("gating_mode").toString() == "gated";
+        {
+            const auto mode = fields.get ("gating_mode");
+            layers.gated = (mode.isArray() ? mode[0] : mode).toString() == "gated";
+        }
         else if (fields.has ("gated") && ! fields.boolean ("gated", layers.gated))
-            return false;
-
-        if (! fields.has ("activation"))
-            return fields.fail ("has no \"activation\"");
-        if (! readActivation (fields.get ("activation"), fields, layers.activation, status))
             return false;
 
         if (! fields.has ("dilations"))
@@ -287,6 +326,42 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
             layers.dilations.push_back (dilation);
         }
 
+        if (fields.has ("gating_mode") && fields.get ("gating_mode").isArray() && fields.get ("gating_mode").size() != dilations.size())
+            return fields.fail ("\"gating_mode\" is not a list of one mode a layer");
+
+        if (fields.has ("kernel_sizes"))
+        {
+            const auto sizes = fields.get ("kernel_sizes");
+            if (! sizes.isArray() || sizes.size() != dilations.size())
+                return fields.fail ("\"kernel_sizes\" is not a list of one kernel size a layer");
+            for (const auto& value : *sizes.getArray())
+            {
+                int size = 1;
+                if (! fields.integerValue (value, "kernel size", 1, captureLimits::maxKernelSize, size, tooLong))
+                    return false;
+                layers.layerKernelSizes.push_back (size);
+            }
+            layers.kernelSize = layers.layerKernelSizes.front();
+        }
+
+        if (! fields.has ("activation"))
+            return fields.fail ("has no \"activation\"");
+        const auto activation = fields.get ("activation");
+        if (activation.isArray())
+        {
+            if (activation.size() != dilations.size())
+                return fields.fail ("\"activation\" is not a list of one activation a layer");
+            for (const auto& value : *activation.getArray())
+            {
+                layers.layerActivations.emplace_back();
+                if (! readActivation (value, fields, layers.layerActivations.back(), status))
+                    return false;
+            }
+            layers.activation = layers.layerActivations.front();
+        }
+        else if (! readActivation (activation, fields, layers.activation, status))
+            return false;
+
         if (a == 0 && layers.inputSize != 1)
             return fields.fail ("takes " + juce::String (layers.inputSize) + " input channels where the sound has 1");
         if (a > 0)
@@ -304,9 +379,9 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
             return fields.fail ("looks back further than " + juce::String (captureLimits::maxReceptiveField) + " samples");
 
         const juce::int64 c = layers.channels, z = layers.gated ? 2 * c : c;
-        expectedWeights += c * layers.inputSize
-                           + (juce::int64) layers.dilations.size() * (z * c * layers.kernelSize + z + z * layers.conditionSize + c * c + c)
-                           + layers.headSize * c + (layers.headBias ? layers.headSize : 0);
+        expectedWeights += c * layers.inputSize + layers.headSize * c * layers.headKernelSize + (layers.headBias ? layers.headSize : 0);
+        for (size_t l = 0; l < layers.dilations.size(); ++l)
+            expectedWeights += z * c * layers.kernelSizeOf (l) + z + z * layers.conditionSize + c * c + c;
 
         result.layerArrays.push_back (std::move (layers));
     }
@@ -370,11 +445,65 @@ bool readVersion (const juce::var& value, juce::String& status)
 
     return true;
 }
-} // namespace
 
-bool readCaptureJson (const juce::var& root, CaptureDescription& description, juce::String& status)
+bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth);
+
+/** A container's sizes: each a whole capture of its own, played below its "max_value". */
+bool readContainer (const juce::var& config, CaptureDescription& result, juce::String& status, int depth)
 {
-    status = {};
+    if (depth > 0)
+        return (status = unsupported ("a container inside a container")), false;
+
+    const auto submodels = config.getProperty ("submodels", {});
+    if (! submodels.isArray() || submodels.size() == 0 || submodels.size() > 16)
+        return (status = "The capture's \"submodels\" is not a list of up to 16 sizes"), false;
+
+    juce::int64 totalWeights = 0;
+    for (int i = 0; i < submodels.size(); ++i)
+    {
+        const auto& entry = submodels[i];
+        const auto place = "size " + juce::String (i + 1);
+        FieldReader fields (entry, place, status);
+        if (entry.getDynamicObject() == nullptr)
+            return fields.fail ("is not an object");
+
+        const auto maxValue = entry.getProperty ("max_value", {});
+        if (! (maxValue.isDouble() || maxValue.isInt() || maxValue.isInt64()) || ! std::isfinite ((double) maxValue))
+            return fields.fail ("\"max_value\" is not a number");
+        if (! result.submodels.empty() && ! ((double) maxValue > result.submodels.back().maxValue))
+            return fields.fail ("\"max_value\" is not above the size before it");
+
+        auto submodel = std::make_shared<CaptureDescription>();
+        if (! readCapture (entry.getProperty ("model", {}), *submodel, status, depth + 1))
+            return false;
+        if (submodel->sampleRate > 0.0 && result.sampleRate > 0.0 && std::abs (submodel->sampleRate - result.sampleRate) > 0.5)
+            return fields.fail ("was trained at another sample rate than the capture");
+
+        totalWeights += (juce::int64) submodel->weights.size();
+        if (totalWeights > captureLimits::maxWeights)
+            return (status = "The capture's sizes need more than " + juce::String (captureLimits::maxWeights) + " weights"), false;
+        result.submodels.push_back ({ (double) maxValue, std::move (submodel) });
+    }
+
+    if (result.submodels.back().maxValue < 1.0)
+        return (status = "The capture's largest size ends below 1"), false;
+    return true;
+}
+
+bool readSampleRate (const juce::var& root, double& sampleRate, juce::String& status)
+{
+    if (root.hasProperty ("sample_rate") && ! root["sample_rate"].isVoid())
+    {
+        const auto rate = root["sample_rate"];
+        if (! (rate.isDouble() || rate.isInt() || rate.isInt64()) || ! ((double) rate >= 8000.0 && (double) rate <= 768000.0))
+            return (status = "The capture's \"sample_rate\" is not a sample rate"), false;
+        sampleRate = (double) rate;
+    }
+    return true;
+}
+
+bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth)
+{
 
     if (root.getDynamicObject() == nullptr)
         return (status = "The file is not a capture: its JSON text is not an object"), false;
@@ -395,14 +524,24 @@ bool readCaptureJson (const juce::var& root, CaptureDescription& description, ju
         return (status = "The capture's \"config\" is not an object"), false;
 
     const auto name = architectureName.toString();
-    if (name == "ConvNet" || name == "Linear" || name == "SlimmableContainer")
+    if (name == "ConvNet" || name == "Linear")
         return (status = unsupported ("the " + name + " architecture")), false;
 
     CaptureDescription result;
     result.version = root["version"].toString();
     juce::int64 expectedWeights = 0;
+    if (! readSampleRate (root, result.sampleRate, status))
+        return false;
 
-    if (name == "WaveNet")
+    if (name == "SlimmableContainer")
+    {
+        result.architecture = CaptureArchitecture::container;
+        if (! readContainer (config, result, status, depth))
+            return false;
+        if (result.sampleRate <= 0.0)
+            result.sampleRate = result.submodels.back().description->sampleRate;
+    }
+    else if (name == "WaveNet")
     {
         result.architecture = CaptureArchitecture::waveNet;
         if (! readWaveNet (config, result, expectedWeights, status))
@@ -441,14 +580,6 @@ bool readCaptureJson (const juce::var& root, CaptureDescription& description, ju
         result.weights.push_back (weight);
     }
 
-    if (root.hasProperty ("sample_rate") && ! root["sample_rate"].isVoid())
-    {
-        const auto rate = root["sample_rate"];
-        if (! (rate.isDouble() || rate.isInt() || rate.isInt64()) || ! ((double) rate >= 8000.0 && (double) rate <= 768000.0))
-            return (status = "The capture's \"sample_rate\" is not a sample rate"), false;
-        result.sampleRate = (double) rate;
-    }
-
     if (root["metadata"].getDynamicObject() != nullptr)
     {
         result.metadata = root["metadata"];
@@ -459,6 +590,13 @@ bool readCaptureJson (const juce::var& root, CaptureDescription& description, ju
 
     description = std::move (result);
     return true;
+}
+} // namespace
+
+bool readCaptureJson (const juce::var& root, CaptureDescription& description, juce::String& status)
+{
+    status = {};
+    return readCapture (root, description, status, 0);
 }
 
 bool readCaptureBytes (const juce::MemoryBlock& bytes, CaptureDescription& description, juce::String& status)

@@ -62,18 +62,21 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
     {
         LayerArray array;
         array.shape = shape;
-        const int c = shape.channels, k = shape.kernelSize;
+        const int c = shape.channels;
         array.width = shape.gated ? 2 * c : c;
         array.stride = paddedFrame (c);
         array.widthStride = paddedFrame (array.width);
         array.headStride = paddedFrame (shape.headSize);
-        array.fusedLayer = capturekernels::findLayerFunction (c, shape.gated, shape.activation.kind);
         array.rechannel = weights.transposed (c, shape.inputSize, array.stride);
 
-        for (auto dilation : shape.dilations)
+        for (size_t l = 0; l < shape.dilations.size(); ++l)
         {
             Layer layer;
+            const int dilation = shape.dilations[l], k = shape.kernelSizeOf (l);
             layer.dilation = dilation;
+            layer.kernelSize = k;
+            layer.activation = shape.activationOf (l);
+            layer.fused = capturekernels::findLayerFunction (c, shape.gated, layer.activation.kind);
             layer.conv.assign ((size_t) (k * c * array.widthStride), 0.0f);
             for (int o = 0; o < array.width; ++o)
                 for (int i = 0; i < c; ++i)
@@ -88,7 +91,14 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
             array.layers.push_back (std::move (layer));
         }
 
-        array.head = weights.transposed (shape.headSize, c, array.headStride);
+        const int headTaps = shape.headKernelSize;
+        array.head.assign ((size_t) (headTaps * c * array.headStride), 0.0f);
+        for (int o = 0; o < shape.headSize; ++o)
+            for (int i = 0; i < c; ++i)
+                for (int tap = 0; tap < headTaps; ++tap)
+                    array.head[(size_t) ((tap * c + i) * array.headStride + o)] = weights.next();
+        array.headSum.channels = array.stride;
+        array.headSum.lookBack = shape.headDilation * (headTaps - 1);
         array.headBias = shape.headBias ? weights.vector (shape.headSize, array.headStride)
                                         : std::vector<float> ((size_t) array.headStride, 0.0f);
         receptiveField += shape.receptiveField();
@@ -132,7 +142,7 @@ void WaveNetModel::allocate (int maxBlockSize)
             layer.history.allocate (maxBlockSize);
 
         const auto c = (size_t) array.stride;
-        array.headSum.assign (frames * c, 0.0f);
+        array.headSum.allocate (maxBlockSize);
         array.lastOutput.assign (frames * c, 0.0f);
         array.headOutput.assign (frames * (size_t) array.headStride, 0.0f);
         array.z.assign (2 * (size_t) array.widthStride, 0.0f);
@@ -143,8 +153,11 @@ void WaveNetModel::allocate (int maxBlockSize)
 void WaveNetModel::restoreInitialState()
 {
     for (auto& array : arrays)
+    {
         for (auto& layer : array.layers)
             layer.history.clear();
+        array.headSum.clear();
+    }
 }
 
 void WaveNetModel::process (const float* input, float* output, int numSamples) noexcept
@@ -173,18 +186,19 @@ void WaveNetModel::process (const float* input, float* output, int numSamples) n
 void WaveNetModel::processArray (LayerArray& array, const float* input, int inputStride, const float* condition,
                                  const float* headInput, int numSamples) noexcept
 {
-    const int c = array.shape.channels, k = array.shape.kernelSize;
+    const int c = array.shape.channels;
     const int stride = array.stride, widthStride = array.widthStride, heads = array.headStride;
     const int inputs = array.shape.inputSize;
-    const auto& activation = array.shape.activation;
     float* z = array.z.data();
     float* activated = array.activated.data();
     const float* taps[2][captureLimits::maxKernelSize];
 
+    array.headSum.beginBlock (numSamples);
+    float* headSum = array.headSum.frame (0);
     if (headInput != nullptr)
-        std::copy (headInput, headInput + (size_t) numSamples * (size_t) stride, array.headSum.data());
+        std::copy (headInput, headInput + (size_t) numSamples * (size_t) stride, headSum);
     else
-        std::fill (array.headSum.begin(), array.headSum.begin() + (std::ptrdiff_t) numSamples * stride, 0.0f);
+        std::fill (headSum, headSum + (std::ptrdiff_t) numSamples * stride, 0.0f);
 
     auto& first = array.layers.front().history;
     first.beginBlock (numSamples);
@@ -203,7 +217,10 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
         if (next != nullptr)
             next->beginBlock (numSamples);
 
-        if (array.fusedLayer != nullptr)
+        const int k = layer.kernelSize;
+        const auto& activation = layer.activation;
+
+        if (layer.fused != nullptr)
         {
             capturekernels::LayerPass pass;
             pass.conv = layer.conv.data();
@@ -213,7 +230,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
             pass.residualBias = layer.residualBias.data();
             pass.input = layer.history.frame (0);
             pass.condition = condition;
-            pass.headSum = array.headSum.data();
+            pass.headSum = headSum;
             pass.output = next != nullptr ? next->frame (0) : array.lastOutput.data();
             pass.channels = c;
             pass.stride = stride;
@@ -221,7 +238,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
             pass.dilation = layer.dilation;
             pass.numSamples = numSamples;
             pass.slope = activation.slope;
-            array.fusedLayer (pass);
+            layer.fused (pass);
             layer.history.position += numSamples;
             continue;
         }
@@ -260,7 +277,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
                     for (int o = 0; o < c; ++o)
                         af[o] *= CaptureActivation::sigmoid (zf[c + o]);
 
-                float* sum = array.headSum.data() + (size_t) (t + f) * (size_t) stride;
+                float* sum = headSum + (size_t) (t + f) * (size_t) stride;
                 for (int o = 0; o < c; ++o)
                     sum[o] += af[o];
 
@@ -280,12 +297,16 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
         layer.history.position += numSamples;
     }
 
+    const int headTaps = array.shape.headKernelSize, headDilation = array.shape.headDilation;
     for (int t = 0; t < numSamples; ++t)
     {
         float* out = array.headOutput.data() + (size_t) t * (size_t) heads;
         std::copy (array.headBias.begin(), array.headBias.end(), out);
-        multiplyAdd (array.head.data(), array.headSum.data() + (size_t) t * (size_t) stride, out, c, heads);
+        for (int tap = 0; tap < headTaps; ++tap)
+            taps[0][tap] = array.headSum.frame (t - headDilation * (headTaps - 1 - tap));
+        multiplyAdd (array.head.data(), taps[0], headTaps, c, out, heads);
     }
+    array.headSum.position += numSamples;
 }
 
 } // namespace suvel

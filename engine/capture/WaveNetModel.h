@@ -41,7 +41,9 @@ private:
 
     struct Layer
     {
-        int dilation = 1;
+        int dilation = 1, kernelSize = 1;
+        CaptureActivation activation;
+        capturekernels::LayerFunction fused = nullptr;
         std::vector<float> conv;        // [k][in][out], k = kernel - 1 the newest sample
         std::vector<float> convBias;    // out
         std::vector<float> mixin;       // out (one condition channel)
@@ -55,12 +57,12 @@ private:
         WaveNetLayerArray shape;
         int width = 0; // channels of the convolutions' output (twice the channels when gated)
         int stride = 0, widthStride = 0, headStride = 0; // the widths padded to groups of eight
-        capturekernels::LayerFunction fusedLayer = nullptr;
         std::vector<float> rechannel;   // [in][out]
         std::vector<Layer> layers;
-        std::vector<float> head;        // [in][out]
+        std::vector<float> head;        // [k][in][out]
         std::vector<float> headBias;    // zeros when the array has none
-        std::vector<float> headSum, lastOutput, headOutput, z, activated;
+        History headSum;                // the layers' activations summed, as far back as the head looks
+        std::vector<float> lastOutput, headOutput, z, activated;
     };
 
     void allocate (int maxBlockSize) override;

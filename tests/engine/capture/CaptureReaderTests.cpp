@@ -46,6 +46,21 @@ juce::var makeSmallLstm()
     return root;
 }
 
+/** A container of two sizes: the LSTM below 0.5, the WaveNet above. */
+juce::var makeContainer()
+{
+    auto root = juce::JSON::parse (R"({"version": "0.7.0", "architecture": "SlimmableContainer", "sample_rate": 48000,
+        "config": {"submodels": []}, "weights": []})");
+    auto* small = new juce::DynamicObject();
+    small->setProperty ("max_value", 0.5);
+    small->setProperty ("model", makeSmallLstm());
+    auto* large = new juce::DynamicObject();
+    large->setProperty ("max_value", 1.0);
+    large->setProperty ("model", makeSmallWaveNet());
+    root["config"].getDynamicObject()->setProperty ("submodels", juce::Array<juce::var> { juce::var (small), juce::var (large) });
+    return root;
+}
+
 juce::var& firstArray (juce::var& root)
 {
     return root["config"]["layers"].getArray()->getReference (0);
@@ -81,6 +96,13 @@ juce::String textOf (const juce::var& root)
 juce::String waveNetWith (const std::function<void (juce::var&)>& change)
 {
     auto root = makeSmallWaveNet();
+    change (root);
+    return textOf (root);
+}
+
+juce::String containerWith (const std::function<void (juce::var&)>& change)
+{
+    auto root = makeContainer();
     change (root);
     return textOf (root);
 }
@@ -159,10 +181,26 @@ const Refusal refusals[] = {
       "The capture's config \"hidden_size\" is 1000, more than 64" },
     { "ConvNet", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "ConvNet"); }); },
       unsupported ("the ConvNet architecture") },
-    { "container", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "SlimmableContainer"); }); },
-      unsupported ("the SlimmableContainer architecture") },
-    { "per-layer kernel sizes", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "kernel_sizes", juce::Array<juce::var> { 3, 3 }); }); },
-      unsupported ("per-layer kernel sizes") },
+    { "container without sizes", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "SlimmableContainer"); }); },
+      "The capture's \"submodels\" is not a list of up to 16 sizes" },
+    { "container of containers", [] { return containerWith ([] (auto& root) { set (root["config"]["submodels"][0], "model", makeContainer()); }); },
+      unsupported ("a container inside a container") },
+    { "container sizes out of order", [] { return containerWith ([] (auto& root) { set (root["config"]["submodels"][1], "max_value", 0.25); }); },
+      "The capture's size 2 \"max_value\" is not above the size before it" },
+    { "container too small", [] { return containerWith ([] (auto& root) { set (root["config"]["submodels"][1], "max_value", 0.75); }); },
+      "The capture's largest size ends below 1" },
+    { "container size broken", [] { return containerWith ([] (auto& root) { root["config"]["submodels"][1]["model"]["weights"].getArray()->removeLast(); }); },
+      "The capture has 130 weights where its shape needs 131" },
+    { "container with weights", [] { return containerWith ([] (auto& root) { root["weights"].getArray()->add (0.5); }); },
+      "The capture has 1 weights where its shape needs 0" },
+    { "kernel size given twice", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "kernel_sizes", juce::Array<juce::var> { 3, 3 }); }); },
+      "The capture's layer array 1 has both \"kernel_size\" and \"kernel_sizes\"" },
+    { "kernel sizes too few", [] { return waveNetWith ([] (auto& root) { remove (firstArray (root), "kernel_size"); set (firstArray (root), "kernel_sizes", juce::Array<juce::var> { 3 }); }); },
+      "The capture's layer array 1 \"kernel_sizes\" is not a list of one kernel size a layer" },
+    { "head kernel missing", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "head", juce::JSON::parse ("{\"out_channels\": 2, \"bias\": false}")); }); },
+      "The capture's layer array 1 head has no \"kernel_size\"" },
+    { "mixed gating", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gating_mode", juce::Array<juce::var> { "none", "gated" }); }); },
+      unsupported ("per-layer gating modes") },
     { "blended gating", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gating_mode", "blended"); }); },
       unsupported ("blended gating") },
     { "FiLM", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "conv_pre_film", juce::JSON::parse ("{\"active\": true}")); }); },
@@ -173,8 +211,8 @@ const Refusal refusals[] = {
       unsupported ("a post-stack head") },
     { "unknown activation", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", "PReLU"); }); },
       unsupported ("the activation \"PReLU\"") },
-    { "per-layer activations", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", juce::Array<juce::var> { "Tanh", "ReLU" }); }); },
-      unsupported ("per-layer activations") },
+    { "activations too many", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", juce::Array<juce::var> { "Tanh", "ReLU", "Tanh" }); }); },
+      "The capture's layer array 1 \"activation\" is not a list of one activation a layer" },
 };
 
 // Each fault in a file gets its own text, and the description read before stays as it was.
@@ -276,8 +314,8 @@ TEST (CaptureReader, ReadsTheClassicExamplesAndNamesWhatTheOthersUse)
         { "my_model", {} },
         { "wavenet", {} },
         { "lstm", {} },
-        { "A2", unsupported ("the SlimmableContainer architecture") },
-        { "slimmable_container", unsupported ("the SlimmableContainer architecture") },
+        { "A2", {} },
+        { "slimmable_container", {} },
         { "wavenet_a2_max", unsupported ("a condition model") },
         { "wavenet_condition_dsp", unsupported ("a condition model") },
         { "slimmable_wavenet", unsupported ("slimmable channels") },

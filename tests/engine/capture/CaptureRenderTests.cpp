@@ -58,11 +58,17 @@ struct RenderCase
     bool wideVectors; // false: the baseline vector unit, as on a processor without the wide one
 };
 
+/** The example file a render comes from, and the size it was rendered at ("_slim0": the smallest). */
+std::pair<juce::String, double> exampleOf (const juce::String& render)
+{
+    return render.endsWith ("_slim0") ? std::make_pair (render.dropLastCharacters (6), 0.0) : std::make_pair (render, 1.0);
+}
+
 /** Builds the capture's model for one vector unit; the next models use either again. */
-std::unique_ptr<suvel::CaptureModel> createModel (const suvel::CaptureDescription& description, bool wideVectors)
+std::unique_ptr<suvel::CaptureModel> createModel (const suvel::CaptureDescription& description, bool wideVectors, double size = 1.0)
 {
     suvel::capturekernels::allowWideVectors (wideVectors);
-    auto model = suvel::createCaptureModel (description);
+    auto model = suvel::createCaptureModel (description, size);
     suvel::capturekernels::allowWideVectors (true);
     return model;
 }
@@ -79,10 +85,10 @@ std::vector<float> render (suvel::CaptureModel& capture, const std::vector<float
     return output;
 }
 
-bool readExample (const char* model, suvel::CaptureDescription& description)
+bool readExample (const juce::String& model, suvel::CaptureDescription& description)
 {
     juce::String status;
-    const bool read = suvel::readCaptureFile (capturesFolder().getChildFile ("models").getChildFile (juce::String (model) + ".nam"),
+    const bool read = suvel::readCaptureFile (capturesFolder().getChildFile ("models").getChildFile (model + ".nam"),
                                               description, status);
     EXPECT_TRUE (read) << status;
     return read;
@@ -104,7 +110,8 @@ TEST_P (CaptureRender, MatchesTheReferenceRender)
         GTEST_SKIP() << "this processor has no wide vector unit";
 
     suvel::CaptureDescription description;
-    ASSERT_TRUE (readExample (model, description));
+    const auto [file, size] = exampleOf (model);
+    ASSERT_TRUE (readExample (file, description));
 
     const juce::String name (inputName);
     const auto& input = sharedWav (name == "input" ? "captures/renders/input.wav" : "audio/" + name + ".wav");
@@ -112,7 +119,7 @@ TEST_P (CaptureRender, MatchesTheReferenceRender)
     ASSERT_GT (input.size(), 96000u - 1);
     ASSERT_EQ (expected.size(), input.size());
 
-    auto capture = createModel (description, wideVectors);
+    auto capture = createModel (description, wideVectors, size);
     ASSERT_NE (capture, nullptr);
     const auto output = render (*capture, input, blockSize);
 
@@ -134,13 +141,13 @@ TEST_P (CaptureRender, MatchesTheReferenceRender)
 std::vector<RenderCase> renderCases()
 {
     std::vector<RenderCase> cases;
-    for (const auto* model : { "wavenet_a1_standard", "my_model", "wavenet", "lstm" })
+    for (const auto* model : { "wavenet_a1_standard", "my_model", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container" })
         for (int blockSize : { 1, 17, 64, 128, 512, 2048 })
             for (bool wide : { true, false })
                 cases.push_back ({ "input", model, blockSize, wide });
 
     // Minutes of playing through the high-gain capture gather every rounding there is.
-    for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm" })
+    for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container" })
         for (bool wide : { true, false })
             cases.push_back ({ "guitar-di", model, 64, wide });
     return cases;
