@@ -152,6 +152,7 @@ void captureVersusReference (benchmark::State& state, const char* name)
 
 BENCHMARK_CAPTURE (captureVersusReference, wavenetA1Standard, "wavenet_a1_standard")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, wavenetTiny, "wavenet")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, a2, "A2")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, lstm, "lstm")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace suvel
@@ -140,7 +141,19 @@ bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivat
     static const std::pair<const char*, Kind> names[] = {
         { "Tanh", Kind::tanh },          { "Hardtanh", Kind::hardTanh }, { "ReLU", Kind::relu },
         { "LeakyReLU", Kind::leakyRelu }, { "Sigmoid", Kind::sigmoid },   { "SiLU", Kind::silu },
-        { "Hardswish", Kind::hardSwish }, { "Softsign", Kind::softSign },
+        { "Hardswish", Kind::hardSwish }, { "Softsign", Kind::softSign }, { "Fasttanh", Kind::fastTanh },
+        { "PReLU", Kind::prelu },         { "LeakyHardtanh", Kind::leakyHardTanh }, { "LeakyHardTanh", Kind::leakyHardTanh },
+    };
+
+    const auto number = [&] (const char* key, float& result)
+    {
+        if (parameters == nullptr || ! parameters->hasProperty (key) || parameters->getProperty (key, {}).isVoid())
+            return true;
+        const auto value = parameters->getProperty (key, {});
+        if (! (value.isDouble() || value.isInt() || value.isInt64()) || ! std::isfinite ((double) value))
+            return fields.fail ("\"" + juce::String (key) + "\" is not a number");
+        result = (float) (double) value;
+        return true;
     };
 
     for (const auto& [known, kind] : names)
@@ -148,14 +161,25 @@ bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivat
         if (name != known)
             continue;
 
+        activation = {};
         activation.kind = kind;
-
-        if (kind == Kind::leakyRelu && parameters != nullptr && parameters->hasProperty ("negative_slope"))
+        if ((kind == Kind::leakyRelu || kind == Kind::prelu) && ! number ("negative_slope", activation.slope))
+            return false;
+        if (kind == Kind::leakyHardTanh
+            && ! (number ("min_val", activation.minValue) && number ("max_val", activation.maxValue)
+                  && number ("min_slope", activation.minSlope) && number ("max_slope", activation.maxSlope)))
+            return false;
+        if (kind == Kind::prelu && parameters != nullptr && ! parameters->getProperty ("negative_slopes", {}).isVoid())
         {
-            const auto slope = parameters->getProperty ("negative_slope", {});
-            if (! (slope.isDouble() || slope.isInt() || slope.isInt64()) || ! std::isfinite ((double) slope))
-                return fields.fail ("\"negative_slope\" is not a number");
-            activation.slope = (float) (double) slope;
+            const auto slopes = parameters->getProperty ("negative_slopes", {});
+            if (! slopes.isArray() || slopes.size() == 0 || slopes.size() > captureLimits::maxChannels)
+                return fields.fail ("\"negative_slopes\" is not a list of slopes");
+            for (const auto& value : *slopes.getArray())
+            {
+                if (! (value.isDouble() || value.isInt() || value.isInt64()) || ! std::isfinite ((double) value))
+                    return fields.fail ("\"negative_slopes\" is not a list of slopes");
+                activation.slopes.push_back ((float) (double) value);
+            }
         }
 
         return true;
@@ -165,83 +189,214 @@ bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivat
     return false;
 }
 
-/** Keys of layer arrays in newer files that change the computation unless they hold the
-    classic value. */
-bool refuseExtendedArrayKeys (const juce::var& array, FieldReader& fields, int channels, juce::String& status)
+/** An optional whole number, `fallback` when absent. */
+bool optionalInteger (FieldReader& fields, const char* key, int minimum, int maximum, int fallback, int& result)
 {
-    const auto isActive = [&] (const char* key, bool defaultActive)
-    {
-        const auto value = array.getProperty (key, {});
-        if (value.isVoid())
-            return defaultActive;
-        if (value.isBool())
-            return (bool) value;
-        return (bool) value.getProperty ("active", true);
-    };
+    result = fallback;
+    return ! fields.has (key) || fields.integer (key, minimum, maximum, result);
+}
 
-    if (fields.has ("bottleneck") && ! (fields.get ("bottleneck") == juce::var (channels)))
-        return (status = unsupported ("a bottleneck")), false;
-    bool gated = fields.has ("gated") && fields.get ("gated").isBool() && (bool) fields.get ("gated");
+/** An optional {"active", ...} object (or a bare true or false). */
+bool readSwitchedBlock (const juce::var& value, const juce::String& place, bool defaultActive, juce::String& status,
+                        const std::function<bool (FieldReader&)>& readRest, bool& active)
+{
+    active = defaultActive;
+    if (value.isVoid())
+        return true;
+    if (value.isBool())
+    {
+        active = (bool) value;
+        return true;
+    }
+
+    FieldReader fields (value, place, status);
+    if (value.getDynamicObject() == nullptr)
+        return fields.fail ("is not an object");
+    if (fields.has ("active"))
+    {
+        if (! fields.boolean ("active", active))
+            return false;
+    }
+    else
+        active = true;
+    return readRest (fields);
+}
+
+/** The keys newer files add to a layer array (bottleneck, gating per layer, grouped convolutions,
+    the per-layer 1x1s, FiLM); absent keys keep the classic shape. */
+bool readExtendedArrayKeys (const juce::var& array, FieldReader& fields, const juce::String& place, WaveNetLayerArray& layers,
+                            juce::String& status)
+{
+    const auto layerCount = layers.dilations.size();
+    const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
+
+    if (fields.has ("slimmable"))
+        return (status = unsupported ("slimmable channels")), false;
+
+    if (fields.has ("bottleneck") && ! fields.integer ("bottleneck", 1, captureLimits::maxChannels, layers.bottleneck, tooMany))
+        return false;
+
     if (fields.has ("gating_mode"))
     {
-        // One mode for every layer, given once or once a layer.
         const auto mode = fields.get ("gating_mode");
-        juce::StringArray modes;
+        juce::Array<juce::var> modes;
         if (mode.isArray())
-            for (const auto& entry : *mode.getArray())
-                modes.add (entry.isString() ? entry.toString() : juce::String ("?"));
+            modes = *mode.getArray();
         else
-            modes.add (mode.isString() ? mode.toString() : juce::String ("?"));
+            modes.insertMultiple (0, mode, (int) layerCount);
+        if ((size_t) modes.size() != layerCount)
+            return fields.fail ("\"gating_mode\" is not a list of one mode a layer");
 
-        for (const auto& name : modes)
-            if (name != "none" && name != "gated")
-                return (status = unsupported (name == "blended" ? "blended gating" : "the gating mode \"" + name.substring (0, 40) + "\"")), false;
-        if (modes.size() > 1 && ! std::all_of (modes.begin(), modes.end(), [&] (const auto& name) { return name == modes[0]; }))
-            return (status = unsupported ("per-layer gating modes")), false;
-        gated = modes[0] == "gated";
+        for (const auto& entry : modes)
+        {
+            const auto name = entry.toString();
+            if (! entry.isString() || (name != "none" && name != "gated" && name != "blended"))
+                return fields.fail ("\"gating_mode\" \"" + name.substring (0, 40) + "\" is not none, gated or blended");
+            layers.layerGating.push_back (name == "none" ? WaveNetGating::none : name == "gated" ? WaveNetGating::gated : WaveNetGating::blended);
+        }
+
+        // One plain mode for every layer is the classic gated flag.
+        const auto first = layers.layerGating.front();
+        if (first != WaveNetGating::blended
+            && std::all_of (layers.layerGating.begin(), layers.layerGating.end(), [&] (auto g) { return g == first; }))
+        {
+            layers.gated = first == WaveNetGating::gated;
+            layers.layerGating.clear();
+        }
     }
-    if (gated && fields.has ("secondary_activation"))
+
+    bool anyTwoHalves = layers.gated;
+    for (auto g : layers.layerGating)
+        anyTwoHalves = anyTwoHalves || g != WaveNetGating::none;
+
+    if (anyTwoHalves && fields.has ("secondary_activation"))
     {
-        // Only gated layers use it; other layers' entries are ignored.
         const auto value = fields.get ("secondary_activation");
         juce::Array<juce::var> entries;
         if (value.isArray())
             entries = *value.getArray();
         else
-            entries.add (value);
-        for (const auto& entry : entries)
-        {
-            const auto name = entry.isString() ? entry.toString() : entry.getProperty ("type", {}).toString();
-            if (! entry.isVoid() && name != "Sigmoid")
-                return (status = unsupported ("a secondary activation other than Sigmoid")), false;
-        }
-    }
-    for (auto* key : { "groups_input", "groups_input_mixin" })
-        if (fields.has (key) && ! (fields.get (key) == juce::var (1)))
-            return (status = unsupported ("grouped convolutions")), false;
-    if (! isActive ("layer1x1", true))
-        return (status = unsupported ("layers without a residual 1x1")), false;
-    if (fields.has ("layer1x1") && fields.get ("layer1x1").hasProperty ("groups")
-        && ! (fields.get ("layer1x1").getProperty ("groups", 1) == juce::var (1)))
-        return (status = unsupported ("grouped convolutions")), false;
-    if (isActive ("head1x1", false))
-        return (status = unsupported ("per-layer head 1x1 convolutions")), false;
-    for (auto* key : { "conv_pre_film", "conv_post_film", "input_mixin_pre_film", "input_mixin_post_film",
-                       "activation_pre_film", "activation_post_film", "layer1x1_post_film", "head1x1_post_film" })
-        if (isActive (key, false))
-            return (status = unsupported ("FiLM conditioning")), false;
-    if (fields.has ("slimmable"))
-        return (status = unsupported ("slimmable channels")), false;
+            entries.insertMultiple (0, value, (int) layerCount);
+        if ((size_t) entries.size() != layerCount)
+            return fields.fail ("\"secondary_activation\" is not a list of one activation a layer");
 
+        bool allSigmoid = true;
+        CaptureActivation sigmoid;
+        sigmoid.kind = CaptureActivation::Kind::sigmoid;
+        for (size_t l = 0; l < layerCount; ++l)
+        {
+            layers.layerSecondary.push_back (sigmoid);
+            const auto& entry = entries.getReference ((int) l);
+            const bool used = layers.layerGating.empty() ? layers.gated : layers.layerGating[l] != WaveNetGating::none;
+            if (! used || entry.isVoid() || (entry.isString() && entry.toString().isEmpty()))
+                continue;
+            if (! readActivation (entry, fields, layers.layerSecondary.back(), status))
+                return false;
+            allSigmoid = allSigmoid && layers.layerSecondary.back().kind == CaptureActivation::Kind::sigmoid;
+        }
+        if (allSigmoid)
+            layers.layerSecondary.clear();
+    }
+
+    if (! optionalInteger (fields, "groups_input", 1, captureLimits::maxChannels, 1, layers.groupsInput)
+        || ! optionalInteger (fields, "groups_input_mixin", 1, captureLimits::maxChannels, 1, layers.groupsMixin))
+        return false;
+
+    bool active = true;
+    if (! readSwitchedBlock (array.getProperty ("layer1x1", {}), place + " \"layer1x1\"", true, status,
+                             [&] (FieldReader& block) { return optionalInteger (block, "groups", 1, captureLimits::maxChannels, 1, layers.layer1x1Groups); },
+                             active))
+        return false;
+    layers.layer1x1Active = active;
+
+    if (! readSwitchedBlock (array.getProperty ("head1x1", {}), place + " \"head1x1\"", false, status,
+                             [&] (FieldReader& block)
+                             {
+                                 return optionalInteger (block, "out_channels", 1, captureLimits::maxChannels, layers.channels, layers.head1x1OutChannels)
+                                        && optionalInteger (block, "groups", 1, captureLimits::maxChannels, 1, layers.head1x1Groups);
+                             },
+                             active))
+        return false;
+    layers.head1x1Active = active;
+    if (! active)
+        layers.head1x1OutChannels = 0;
+
+    static const char* const filmKeys[] = { "conv_pre_film", "conv_post_film", "input_mixin_pre_film", "input_mixin_post_film",
+                                            "activation_pre_film", "activation_post_film", "layer1x1_post_film", "head1x1_post_film" };
+    for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
+    {
+        auto& film = layers.films[site];
+        if (! readSwitchedBlock (array.getProperty (filmKeys[site], {}), place + " \"" + filmKeys[site] + "\"", false, status,
+                                 [&] (FieldReader& block)
+                                 {
+                                     if (block.has ("shift") && ! block.boolean ("shift", film.shift))
+                                         return false;
+                                     return optionalInteger (block, "groups", 1, captureLimits::maxChannels, 1, film.groups);
+                                 },
+                                 film.active))
+            return false;
+    }
+
+    // Every grouped block must split its inputs and outputs evenly.
+    const int c = layers.channels, b = layers.bottleneckWidth(), z = layers.gated || ! layers.layerGating.empty() ? 2 * b : b;
+    const int q = layers.conditionSize;
+    const auto divides = [] (int groups, int a, int b2) { return a % groups == 0 && b2 % groups == 0; };
+    const int filmWidths[] = { c, z, q, z, z, b, c, layers.head1x1OutChannels };
+    bool even = divides (layers.groupsInput, c, z) && divides (layers.groupsMixin, q, z)
+                && (! layers.layer1x1Active || divides (layers.layer1x1Groups, b, c))
+                && (! layers.head1x1Active || divides (layers.head1x1Groups, b, layers.head1x1OutChannels));
+    for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
+        if (layers.films[site].active)
+            even = even && divides (layers.films[site].groups, q, filmWidths[site] * (layers.films[site].shift ? 2 : 1));
+    if (! even)
+        return fields.fail ("has groups that do not divide its widths");
+    if (! layers.layer1x1Active && b != c)
+        return fields.fail ("has no layer 1x1 but a bottleneck narrower than its channels");
+
+    // Slopes a channel must be as many as the channels they act on.
+    for (size_t l = 0; l < layerCount; ++l)
+    {
+        const auto& primary = layers.activationOf (l);
+        if (primary.kind == CaptureActivation::Kind::prelu && ! primary.slopes.empty() && (int) primary.slopes.size() != b)
+            return fields.fail ("has a PReLU with " + juce::String ((int) primary.slopes.size()) + " slopes for " + juce::String (b) + " channels");
+        if (! layers.layerSecondary.empty() && layers.layerSecondary[l].kind == CaptureActivation::Kind::prelu
+            && ! layers.layerSecondary[l].slopes.empty() && (int) layers.layerSecondary[l].slopes.size() != b)
+            return fields.fail ("has a PReLU with " + juce::String ((int) layers.layerSecondary[l].slopes.size()) + " slopes for " + juce::String (b) + " channels");
+    }
     return true;
 }
 
-bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status)
+/** The width of a WaveNet's output: its post-stack head's, else its last array's head. */
+int outputWidth (const CaptureDescription& waveNet)
 {
+    return waveNet.postHead.has_value() ? waveNet.postHead->outChannels : waveNet.layerArrays.back().headSize;
+}
+
+bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth, bool anyOutputs = false);
+
+/** `outputs`: the width the caller takes from the model, 0 for any. */
+bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status,
+                  int depth, int outputs)
+{
+    const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
+    const auto tooLong = "more than " + juce::String (captureLimits::maxKernelSize);
+    int conditionWidth = 1;
+
     if (config.hasProperty ("condition_dsp") && ! config.getProperty ("condition_dsp", {}).isVoid())
-        return (status = unsupported ("a condition model")), false;
-    if (config.hasProperty ("head") && ! config.getProperty ("head", {}).isVoid())
-        return (status = unsupported ("a post-stack head")), false;
+    {
+        // A model of its own computes the condition from the input.
+        if (depth > 1)
+            return (status = unsupported ("condition models inside condition models")), false;
+        auto condition = std::make_shared<CaptureDescription>();
+        if (! readCapture (config.getProperty ("condition_dsp", {}), *condition, status, depth + 1, true))
+            return false;
+        if (condition->architecture != CaptureArchitecture::waveNet)
+            return (status = unsupported ("a condition model that is not a WaveNet")), false;
+        if (condition->sampleRate > 0.0 && result.sampleRate > 0.0 && std::abs (condition->sampleRate - result.sampleRate) > 0.5)
+            return (status = "The capture's condition model was trained at another sample rate than the capture"), false;
+        conditionWidth = outputWidth (*condition);
+        result.conditionModel = std::move (condition);
+    }
 
     const auto arrays = config.getProperty ("layers", {});
     if (! arrays.isArray())
@@ -263,14 +418,10 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
             return fields.fail ("is not an object");
 
         WaveNetLayerArray layers;
-        const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
-
-        const auto tooLong = "more than " + juce::String (captureLimits::maxKernelSize);
 
         if (! fields.integer ("input_size", 1, captureLimits::maxChannels, layers.inputSize, tooMany)
             || ! fields.integer ("condition_size", 1, captureLimits::maxChannels, layers.conditionSize, tooMany)
-            || ! fields.integer ("channels", 1, captureLimits::maxChannels, layers.channels, tooMany)
-            || ! refuseExtendedArrayKeys (array, fields, layers.channels, status))
+            || ! fields.integer ("channels", 1, captureLimits::maxChannels, layers.channels, tooMany))
             return false;
 
         if (fields.has ("kernel_sizes"))
@@ -300,12 +451,7 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
                  || ! fields.boolean ("head_bias", layers.headBias))
             return false;
 
-        if (fields.has ("gating_mode"))
-        {
-            const auto mode = fields.get ("gating_mode");
-            layers.gated = (mode.isArray() ? mode[0] : mode).toString() == "gated";
-        }
-        else if (fields.has ("gated") && ! fields.boolean ("gated", layers.gated))
+        if (! fields.has ("gating_mode") && fields.has ("gated") && ! fields.boolean ("gated", layers.gated))
             return false;
 
         if (! fields.has ("dilations"))
@@ -325,9 +471,6 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
                 return false;
             layers.dilations.push_back (dilation);
         }
-
-        if (fields.has ("gating_mode") && fields.get ("gating_mode").isArray() && fields.get ("gating_mode").size() != dilations.size())
-            return fields.fail ("\"gating_mode\" is not a list of one mode a layer");
 
         if (fields.has ("kernel_sizes"))
         {
@@ -362,31 +505,96 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
         else if (! readActivation (activation, fields, layers.activation, status))
             return false;
 
+        if (! readExtendedArrayKeys (array, fields, place, layers, status))
+            return false;
+
         if (a == 0 && layers.inputSize != 1)
             return fields.fail ("takes " + juce::String (layers.inputSize) + " input channels where the sound has 1");
         if (a > 0)
         {
             const auto& previous = result.layerArrays.back();
-            if (layers.inputSize != previous.channels || layers.channels != previous.headSize)
+            if (layers.inputSize != previous.channels || layers.headInputWidth() != previous.headSize)
                 return fields.fail ("does not fit the widths of the array before it");
         }
-        if (layers.conditionSize != 1)
-            return fields.fail ("takes a condition of " + juce::String (layers.conditionSize)
-                                + " channels where the sound has 1");
+        if (layers.conditionSize != conditionWidth)
+            return fields.fail ("takes a condition of " + juce::String (layers.conditionSize) + " channels where "
+                                + (result.conditionModel != nullptr ? "its condition model gives " : "the sound has ")
+                                + juce::String (conditionWidth));
 
         receptiveField += layers.receptiveField();
         if (receptiveField > captureLimits::maxReceptiveField)
             return fields.fail ("looks back further than " + juce::String (captureLimits::maxReceptiveField) + " samples");
 
-        const juce::int64 c = layers.channels, z = layers.gated ? 2 * c : c;
-        expectedWeights += c * layers.inputSize + layers.headSize * c * layers.headKernelSize + (layers.headBias ? layers.headSize : 0);
+        const juce::int64 c = layers.channels, b = layers.bottleneckWidth(), q = layers.conditionSize;
+        const juce::int64 headIn = layers.headInputWidth(), skip = layers.head1x1OutChannels;
+        expectedWeights += c * layers.inputSize + layers.headSize * headIn * layers.headKernelSize + (layers.headBias ? layers.headSize : 0);
         for (size_t l = 0; l < layers.dilations.size(); ++l)
-            expectedWeights += z * c * layers.kernelSizeOf (l) + z + z * layers.conditionSize + c * c + c;
+        {
+            const juce::int64 z = layers.gatingOf (l) == WaveNetGating::none ? b : 2 * b;
+            expectedWeights += z * c * layers.kernelSizeOf (l) / layers.groupsInput + z + z * q / layers.groupsMixin;
+            if (layers.layer1x1Active)
+                expectedWeights += c * b / layers.layer1x1Groups + c;
+            if (layers.head1x1Active)
+                expectedWeights += skip * b / layers.head1x1Groups + skip;
+
+            const juce::int64 filmWidths[] = { c, z, q, z, z, b, c, skip };
+            for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
+            {
+                const auto& film = layers.films[site];
+                const auto width = filmWidths[site] * (film.shift ? 2 : 1);
+                if (film.active)
+                    expectedWeights += width * q / film.groups + width;
+            }
+        }
 
         result.layerArrays.push_back (std::move (layers));
     }
 
-    if (result.layerArrays.back().headSize != 1)
+    const auto head = config.getProperty ("head", {});
+    if (! head.isVoid())
+    {
+        FieldReader fields (head, "post-stack head", status);
+        WaveNetPostHead post;
+        const int lastWidth = result.layerArrays.back().headSize;
+        int inChannels = lastWidth;
+        if (head.getDynamicObject() == nullptr)
+            return fields.fail ("is not an object");
+        if (! fields.integer ("channels", 1, captureLimits::maxChannels, post.channels, tooMany)
+            || ! fields.integer ("out_channels", 1, captureLimits::maxChannels, post.outChannels, tooMany)
+            || (fields.has ("in_channels") && ! fields.integer ("in_channels", 1, captureLimits::maxChannels, inChannels, tooMany)))
+            return false;
+        if (inChannels != lastWidth)
+            return fields.fail ("takes " + juce::String (inChannels) + " channels where the last array gives " + juce::String (lastWidth));
+
+        const auto sizes = fields.has ("kernel_sizes") ? fields.get ("kernel_sizes") : juce::var();
+        if (! sizes.isArray() || sizes.size() == 0 || sizes.size() > 64)
+            return fields.fail ("\"kernel_sizes\" is not a list of kernel sizes");
+        for (const auto& value : *sizes.getArray())
+        {
+            int size = 1;
+            if (! fields.integerValue (value, "kernel size", 1, captureLimits::maxKernelSize, size, tooLong))
+                return false;
+            post.kernelSizes.push_back (size);
+            receptiveField += size - 1;
+        }
+        if (! fields.has ("activation"))
+            return fields.fail ("has no \"activation\"");
+        if (! readActivation (fields.get ("activation"), fields, post.activation, status))
+            return false;
+        if (post.activation.kind == CaptureActivation::Kind::prelu && post.activation.slopes.size() > 1)
+            return (status = unsupported ("a post-stack head with a slope a channel")), false;
+
+        juce::int64 in = lastWidth;
+        for (size_t i = 0; i < post.kernelSizes.size(); ++i)
+        {
+            const juce::int64 out = i + 1 == post.kernelSizes.size() ? post.outChannels : post.channels;
+            expectedWeights += out * in * post.kernelSizes[i] + out;
+            in = out;
+        }
+        result.postHead = std::move (post);
+    }
+
+    if (outputs > 0 && outputWidth (result) != outputs)
         return (status = unsupported ("more than one output channel")), false;
 
     return true;
@@ -446,7 +654,6 @@ bool readVersion (const juce::var& value, juce::String& status)
     return true;
 }
 
-bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth);
 
 /** A container's sizes: each a whole capture of its own, played below its "max_value". */
 bool readContainer (const juce::var& config, CaptureDescription& result, juce::String& status, int depth)
@@ -502,7 +709,7 @@ bool readSampleRate (const juce::var& root, double& sampleRate, juce::String& st
     return true;
 }
 
-bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth)
+bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth, bool anyOutputs)
 {
 
     if (root.getDynamicObject() == nullptr)
@@ -544,7 +751,7 @@ bool readCapture (const juce::var& root, CaptureDescription& description, juce::
     else if (name == "WaveNet")
     {
         result.architecture = CaptureArchitecture::waveNet;
-        if (! readWaveNet (config, result, expectedWeights, status))
+        if (! readWaveNet (config, result, expectedWeights, status, depth, anyOutputs ? 0 : 1))
             return false;
     }
     else if (name == "LSTM")

@@ -162,6 +162,9 @@ LayerFunction layerFunctionFor (CaptureActivation::Kind kind) noexcept
         case Kind::silu:
         case Kind::hardSwish:
         case Kind::softSign:
+        case Kind::fastTanh:
+        case Kind::prelu:
+        case Kind::leakyHardTanh:
             break;
     }
     return nullptr;

@@ -123,31 +123,37 @@ TEST_P (CaptureRender, MatchesTheReferenceRender)
     ASSERT_NE (capture, nullptr);
     const auto output = render (*capture, input, blockSize);
 
-    double worst = 0.0, squares = 0.0;
+    double worst = 0.0, squares = 0.0, level = 0.0;
     size_t worstAt = 0;
     for (size_t i = 0; i < output.size(); ++i)
     {
         const double difference = std::abs ((double) output[i] - (double) expected[i]);
         squares += difference * difference;
+        level += (double) expected[i] * (double) expected[i];
         if (difference > worst)
             std::tie (worst, worstAt) = std::make_pair (difference, i);
     }
 
     RecordProperty ("worst_difference", juce::String (worst, 10).toStdString());
     EXPECT_LT (worst, 5.0e-5) << "at sample " << worstAt;
-    EXPECT_LT (std::sqrt (squares / (double) output.size()), 1.0e-6);
+    // Float rounding grows with the signal: a capture that plays far above full scale (a test
+    // file with random weights) is held to the same part of its own level.
+    const double scale = std::max (1.0, std::sqrt (level / (double) output.size()));
+    EXPECT_LT (std::sqrt (squares / (double) output.size()), 1.0e-6 * scale);
 }
 
 std::vector<RenderCase> renderCases()
 {
     std::vector<RenderCase> cases;
-    for (const auto* model : { "wavenet_a1_standard", "my_model", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container" })
+    for (const auto* model : { "wavenet_a1_standard", "my_model", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container",
+                               "wavenet_condition_dsp", "wavenet_a2_max" })
         for (int blockSize : { 1, 17, 64, 128, 512, 2048 })
             for (bool wide : { true, false })
                 cases.push_back ({ "input", model, blockSize, wide });
 
     // Minutes of playing through the high-gain capture gather every rounding there is.
-    for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container" })
+    for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container",
+                               "wavenet_condition_dsp", "wavenet_a2_max" })
         for (bool wide : { true, false })
             cases.push_back ({ "guitar-di", model, 64, wide });
     return cases;
@@ -169,7 +175,7 @@ TEST (CaptureBlocks, OutputDoesNotDependOnTheBlockSize)
 
     const auto& whole = sharedWav ("captures/renders/input.wav");
     const std::vector<float> input (whole.begin() + 4800, whole.begin() + 4800 + 9000); // past the leading silence
-    for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm" })
+    for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "wavenet_a2_max", "wavenet_condition_dsp" })
     {
         suvel::CaptureDescription description;
         ASSERT_TRUE (readExample (model, description));
