@@ -230,8 +230,10 @@ bool readExtendedArrayKeys (const juce::var& array, FieldReader& fields, const j
     const auto layerCount = layers.dilations.size();
     const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
 
-    if (fields.has ("slimmable"))
-        return (status = unsupported ("slimmable channels")), false;
+    // A slimmable array can also play narrower, with only its first channels; it plays at its
+    // full width here, as the reference players play it unless told otherwise.
+    if (fields.has ("slimmable") && fields.get ("slimmable").getDynamicObject() == nullptr)
+        return fields.fail ("\"slimmable\" is not an object");
 
     if (fields.has ("bottleneck") && ! fields.integer ("bottleneck", 1, captureLimits::maxChannels, layers.bottleneck, tooMany))
         return false;

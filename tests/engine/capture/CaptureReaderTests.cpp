@@ -205,8 +205,8 @@ const Refusal refusals[] = {
       "The capture's layer array 1 \"gating_mode\" is not a list of one mode a layer" },
     { "uneven groups", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "groups_input", 2); }); },
       "The capture's layer array 1 has groups that do not divide its widths" },
-    { "slimmable", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "slimmable", juce::JSON::parse ("{\"method\": \"slice_channels_uniform\"}")); }); },
-      unsupported ("slimmable channels") },
+    { "slimmable not an object", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "slimmable", "yes"); }); },
+      "The capture's layer array 1 \"slimmable\" is not an object" },
     { "blended gating without its weights", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gating_mode", "blended"); }); },
       "The capture has 131 weights where its shape needs 197" },
     { "FiLM without its weights", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "conv_pre_film", juce::JSON::parse ("{\"active\": true}")); }); },
@@ -319,8 +319,8 @@ struct ExampleCase
     juce::String status; // empty: it plays
 };
 
-// The shared examples: the classic ones play, the newer shapes are refused by name.
-TEST (CaptureReader, ReadsTheClassicExamplesAndNamesWhatTheOthersUse)
+// The shared examples all play.
+TEST (CaptureReader, ReadsEveryExample)
 {
     if (! exampleCapture ("lstm").existsAsFile())
         GTEST_SKIP() << "no shared captures";
@@ -334,7 +334,7 @@ TEST (CaptureReader, ReadsTheClassicExamplesAndNamesWhatTheOthersUse)
         { "slimmable_container", {} },
         { "wavenet_a2_max", {} },
         { "wavenet_condition_dsp", {} },
-        { "slimmable_wavenet", unsupported ("slimmable channels") },
+        { "slimmable_wavenet", {} },
     };
 
     for (const auto& example : examples)

@@ -146,14 +146,14 @@ std::vector<RenderCase> renderCases()
 {
     std::vector<RenderCase> cases;
     for (const auto* model : { "wavenet_a1_standard", "my_model", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container",
-                               "wavenet_condition_dsp", "wavenet_a2_max" })
+                               "wavenet_condition_dsp", "wavenet_a2_max", "slimmable_wavenet" })
         for (int blockSize : { 1, 17, 64, 128, 512, 2048 })
             for (bool wide : { true, false })
                 cases.push_back ({ "input", model, blockSize, wide });
 
     // Minutes of playing through the high-gain capture gather every rounding there is.
     for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container",
-                               "wavenet_condition_dsp", "wavenet_a2_max" })
+                               "wavenet_condition_dsp", "wavenet_a2_max", "slimmable_wavenet" })
         for (bool wide : { true, false })
             cases.push_back ({ "guitar-di", model, 64, wide });
     return cases;
