@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <tuple>
 
 namespace
 {
@@ -44,6 +45,65 @@ std::vector<float> readMonoWav (const juce::File& file)
     juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+/** The trainer's smaller WaveNet shapes (two arrays, Tanh, kernel 3) with seeded random weights,
+    written once to the temporary folder: the examples hold none of them. */
+juce::File generatedCapture (const juce::String& name)
+{
+    const int channels = name == "lite" ? 12 : name == "feather" ? 8 : 4;
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("suvel-bench-captures").getChildFile (name + ".nam");
+    if (file.existsAsFile())
+        return file;
+
+    juce::Array<juce::var> first, second;
+    for (int d = 1; d <= 64; d *= 2)
+        first.add (d);
+    for (int d : { 128, 256, 512 })
+        second.add (d);
+    for (int d = 1; d <= 512; d *= 2)
+        second.add (d);
+
+    const auto makeArray = [] (int inputs, int width, int head, bool bias, const juce::Array<juce::var>& dilations)
+    {
+        auto* array = new juce::DynamicObject();
+        array->setProperty ("input_size", inputs);
+        array->setProperty ("condition_size", 1);
+        array->setProperty ("channels", width);
+        array->setProperty ("head_size", head);
+        array->setProperty ("head_bias", bias);
+        array->setProperty ("kernel_size", 3);
+        array->setProperty ("dilations", dilations);
+        array->setProperty ("activation", "Tanh");
+        array->setProperty ("gated", false);
+        return juce::var (array);
+    };
+
+    const int head = channels / 2;
+    int count = 1;
+    for (const auto& [inputs, width, heads, layers, bias] : { std::make_tuple (1, channels, head, first.size(), false),
+                                                             std::make_tuple (channels, head, 1, second.size(), true) })
+        count += width * inputs + layers * (3 * width * width + 3 * width + width * width) + heads * width + (bias ? heads : 0);
+
+    juce::Random random (11);
+    juce::Array<juce::var> weights;
+    for (int i = 0; i < count; ++i)
+        weights.add (0.3 * (random.nextDouble() - 0.5));
+
+    auto* config = new juce::DynamicObject();
+    config->setProperty ("layers", juce::Array<juce::var> { makeArray (1, channels, head, false, first), makeArray (channels, head, 1, true, second) });
+    config->setProperty ("head", {});
+    config->setProperty ("head_scale", 0.02);
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("version", "0.5.4");
+    root->setProperty ("architecture", "WaveNet");
+    root->setProperty ("config", juce::var (config));
+    root->setProperty ("weights", weights);
+    root->setProperty ("sample_rate", 48000);
+
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (juce::JSON::toString (juce::var (root), true));
+    return file;
 }
 
 double median (std::vector<double> values)
@@ -97,7 +157,10 @@ double referenceFigure (const juce::File& tool, const juce::File& model, const j
 void captureVersusReference (benchmark::State& state, const char* name)
 {
     const int blockSize = (int) state.range (0);
-    const auto model = sharedFile ("captures/models/" + juce::String (name) + ".nam");
+    const juce::String modelName (name);
+    const auto model = modelName == "lite" || modelName == "feather" || modelName == "nano"
+                           ? generatedCapture (modelName)
+                           : sharedFile ("captures/models/" + modelName + ".nam");
     const auto tool = sharedFile ("captures/reference/nam-reference");
     const auto inputFile = sharedFile ("audio/guitar-di.wav");
     if (! model.existsAsFile() || ! tool.existsAsFile() || ! inputFile.existsAsFile())
@@ -153,6 +216,9 @@ void captureVersusReference (benchmark::State& state, const char* name)
 BENCHMARK_CAPTURE (captureVersusReference, wavenetA1Standard, "wavenet_a1_standard")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, wavenetTiny, "wavenet")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, a2, "A2")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, wavenetLite, "lite")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, wavenetFeather, "feather")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, wavenetNano, "nano")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, lstm, "lstm")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -64,6 +64,8 @@ public:
         return result;
     }
 
+    bool finished() const noexcept { return index == weights.size(); }
+
 private:
     const std::vector<float>& weights;
     size_t index = 0;
@@ -185,6 +187,7 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
     }
 
     headScale = weights.next();
+    jassert (weights.finished()); // the reader counted the weights in the same order
     prewarm = (conditionModel != nullptr ? conditionModel->prewarm : 1) + receptiveField;
 }
 
