@@ -219,6 +219,10 @@ BENCHMARK_CAPTURE (captureVersusReference, a2, "A2")->Arg (64)->Arg (128)->Itera
 BENCHMARK_CAPTURE (captureVersusReference, wavenetLite, "lite")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, wavenetFeather, "feather")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, wavenetNano, "nano")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, wavenetConditionModel, "wavenet_condition_dsp")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, wavenetAllOptions, "wavenet_a2_max")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, slimmableWavenet, "slimmable_wavenet")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, slimmableContainer, "slimmable_container")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, lstm, "lstm")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 } // namespace
