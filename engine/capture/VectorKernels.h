@@ -17,14 +17,15 @@ struct LayerPass
 {
     const float* conv = nullptr;
     const float* convBias = nullptr;
-    const float* mixin = nullptr;
+    const float* mixin = nullptr;     // [condition][out]
     const float* residual = nullptr;
     const float* residualBias = nullptr;
     const float* input = nullptr;     // the block's first input frame; the look-back lies before it
-    const float* condition = nullptr; // one value a frame
+    const float* condition = nullptr; // conditionSize values a frame, conditionStride apart
     float* headSum = nullptr;         // the block's frames, added to
     float* output = nullptr;          // the block's frames, written
     int channels = 0, stride = 0, kernelSize = 0, dilation = 1, numSamples = 0;
+    int conditionSize = 1, conditionStride = 1;
     float slope = 0.0f; // of a leaky ReLU
 };
 

@@ -65,10 +65,19 @@ SUVEL_KERNEL_TARGET inline void layerFrames (const LayerPass& pass, int t) noexc
 #pragma GCC unroll 8
     for (int f = 0; f < frames; ++f)
     {
-        const Reg x = Simd::set1 (pass.condition[t + f]);
+        const float* condition = pass.condition + (size_t) (t + f) * (size_t) pass.conditionStride;
+        Reg x = Simd::set1 (condition[0]);
 #pragma GCC unroll 8
         for (int j = 0; j < vectors; ++j)
             sum[f][j] = Simd::mulAdd (Simd::load (pass.mixin + width * j), x, Simd::load (pass.convBias + width * j));
+
+        for (int i = 1; i < pass.conditionSize; ++i)
+        {
+            x = Simd::set1 (condition[i]);
+#pragma GCC unroll 8
+            for (int j = 0; j < vectors; ++j)
+                sum[f][j] = Simd::mulAdd (Simd::load (pass.mixin + (size_t) i * (size_t) stride + width * j), x, sum[f][j]);
+        }
     }
 
     for (int tap = 0; tap < kernel; ++tap)

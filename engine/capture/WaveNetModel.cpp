@@ -112,7 +112,7 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
         array.headStride = paddedFrame (shape.headSize);
         array.headSumStride = paddedFrame (array.headWidth);
         array.rechannel = weights.transposed (c, shape.inputSize, array.stride);
-        const bool classic = shape.isClassic() && conditionModel == nullptr;
+        const bool classic = shape.isClassic();
 
         for (size_t l = 0; l < shape.dilations.size(); ++l)
         {
@@ -388,6 +388,8 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
             pass.residualBias = layer.residualBias.data();
             pass.input = layer.history.frame (0);
             pass.condition = condition;
+            pass.conditionSize = array.shape.conditionSize;
+            pass.conditionStride = conditionFrameStride;
             pass.headSum = headSum;
             pass.output = output;
             pass.channels = c;
