@@ -800,12 +800,33 @@ bool readCapture (const juce::var& root, CaptureDescription& description, juce::
     description = std::move (result);
     return true;
 }
+
+/** Weights of the capture with its sizes and condition models. */
+juce::int64 allWeights (const CaptureDescription& description)
+{
+    auto total = (juce::int64) description.weights.size();
+    if (description.conditionModel != nullptr)
+        total += allWeights (*description.conditionModel);
+    for (const auto& submodel : description.submodels)
+        total += allWeights (*submodel.description);
+    return total;
+}
 } // namespace
 
 bool readCaptureJson (const juce::var& root, CaptureDescription& description, juce::String& status)
 {
     status = {};
-    return readCapture (root, description, status, 0);
+    CaptureDescription result;
+    if (! readCapture (root, result, status, 0))
+        return false;
+
+    const auto total = allWeights (result);
+    if (total > captureLimits::maxWeights)
+        return (status = "The capture's models need " + juce::String (total) + " weights, more than "
+                         + juce::String (captureLimits::maxWeights)), false;
+
+    description = std::move (result);
+    return true;
 }
 
 bool readCaptureBytes (const juce::MemoryBlock& bytes, CaptureDescription& description, juce::String& status)

@@ -107,6 +107,22 @@ juce::String containerWith (const std::function<void (juce::var&)>& change)
     return textOf (root);
 }
 
+/** A WaveNet of one array of 64 channels and `layers` layers, every weight zero. */
+juce::var makeWideWaveNet (int layers)
+{
+    juce::Array<juce::var> dilations;
+    for (int l = 0; l < layers; ++l)
+        dilations.add (1);
+    auto root = juce::JSON::parse (R"({"version": "0.6.0", "architecture": "WaveNet", "sample_rate": 48000,
+        "config": {"layers": [{"input_size": 1, "condition_size": 1, "head_size": 1, "channels": 64, "kernel_size": 3,
+                               "activation": "Tanh", "gated": false, "head_bias": false}], "head": null, "head_scale": 0.02}})");
+    root["config"]["layers"][0].getDynamicObject()->setProperty ("dilations", dilations);
+    juce::Array<juce::var> weights;
+    weights.insertMultiple (0, 0.0, 64 + layers * (64 * 64 * 3 + 64 + 64 + 64 * 64 + 64) + 64 + 1);
+    root.getDynamicObject()->setProperty ("weights", weights);
+    return root;
+}
+
 juce::String lstmWith (const std::function<void (juce::var&)>& change)
 {
     auto root = makeSmallLstm();
@@ -191,6 +207,11 @@ const Refusal refusals[] = {
       "The capture's largest size ends below 1" },
     { "container size broken", [] { return containerWith ([] (auto& root) { root["config"]["submodels"][1]["model"]["weights"].getArray()->removeLast(); }); },
       "The capture has 130 weights where its shape needs 131" },
+    { "models too large together", [] {
+          auto root = makeWideWaveNet (6); // 99,585 weights, its condition model 911,809
+          set (root["config"], "condition_dsp", makeWideWaveNet (55));
+          return textOf (root); },
+      "The capture's models need 1011394 weights, more than 1000000" },
     { "container with weights", [] { return containerWith ([] (auto& root) { root["weights"].getArray()->add (0.5); }); },
       "The capture has 1 weights where its shape needs 0" },
     { "kernel size given twice", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "kernel_sizes", juce::Array<juce::var> { 3, 3 }); }); },
