@@ -106,6 +106,39 @@ juce::File generatedCapture (const juce::String& name)
     return file;
 }
 
+/** The trainer's standard (1 x 24) and lite (2 x 8) LSTM shapes with seeded random weights. */
+juce::File generatedLstm (const juce::String& name)
+{
+    const int hidden = name == "lstm_standard" ? 24 : 8, layers = name == "lstm_standard" ? 1 : 2;
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("suvel-bench-captures").getChildFile (name + ".nam");
+    if (file.existsAsFile())
+        return file;
+
+    int count = hidden + 1;
+    for (int l = 0; l < layers; ++l)
+        count += 4 * hidden * ((l == 0 ? 1 : hidden) + hidden) + 6 * hidden;
+
+    juce::Random random (13);
+    juce::Array<juce::var> weights;
+    for (int i = 0; i < count; ++i)
+        weights.add (0.6 * (random.nextDouble() - 0.5));
+
+    auto* config = new juce::DynamicObject();
+    config->setProperty ("input_size", 1);
+    config->setProperty ("hidden_size", hidden);
+    config->setProperty ("num_layers", layers);
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("version", "0.5.4");
+    root->setProperty ("architecture", "LSTM");
+    root->setProperty ("config", juce::var (config));
+    root->setProperty ("weights", weights);
+    root->setProperty ("sample_rate", 48000);
+
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (juce::JSON::toString (juce::var (root), true));
+    return file;
+}
+
 double median (std::vector<double> values)
 {
     std::sort (values.begin(), values.end());
@@ -158,9 +191,9 @@ void captureVersusReference (benchmark::State& state, const char* name)
 {
     const int blockSize = (int) state.range (0);
     const juce::String modelName (name);
-    const auto model = modelName == "lite" || modelName == "feather" || modelName == "nano"
-                           ? generatedCapture (modelName)
-                           : sharedFile ("captures/models/" + modelName + ".nam");
+    const auto model = modelName == "lite" || modelName == "feather" || modelName == "nano" ? generatedCapture (modelName)
+                       : modelName.startsWith ("lstm_")                                        ? generatedLstm (modelName)
+                                                                                                : sharedFile ("captures/models/" + modelName + ".nam");
     const auto tool = sharedFile ("captures/reference/nam-reference");
     const auto inputFile = sharedFile ("audio/guitar-di.wav");
     if (! model.existsAsFile() || ! tool.existsAsFile() || ! inputFile.existsAsFile())
@@ -224,5 +257,7 @@ BENCHMARK_CAPTURE (captureVersusReference, wavenetAllOptions, "wavenet_a2_max")-
 BENCHMARK_CAPTURE (captureVersusReference, slimmableWavenet, "slimmable_wavenet")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, slimmableContainer, "slimmable_container")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, lstm, "lstm")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, lstmStandard, "lstm_standard")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, lstmLite, "lstm_lite")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,7 @@ LstmModel::LstmModel (const CaptureDescription& description)
     const int h = hiddenSize, rows = 4 * h;
     rowStride = capturekernels::paddedFrame (rows);
     squash = capturekernels::findSquashFunction();
+    matrixVector = capturekernels::findMatrixVectorFunction();
     size_t index = 0;
     const auto next = [&] { return description.weights[index++]; };
 
@@ -97,7 +98,7 @@ void LstmModel::process (const float* input, float* output, int numSamples) noex
             std::copy (cell.hidden.begin(), cell.hidden.end(), u + cell.inputs);
 
             std::copy (cell.bias.begin(), cell.bias.end(), p);
-            capturekernels::multiplyAdd (cell.weights.data(), u, p, columns, rowStride);
+            matrixVector (cell.weights.data(), u, p, columns, rowStride);
 
             squash (p, scale, offset, rowStride);
 

@@ -38,6 +38,7 @@ private:
     std::vector<float> gateScale, gateOffset; // the sigmoid rows as 0.5 + 0.5 tanh (x / 2)
     std::vector<float> ones, zeros;           // the cell state's plain tanh
     capturekernels::SquashFunction squash = nullptr;
+    capturekernels::MatrixVectorFunction matrixVector = nullptr;
     std::vector<float> headWeights;
     float headBias = 0.0f;
     std::vector<float> gates, column, cellTanh;

@@ -127,6 +127,31 @@ void squashOneByOne (float* values, const float* scale, const float* offset, int
 } // namespace
 #endif
 
+#if ! SUVEL_LAYER_KERNELS
+namespace
+{
+void matrixVectorOneByOne (const float* matrix, const float* vector, float* out, int columns, int rows) noexcept
+{
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            out[r] += matrix[(size_t) c * (size_t) rows + (size_t) r] * vector[c];
+}
+} // namespace
+#endif
+
+MatrixVectorFunction findMatrixVectorFunction() noexcept
+{
+#if SUVEL_WIDE_KERNELS
+    if (wideAllowed && wideVectorsAvailable())
+        return &wide::matrixVector;
+#endif
+#if SUVEL_LAYER_KERNELS
+    return &baseline::matrixVector;
+#else
+    return &matrixVectorOneByOne;
+#endif
+}
+
 SquashFunction findSquashFunction() noexcept
 {
 #if SUVEL_WIDE_KERNELS

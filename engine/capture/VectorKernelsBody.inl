@@ -39,6 +39,62 @@ SUVEL_KERNEL_TARGET void squash (float* values, const float* scale, const float*
     }
 }
 
+/** Even and odd columns go to two sums, which halves the chain of dependent multiply-adds the
+    recurrence waits for. */
+template <int vectors>
+SUVEL_KERNEL_TARGET inline void matrixVectorRows (const float* matrix, const float* vector, float* out, int columns, int rows) noexcept
+{
+    Reg even[vectors], odd[vectors];
+#pragma GCC unroll 8
+    for (int j = 0; j < vectors; ++j)
+    {
+        even[j] = Simd::load (out + Simd::width * j);
+        odd[j] = Simd::set1 (0.0f);
+    }
+
+    int c = 0;
+    for (; c + 2 <= columns; c += 2, matrix += 2 * rows)
+    {
+        const Reg first = Simd::set1 (vector[c]), second = Simd::set1 (vector[c + 1]);
+#pragma GCC unroll 8
+        for (int j = 0; j < vectors; ++j)
+        {
+            even[j] = Simd::mulAdd (Simd::load (matrix + Simd::width * j), first, even[j]);
+            odd[j] = Simd::mulAdd (Simd::load (matrix + rows + Simd::width * j), second, odd[j]);
+        }
+    }
+    if (c < columns)
+    {
+        const Reg last = Simd::set1 (vector[c]);
+#pragma GCC unroll 8
+        for (int j = 0; j < vectors; ++j)
+            even[j] = Simd::mulAdd (Simd::load (matrix + Simd::width * j), last, even[j]);
+    }
+
+#pragma GCC unroll 8
+    for (int j = 0; j < vectors; ++j)
+        Simd::store (out + Simd::width * j, Simd::add (even[j], odd[j]));
+}
+
+/** Up to six vectors of rows at a time, their sums in registers across every column. */
+SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector, float* out, int columns, int rows) noexcept
+{
+    constexpr int step = 6 * Simd::width;
+    int r = 0;
+    for (; r + step <= rows; r += step)
+        matrixVectorRows<6> (matrix + r, vector, out + r, columns, rows);
+
+    switch ((rows - r) / Simd::width)
+    {
+        case 1: return matrixVectorRows<1> (matrix + r, vector, out + r, columns, rows);
+        case 2: return matrixVectorRows<2> (matrix + r, vector, out + r, columns, rows);
+        case 3: return matrixVectorRows<3> (matrix + r, vector, out + r, columns, rows);
+        case 4: return matrixVectorRows<4> (matrix + r, vector, out + r, columns, rows);
+        case 5: return matrixVectorRows<5> (matrix + r, vector, out + r, columns, rows);
+        default: break;
+    }
+}
+
 template <int kind>
 SUVEL_KERNEL_TARGET inline Reg activate (Reg z, Reg slope) noexcept
 {

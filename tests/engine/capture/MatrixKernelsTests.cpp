@@ -1,4 +1,5 @@
 #include "engine/capture/MatrixKernels.h"
+#include "engine/capture/VectorKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,40 @@ TEST (CaptureKernels, PairsOfFramesMatchSingleFrames)
             for (int i = 0; i < inputs; ++i)
                 expected += (double) matrix[(size_t) ((tap * inputs + i) * outputs + 1)] * sourcesA[tap][i];
         EXPECT_NEAR (singleA[1], expected, 1.0e-5);
+    }
+}
+
+// The gates' matrix-vector product gives the sums of the products, on either vector unit, for
+// every count of rows the LSTM shapes pad to and in the padding nothing.
+TEST (CaptureKernels, MatrixVectorProductSumsEveryColumn)
+{
+    for (bool wide : { true, false })
+    {
+        suvel::capturekernels::allowWideVectors (wide);
+        const auto product = suvel::capturekernels::findMatrixVectorFunction();
+        suvel::capturekernels::allowWideVectors (true);
+
+        for (int rows : { 8, 16, 32, 56, 64, 96, 104, 256 })
+            for (int columns : { 1, 2, 25, 128 })
+            {
+                std::vector<float> matrix ((size_t) (rows * columns)), vector ((size_t) columns), out ((size_t) rows);
+                for (size_t i = 0; i < matrix.size(); ++i)
+                    matrix[i] = std::sin (0.37f * (float) i);
+                for (size_t i = 0; i < vector.size(); ++i)
+                    vector[i] = std::cos (1.9f * (float) i);
+                for (size_t i = 0; i < out.size(); ++i)
+                    out[i] = 0.1f * (float) i;
+
+                product (matrix.data(), vector.data(), out.data(), columns, rows);
+
+                for (int r = 0; r < rows; ++r)
+                {
+                    double expected = 0.1 * r;
+                    for (int c = 0; c < columns; ++c)
+                        expected += (double) matrix[(size_t) (c * rows + r)] * vector[(size_t) c];
+                    ASSERT_NEAR (out[(size_t) r], expected, 1.0e-4) << rows << " rows, " << columns << " columns, row " << r << (wide ? ", wide" : "");
+                }
+            }
     }
 }
 
