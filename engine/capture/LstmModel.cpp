@@ -37,7 +37,8 @@ LstmModel::LstmModel (const CaptureDescription& description)
             value = next();
         for (auto& value : cell.initialCell)
             value = next();
-        cell.hidden = cell.initialHidden;
+        cell.column.assign ((size_t) columns, 0.0f);
+        std::copy (cell.initialHidden.begin(), cell.initialHidden.end(), cell.column.begin() + cell.inputs);
         cell.cell = cell.initialCell;
         cells.push_back (std::move (cell));
     }
@@ -49,7 +50,6 @@ LstmModel::LstmModel (const CaptureDescription& description)
     jassert (index == description.weights.size());
 
     gates.assign ((size_t) rowStride, 0.0f);
-    column.assign ((size_t) std::max (h, shape.inputSize) + (size_t) h, 0.0f);
     cellTanh.assign ((size_t) capturekernels::paddedFrame (h), 0.0f);
     ones.assign (cellTanh.size(), 1.0f);
     zeros.assign (cellTanh.size(), 0.0f);
@@ -72,7 +72,7 @@ void LstmModel::restoreInitialState()
 {
     for (auto& cell : cells)
     {
-        cell.hidden = cell.initialHidden;
+        std::copy (cell.initialHidden.begin(), cell.initialHidden.end(), cell.column.begin() + cell.inputs);
         cell.cell = cell.initialCell;
     }
 }
@@ -92,23 +92,23 @@ void LstmModel::process (const float* input, float* output, int numSamples) noex
 
         for (auto& cell : cells)
         {
-            const int columns = cell.inputs + h;
-            float* u = column.data();
-            std::copy (layerInput, layerInput + cell.inputs, u);
-            std::copy (cell.hidden.begin(), cell.hidden.end(), u + cell.inputs);
+            float* u = cell.column.data();
+            for (int i = 0; i < cell.inputs; ++i)
+                u[i] = layerInput[i];
 
-            std::copy (cell.bias.begin(), cell.bias.end(), p);
-            matrixVector (cell.weights.data(), u, p, columns, rowStride);
-
+            // The gates from the input and the previous hidden state, which is then replaced.
+            matrixVector (cell.weights.data(), u, cell.bias.data(), p, cell.inputs + h, rowStride);
             squash (p, scale, offset, rowStride);
 
+            float* state = cell.cell.data();
             for (int j = 0; j < h; ++j)
-                squashed[j] = cell.cell[(size_t) j] = p[h + j] * cell.cell[(size_t) j] + p[j] * p[2 * h + j];
+                squashed[j] = state[j] = p[h + j] * state[j] + p[j] * p[2 * h + j];
             squash (squashed, ones.data(), zeros.data(), (int) cellTanh.size());
-            for (int j = 0; j < h; ++j)
-                cell.hidden[(size_t) j] = p[3 * h + j] * squashed[j];
 
-            layerInput = cell.hidden.data();
+            float* hidden = u + cell.inputs;
+            for (int j = 0; j < h; ++j)
+                hidden[j] = p[3 * h + j] * squashed[j];
+            layerInput = hidden;
         }
 
         float y = headBias;

@@ -27,7 +27,7 @@ private:
         std::vector<float> weights;      // [column][row]: 4H rows (gates i, f, g, o) padded to eights, inputs + H columns
         std::vector<float> bias;
         std::vector<float> initialHidden, initialCell;
-        std::vector<float> hidden, cell;
+        std::vector<float> column, cell; // the column: the layer's input, then its hidden state
     };
 
     void allocate (int) override {}
@@ -41,7 +41,7 @@ private:
     capturekernels::MatrixVectorFunction matrixVector = nullptr;
     std::vector<float> headWeights;
     float headBias = 0.0f;
-    std::vector<float> gates, column, cellTanh;
+    std::vector<float> gates, cellTanh;
     int prewarm = 1;
 };
 

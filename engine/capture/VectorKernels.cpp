@@ -130,8 +130,10 @@ void squashOneByOne (float* values, const float* scale, const float* offset, int
 #if ! SUVEL_LAYER_KERNELS
 namespace
 {
-void matrixVectorOneByOne (const float* matrix, const float* vector, float* out, int columns, int rows) noexcept
+void matrixVectorOneByOne (const float* matrix, const float* vector, const float* initial, float* out, int columns, int rows) noexcept
 {
+    for (int r = 0; r < rows; ++r)
+        out[r] = initial[r];
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r)
             out[r] += matrix[(size_t) c * (size_t) rows + (size_t) r] * vector[c];

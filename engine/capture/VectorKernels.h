@@ -43,9 +43,10 @@ using SquashFunction = void (*) (float* values, const float* scale, const float*
 /** The squash for this processor (see allowWideVectors). */
 SquashFunction findSquashFunction() noexcept;
 
-/** out[r] += sum over c of matrix[c * rows + r] * vector[c], for `rows` a multiple of eight:
-    an LSTM's gates from its input and state. */
-using MatrixVectorFunction = void (*) (const float* matrix, const float* vector, float* out, int columns, int rows) noexcept;
+/** out[r] = initial[r] + sum over c of matrix[c * rows + r] * vector[c], for `rows` a multiple
+    of eight: an LSTM's gates from its bias, input and state. */
+using MatrixVectorFunction = void (*) (const float* matrix, const float* vector, const float* initial, float* out, int columns,
+                                       int rows) noexcept;
 
 /** The product for this processor (see allowWideVectors). */
 MatrixVectorFunction findMatrixVectorFunction() noexcept;

@@ -30,25 +30,50 @@ SUVEL_KERNEL_TARGET inline Reg hyperbolicTangent (Reg input) noexcept
     return Simd::select (beyond, Simd::unitWithSignOf (input), Simd::div (p, q));
 }
 
+/** The same rational function with its polynomials evaluated in a shallower order (Estrin's):
+    a few more operations, but fewer that wait for each other, for a recurrence that waits for it. */
+SUVEL_KERNEL_TARGET inline Reg hyperbolicTangentSoon (Reg input) noexcept
+{
+    const Reg limit = Simd::set1 (7.90531110763549805f);
+    const Reg beyond = Simd::greater (Simd::magnitude (input), limit);
+    const Reg x = Simd::min (Simd::max (input, Simd::set1 (-7.90531110763549805f)), limit);
+    const Reg s = Simd::mul (x, x);
+    const Reg s2 = Simd::mul (s, s);
+    const Reg s4 = Simd::mul (s2, s2);
+
+    const Reg p01 = Simd::mulAdd (Simd::set1 (6.37261928875436e-04f), s, Simd::set1 (4.89352455891786e-03f));
+    const Reg p23 = Simd::mulAdd (Simd::set1 (5.12229709037114e-08f), s, Simd::set1 (1.48572235717979e-05f));
+    const Reg p45 = Simd::mulAdd (Simd::set1 (2.00018790482477e-13f), s, Simd::set1 (-8.60467152213735e-11f));
+    const Reg p456 = Simd::mulAdd (Simd::set1 (-2.76076847742355e-16f), s2, p45);
+    const Reg p = Simd::mul (Simd::mulAdd (p456, s4, Simd::mulAdd (p23, s2, p01)), x);
+
+    const Reg q01 = Simd::mulAdd (Simd::set1 (2.26843463243900e-03f), s, Simd::set1 (4.89352518554385e-03f));
+    const Reg q23 = Simd::mulAdd (Simd::set1 (1.19825839466702e-06f), s, Simd::set1 (1.18534705686654e-04f));
+    const Reg q = Simd::mulAdd (q23, s2, q01);
+
+    return Simd::select (beyond, Simd::unitWithSignOf (input), Simd::div (p, q));
+}
+
 SUVEL_KERNEL_TARGET void squash (float* values, const float* scale, const float* offset, int count) noexcept
 {
     for (int i = 0; i < count; i += Simd::width)
     {
         const Reg s = Simd::load (scale + i);
-        Simd::store (values + i, Simd::mulAdd (hyperbolicTangent (Simd::mul (Simd::load (values + i), s)), s, Simd::load (offset + i)));
+        Simd::store (values + i, Simd::mulAdd (hyperbolicTangentSoon (Simd::mul (Simd::load (values + i), s)), s, Simd::load (offset + i)));
     }
 }
 
 /** Even and odd columns go to two sums, which halves the chain of dependent multiply-adds the
     recurrence waits for. */
 template <int vectors>
-SUVEL_KERNEL_TARGET inline void matrixVectorRows (const float* matrix, const float* vector, float* out, int columns, int rows) noexcept
+SUVEL_KERNEL_TARGET inline void matrixVectorRows (const float* matrix, const float* vector, const float* initial, float* out, int columns,
+                                                  int rows) noexcept
 {
     Reg even[vectors], odd[vectors];
 #pragma GCC unroll 8
     for (int j = 0; j < vectors; ++j)
     {
-        even[j] = Simd::load (out + Simd::width * j);
+        even[j] = Simd::load (initial + Simd::width * j);
         odd[j] = Simd::set1 (0.0f);
     }
 
@@ -77,20 +102,21 @@ SUVEL_KERNEL_TARGET inline void matrixVectorRows (const float* matrix, const flo
 }
 
 /** Up to six vectors of rows at a time, their sums in registers across every column. */
-SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector, float* out, int columns, int rows) noexcept
+SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector, const float* initial, float* out, int columns,
+                                       int rows) noexcept
 {
     constexpr int step = 6 * Simd::width;
     int r = 0;
     for (; r + step <= rows; r += step)
-        matrixVectorRows<6> (matrix + r, vector, out + r, columns, rows);
+        matrixVectorRows<6> (matrix + r, vector, initial + r, out + r, columns, rows);
 
     switch ((rows - r) / Simd::width)
     {
-        case 1: return matrixVectorRows<1> (matrix + r, vector, out + r, columns, rows);
-        case 2: return matrixVectorRows<2> (matrix + r, vector, out + r, columns, rows);
-        case 3: return matrixVectorRows<3> (matrix + r, vector, out + r, columns, rows);
-        case 4: return matrixVectorRows<4> (matrix + r, vector, out + r, columns, rows);
-        case 5: return matrixVectorRows<5> (matrix + r, vector, out + r, columns, rows);
+        case 1: return matrixVectorRows<1> (matrix + r, vector, initial + r, out + r, columns, rows);
+        case 2: return matrixVectorRows<2> (matrix + r, vector, initial + r, out + r, columns, rows);
+        case 3: return matrixVectorRows<3> (matrix + r, vector, initial + r, out + r, columns, rows);
+        case 4: return matrixVectorRows<4> (matrix + r, vector, initial + r, out + r, columns, rows);
+        case 5: return matrixVectorRows<5> (matrix + r, vector, initial + r, out + r, columns, rows);
         default: break;
     }
 }
