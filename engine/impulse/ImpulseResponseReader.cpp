@@ -6,7 +6,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace suvel
 {
@@ -38,6 +41,45 @@ namespace
 
         const auto claimed = (juce::uint64) juce::ByteOrder::littleEndianInt (bytes + 4) + 8;
         return claimed > (juce::uint64) size;
+    }
+
+    /** The framework's AIFF parser reads past the end of a category ('cate') chunk it has copied,
+        allocates an instrument ('INST') chunk at whatever size its header claims, and walks the
+        marker and comment counts ('MARK', 'COMT') a header claims, up to 65535 entries of text each
+        from a few bytes. An impulse response needs none of that metadata, so in a copy of the bytes
+        such chunks are given a name that parser skips. Walks the chunks as that parser does; false
+        when there is nothing to hide. */
+    bool hideAiffMetadataChunks (const juce::uint8* bytes, size_t size, juce::MemoryBlock& copy)
+    {
+        if (size < 12 || std::memcmp (bytes, "FORM", 4) != 0)
+            return false;
+
+        const auto end = std::min ((juce::int64) 8 + (juce::int32) juce::ByteOrder::bigEndianInt (bytes + 4), (juce::int64) size);
+        bool hidden = false;
+
+        for (juce::int64 position = 12; position < end && position + 4 <= (juce::int64) size;)
+        {
+            const auto* chunk = bytes + position;
+
+            const auto isId = [chunk] (const char* id) { return std::memcmp (chunk, id, 4) == 0; };
+
+            if (isId ("cate") || isId ("INST") || isId ("MARK") || isId ("COMT"))
+            {
+                if (! hidden)
+                    copy.replaceAll (bytes, size);
+
+                std::memcpy (static_cast<char*> (copy.getData()) + position, "skip", 4);
+                hidden = true;
+            }
+
+            if (position + 8 > (juce::int64) size)
+                break;
+
+            const auto chunkEnd = position + 8 + (juce::int64) juce::ByteOrder::bigEndianInt (chunk + 4);
+            position = chunkEnd + (chunkEnd & 1);
+        }
+
+        return hidden;
     }
 }
 
@@ -96,6 +138,10 @@ ImpulseResponseRead readImpulseResponse (const void* data, size_t size, const ju
     if (isTruncatedRiff (static_cast<const juce::uint8*> (data), size))
         return ImpulseResponseRead::truncated;
 
+    juce::MemoryBlock withoutMetadata;
+    if (hideAiffMetadataChunks (static_cast<const juce::uint8*> (data), size, withoutMetadata))
+        data = withoutMetadata.getData();
+
     auto stream = std::make_unique<CheckedMemoryStream> (data, size, false);
     auto* source = stream.get(); // owned by the reader from here on
     juce::AudioFormatManager formats;
@@ -114,6 +160,16 @@ ImpulseResponseRead readImpulseResponse (const void* data, size_t size, const ju
         return ImpulseResponseRead::tooManyChannels;
 
     if ((double) length > maxImpulseResponseSeconds * reader->sampleRate)
+        return ImpulseResponseRead::tooLong;
+
+    // A header can claim billions of samples at an absurd rate from a few bytes: uncompressed samples
+    // must fit in the bytes there are before anything is allocated for them.
+    const auto bytesPerSample = (juce::uint64) std::max (1u, (reader->bitsPerSample + 7) / 8);
+    if (typeOfFormatName (reader->getFormatName()) != AudioFileType::flac
+        && (juce::uint64) length * reader->numChannels * bytesPerSample > (juce::uint64) size)
+        return ImpulseResponseRead::truncated;
+
+    if (length > std::numeric_limits<int>::max())
         return ImpulseResponseRead::tooLong;
 
     const int numChannels = (int) reader->numChannels;

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -111,6 +112,21 @@ std::vector<BadForm> badForms()
         { "a truncated WAV", ImpulseResponseRead::truncated, [] (const juce::File& f) {
               const auto whole = wav (decaying (2, 2000));
               return writeBytes (f, juce::MemoryBlock (whole.getData(), whole.getSize() / 2)); } },
+        { "a header claiming billions of samples at an absurd rate", ImpulseResponseRead::truncated, [] (const juce::File& f) {
+              // A few hundred bytes whose header claims four gigabytes of samples at 2 GHz: well within
+              // five seconds at that rate, so only the bytes there are tell it from a file to allocate for.
+              auto bytes = wav (decaying (1, 100), 48000.0, 16);
+              auto* data = static_cast<char*> (bytes.getData());
+              const auto patch = [&] (const char* chunkId, size_t offset, juce::uint32 value)
+              {
+                  auto* chunk = std::search (data, data + bytes.getSize(), chunkId, chunkId + 4);
+                  ASSERT_NE (chunk, data + bytes.getSize());
+                  for (int i = 0; i < 4; ++i)
+                      chunk[offset + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+              };
+              patch ("fmt ", 12, 0x7fffffff); // the sample rate
+              patch ("data", 4, 0xfffffff0);  // the data chunk's size
+              return writeBytes (f, bytes); } },
         { "a truncated AIFF", ImpulseResponseRead::truncated, [] (const juce::File& f) {
               juce::AiffAudioFormat format;
               const auto whole = encode (format, decaying (1, 2000), 44100.0, 16);
@@ -156,8 +172,8 @@ TEST (ImpulseResponseReaderTest, EachBadFormIsRefusedWithItsOwnTextAndChangesNot
         texts.insert (text);
     }
 
-    // Two rows share a result each (truncated, non-finite); every result has a text of its own.
-    EXPECT_EQ (texts.size(), badForms().size() - 2);
+    // Three rows share the truncated result and two the non-finite one; every result has a text of its own.
+    EXPECT_EQ (texts.size(), badForms().size() - 3);
 }
 
 TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
@@ -175,6 +191,38 @@ TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
 
         for (size_t length = 1; length < whole.getSize(); ++length)
             ASSERT_NE (suvel::readImpulseResponse (whole.getData(), length, "cut", response), ImpulseResponseRead::ok) << type << " cut to " << length << " bytes";
+    }
+}
+
+TEST (ImpulseResponseReaderTest, AnAiffWithDamagedMetadataChunksReadsItsSamples)
+{
+    // Chunks after the samples that the framework's parser reads beyond, or sizes or counts from a forged header.
+    const std::pair<const char*, juce::MemoryBlock> chunks[] = {
+        { "a category chunk shorter than a tag", juce::MemoryBlock ("cate\0\0\0\x05\0\0\0\0R\0", 14) },
+        { "an instrument chunk claiming 4 GiB", juce::MemoryBlock ("INST\xff\xff\xff\xf0\x3c\0\0\x7f\0\x7f\0\0", 16) },
+        { "a marker chunk claiming 65535 markers", juce::MemoryBlock ("MARK\0\0\0\x02\xff\xff", 10) },
+        { "a comment chunk claiming 65535 comments", juce::MemoryBlock ("COMT\0\0\0\x02\xff\xff", 10) },
+    };
+
+    juce::AiffAudioFormat aiff;
+    const auto audio = decaying (1, 200);
+
+    for (const auto& [what, chunk] : chunks)
+    {
+        SCOPED_TRACE (what);
+        auto bytes = encode (aiff, audio, 48000.0, 16);
+        bytes.append (chunk.getData(), chunk.getSize());
+        auto* form = static_cast<juce::uint8*> (bytes.getData());
+        const auto formSize = (juce::uint32) bytes.getSize() - 8;
+        for (int i = 0; i < 4; ++i)
+            form[4 + i] = (juce::uint8) (formSize >> (24 - 8 * i));
+
+        suvel::ImpulseResponse response;
+        ASSERT_EQ (suvel::readImpulseResponse (bytes.getData(), bytes.getSize(), "tagged", response), ImpulseResponseRead::ok);
+        ASSERT_EQ (response.samples.getNumSamples(), audio.getNumSamples());
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_NEAR (response.samples.getSample (0, i), audio.getSample (0, i), 1.0e-4f);
     }
 }
 
