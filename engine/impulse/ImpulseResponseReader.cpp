@@ -47,10 +47,13 @@ namespace
         allocates an instrument ('INST') chunk at whatever size its header claims, and walks the
         marker and comment counts ('MARK', 'COMT') a header claims, up to 65535 entries of text each
         from a few bytes. An impulse response needs none of that metadata, so in a copy of the bytes
-        such chunks are given a name that parser skips. Walks the chunks as that parser does; false
-        when there is nothing to hide. */
-    bool hideAiffMetadataChunks (const juce::uint8* bytes, size_t size, juce::MemoryBlock& copy)
+        such chunks are given a name that parser skips. Walks the chunks as that parser does, noting
+        whether there is a sound data ('SSND') chunk: without one that parser takes the file's first
+        bytes for samples. False when there is nothing to hide. */
+    bool hideAiffMetadataChunks (const juce::uint8* bytes, size_t size, juce::MemoryBlock& copy, bool& hasSoundData)
     {
+        hasSoundData = false;
+
         if (size < 12 || std::memcmp (bytes, "FORM", 4) != 0)
             return false;
 
@@ -71,6 +74,8 @@ namespace
                 std::memcpy (static_cast<char*> (copy.getData()) + position, "skip", 4);
                 hidden = true;
             }
+
+            hasSoundData = hasSoundData || isId ("SSND");
 
             if (position + 8 > (juce::int64) size)
                 break;
@@ -139,7 +144,8 @@ ImpulseResponseRead readImpulseResponse (const void* data, size_t size, const ju
         return ImpulseResponseRead::truncated;
 
     juce::MemoryBlock withoutMetadata;
-    if (hideAiffMetadataChunks (static_cast<const juce::uint8*> (data), size, withoutMetadata))
+    bool hasAiffSoundData = false;
+    if (hideAiffMetadataChunks (static_cast<const juce::uint8*> (data), size, withoutMetadata, hasAiffSoundData))
         data = withoutMetadata.getData();
 
     auto stream = std::make_unique<CheckedMemoryStream> (data, size, false);
@@ -151,9 +157,15 @@ ImpulseResponseRead readImpulseResponse (const void* data, size_t size, const ju
     if (reader == nullptr || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
         return ImpulseResponseRead::notAudio;
 
+    const auto type = typeOfFormatName (reader->getFormatName());
+
+    // WAV and AIFF samples take whole bytes; the framework divides by the bytes of a frame.
+    if (type != AudioFileType::flac && reader->bitsPerSample < 8)
+        return ImpulseResponseRead::notAudio;
+
     const auto length = reader->lengthInSamples;
 
-    if (reader->numChannels < 1 || length <= 0)
+    if (reader->numChannels < 1 || length <= 0 || (type == AudioFileType::aiff && ! hasAiffSoundData))
         return ImpulseResponseRead::noSamples;
 
     if (reader->numChannels > 2)
@@ -165,7 +177,7 @@ ImpulseResponseRead readImpulseResponse (const void* data, size_t size, const ju
     // A header can claim billions of samples at an absurd rate from a few bytes: uncompressed samples
     // must fit in the bytes there are before anything is allocated for them.
     const auto bytesPerSample = (juce::uint64) std::max (1u, (reader->bitsPerSample + 7) / 8);
-    if (typeOfFormatName (reader->getFormatName()) != AudioFileType::flac
+    if (type != AudioFileType::flac
         && (juce::uint64) length * reader->numChannels * bytesPerSample > (juce::uint64) size)
         return ImpulseResponseRead::truncated;
 

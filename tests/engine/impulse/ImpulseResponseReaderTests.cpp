@@ -59,6 +59,34 @@ juce::MemoryBlock wav (const juce::AudioBuffer<float>& audio, double rate = 4800
     return encode (format, audio, rate, bits);
 }
 
+/** A mono AIFF of a decay at 48 kHz, written out by hand so that its header can be damaged: the
+    sample size the header states, and whether the sound data chunk has its name. */
+juce::MemoryBlock handMadeAiff (int bitsInHeader, bool namedSoundData)
+{
+    constexpr int frames = 200;
+    const auto audio = decaying (1, frames);
+    const unsigned char rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 26 + 16 + 2 * frames);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian (1);
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian ((short) bitsInHeader);
+    out.write (rate48k, sizeof (rate48k));
+    out.write (namedSoundData ? "SSND" : "XXXX", 4);
+    out.writeIntBigEndian (8 + 2 * frames);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+
+    for (int i = 0; i < frames; ++i)
+        out.writeShortBigEndian ((short) juce::roundToInt (audio.getSample (0, i) * 32767.0f));
+
+    return out.getMemoryBlock();
+}
+
 struct BadForm
 {
     const char* what;
@@ -127,6 +155,12 @@ std::vector<BadForm> badForms()
               patch ("fmt ", 12, 0x7fffffff); // the sample rate
               patch ("data", 4, 0xfffffff0);  // the data chunk's size
               return writeBytes (f, bytes); } },
+        { "an AIFF without its sound data chunk", ImpulseResponseRead::noSamples, [] (const juce::File& f) {
+              // The framework's parser then reads the file's first bytes as samples.
+              return writeBytes (f, handMadeAiff (16, false), "ir.aiff"); } },
+        { "an AIFF of zero-bit samples", ImpulseResponseRead::notAudio, [] (const juce::File& f) {
+              // A frame of no bytes, which the framework's parser divides by.
+              return writeBytes (f, handMadeAiff (0, false), "ir.aiff"); } },
         { "a truncated AIFF", ImpulseResponseRead::truncated, [] (const juce::File& f) {
               juce::AiffAudioFormat format;
               const auto whole = encode (format, decaying (1, 2000), 44100.0, 16);
@@ -172,8 +206,9 @@ TEST (ImpulseResponseReaderTest, EachBadFormIsRefusedWithItsOwnTextAndChangesNot
         texts.insert (text);
     }
 
-    // Three rows share the truncated result and two the non-finite one; every result has a text of its own.
-    EXPECT_EQ (texts.size(), badForms().size() - 3);
+    // Rows share the truncated (three), non-finite, not-audio and no-samples results (two each); every
+    // result has a text of its own.
+    EXPECT_EQ (texts.size(), badForms().size() - 5);
 }
 
 TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
@@ -246,6 +281,7 @@ TEST (ImpulseResponseReaderTest, ReadsMonoAndStereoFilesAndMemory)
         { "Mono Cab.wav", wav (mono, 48000.0, 32), &mono, 48000.0, 0.0f },
         { "Stereo Cab.aiff", encode (aiff, stereo, 96000.0, 24), &stereo, 96000.0, 1.0e-6f },
         { "Five Seconds.wav", wav (decaying (1, 5 * 8000), 8000.0, 16), nullptr, 8000.0, 0.0f },
+        { "Hand Made.aiff", handMadeAiff (16, true), nullptr, 48000.0, 0.0f },
     };
 
     for (const auto& c : cases)
