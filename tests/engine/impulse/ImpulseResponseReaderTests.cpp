@@ -229,28 +229,39 @@ TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
     }
 }
 
-TEST (ImpulseResponseReaderTest, AnAiffWithDamagedMetadataChunksReadsItsSamples)
+TEST (ImpulseResponseReaderTest, AFileWithDamagedMetadataChunksReadsItsSamples)
 {
-    // Chunks after the samples that the framework's parser reads beyond, or sizes or counts from a forged header.
-    const std::pair<const char*, juce::MemoryBlock> chunks[] = {
-        { "a category chunk shorter than a tag", juce::MemoryBlock ("cate\0\0\0\x05\0\0\0\0R\0", 14) },
-        { "an instrument chunk claiming 4 GiB", juce::MemoryBlock ("INST\xff\xff\xff\xf0\x3c\0\0\x7f\0\x7f\0\0", 16) },
-        { "a marker chunk claiming 65535 markers", juce::MemoryBlock ("MARK\0\0\0\x02\xff\xff", 10) },
-        { "a comment chunk claiming 65535 comments", juce::MemoryBlock ("COMT\0\0\0\x02\xff\xff", 10) },
+    // Chunks after the samples that the framework's parsers read beyond, or size or count from a forged header.
+    struct Case
+    {
+        const char* what;
+        bool aiff;
+        juce::MemoryBlock chunk;
     };
 
-    juce::AiffAudioFormat aiff;
+    const Case cases[] = {
+        { "an AIFF category chunk shorter than a tag", true, juce::MemoryBlock ("cate\0\0\0\x05\0\0\0\0R\0", 14) },
+        { "an AIFF instrument chunk claiming 4 GiB", true, juce::MemoryBlock ("INST\xff\xff\xff\xf0\x3c\0\0\x7f\0\x7f\0\0", 16) },
+        { "an AIFF marker chunk claiming 65535 markers", true, juce::MemoryBlock ("MARK\0\0\0\x02\xff\xff", 10) },
+        { "an AIFF comment chunk claiming 65535 comments", true, juce::MemoryBlock ("COMT\0\0\0\x02\xff\xff", 10) },
+        { "a WAV instrument chunk claiming 4 GiB", false, juce::MemoryBlock ("inst\xf0\xff\xff\xff\x3c\0\0\x7f\0\x7f\0\0", 16) },
+        { "a WAV sampler chunk claiming 4 GiB", false, juce::MemoryBlock ("smpl\xf0\xff\xff\xff\0\0\0\0", 12) },
+        { "a WAV cue chunk claiming 4 GiB", false, juce::MemoryBlock ("cue \xf0\xff\xff\xff\x02\0\0\0", 12) },
+    };
+
+    juce::AiffAudioFormat aiffFormat;
+    juce::WavAudioFormat wavFormat;
     const auto audio = decaying (1, 200);
 
-    for (const auto& [what, chunk] : chunks)
+    for (const auto& [what, aiff, chunk] : cases)
     {
         SCOPED_TRACE (what);
-        auto bytes = encode (aiff, audio, 48000.0, 16);
+        auto bytes = encode (aiff ? static_cast<juce::AudioFormat&> (aiffFormat) : wavFormat, audio, 48000.0, 16);
         bytes.append (chunk.getData(), chunk.getSize());
-        auto* form = static_cast<juce::uint8*> (bytes.getData());
-        const auto formSize = (juce::uint32) bytes.getSize() - 8;
+        auto* header = static_cast<juce::uint8*> (bytes.getData());
+        const auto outerSize = (juce::uint32) bytes.getSize() - 8;
         for (int i = 0; i < 4; ++i)
-            form[4 + i] = (juce::uint8) (formSize >> (24 - 8 * i));
+            header[4 + i] = (juce::uint8) (outerSize >> (aiff ? 24 - 8 * i : 8 * i));
 
         suvel::ImpulseResponse response;
         ASSERT_EQ (suvel::readImpulseResponse (bytes.getData(), bytes.getSize(), "tagged", response), ImpulseResponseRead::ok);
