@@ -1,7 +1,6 @@
 #include "LstmModel.h"
 
 #include "CaptureActivation.h"
-#include "MatrixKernels.h"
 
 #include <cmath>
 
