@@ -1,7 +1,6 @@
 #include "WaveNetModel.h"
 
 #include "CaptureReader.h"
-#include "MatrixKernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +8,6 @@
 
 namespace suvel
 {
-using capturekernels::multiplyAdd;
 using capturekernels::paddedFrame;
 
 namespace
@@ -83,6 +81,7 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
 
     WeightCursor weights (description.weights);
     int receptiveField = 0;
+    product = capturekernels::findMatrixVectorFunction();
 
     const auto readMatrix = [&] (int rows, int columns, int taps, int groups, bool bias)
     {
@@ -251,6 +250,7 @@ void WaveNetModel::allocate (int maxBlockSize)
     for (auto& stage : postHead)
         stage.input.allocate (maxBlockSize);
     postHeadFrame.assign (widest, 0.0f);
+    zeros.assign (widest, 0.0f);
 }
 
 void WaveNetModel::restoreInitialState()
@@ -330,10 +330,10 @@ void WaveNetModel::processFrames (const float* input, float* output, int outputS
             for (int j = 0; j < width; ++j)
                 in[j] = postHeadActivation (w[j], j);
 
-            std::copy (stage.matrix.bias.begin(), stage.matrix.bias.end(), w);
             for (int tap = 0; tap < stage.matrix.taps; ++tap)
                 taps[tap] = stage.input.frame (t - (stage.matrix.taps - 1 - tap));
-            multiplyAdd (stage.matrix.weights.data(), taps, stage.matrix.taps, stage.matrix.inputs, w, stage.matrix.stride);
+            multiply (stage.matrix.weights.data(), taps, stage.matrix.taps, stage.matrix.inputs, stage.matrix.bias.data(), w,
+                      stage.matrix.stride);
             width = stage.matrix.outputs;
         }
 
@@ -364,9 +364,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
     first.beginBlock (numSamples);
     for (int t = 0; t < numSamples; ++t)
     {
-        float* frame = first.frame (t);
-        std::fill (frame, frame + stride, 0.0f);
-        multiplyAdd (array.rechannel.data(), input + (size_t) t * (size_t) inputStride, frame, inputs, stride);
+        product (array.rechannel.data(), input + (size_t) t * (size_t) inputStride, zeros.data(), first.frame (t), inputs, stride);
     }
 
     for (size_t l = 0; l < array.layers.size(); ++l)
@@ -417,27 +415,29 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
     const int headTaps = array.shape.headKernelSize, headDilation = array.shape.headDilation;
     for (int t = 0; t < numSamples; ++t)
     {
-        float* out = array.headOutput.data() + (size_t) t * (size_t) heads;
-        std::copy (array.headBias.begin(), array.headBias.end(), out);
         for (int tap = 0; tap < headTaps; ++tap)
             taps[tap] = array.headSum.frame (t - headDilation * (headTaps - 1 - tap));
-        multiplyAdd (array.head.data(), taps, headTaps, array.headWidth, out, heads);
+        multiply (array.head.data(), taps, headTaps, array.headWidth, array.headBias.data(),
+                  array.headOutput.data() + (size_t) t * (size_t) heads, heads);
     }
     array.headSum.position += numSamples;
 }
 
-namespace
+void WaveNetModel::multiply (const float* matrix, const float* const* sources, int taps, int inputs, const float* initial, float* out,
+                             int rows) const noexcept
 {
+    for (int tap = 0; tap < taps; ++tap)
+        product (matrix + (size_t) tap * (size_t) inputs * (size_t) rows, sources[tap], tap == 0 ? initial : out, out, inputs, rows);
+}
+
 /** in[d] * scale[d] (+ shift[d]), the scale and shift a 1x1 of the condition. */
-template <typename FilmType>
-void modulate (const FilmType& film, const float* in, const float* condition, int conditionSize, float* out, float* scratch) noexcept
+void WaveNetModel::modulate (const Film& film, const float* in, const float* condition, int conditionSize, float* out,
+                             float* scratch) const noexcept
 {
-    std::copy (film.matrix.bias.begin(), film.matrix.bias.end(), scratch);
-    multiplyAdd (film.matrix.weights.data(), condition, scratch, conditionSize, film.matrix.stride);
+    product (film.matrix.weights.data(), condition, film.matrix.bias.data(), scratch, conditionSize, film.matrix.stride);
     for (int d = 0; d < film.width; ++d)
         out[d] = in[d] * scratch[d] + (film.shift ? scratch[film.width + d] : 0.0f);
 }
-} // namespace
 
 void WaveNetModel::processLayerFrame (LayerArray& array, Layer& layer, int t, const float* condition, float* next) noexcept
 {
@@ -454,10 +454,9 @@ void WaveNetModel::processLayerFrame (LayerArray& array, Layer& layer, int t, co
 
     float* z = array.z.data();
     const float* taps[captureLimits::maxKernelSize];
-    std::copy (layer.convBias.begin(), layer.convBias.end(), z);
     for (int tap = 0; tap < k; ++tap)
         taps[tap] = source.frame (t - layer.dilation * (k - 1 - tap));
-    multiplyAdd (layer.conv.data(), taps, k, c, z, widthStride);
+    multiply (layer.conv.data(), taps, k, c, layer.convBias.data(), z, widthStride);
     if (films[Site::convolutionOut] != nullptr)
         modulate (*films[Site::convolutionOut], z, condition, q, z, scratch);
 
@@ -467,13 +466,16 @@ void WaveNetModel::processLayerFrame (LayerArray& array, Layer& layer, int t, co
         modulate (*films[Site::mixinIn], condition, condition, q, array.conditionIn.data(), scratch);
         mixinInput = array.conditionIn.data();
     }
-    float* mixed = array.mixed.data();
-    std::fill (array.mixed.begin(), array.mixed.end(), 0.0f);
-    multiplyAdd (layer.mixin.data(), mixinInput, mixed, q, widthStride);
     if (films[Site::mixinOut] != nullptr)
+    {
+        float* mixed = array.mixed.data();
+        product (layer.mixin.data(), mixinInput, zeros.data(), mixed, q, widthStride);
         modulate (*films[Site::mixinOut], mixed, condition, q, mixed, scratch);
-    for (int j = 0; j < widthStride; ++j)
-        z[j] += mixed[j];
+        for (int j = 0; j < widthStride; ++j)
+            z[j] += mixed[j];
+    }
+    else
+        product (layer.mixin.data(), mixinInput, z, z, q, widthStride);
     if (films[Site::activationIn] != nullptr)
         modulate (*films[Site::activationIn], z, condition, q, z, scratch);
 
@@ -502,8 +504,7 @@ void WaveNetModel::processLayerFrame (LayerArray& array, Layer& layer, int t, co
     if (! layer.residual.empty())
     {
         float* r = array.residualOut.data();
-        std::copy (layer.residualBias.begin(), layer.residualBias.end(), r);
-        multiplyAdd (layer.residual.data(), a, r, b, stride);
+        product (layer.residual.data(), a, layer.residualBias.data(), r, b, stride);
         // The reference players modulate the residual only in blended layers; files are trained so.
         if (layer.gating == WaveNetGating::blended && films[Site::layer1x1Out] != nullptr)
             modulate (*films[Site::layer1x1Out], r, condition, q, r, scratch);
@@ -517,8 +518,7 @@ void WaveNetModel::processLayerFrame (LayerArray& array, Layer& layer, int t, co
     if (layer.skip.outputs > 0)
     {
         float* skip = array.skipOut.data();
-        std::copy (layer.skip.bias.begin(), layer.skip.bias.end(), skip);
-        multiplyAdd (layer.skip.weights.data(), a, skip, b, layer.skip.stride);
+        product (layer.skip.weights.data(), a, layer.skip.bias.data(), skip, b, layer.skip.stride);
         if (films[Site::head1x1Out] != nullptr)
             modulate (*films[Site::head1x1Out], skip, condition, q, skip, scratch);
         for (int j = 0; j < layer.skip.outputs; ++j)

@@ -100,6 +100,10 @@ private:
     void processArray (LayerArray& array, const float* input, int inputStride, const float* condition, int conditionStride,
                        const float* headInput, int numSamples) noexcept;
     void processLayerFrame (LayerArray& array, Layer& layer, int t, const float* condition, float* next) noexcept;
+    /** out = initial + the matrix's product with the sources (one a tap). */
+    void multiply (const float* matrix, const float* const* sources, int taps, int inputs, const float* initial, float* out,
+                   int rows) const noexcept;
+    void modulate (const Film& film, const float* in, const float* condition, int conditionSize, float* out, float* scratch) const noexcept;
 
     std::vector<LayerArray> arrays;
     std::unique_ptr<WaveNetModel> conditionModel;
@@ -108,6 +112,8 @@ private:
     std::vector<PostHeadStage> postHead;
     CaptureActivation postHeadActivation;
     std::vector<float> postHeadFrame;
+    std::vector<float> zeros;
+    capturekernels::MatrixVectorFunction product = nullptr;
     float headScale = 1.0f;
     int outputs = 1, prewarm = 1;
 };
