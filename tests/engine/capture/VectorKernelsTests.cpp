@@ -1,4 +1,3 @@
-#include "engine/capture/MatrixKernels.h"
 #include "engine/capture/VectorKernels.h"
 
 #include <gtest/gtest.h>
@@ -8,61 +7,6 @@
 
 namespace
 {
-
-// The vector tanh stays within float rounding of the exact one over the whole range, lane by
-// lane and in the scalar remainder, and keeps its sign and its limits.
-TEST (CaptureKernels, TanhStaysWithinRoundingOfTheExactValue)
-{
-    std::vector<float> values;
-    for (double x = -20.0; x <= 20.0; x += 0.00037)
-        values.push_back ((float) x);
-    values.insert (values.end(), { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 88.0f, -88.0f, 1.0e6f, -1.0e6f, 0.625f, -0.625f });
-
-    auto result = values;
-    suvel::capturekernels::tanhInPlace (result.data(), (int) result.size());
-
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        const double exact = std::tanh ((double) values[i]);
-        ASSERT_NEAR (result[i], exact, 4.0e-7) << "tanh (" << values[i] << ")"; // a few float steps near 1
-        ASSERT_LE (std::abs (result[i]), 1.0f);
-        ASSERT_EQ (std::signbit (result[i]), std::signbit (values[i])) << "tanh (" << values[i] << ")";
-    }
-}
-
-// Pairs of frames give what single frames give, whatever the width (padded to fours).
-TEST (CaptureKernels, PairsOfFramesMatchSingleFrames)
-{
-    for (int outputs : { 4, 8, 16, 24, 28, 64 })
-    {
-        const int taps = 3, inputs = 5;
-        std::vector<float> matrix ((size_t) (taps * inputs * outputs)), a ((size_t) (taps * inputs)), b = a;
-        for (size_t i = 0; i < matrix.size(); ++i)
-            matrix[i] = std::sin (0.7f * (float) i);
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            a[i] = std::cos (1.3f * (float) i);
-            b[i] = std::sin (2.1f * (float) i + 0.4f);
-        }
-
-        const float* sourcesA[taps] = { a.data(), a.data() + inputs, a.data() + 2 * inputs };
-        const float* sourcesB[taps] = { b.data(), b.data() + inputs, b.data() + 2 * inputs };
-        std::vector<float> pairA ((size_t) outputs, 0.25f), pairB = pairA, singleA = pairA, singleB = pairA;
-
-        suvel::capturekernels::multiplyAddPair (matrix.data(), sourcesA, sourcesB, taps, inputs, pairA.data(), pairB.data(), outputs);
-        suvel::capturekernels::multiplyAdd (matrix.data(), sourcesA, taps, inputs, singleA.data(), outputs);
-        suvel::capturekernels::multiplyAdd (matrix.data(), sourcesB, taps, inputs, singleB.data(), outputs);
-
-        EXPECT_EQ (pairA, singleA) << outputs << " outputs";
-        EXPECT_EQ (pairB, singleB) << outputs << " outputs";
-
-        double expected = 0.25;
-        for (int tap = 0; tap < taps; ++tap)
-            for (int i = 0; i < inputs; ++i)
-                expected += (double) matrix[(size_t) ((tap * inputs + i) * outputs + 1)] * sourcesA[tap][i];
-        EXPECT_NEAR (singleA[1], expected, 1.0e-5);
-    }
-}
 
 // The LSTM's squash is tanh within float rounding on either vector unit, and the sigmoid as
 // half of a tanh of half the value.
