@@ -3,6 +3,8 @@
 #include "core/Resources.h"
 #include "core/processor/SuvelProcessor.h"
 #include "editor/TapTempo.h"
+#include "editor/access/FocusRing.h"
+#include "editor/access/PanelFocus.h"
 #include "editor/library/LibraryPanel.h"
 #include "editor/library/PresetFiles.h"
 #include "editor/library/PresetsPage.h"
@@ -89,6 +91,7 @@ private:
     suvel::SoundPage& soundPage (int page) noexcept;
     void showPage (int page);
     void closeDialogs();
+    bool keyPressedForAccess (const juce::KeyPress&);
 
     // What the pages ask of the window
     void rebuildPage() override;
@@ -143,6 +146,10 @@ private:
     int shownVisualVariant = -1;
     juce::Component::SafePointer<juce::Button> favoriteButton;
     juce::Component::SafePointer<juce::Button> metronomeButton;
+
+    // Keyboard and screen-reader access: the focus ring and the focus kept inside an open panel.
+    suvel::FocusRing focusRing;
+    suvel::PanelFocus panelFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelEditor)
 };
