@@ -75,6 +75,7 @@ public:
     suvel::AdvancedControls* getAdvancedControls() const noexcept { return advancedControls.get(); }
     suvel::TunerPanel* getTunerPanel() const noexcept { return tunerPanel.get(); }
     suvel::UpdatePanel* getUpdatePanel() const noexcept { return updatePanel.get(); }
+    const suvel::FocusRing& getFocusRing() const noexcept { return focusRing; }
 
     /** The parts of the library pages and the Tone Prompt's search. */
     suvel::LibraryPanel& getLibraryPanel() noexcept { return library; }

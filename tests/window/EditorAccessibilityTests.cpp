@@ -11,6 +11,7 @@
 #include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -466,4 +467,50 @@ TEST_F (EditorAccessibilityTest, PanelsKeepTheFocusAndGiveItBack)
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), tunerButton);
 }
 
+// The ring is drawn over the scaled canvas, around the control Tab reached, in the accent colour.
+TEST_F (EditorAccessibilityTest, TheFocusRingShowsWhereTabWent)
+{
+    editor->setSize (1280, 720);
+    editor->setPage (EditorPage::Amp);
+    editor->tick();
+    runMessages();
+    EXPECT_TRUE (editor->getFocusRing().getRingArea().isEmpty()) << "no ring before the keyboard moves the focus";
+
+    juce::Component* gain = nullptr;
+    for (const auto& widget : editor->getPageWidgets())
+        if (auto* control = dynamic_cast<SuvelControl*> (widget.get()); control != nullptr && control->getParameterIndex() == ParameterIndex::ampGain)
+            gain = &control->getSlider();
+    ASSERT_NE (gain, nullptr);
+
+    auto walked = tabWalk (*firstOnCanvas());
+    ASSERT_NE (std::find (walked.begin(), walked.end(), gain), walked.end());
+    firstOnCanvas()->grabKeyboardFocus();
+    while (juce::Component::getCurrentlyFocusedComponent() != gain)
+        ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+
+    const auto ring = editor->getFocusRing().getRingArea();
+    const auto knob = editor->getLocalArea (gain, gain->getLocalBounds()).toFloat();
+    EXPECT_TRUE (ring.contains (knob)) << ring.toString() << " around " << knob.toString();
+    EXPECT_LT (ring.getWidth(), knob.getWidth() + 12.0f) << "the ring follows the canvas' scale";
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    int accentPixels = 0;
+    const int y = (int) ring.getCentreY();
+    for (int x = (int) ring.getX() - 2; x <= (int) ring.getX() + 2; ++x)
+    {
+        const auto pixel = image.getPixelAt (x, y);
+        const auto near = [] (int a, int b) { return std::abs (a - b) <= 40; };
+        accentPixels += near (pixel.getRed(), Palette::accent.getRed()) && near (pixel.getGreen(), Palette::accent.getGreen())
+                        && near (pixel.getBlue(), Palette::accent.getBlue()) ? 1 : 0;
+    }
+    EXPECT_GT (accentPixels, 0) << "the ring's left side is drawn in the accent colour";
+
+    if (const auto folder = juce::SystemStats::getEnvironmentVariable ("SUVEL_SNAPSHOT_DIR", {}); folder.isNotEmpty())
+    {
+        const auto file = juce::File (folder).getChildFile ("focus-ring-amp-80.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
 } // namespace
