@@ -46,6 +46,7 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
                    std::make_unique<ModulationPage> (pageImages), std::make_unique<OutputPage> (processor, host, pageImages) };
 
     presetNameButton.onClick = [this] { onPresetNameClicked(); };
+    presetNameButton.setTitle ("Current preset"); // and its name from the first tick on
 
     setResizable (true, true);
     if (auto* constrainer = getConstrainer())
