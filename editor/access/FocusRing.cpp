@@ -23,8 +23,10 @@ FocusRing::~FocusRing()
 
 void FocusRing::globalFocusChanged (juce::Component* focused)
 {
-    // Focus taken by a click shows no ring; focus moved by keys (or given by the program) does.
-    const bool byMouse = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    // Focus taken by a click, or given by what a click opened, shows no ring; focus moved by keys does.
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const bool byMouse = mouse.isDragging() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+                      || (juce::Time::getCurrentTime() - mouse.getLastMouseDownTime()).inMilliseconds() < 500;
     follow (focused != nullptr && ! byMouse && getParentComponent() != nullptr && getParentComponent()->isParentOf (focused)
                 ? focused : nullptr);
 }

@@ -467,6 +467,42 @@ TEST_F (EditorAccessibilityTest, PanelsKeepTheFocusAndGiveItBack)
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), tunerButton);
 }
 
+// A dialog keeps the keys while open; closed, it gives the focus back to the button that opened it.
+TEST_F (EditorAccessibilityTest, DialogsGiveTheFocusBack)
+{
+    editor->setPage (EditorPage::Presets);
+    runMessages();
+    auto* add = buttonTitled ("New playlist");
+    ASSERT_NE (add, nullptr);
+    add->grabKeyboardFocus();
+    runMessages();
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    runMessages();
+    EXPECT_TRUE (dialog->isParentOf (juce::Component::getCurrentlyFocusedComponent()) || dialog->hasKeyboardFocus (true))
+        << "the dialog has the focus: " << describe (juce::Component::getCurrentlyFocusedComponent());
+    dialog->exitModalState (0); // Cancel
+    runMessages();
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), add);
+
+    // The message box that explains the playlist limit, the same way.
+    while (processor->getLibrary().getPlaylists().size() < 8)
+        ASSERT_TRUE (processor->getLibrary().addPlaylist ("Set " + juce::String (processor->getLibrary().getPlaylists().size())));
+    editor->setPage (EditorPage::Presets);
+    runMessages();
+    add = buttonTitled ("New playlist");
+    ASSERT_NE (add, nullptr);
+    add->grabKeyboardFocus();
+    runMessages();
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    auto* box = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (box, nullptr);
+    box->exitModalState (0);
+    runMessages();
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), add);
+}
+
 // The ring is drawn over the scaled canvas, around the control Tab reached, in the accent colour.
 TEST_F (EditorAccessibilityTest, TheFocusRingShowsWhereTabWent)
 {
