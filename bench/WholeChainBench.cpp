@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace
@@ -33,6 +35,43 @@ void wholeChainSecond (benchmark::State& state)
     }
 
     state.SetLabel (suvel::bench::factorLabel (oversampling) + ", block " + std::to_string (blockSize));
+}
+
+// The same chain with "Custom IR" playing a 200 ms stereo response in each microphone slot, against
+// wholeChainSecond at the same oversampling and block size.
+void wholeChainWithImpulsesSecond (benchmark::State& state)
+{
+    const int oversampling = (int) state.range (0);
+    const int blockSize = (int) state.range (1);
+    BenchProcessor bench (oversampling, blockSize);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        auto response = std::make_shared<suvel::SlotResponse>();
+        response->response.sampleRate = benchRate;
+        response->response.samples.setSize (2, (int) (0.2 * benchRate));
+        std::mt19937 random ((unsigned) slot + 1);
+        std::normal_distribution<float> noise;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < response->response.samples.getNumSamples(); ++i)
+                response->response.samples.setSample (c, i, 0.05f * noise (random) * (float) std::exp (-i / 2000.0));
+
+        bench.processor->setImpulseResponse (slot, std::move (response));
+    }
+
+    bench.processor->setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
+    bench.processor->prepareToPlay (benchRate, blockSize);
+    const auto length = guitarSecond().size();
+
+    for (auto _ : state)
+    {
+        for (size_t start = 0; start < length; start += (size_t) blockSize)
+            bench.renderBlock (start, (int) std::min ((size_t) blockSize, length - start));
+        benchmark::DoNotOptimize (bench.buffer.getReadPointer (0));
+    }
+
+    state.SetLabel (suvel::bench::factorLabel (oversampling) + ", block " + std::to_string (blockSize) + ", two 200 ms stereo IRs");
 }
 
 // Half a second settled, then the sound changes (engine crossfade) together with an
@@ -74,4 +113,5 @@ BENCHMARK (wholeChainSecond)
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 128 } })
     ->ArgsProduct ({ { 1, 3 }, { 32, 512 } })
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (wholeChainWithImpulsesSecond)->ArgsProduct ({ { 0, 1 }, { 128 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (worstBlockDuringCrossfade)->Args ({ 1, 3 })->Args ({ 3, 1 })->Iterations (5)->Unit (benchmark::kMillisecond);

@@ -74,6 +74,11 @@ const std::vector<OptionEntry>& optionTable()
               o.settings.add (v);
               return true;
           } },
+        { "ir", nullptr, "FILE",
+          "a cabinet impulse response (WAV, AIFF or FLAC, at most 5 s) for Mic 1; chooses \"Custom IR\"",
+          [] (RenderOptions& o, const juce::String& v, juce::String&) { o.impulseResponses[0] = v; return true; } },
+        { "ir2", nullptr, "FILE", "a second impulse response, for Mic 2 (\"Mic Balance\" blends the two)",
+          [] (RenderOptions& o, const juce::String& v, juce::String&) { o.impulseResponses[1] = v; return true; } },
         { "output", "o", "PATH",
           "the output file (one input), or folder (several inputs, or a folder as INPUT);\n"
           "default: beside each input, named <input>-suvel",

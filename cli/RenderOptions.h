@@ -17,6 +17,7 @@ struct RenderOptions
     juce::String preset;                 // a preset name, or a preset file
     juce::String stateFile;
     juce::StringArray settings;          // "ID=VALUE", in the order given
+    juce::String impulseResponses[2];    // cabinet response files for Mic 1 and Mic 2; empty: none
     juce::String output;
     int oversamplingFactor = 0;          // 1, 2, 4 or 8; 0: the sound's own
     double tailSeconds = -1.0;           // below 0: until the tail dies away

@@ -195,6 +195,10 @@ bool SoundChoice::resolve (const RenderOptions& options, SuvelProcessor& probe, 
     if (options.stateFile.isNotEmpty() && ! resolveState (options.stateFile, probe, error))
         return false;
 
+    for (int slot = 0; slot < CabinetResponses::numSlots; ++slot)
+        if (options.impulseResponses[slot].isNotEmpty() && ! resolveImpulseResponse (slot, options.impulseResponses[slot], error))
+            return false;
+
     if (options.oversamplingFactor > 0)
     {
         const int stage = options.oversamplingFactor == 1 ? 0 : options.oversamplingFactor == 2 ? 1 : options.oversamplingFactor == 4 ? 2 : 3;
@@ -272,6 +276,22 @@ bool SoundChoice::resolveState (const juce::String& path, SuvelProcessor& probe,
     return true;
 }
 
+bool SoundChoice::resolveImpulseResponse (int slot, const juce::String& path, juce::String& error)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    ImpulseResponseRead result;
+    responses[slot] = SlotResponse::fromFile (file, result);
+
+    if (responses[slot] == nullptr)
+    {
+        error = (slot == 0 ? "--ir " : "--ir2 ") + file.getFullPathName() + ": "
+              + describeImpulseResponseRead (result, file.getFileNameWithoutExtension());
+        return false;
+    }
+
+    return true;
+}
+
 bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
 {
     if (presetFile != juce::File())
@@ -300,6 +320,16 @@ bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
             error = "the state was refused: " + processor.getLibrary().getStatusMessage();
             return false;
         }
+    }
+
+    // The responses after the preset or state, and before --set, which may still choose a model.
+    if (responses[0] != nullptr || responses[1] != nullptr)
+    {
+        for (int slot = 0; slot < CabinetResponses::numSlots; ++slot)
+            if (responses[slot] != nullptr)
+                processor.setImpulseResponse (slot, responses[slot]);
+
+        processor.setParameterValue (ParameterIndex::cabModel, 3.0f);
     }
 
     for (const auto& [index, value] : values)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/RenderOptions.h"
+#include "core/processor/CabinetResponses.h"
 
 #include <memory>
 #include <utility>
@@ -32,11 +33,13 @@ public:
 private:
     bool resolvePreset (const juce::String& preset, SuvelProcessor& probe, juce::String& error);
     bool resolveState (const juce::String& path, SuvelProcessor& probe, juce::String& error);
+    bool resolveImpulseResponse (int slot, const juce::String& path, juce::String& error);
 
     int presetIndex = -1;                      // in the library's list; -1: none (Init)
     juce::File presetFile;                     // a preset file to import, else none
     juce::MemoryBlock state;                   // a state block to restore, else empty
     std::vector<std::pair<int, float>> values; // parameter index and value, in order
+    std::shared_ptr<const SlotResponse> responses[CabinetResponses::numSlots]; // read once, shared by every render
 };
 
 /** The texts of `candidates` close to `text` (ignoring case), at most `count`, closest first:

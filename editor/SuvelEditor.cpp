@@ -42,7 +42,7 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
 
     PageHost& host = *this;
     soundPages = { std::make_unique<InputPage> (processor, host, pageImages), std::make_unique<AmpPage> (processor, pageImages),
-                   std::make_unique<CabPage> (processor, pageImages), std::make_unique<EffectsPage> (processor, host, pageImages),
+                   std::make_unique<CabPage> (processor, host, pageImages), std::make_unique<EffectsPage> (processor, host, pageImages),
                    std::make_unique<ModulationPage> (pageImages), std::make_unique<OutputPage> (processor, host, pageImages) };
 
     presetNameButton.onClick = [this] { onPresetNameClicked(); };
@@ -135,6 +135,17 @@ void SuvelEditor::showPage (int page)
     currentPage = page;
     build();
     repaint();
+}
+
+bool SuvelEditor::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return currentPage == EditorPage::Cab;
+}
+
+void SuvelEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (auto* cab = dynamic_cast<CabPage*> (soundPages[(size_t) EditorPage::Cab].get()); cab != nullptr && currentPage == EditorPage::Cab)
+        cab->loadDroppedFiles (files);
 }
 
 void SuvelEditor::rebuildPage()

@@ -46,6 +46,7 @@ namespace EditorCanvas
     keeps for its whole life; every page change rebuilds the page's widgets from scratch. The window
     keeps only view state; everything that outlives it lives in the processor. */
 class SuvelEditor : public juce::AudioProcessorEditor,
+                    public juce::FileDragAndDropTarget,
                     private juce::Timer,
                     private suvel::PageHost
 {
@@ -56,6 +57,10 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+
+    /** Files dropped on the Cab page load as impulse responses. */
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     void setPage (int page) override;
     int getCurrentPage() const noexcept override { return currentPage; }

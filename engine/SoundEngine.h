@@ -56,6 +56,9 @@ public:
 
     bool isPrepared() const noexcept { return prepared; }
 
+    /** The cabinet's impulse response slots, for the loading thread to hand kernels to. */
+    CabinetImpulses& getCabinetImpulses() noexcept { return cabinet.getImpulses(); }
+
     /** Whether a signal that is the same on both channels may be computed once where the chain
         keeps the channels apart by construction (the dry paths and the amplifier; on by default).
         The output is the same either way, bit for bit; turning it off gives the plain two-channel

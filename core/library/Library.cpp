@@ -169,13 +169,33 @@ bool Library::importPresetFile (const juce::File& file, bool artistCollection)
     return addUserPresetLocked (preset, storesImports, true);
 }
 
-bool Library::savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant)
+bool Library::savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant,
+                              const std::vector<ImpulseCopy>& responses)
 {
     const Lock hold (lock);
     juce::var preset;
 
     if (! makeSavedPreset (currentOrFirstPreset (presetList, current.index), file, sound, visualVariant, preset, statusMessage))
         return false;
+
+    // The responses only with "Custom IR" chosen; their copies reach the disk before any record names them.
+    std::vector<ImpulseReference> references;
+
+    if ((int) sound[(size_t) ParameterIndex::cabModel] == customCabinet)
+    {
+        for (const auto& response : responses)
+        {
+            if (response.bytes == nullptr || ! storeImpulseCopy (root, response.reference, *response.bytes, statusMessage))
+                return false;
+
+            references.push_back (response.reference);
+        }
+    }
+
+    if (references.empty())
+        preset.getDynamicObject()->removeProperty ("cabinetIRs");
+    else
+        preset.getDynamicObject()->setProperty ("cabinetIRs", impulseReferencesEntry (references));
 
     if (! writePresetFile (file, preset, statusMessage))
         return false;
@@ -264,6 +284,19 @@ bool Library::setTunerReference (int hertz)
 
     tunerReference = clamped;
     return true;
+}
+
+juce::File Library::getLastImpulseFolder() const
+{
+    const Lock hold (lock);
+    const auto path = loadLastImpulseFolder (root);
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+bool Library::setLastImpulseFolder (const juce::File& folder)
+{
+    const Lock hold (lock);
+    return saveLastImpulseFolder (root, folder.getFullPathName(), statusMessage);
 }
 
 //==============================================================================

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/library/ImpulseCopies.h"
 #include "core/parameters/ParameterIndex.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace suvel
 {
@@ -64,14 +66,20 @@ public:
     /** Reads a preset file, marks it as part of the artist collection or not, and adds it as a new preset. */
     bool importPresetFile (const juce::File& file, bool artistCollection);
     /** Writes the current preset (the first when none is current) with this sound to the chosen
-        file and to the library, then makes it the current preset. */
-    bool savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant);
+        file and to the library, then makes it the current preset. With "Custom IR" chosen, the
+        record names the responses given, and their copies are stored in the library first. */
+    bool savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant,
+                         const std::vector<ImpulseCopy>& responses = {});
     bool toggleFavorite (const juce::String& presetId);
     bool addPlaylist (const juce::String& name);
     /** False, the status untouched, for a playlist or a preset that is not listed. */
     bool togglePlaylistEntry (int playlistIndex, const juce::String& presetId);
     /** Stores the reference clamped to 430..450 Hz. */
     bool setTunerReference (int hertz);
+
+    /** The folder an impulse response was last loaded from (Preferences.json); none when unset. */
+    juce::File getLastImpulseFolder() const;
+    bool setLastImpulseFolder (const juce::File& folder);
 
     /** After the sound has taken a preset's values; the status stays as it was. */
     void setCurrentPreset (const CurrentPreset& preset);

@@ -272,6 +272,23 @@ bool saveTunerReference (const juce::File& libraryRoot, int referenceHz, juce::S
     return writeInLibrary (libraryRoot, preferencesFile (libraryRoot), stored, preferences, error);
 }
 
+juce::String loadLastImpulseFolder (const juce::File& libraryRoot)
+{
+    const auto folder = readPreferences (libraryRoot)["lastIRFolder"];
+    return folder.isString() ? folder.toString() : juce::String();
+}
+
+bool saveLastImpulseFolder (const juce::File& libraryRoot, const juce::String& folder, juce::String& error)
+{
+    const auto stored = readPreferences (libraryRoot);
+    auto preferences = stored.isVoid() ? juce::var (new juce::DynamicObject()) : stored;
+
+    auto* object = preferences.getDynamicObject();
+    object->setProperty ("schemaVersion", 1);
+    object->setProperty ("lastIRFolder", folder);
+    return writeInLibrary (libraryRoot, preferencesFile (libraryRoot), stored, preferences, error);
+}
+
 bool writeLibraryRecord (const juce::File& target, const juce::var& value, juce::String& error)
 {
     const auto text = toJsonText (value, false) + "\n";

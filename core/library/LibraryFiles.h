@@ -28,6 +28,9 @@ bool saveUserPreset (const juce::File& libraryRoot, const juce::var& preset, juc
 bool saveFavorites (const juce::File& libraryRoot, const juce::StringArray& favorites, juce::String& error);
 bool savePlaylists (const juce::File& libraryRoot, const juce::var& playlists, juce::String& error);
 bool saveTunerReference (const juce::File& libraryRoot, int referenceHz, juce::String& error);
+/** The folder an impulse response was last loaded from ("lastIRFolder"), empty when none is stored. */
+juce::String loadLastImpulseFolder (const juce::File& libraryRoot);
+bool saveLastImpulseFolder (const juce::File& libraryRoot, const juce::String& folder, juce::String& error);
 
 /** At most 8 playlists, names trimmed 1..40 characters and unique ignoring case, at most
     1100 ids each, every id a non-empty string of at most 64 characters. */

@@ -1,6 +1,7 @@
 #include "core/presets/PresetRecordRules.h"
 
 #include "core/parameters/ParameterRegistry.h"
+#include "core/presets/PresetImpulses.h"
 #include "core/presets/PresetProfile.h"
 #include "core/text/JsonText.h"
 
@@ -9,8 +10,6 @@
 
 namespace suvel
 {
-
-const char* const customCabinetMessage = "Custom IR import is not available in this development build";
 
 namespace
 {
@@ -95,12 +94,8 @@ bool normaliseUserPreset (const juce::var& preset, juce::String& error)
         if (! isFiniteNumber (property.value))
             return fail ("Preset contains an invalid numeric value");
 
-    // Judged on the value the cabinet would really take: 2.6 or 7 snap to the custom cabinet too.
-    const auto& cabinet = registry[(size_t) ParameterIndex::cabModel];
-
-    if (readInteger (parameters->getProperty (cabinet.id)) == customCabinet
-        || (int) normalisedValue (*parameters, cabinet) == customCabinet)
-        return fail (customCabinetMessage);
+    if (! presetImpulseReferences (preset))
+        return fail ("Invalid cabinet IR reference");
 
     for (int i = 0; i < (int) registry.size(); ++i)
         if (storedInPresets (i))
@@ -236,13 +231,6 @@ bool makeSavedPreset (const juce::var& base, const juce::File& chosenFile, const
     if (fileName.trim().isEmpty())
     {
         error = "Preset name is empty";
-        return false;
-    }
-
-    // A preset with the custom cabinet would be written, then refused at every later start.
-    if ((int) sound[(size_t) ParameterIndex::cabModel] == customCabinet)
-    {
-        error = customCabinetMessage;
         return false;
     }
 

@@ -20,9 +20,9 @@ constexpr int maxPresetTags = 48;
 constexpr int maxPresetTagLength = 64;
 constexpr juce::int64 maxPresetImportBytes = 10485760;
 
-/** The cabinet choice "Custom IR": a preset that selects it cannot be loaded in this build. */
+/** The cabinet choice "Custom IR": a preset that selects it names its responses ("cabinetIRs",
+    PresetImpulses.h); without them it plays the last model. */
 constexpr int customCabinet = 3;
-extern const char* const customCabinetMessage;
 
 //==============================================================================
 /** One value that loading a preset sets: a registry index and a plain value, not yet snapped. */
@@ -51,7 +51,7 @@ bool acceptUserPreset (const juce::var& preset, bool newId, const juce::var& pre
     preset) named after the file (without its last extension, cut to 64 characters), with a new id,
     the user's identity, the stored parameters' values from sound (registry order, the bypass left
     out), the artwork, and flags, search profile and character estimated from the sound.
-    False with the reason in error for a blank name or the custom cabinet; false with error
+    False with the reason in error for a blank name; false with error
     untouched when base is not a record. */
 bool makeSavedPreset (const juce::var& base, const juce::File& chosenFile, const std::array<float, numParameters>& sound,
                       int visualVariant, juce::var& saved, juce::String& error);

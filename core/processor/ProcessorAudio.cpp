@@ -80,6 +80,7 @@ void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any blo
 
     engineA.prepare (rate);
     engineB.prepare (rate);
+    cabinetResponses.prepare (engineA.sampleRate);
     setLatencySamples (engineA.maxLatency + engineA.lookahead);
 
     for (int i = 0; i < suvel::numParameters; ++i)

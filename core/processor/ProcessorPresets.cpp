@@ -2,6 +2,7 @@
 
 #include "core/processor/SuvelProcessor.h"
 
+#include "core/library/ImpulseCopies.h"
 #include "core/presets/PresetRecordRules.h"
 
 bool SuvelProcessor::applyPreset (int index)
@@ -10,8 +11,34 @@ bool SuvelProcessor::applyPreset (int index)
     // while the host parameters notify their listeners.
     const auto preset = library.getPreset (index);
     const auto settings = suvel::presetSettings (preset);
-    if (! settings)
+    const auto references = suvel::presetImpulseReferences (preset);
+    if (! settings || ! references)
         return false;
+
+    // A preset that names responses gets them from the library's copies; one whose copy is gone
+    // loads the rest and plays the last model in its place.
+    juce::String missing;
+
+    if (! references->empty())
+    {
+        std::shared_ptr<const suvel::SlotResponse> responses[suvel::CabinetResponses::numSlots];
+
+        for (const auto& reference : *references)
+        {
+            juce::MemoryBlock bytes;
+            suvel::ImpulseResponseRead result = suvel::ImpulseResponseRead::missing;
+
+            if (suvel::readImpulseCopy (library.getRoot(), reference, bytes))
+                responses[reference.slot] = suvel::SlotResponse::fromBytes (std::move (bytes), reference.fileName, result);
+
+            if (responses[reference.slot] == nullptr && missing.isEmpty())
+                missing = suvel::describeImpulseResponseRead (
+                    result, juce::File::createFileWithoutCheckingPath (reference.fileName).getFileNameWithoutExtension());
+        }
+
+        for (int slot = 0; slot < suvel::CabinetResponses::numSlots; ++slot)
+            cabinetResponses.set (slot, responses[slot]);
+    }
 
     soundChange.change ([&]
     {
@@ -20,6 +47,9 @@ bool SuvelProcessor::applyPreset (int index)
 
         library.setCurrentPreset ({ index, preset["name"].toString() });
     });
+
+    if (missing.isNotEmpty())
+        library.setStatusMessage (missing);
 
     return true;
 }
@@ -36,5 +66,12 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
         variant = visualVariant.load();
     });
 
-    return library.savePresetFile (file, sound, variant);
+    std::vector<suvel::ImpulseCopy> responses;
+    std::shared_ptr<const suvel::SlotResponse> held[suvel::CabinetResponses::numSlots];
+
+    for (int slot = 0; slot < suvel::CabinetResponses::numSlots; ++slot)
+        if ((held[slot] = cabinetResponses.get (slot)) != nullptr)
+            responses.push_back ({ { slot, held[slot]->fileName, held[slot]->hash }, &held[slot]->fileBytes });
+
+    return library.savePresetFile (file, sound, variant, responses);
 }

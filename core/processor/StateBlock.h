@@ -33,6 +33,8 @@ struct RestoredState
     juce::String presetName;
     /** Found again by the preset's id in presetList, else a factory position, else -1. */
     int presetIndex = -1;
+    /** The cabinet's responses as stored (StateImpulses.h); invalid when the block holds none. */
+    juce::ValueTree cabinetResponses;
 };
 
 /** Reads a block that getStateInformation wrote (or a host kept), checking in order its size,

@@ -2,6 +2,7 @@
 
 #include "core/library/Library.h"
 #include "core/parameters/ParameterRegistry.h"
+#include "core/processor/CabinetResponses.h"
 #include "core/processor/SharedControls.h"
 #include "core/processor/SoundChangeGate.h"
 #include "engine/ParameterSnapshot.h"
@@ -92,6 +93,21 @@ public:
     void setPromptText (const juce::String& text) { promptText = text; }
 
     //==============================================================================
+    /** Reads an impulse response file into a cabinet slot (0 Mic 1, 1 Mic 2) and chooses
+        "Custom IR". The status line says what became of it; on a refusal the slot keeps what it
+        had. Message thread. */
+    bool loadImpulseResponse (int slot, const juce::File& file);
+    /** Puts a response already read into a slot, leaving the cabinet choice as it is (null empties
+        the slot). */
+    void setImpulseResponse (int slot, std::shared_ptr<const suvel::SlotResponse> response);
+    /** Empties a slot; with no response left, "Custom IR" gives way to the model chosen before. */
+    void clearImpulseResponse (int slot);
+    std::shared_ptr<const suvel::SlotResponse> getImpulseResponse (int slot) const { return cabinetResponses.get (slot); }
+    /** The slot's response name (its file name without extension), empty for none. */
+    juce::String getImpulseResponseName (int slot) const;
+    bool holdsImpulseResponse() const { return cabinetResponses.holdsAny(); }
+
+    //==============================================================================
     suvel::SharedControls& getSharedControls() noexcept { return controls; }
     const suvel::SharedControls& getSharedControls() const noexcept { return controls; }
     suvel::PitchTracker& getPitchTracker() noexcept { return pitchTracker; }
@@ -127,6 +143,9 @@ private:
     float muteGain = 1.0f;
     double sampleRate = 48000.0;
     suvel::PracticeMetronome metronome;
+
+    suvel::CabinetResponses cabinetResponses { engineA, engineB };
+    float modelBeforeImpulses = 2.0f; // the cabinet "Clear IR" returns to
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelProcessor)
 };

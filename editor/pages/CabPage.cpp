@@ -1,19 +1,59 @@
 #include "editor/pages/CabPage.h"
 
 #include "core/parameters/ParameterIndex.h"
+#include "editor/pages/ImpulseFolder.h"
 #include "editor/pages/PagePainting.h"
 
 namespace suvel
 {
 
-CabPage::CabPage (SuvelProcessor& p, const PageImages& i) : processor (p), images (i) {}
+namespace
+{
+    constexpr int customChoice = 3;
+    constexpr float dimmedAlpha = 0.35f;
+}
+
+CabPage::CabPage (SuvelProcessor& p, PageHost& h, const PageImages& i) : processor (p), host (h), images (i) {}
+
+CabPage::~CabPage() = default;
+
+bool CabPage::playsResponses() const
+{
+    return (int) processor.getParameterValue (ParameterIndex::cabModel) == customChoice && processor.holdsImpulseResponse();
+}
+
+juce::String CabPage::shownResponses() const
+{
+    return juce::String ((int) playsResponses()) + "|" + processor.getImpulseResponseName (0) + "|" + processor.getImpulseResponseName (1);
+}
 
 void CabPage::build (PageCanvas& canvas)
 {
     using namespace ParameterIndex;
+    builtResponses = shownResponses();
+    const bool custom = playsResponses();
+    const juce::String names[] = { processor.getImpulseResponseName (0), processor.getImpulseResponseName (1) };
+
     canvas.addParameterControl (cabModel, { 80, 190, 208, 82 }, false);
-    canvas.addCaption ("PROCEDURAL VOICING\n\nCabinet, microphone and position shape the tone. Original IR recordings pending.",
-                       { 72, 284, 230, 146 }, 16.0f);
+
+    if (custom)
+    {
+        const auto text = names[0].isNotEmpty() && names[1].isNotEmpty() ? "Mic 1: " + names[0] + "\nMic 2: " + names[1]
+                                                                          : names[0] + names[1];
+        auto* caption = canvas.addCaption (text, { 72, 284, 230, 96 }, 18.0f);
+        caption->setName ("IR name");
+    }
+    else
+    {
+        canvas.addCaption ("PROCEDURAL VOICING\n\nCabinet, microphone and position shape the tone.", { 72, 284, 230, 96 }, 16.0f);
+    }
+
+    canvas.addPageButton ("Load IR...", { 72, 388, 124, 40 }, [this] { chooseImpulseFile (0); }, false)->setTooltip (
+        "Load an impulse response (WAV, AIFF or FLAC) into Mic 1 and play it as \"Custom IR\"");
+    auto* clear = canvas.addPageButton ("Clear IR", { 204, 388, 100, 40 }, [this] { clearImpulses(); }, false);
+    clear->setTooltip ("Remove the impulse responses and return to the cabinet chosen before");
+    clear->setEnabled (processor.holdsImpulseResponse());
+
     canvas.addParameterControl (cabMic1, { 1334, 190, 208, 82 }, false);
     canvas.addParameterControl (cabMic2, { 1334, 367, 208, 82 }, false);
 
@@ -38,19 +78,92 @@ void CabPage::build (PageCanvas& canvas)
         }
     }
 
-    canvas.addCaption ("Mic voicing and off-axis colour", { 1320, 289, 235, 32 }, 14.0f);
-    canvas.addCaption ("Blend both microphones in Advanced", { 1320, 466, 235, 32 }, 13.0f);
+    // Each microphone card names its response while "Custom IR" plays it.
+    const juce::String captions[] = { "Mic voicing and\noff-axis colour", "Blend both microphones\nin Advanced" };
+    const int captionY[] = { 289, 466 };
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const bool named = custom && names[slot].isNotEmpty();
+        canvas.addCaption (named ? "IR: " + names[slot] : captions[slot], { 1320, captionY[slot] - 4, 140, 40 }, named ? 14.0f : 12.0f);
+        auto* load = canvas.addPageButton ("Load IR...", { 1466, captionY[slot] - 2, 96, 34 }, [this, slot] { chooseImpulseFile (slot); }, false);
+        load->setName ("Load IR for Mic " + juce::String (slot + 1));
+        load->setTooltip ("Load an impulse response into Mic " + juce::String (slot + 1));
+    }
 
     const int deck[] = { cabPosition1, cabPosition2, cabRoom, cabRoomSize, cabLowcut, cabHighcut, cabLevel, cabMix };
     for (int k = 0; k < 8; ++k)
-        canvas.addParameterControl (deck[k], { 35 + 194 * k, 609, 168, 184 }, false);
+    {
+        auto* control = canvas.addParameterControl (deck[k], { 35 + 194 * k, 609, 168, 184 }, false);
+
+        // A response is one fixed microphone placement: the positions do nothing to it.
+        if (custom && control != nullptr && (deck[k] == cabPosition1 || deck[k] == cabPosition2))
+            control->setAlpha (dimmedAlpha);
+    }
+}
+
+void CabPage::tick()
+{
+    if (shownResponses() != builtResponses)
+        host.rebuildPage();
 }
 
 void CabPage::onCycleChoice (int parameterIndex, int step)
 {
-    // Only the first three choices: the fourth cabinet ("Custom IR") is never reached by cycling.
     const int value = (int) processor.getParameterValue (parameterIndex);
-    processor.setParameterValue (parameterIndex, (float) ((value + step + 3) % 3));
+
+    // With "Custom IR" playing, the cabinet's arrows go through the IR folder, as through a pack.
+    if (parameterIndex == ParameterIndex::cabModel && playsResponses())
+    {
+        const auto held = processor.getImpulseResponse (0);
+        const auto next = steppedImpulseFile (processor.getLibrary().getLastImpulseFolder(), held != nullptr ? held->fileName : juce::String(), step);
+
+        if (next != juce::File())
+        {
+            loadImpulseFile (0, next);
+            return;
+        }
+    }
+
+    // Only the first three choices: "Custom IR" is chosen by loading a response.
+    processor.setParameterValue (parameterIndex, (float) ((std::min (value, 2) + step + 3) % 3));
+}
+
+void CabPage::chooseImpulseFile (int slot)
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Load impulse response", processor.getLibrary().getLastImpulseFolder(),
+                                                       "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac", true);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [window = juce::Component::SafePointer<juce::Component> (&host.getWindow()), this, slot] (const juce::FileChooser& chooser)
+    {
+        if (window != nullptr && chooser.getResult() != juce::File())
+            loadImpulseFile (slot, chooser.getResult());
+    });
+}
+
+bool CabPage::loadImpulseFile (int slot, const juce::File& file)
+{
+    const bool loaded = processor.loadImpulseResponse (slot, file);
+
+    // Remembered for the next chooser and the arrows; a folder that cannot be kept says so instead.
+    if (loaded)
+        processor.getLibrary().setLastImpulseFolder (file.getParentDirectory());
+
+    // The page rebuilds on its next tick, never under the button that asked.
+    return loaded;
+}
+
+void CabPage::clearImpulses()
+{
+    for (int slot = 0; slot < 2; ++slot)
+        processor.clearImpulseResponse (slot);
+}
+
+void CabPage::loadDroppedFiles (const juce::StringArray& files)
+{
+    for (int i = 0; i < juce::jmin (2, files.size()); ++i)
+        if (juce::File::isAbsolutePath (files[i]))
+            loadImpulseFile (i, juce::File (files[i]));
 }
 
 void CabPage::paint (juce::Graphics& g)

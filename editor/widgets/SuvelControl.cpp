@@ -109,10 +109,10 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         choiceBox.setName (entry.label);
         choiceBox.setColour (juce::ComboBox::arrowColourId, Palette::ink);
         if (parameterIndex == ParameterIndex::cabModel)
-            choiceBox.setItemEnabled (4, false); // no measured response can be loaded
+            choiceBox.setItemEnabled (4, processor.holdsImpulseResponse()); // "Custom IR" plays loaded responses only
         const bool procedural = parameterIndex == ParameterIndex::cabModel || parameterIndex == ParameterIndex::cabMic1
                              || parameterIndex == ParameterIndex::cabMic2;
-        choiceBox.setTooltip (procedural ? "Procedural development voicing. Original measured IRs are not installed."
+        choiceBox.setTooltip (procedural ? "Procedural development voicing; load your own impulse responses with \"Load IR...\""
                                          : entry.tooltip);
         addAndMakeVisible (choiceBox);
 

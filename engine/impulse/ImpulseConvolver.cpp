@@ -95,6 +95,14 @@ void ImpulseConvolver::reset() noexcept
 
     if (fading)
         endFade();
+
+    // From silence there is nothing to crossfade from: a kernel waiting plays at once.
+    if (toRetire == nullptr && incoming.load (std::memory_order_relaxed) != nullptr)
+    {
+        toRetire = current;
+        current = incoming.exchange (nullptr, std::memory_order_acq_rel);
+        passRetired();
+    }
 }
 
 void ImpulseConvolver::load (std::unique_ptr<ImpulseKernel> kernel)
@@ -112,6 +120,28 @@ void ImpulseConvolver::clear()
 void ImpulseConvolver::collectRetired()
 {
     delete retired.exchange (nullptr, std::memory_order_acq_rel);
+}
+
+void ImpulseConvolver::install (std::unique_ptr<ImpulseKernel> kernel)
+{
+    delete incoming.exchange (nullptr);
+    delete retired.exchange (nullptr);
+    delete fadingOut;
+    delete toRetire;
+    delete current;
+    fadingOut = toRetire = nullptr;
+    current = kernel.release();
+    fading = false;
+}
+
+bool ImpulseConvolver::holdsResponse() const noexcept
+{
+    return sounds (current);
+}
+
+bool ImpulseConvolver::isIdle() const noexcept
+{
+    return ! sounds (current) && ! fading && incoming.load (std::memory_order_relaxed) == nullptr;
 }
 
 void ImpulseConvolver::takeIncoming() noexcept

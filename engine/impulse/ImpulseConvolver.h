@@ -39,6 +39,7 @@ public:
     ~ImpulseConvolver();
 
     void prepare (double sampleRate);
+    /** Clears the input history; a kernel handed over and not yet taken plays at once. */
     void reset() noexcept;
     void setup (const Settings&) noexcept {}
     void process (StereoSlice slice) noexcept;
@@ -49,6 +50,16 @@ public:
     void clear();
     /** From the loading thread: deletes the kernels the audio thread is done with. */
     void collectRetired();
+
+    /** While the audio thread is stopped (after prepare, before processing): plays the kernel at
+        once, without a crossfade, dropping whatever was held or waiting. */
+    void install (std::unique_ptr<ImpulseKernel> kernel);
+
+    /** Audio thread: whether a response is playing now (or fading in). */
+    bool holdsResponse() const noexcept;
+    /** Audio thread: whether processing would give silence and change nothing that will be
+        heard: no response, no crossfade, nothing handed over. */
+    bool isIdle() const noexcept;
 
 private:
     /** One partition size: its input history, transformed input ring and tail outputs. */

@@ -23,6 +23,7 @@ void CabinetStage::prepare (double rate)
 {
     sampleRate = rate;
     room.prepare (rate);
+    impulses.prepare (rate);
     setup (Settings());
     reset();
 }
@@ -33,6 +34,7 @@ void CabinetStage::reset() noexcept
         f->reset();
 
     room.reset();
+    impulses.reset();
 }
 
 void CabinetStage::setup (const Settings& s) noexcept
@@ -41,6 +43,7 @@ void CabinetStage::setup (const Settings& s) noexcept
     enabled = s.enabled;
     levelGain = s.levelGain;
     balance = s.micBalance * 0.01f;
+    impulsesChosen = s.model >= 2.5f;
     roomAmount = s.room * 0.01f * 0.5f;
     room.setSize ((int) s.roomSize);
 
@@ -106,6 +109,21 @@ void CabinetStage::process (StereoSlice slice) noexcept
 
         // Weighted on both sides so that 0 % and 100 % give each microphone exactly, alone.
         simd::storeSides (micMix[0], micMix[1], i, m1 * balanceLeft + m2 * balanceRight);
+    }
+
+    // The responses take the microphones' place; the room and everything after act on them alike.
+    if (impulses.isActive())
+    {
+        float input[2][maxSliceSize], response[2][maxSliceSize], share[maxSliceSize];
+
+        for (int i = 0; i < n; ++i)
+            input[0][i] = finiteOrZero (slice.left[i]), input[1][i] = finiteOrZero (slice.right[i]);
+
+        impulses.process (input[0], input[1], response[0], response[1], share, n, impulsesChosen, balance);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                micMix[c][i] = micMix[c][i] * (1.0f - share[i]) + response[c][i] * share[i]; // exact at both ends
     }
 
     // The reflections read the microphone mix itself, so the room follows the balance. The room

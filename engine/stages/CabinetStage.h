@@ -2,6 +2,7 @@
 
 #include "engine/dsp/StereoBiquad.h"
 #include "engine/dsp/RoomReflections.h"
+#include "engine/stages/CabinetImpulses.h"
 #include "engine/stages/StageContract.h"
 
 #include <array>
@@ -24,7 +25,7 @@ public:
     /** Slice values of the cabinet, in the registry's units. */
     struct Settings
     {
-        float model = 0.0f;       // 0 Bloom 2x12, 1 Suvel 1x12, 2 Obsidian 4x12, 3 Custom IR (sounds as 2)
+        float model = 0.0f;       // 0 Bloom 2x12, 1 Suvel 1x12, 2 Obsidian 4x12, 3 Custom IR (sounds as 2 with no IR)
         float mic1 = 0.0f;        // 0 Condenser 87, 1 Ribbon 121, 2 Dynamic 57
         float position1 = 60.0f;  // % from the cone centre to the edge
         float mic2 = 1.0f;
@@ -48,8 +49,12 @@ public:
     /** Designs both channels' filters from the slice values. */
     void setup (const Settings& settings) noexcept;
 
-    /** The amplifier output in, the cabinet sound out. The channels do not interact. */
+    /** The amplifier output in, the cabinet sound out. The channels do not interact, except
+        through a stereo impulse response. */
     void process (StereoSlice slice) noexcept;
+
+    /** The impulse responses that replace the model and microphones while "Custom IR" is chosen. */
+    CabinetImpulses& getImpulses() noexcept { return impulses; }
 
 private:
     /** The filters of both channels, held in registers while a slice runs. */
@@ -84,6 +89,8 @@ private:
     StereoBiquad mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
     StereoBiquad roomLowPass, lowCut, highCut;
     RoomReflections room;
+    CabinetImpulses impulses;
+    bool impulsesChosen = false;
     SliceRamp mix, enabled, levelGain;
     double sampleRate = 48000.0;
     float balance = 0.5f;

@@ -9,6 +9,7 @@
 #include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "ChildRun.h"
+#include "ImpulseFiles.h"
 
 #include <cmath>
 #include <map>
@@ -107,7 +108,7 @@ TEST_F (RenderCommand, HelpAndVersion)
     const auto help = runRender ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
     for (const auto* option : { "--preset", "--state", "--set", "--output", "--oversampling", "--tail", "--rate", "--block",
-                                "--format", "--bits", "--list-presets", "--library", "--quiet", "--force" })
+                                "--format", "--bits", "--list-presets", "--library", "--quiet", "--force", "--ir", "--ir2" })
         EXPECT_TRUE (help.output.contains (option)) << option;
 
     const auto version = runRender ({ "--version" });
@@ -450,3 +451,57 @@ TEST_F (RenderCommand, ReadsTheUsersLibraryWithoutWritingToIt)
     userLibrary.getParentDirectory().deleteRecursively();
 }
 #endif
+
+TEST_F (RenderCommand, ImpulseResponsesPlayAsTheProcessorWithThemInItsSlots)
+{
+    const auto first = suvel::test::writeImpulseFile (scratch.getFile(), "Mic One.wav", 2, 44100.0, 0.2, 4u);
+    const auto second = suvel::test::writeImpulseFile (scratch.getFile(), "Mic Two.wav", 1, 48000.0, 0.1, 5u);
+    const auto target = out.getChildFile ("ir.wav");
+    const auto result = runRender (quick ({ "--ir", first.getFullPathName(), "--ir2", second.getFullPathName(),
+                                            "--set", "cab.micBalance=25", "--bits", "32f", "-o", target.getFullPathName(),
+                                            good.getFullPathName() }));
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    suvel::InputAudio input, rendered;
+    juce::String error;
+    ASSERT_TRUE (suvel::readAudioFile (good, input, error)) << error;
+    ASSERT_TRUE (suvel::readAudioFile (target, rendered, error)) << error;
+
+    const auto renderWith = [&] (bool responses)
+    {
+        auto processor = suvel::test::makeProcessor (library);
+        if (responses)
+        {
+            EXPECT_TRUE (processor->loadImpulseResponse (0, first));
+            EXPECT_TRUE (processor->loadImpulseResponse (1, second));
+        }
+        processor->setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
+        processor->setParameterValue (suvel::ParameterIndex::cabMicBalance, 25.0f);
+        suvel::OfflineRenderSettings settings;
+        settings.fixedTailSeconds = 0.2;
+        return suvel::renderOffline (*processor, input.audio, input.sampleRate, settings);
+    };
+
+    const auto expected = renderWith (true);
+    ASSERT_EQ (rendered.audio.getNumSamples(), expected.getNumSamples());
+    int differing = 0, differingFromModel = 0;
+    const auto model = renderWith (false);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+        {
+            differing += rendered.audio.getSample (c, i) != expected.getSample (c, i) ? 1 : 0;
+            differingFromModel += rendered.audio.getSample (c, i) != model.getSample (c, i) ? 1 : 0;
+        }
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (differingFromModel, expected.getNumSamples());
+
+    // A refused file stops the command with the reader's reason, and nothing is written.
+    const auto notAudio = scratch.getFile().getChildFile ("notes.wav");
+    notAudio.replaceWithText ("hello");
+    const auto refused = runRender (quick ({ "--ir2", notAudio.getFullPathName(), "-o", out.getChildFile ("no.wav").getFullPathName(),
+                                             good.getFullPathName() }));
+    EXPECT_EQ (refused.exitCode, 2);
+    EXPECT_TRUE (refused.output.contains ("IR not loaded: notes is not an audio file")) << refused.output;
+    EXPECT_FALSE (out.getChildFile ("no.wav").exists());
+}

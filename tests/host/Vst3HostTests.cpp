@@ -554,6 +554,91 @@ TEST_F (HostedPlugin, TheRenderCommandPlaysWhatThePluginPlays)
     EXPECT_EQ (differing, 0) << "of " << 2 * rendered.getNumSamples() << " samples";
 }
 
+// An impulse response given to the plug-in through its state plays as the render command plays the
+// same file given with --ir: the state carries the file itself.
+TEST_F (HostedPlugin, AnImpulseResponseInTheStatePlaysAsTheRenderCommandPlaysIt)
+{
+    ASSERT_NE (instance, nullptr);
+    constexpr int rate = 48000, blockSize = 128;
+
+    const struct Scratch
+    {
+        ~Scratch() { folder.deleteRecursively(); }
+        const juce::File& getFile() const { return folder; }
+        juce::File folder = suvel::test::makeUniqueFolder ("suvel-host-ir-");
+    } scratch;
+    const auto library = scratch.getFile().getChildFile ("library");
+    ASSERT_TRUE (library.createDirectory().wasOk());
+
+    juce::AudioBuffer<float> input (1, rate / 4), response (2, rate / 10);
+    juce::Random random (5);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (0, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 147.0 * i / rate) * std::exp (-4.0 * i / rate)));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < response.getNumSamples(); ++i)
+            response.setSample (c, i, (random.nextFloat() - 0.5f) * (float) std::exp (-i / 700.0));
+
+    const auto inputFile = scratch.getFile().getChildFile ("input.wav");
+    const auto responseFile = scratch.getFile().getChildFile ("Test Cab.wav");
+    const auto outputFile = scratch.getFile().getChildFile ("output.wav");
+    writeFloatWav (inputFile, input, rate);
+    writeFloatWav (responseFile, response, rate);
+
+    const auto [exitCode, messages] = runRenderCommand ({ "--library", library.getFullPathName(), "-q", "--ir", responseFile.getFullPathName(),
+                                                          "--tail", "0.3", "--bits", "32f", "--block", juce::String (blockSize),
+                                                          "-o", outputFile.getFullPathName(), inputFile.getFullPathName() });
+    ASSERT_EQ (exitCode, 0) << messages;
+    const auto rendered = readFloatWav (outputFile);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (responseFile.loadFileAsData (bytes));
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zip (compressed);
+        zip.write (bytes.getData(), bytes.getSize());
+    }
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*description, rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    editPluginState (*plugin, [&] (juce::XmlElement& state)
+    {
+        state.getChildByName ("Instance")->setAttribute ("cab_model", 3.0);
+        auto* slot = state.createNewChildElement ("CabinetIRs")->createNewChildElement ("CabinetIR");
+        slot->setAttribute ("slot", 0);
+        slot->setAttribute ("file", responseFile.getFileName());
+        slot->setAttribute ("data", juce::Base64::toBase64 (compressed.getData(), compressed.getDataSize()));
+    });
+
+    plugin->prepareToPlay (rate, blockSize);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    const int latency = plugin->getLatencySamples();
+    const int length = rendered.getNumSamples() + latency;
+    juce::AudioBuffer<float> played (2, length);
+    played.clear();
+    for (int c = 0; c < 2; ++c)
+        played.copyFrom (c, 0, input, 0, 0, input.getNumSamples());
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (played.getArrayOfWritePointers(), 2, start, std::min (blockSize, length - start));
+        plugin->processBlock (block, midi);
+    }
+
+    plugin->releaseResources();
+
+    int differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            differing += rendered.getSample (c, i) != played.getSample (c, i + latency) ? 1 : 0;
+
+    EXPECT_GT (rendered.getMagnitude (0, rendered.getNumSamples()), 0.01f);
+    EXPECT_EQ (differing, 0) << "of " << 2 * rendered.getNumSamples() << " samples";
+}
+
 int main (int argc, char** argv)
 {
     return suvel::test::runTestsInPrivateHome (argc, argv, "suvel-host-home-");

@@ -1,6 +1,7 @@
 // Counts heap allocations made while processBlock runs. Replacing the global operator new
 // affects the whole executable, so this file lives in a test program of its own.
 
+#include "ImpulseFiles.h"
 #include "TestSupport.h"
 
 #include "engine/impulse/ImpulseConvolver.h"
@@ -204,4 +205,52 @@ TEST (ProcessBlockAllocationTest, ImpulseResponseSwapNeverAllocates)
     convolver.collectRetired();
 
     EXPECT_EQ (total, 0);
+}
+
+// The processor with both cabinet slots loaded, replaced and cleared between blocks, while a
+// change of many values crossfades its two engines.
+TEST (ProcessBlockAllocationTest, CabinetResponseSwapsNeverAllocate)
+{
+    suvel::test::TemporaryFolder library, files;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    auto& proc = *processor;
+    const auto first = suvel::test::writeImpulseFile (files.getFile(), "First.wav", 2, 44100.0, 0.2, 1u);
+    const auto second = suvel::test::writeImpulseFile (files.getFile(), "Second.wav", 1, 48000.0, 0.1, 2u);
+
+    ASSERT_TRUE (proc.loadImpulseResponse (0, first));
+    proc.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 700);
+    juce::MidiBuffer midi;
+    long total = 0;
+    double phase = 0.0;
+
+    auto render = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 0.03)
+                buffer.setSample (0, i, 0.3f * (float) std::sin (phase)), buffer.setSample (1, i, 0.2f * (float) std::cos (phase));
+
+            CountingScope scope;
+            proc.processBlock (buffer, midi);
+            total += allocations.load();
+        }
+    };
+
+    render (10);
+    ASSERT_TRUE (proc.loadImpulseResponse (1, second));
+    render (10);
+    ASSERT_TRUE (proc.loadImpulseResponse (0, second));
+    proc.changeSound ([&] { proc.setParameterValue (suvel::ParameterIndex::cabMicBalance, 20.0f); });
+    render (10);
+    proc.clearImpulseResponse (0);
+    render (5);
+    proc.clearImpulseResponse (1);
+    render (10);
+    ASSERT_TRUE (proc.loadImpulseResponse (0, first));
+    render (10);
+
+    EXPECT_EQ (total, 0);
+    proc.releaseResources();
 }

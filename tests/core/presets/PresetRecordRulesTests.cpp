@@ -2,6 +2,7 @@
 // and how it is normalised, what saving the current sound makes. No processor, no files.
 
 #include "core/parameters/ParameterRegistry.h"
+#include "core/presets/PresetImpulses.h"
 #include "core/presets/PresetRecordRules.h"
 #include "PresetRecords.h"
 
@@ -44,7 +45,17 @@ juce::StringArray keysOf (const juce::var& object)
     return keys;
 }
 
-const juce::String customCabinetMessage = "Custom IR import is not available in this development build";
+const juce::String responseMessage = "Invalid cabinet IR reference";
+const juce::String hash = juce::String::repeatedString ("0123456789abcdef", 4);
+
+/** A "cabinetIRs" entry: slot, file name and hash of each response. */
+juce::var responses (std::initializer_list<std::tuple<int, juce::String, juce::String>> entries)
+{
+    std::vector<suvel::ImpulseReference> references;
+    for (const auto& [slot, file, sha] : entries)
+        references.push_back ({ slot, file, sha });
+    return suvel::impulseReferencesEntry (references);
+}
 
 //==============================================================================
 juce::var recordWithParameters (std::initializer_list<std::pair<const char*, juce::var>> parameters)
@@ -146,10 +157,18 @@ TEST (UserPresetRules, ChecksRunInOrder)
         { "parameter as boolean", setIn ("parameters", "amp.gain", true), "" },
         { "unknown id not a number", setIn ("parameters", "no.such", juce::var()), "Preset contains an invalid numeric value" },
         { "infinite parameter", setIn ("parameters", "amp.bass", inf), "Preset contains an invalid numeric value" },
-        { "custom cabinet", setIn ("parameters", "cab.model", 3), customCabinetMessage },
-        { "snaps to custom cabinet", setIn ("parameters", "cab.model", 2.6), customCabinetMessage },
-        { "clamps to custom cabinet", setIn ("parameters", "cab.model", 7), customCabinetMessage },
+        { "custom cabinet", setIn ("parameters", "cab.model", 3), "" },
+        { "clamps to custom cabinet", setIn ("parameters", "cab.model", 7), "" },
         { "last real cabinet", setIn ("parameters", "cab.model", 2.4), "" },
+        { "two responses", set ("cabinetIRs", responses ({ { 0, "A.wav", hash }, { 1, "B.aif", hash } })), "" },
+        { "no responses", set ("cabinetIRs", juce::Array<juce::var>()), "" },
+        { "responses not a list", set ("cabinetIRs", "A.wav"), responseMessage },
+        { "three responses", set ("cabinetIRs", responses ({ { 0, "A", hash }, { 1, "B", hash }, { 1, "C", hash } })), responseMessage },
+        { "one slot twice", set ("cabinetIRs", responses ({ { 1, "A", hash }, { 1, "B", hash } })), responseMessage },
+        { "slot 2", set ("cabinetIRs", responses ({ { 2, "A.wav", hash } })), responseMessage },
+        { "empty file name", set ("cabinetIRs", responses ({ { 0, "", hash } })), responseMessage },
+        { "short hash", set ("cabinetIRs", responses ({ { 0, "A.wav", hash.substring (1) } })), responseMessage },
+        { "upper-case hash", set ("cabinetIRs", responses ({ { 0, "A.wav", hash.toUpperCase() } })), responseMessage },
         { "profile 0", setIn ("searchProfile", "width", 0), "" },
         { "profile 1", setIn ("searchProfile", "width", 1.0), "" },
         { "profile above 1", setIn ("searchProfile", "width", 1.0001), "Missing or invalid search profile" },
@@ -287,14 +306,13 @@ protected:
     }
 };
 
-TEST_F (SavedPresetRules, RefusesBlankNamesTheCustomCabinetAndBasesThatAreNoRecords)
+TEST_F (SavedPresetRules, RefusesBlankNamesAndBasesThatAreNoRecords)
 {
     struct Case { const char* what; const char* fileName; float cabinet; juce::var base; const char* message; };
     const Case cases[] = {
         { "blank name", "  .json", 0.0f, base, "Preset name is empty" },
         { "tab and blank", "\t .json", 0.0f, base, "Preset name is empty" },
-        { "custom cabinet", "Custom.json", 3.0f, base, "Custom IR import is not available in this development build" },
-        { "blank name before the cabinet", " .json", 3.0f, base, "Preset name is empty" },
+        { "blank name with the custom cabinet", " .json", 3.0f, base, "Preset name is empty" },
         { "no base", "Fine.json", 0.0f, juce::var(), "earlier" },
         { "base an array", "Fine.json", 0.0f, juce::Array<juce::var> { base }, "earlier" },
         { "base a text", "Fine.json", 0.0f, juce::var ("record"), "earlier" },

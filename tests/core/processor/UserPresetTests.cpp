@@ -16,7 +16,6 @@ juce::DynamicObject& objectOf (const juce::var& v)
     return *v.getDynamicObject();
 }
 
-const juce::String customCabinetMessage = "Custom IR import is not available in this development build";
 
 class UserPresetTest : public suvel::test::ProcessorFixture
 {
@@ -65,7 +64,8 @@ TEST_F (UserPresetTest, AddingReportsTheRulesVerdict)
     const Case cases[] = {
         { "factory record", [] (juce::var&) {}, "" },
         { "schema 2", set ("schemaVersion", 2), "Invalid or unsupported preset schema" },
-        { "custom cabinet", [] (juce::var& r) { objectOf (r["parameters"]).setProperty ("cab.model", 3); }, customCabinetMessage },
+        { "custom cabinet", [] (juce::var& r) { objectOf (r["parameters"]).setProperty ("cab.model", 3); }, "" },
+        { "responses not a list", set ("cabinetIRs", "Cab.wav"), "Invalid cabinet IR reference" },
         { "tags not an array", set ("tags", "clean"), "Missing preset metadata" },
         { "listed id", set ("id", "QS2-TS-02"), "" }, // an import gets an id of its own
     };
@@ -244,15 +244,11 @@ TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
     EXPECT_EQ ((int) saved["visualVariant"], 2);
 }
 
-TEST_F (UserPresetTest, SaveRefusesBlankNamesAndTheCustomCabinet)
+TEST_F (UserPresetTest, SaveRefusesBlankNames)
 {
-    EXPECT_FALSE (processor->savePresetFile (chosenFile ("  .json")));
-    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Preset name is empty");
-
-    processor->setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
-    const auto file = chosenFile ("Custom.json");
+    const auto file = chosenFile ("  .json");
     EXPECT_FALSE (processor->savePresetFile (file));
-    EXPECT_EQ (processor->getLibrary().getStatusMessage(), customCabinetMessage);
+    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Preset name is empty");
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (presetsFolder().exists());
     EXPECT_EQ (listSize(), 3);
@@ -315,7 +311,7 @@ TEST (UserPresetStartUp, RejectedFilesAreCountedAndLeftoversIgnored)
     write ("bad-schema.json", makeObject ({ { "schemaVersion", 2 } }));
     write ("no-uuid.json", makePresetRecord ("-", "No Uuid"));
     auto custom = makePresetRecord (juce::Uuid().toString(), "Custom");
-    objectOf (custom["parameters"]).setProperty ("cab.model", 3);
+    objectOf (custom).setProperty ("cabinetIRs", "Cab.wav");
     write ("custom.json", custom);
     write (goodId + ".json.tmp-12345678", makePresetRecord (juce::Uuid().toString(), "Leftover"));
     write ("array.json", juce::Array<juce::var> { 1 });

@@ -201,7 +201,7 @@ TEST_F (SuvelControlTest, ProcessorKeptChoicesWriteAndFollowTheProcessor)
 {
     const int id = ParameterIndex::cabModel;
     SuvelControl control (*processor, id, false);
-    EXPECT_FALSE (control.getChoiceBox().isItemEnabled (4)); // "Custom IR" can never be chosen
+    EXPECT_FALSE (control.getChoiceBox().isItemEnabled (4)); // "Custom IR" only with a response loaded
 
     control.getChoiceBox().setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (processor->getParameterValue (id), 2.0f);

@@ -1,0 +1,130 @@
+#include "engine/stages/CabinetImpulses.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace suvel
+{
+
+namespace
+{
+    float towards (float value, float target, float step) noexcept
+    {
+        return value < target ? std::min (target, value + step) : std::max (target, value - step);
+    }
+}
+
+void CabinetImpulses::prepare (double sampleRate)
+{
+    for (auto& convolver : convolvers)
+        convolver.prepare (sampleRate);
+
+    step = (float) (1.0 / std::max (1.0, std::round (ImpulseConvolver::crossfadeSeconds * sampleRate)));
+    reset();
+}
+
+void CabinetImpulses::reset() noexcept
+{
+    for (int s = 0; s < numSlots; ++s)
+    {
+        convolvers[s].reset();
+        slotWeight[s] = 0.0f;
+    }
+
+    shareWeight = 0.0f;
+    adoptTargets = true;
+}
+
+void CabinetImpulses::load (int slot, std::unique_ptr<ImpulseKernel> kernel)
+{
+    convolvers[slot].load (std::move (kernel));
+}
+
+void CabinetImpulses::clear (int slot)
+{
+    convolvers[slot].clear();
+}
+
+void CabinetImpulses::install (int slot, std::unique_ptr<ImpulseKernel> kernel)
+{
+    convolvers[slot].install (std::move (kernel));
+    convolvers[slot].reset();
+    adoptTargets = true;
+}
+
+void CabinetImpulses::collectRetired()
+{
+    for (auto& convolver : convolvers)
+        convolver.collectRetired();
+}
+
+bool CabinetImpulses::isActive() const noexcept
+{
+    bool active = shareWeight > 0.0f;
+
+    for (const auto& convolver : convolvers)
+        active = active || ! convolver.isIdle();
+
+    return active;
+}
+
+void CabinetImpulses::process (const float* left, const float* right, float* irLeft, float* irRight, float* weight,
+                               int n, bool chosen, float balance) noexcept
+{
+    bool holds[numSlots];
+    float slotOut[numSlots][2][maxSliceSize];
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        auto& convolver = convolvers[s];
+        holds[s] = convolver.holdsResponse();
+
+        if (! convolver.isIdle())
+        {
+            std::copy_n (left, n, slotOut[s][0]);
+            std::copy_n (right, n, slotOut[s][1]);
+            convolver.process ({ slotOut[s][0], slotOut[s][1], n });
+
+            // A slot that falls silent is not run until a response arrives: it then starts from a
+            // clean history, and fades the response in at its first partition boundary.
+            if (convolver.isIdle())
+                convolver.reset();
+        }
+        else
+        {
+            std::fill_n (slotOut[s][0], n, 0.0f);
+            std::fill_n (slotOut[s][1], n, 0.0f);
+        }
+    }
+
+    // Two responses share by the balance, one plays alone; with none the weights stay where they
+    // were while the share of the responses falls to nothing.
+    float slotTarget[numSlots] = { slotWeight[0], slotWeight[1] };
+
+    if (holds[0] && holds[1])
+        slotTarget[0] = 1.0f - balance, slotTarget[1] = balance;
+    else if (holds[0] || holds[1])
+        slotTarget[0] = holds[0] ? 1.0f : 0.0f, slotTarget[1] = holds[1] ? 1.0f : 0.0f;
+
+    const float shareTarget = chosen && (holds[0] || holds[1]) ? 1.0f : 0.0f;
+
+    if (adoptTargets)
+    {
+        slotWeight[0] = slotTarget[0];
+        slotWeight[1] = slotTarget[1];
+        shareWeight = shareTarget;
+        adoptTargets = false;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        slotWeight[0] = towards (slotWeight[0], slotTarget[0], step);
+        slotWeight[1] = towards (slotWeight[1], slotTarget[1], step);
+        shareWeight = towards (shareWeight, shareTarget, step);
+        irLeft[i] = slotWeight[0] * slotOut[0][0][i] + slotWeight[1] * slotOut[1][0][i];
+        irRight[i] = slotWeight[0] * slotOut[0][1][i] + slotWeight[1] * slotOut[1][1][i];
+        weight[i] = shareWeight;
+    }
+}
+
+} // namespace suvel

@@ -1,0 +1,67 @@
+#pragma once
+
+// Impulse response files made in the test: cabinet-like decaying noise, written as WAV.
+
+#include "core/processor/CabinetResponses.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace suvel::test
+{
+
+/** A cabinet-like response: a decaying noise burst, each channel its own. */
+inline juce::AudioBuffer<float> cabinetLikeResponse (int channels, double rate, double seconds, unsigned seed)
+{
+    juce::AudioBuffer<float> response (channels, (int) std::lround (seconds * rate));
+    std::mt19937 random (seed);
+    std::normal_distribution<float> noise;
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < response.getNumSamples(); ++i)
+            response.setSample (c, i, 0.3f * noise (random) * (float) std::exp (-i / (0.015 * rate)));
+
+    return response;
+}
+
+/** The bytes of a 24-bit WAV file of the audio. */
+inline juce::MemoryBlock impulseWav (const juce::AudioBuffer<float>& audio, double rate)
+{
+    juce::MemoryBlock bytes;
+    juce::WavAudioFormat format;
+    auto* stream = new juce::MemoryOutputStream (bytes, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, (unsigned) audio.getNumChannels(), 24, {}, 0));
+
+    if (writer == nullptr)
+    {
+        delete stream;
+        return {};
+    }
+
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset();
+    return bytes;
+}
+
+/** Writes a cabinet-like response file into a folder. */
+inline juce::File writeImpulseFile (const juce::File& folder, const juce::String& fileName, int channels, double rate,
+                                    double seconds, unsigned seed)
+{
+    const auto file = folder.getChildFile (fileName);
+    const auto bytes = impulseWav (cabinetLikeResponse (channels, rate, seconds, seed), rate);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+/** A slot response read from the bytes of a made-up file. */
+inline std::shared_ptr<const SlotResponse> slotResponse (int channels, double rate, double seconds, unsigned seed,
+                                                         const juce::String& fileName = "Test Cab.wav")
+{
+    ImpulseResponseRead result;
+    return SlotResponse::fromBytes (impulseWav (cabinetLikeResponse (channels, rate, seconds, seed), rate), fileName, result);
+}
+
+} // namespace suvel::test
