@@ -16,6 +16,9 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
                                       valueTreeState.copyState(), getParameterValues());
     });
 
+    if (const auto midiMappings = midiControl->getProjectMappingsText(); midiMappings.isNotEmpty())
+        state.appendChild (suvel::makeMidiMappingsTree (midiMappings), nullptr);
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -30,6 +33,8 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
         library.setStatusMessage (error);
         return;
     }
+
+    midiControl->restoreProjectMappings (restored.midiMappings);
 
     soundChange.change ([&]
     {

@@ -33,7 +33,12 @@ struct RestoredState
     juce::String presetName;
     /** Found again by the preset's id in presetList, else a factory position, else -1. */
     int presetIndex = -1;
+    /** The project's own MIDI mappings as JSON text, empty when it keeps none. */
+    juce::String midiMappings;
 };
+
+/** The state child that holds a project's own MIDI mappings (its "json" property). */
+juce::ValueTree makeMidiMappingsTree (const juce::String& json);
 
 /** Reads a block that getStateInformation wrote (or a host kept), checking in order its size,
     its XML, its root and schema, its parameter child and every known parameter's value.
