@@ -23,6 +23,7 @@
 namespace suvel
 {
 class AdvancedControls;
+class MidiLearnMenu;
 class TunerPanel;
 class UpdatePanel;
 
@@ -45,7 +46,8 @@ namespace EditorCanvas
     keeps only view state; everything that outlives it lives in the processor. */
 class SuvelEditor : public juce::AudioProcessorEditor,
                     private juce::Timer,
-                    private suvel::PageHost
+                    private suvel::PageHost,
+                    private suvel::MidiControl::Listener
 {
 public:
     explicit SuvelEditor (SuvelProcessor&);
@@ -111,6 +113,12 @@ private:
     void onTunerClicked();
     void onAdvancedClicked();
 
+    // What MIDI asks of the window
+    void midiActionFired (suvel::MidiAction) override;
+    void midiSetupChanged() override;
+    /** The MIDI context menu on a header or footer button that runs this action. */
+    void addActionLearnMenu (juce::Component* button, suvel::MidiAction);
+
     //==============================================================================
     SuvelProcessor& processor;
     suvel::SuvelLook look;
@@ -143,6 +151,8 @@ private:
     int shownVisualVariant = -1;
     juce::Component::SafePointer<juce::Button> favoriteButton;
     juce::Component::SafePointer<juce::Button> metronomeButton;
+    std::vector<std::unique_ptr<suvel::MidiLearnMenu>> actionLearnMenus; // on this build's buttons
+    bool midiSetupShownStale = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelEditor)
 };

@@ -1,6 +1,7 @@
 #include "core/midi/MidiTarget.h"
 
 #include "core/parameters/ParameterRegistry.h"
+#include "core/parameters/ParameterSections.h"
 
 namespace suvel
 {
@@ -73,8 +74,9 @@ MidiTarget midiTargetFromId (const juce::String& id)
 
 juce::String midiTargetName (const MidiTarget& target)
 {
+    // Unique among the host parameters, as hosts list them.
     if (target.isParameter() && isMidiParameter (target.index))
-        return parameterRegistry()[(size_t) target.index].label;
+        return hostParameterName (target.index);
 
     if (target.isAction() && target.index >= 0 && target.index < numMidiActions)
         return actionNames[target.index].name;

@@ -51,7 +51,7 @@ bool isMidiParameter (int registryIndex);
 juce::String midiTargetId (const MidiTarget&);
 /** The target a stored name names, or an invalid target for one that names nothing learnable. */
 MidiTarget midiTargetFromId (const juce::String& id);
-/** The words the editor shows for a target: the parameter's label, or the action's name. */
+/** The words the editor shows for a target: the parameter's name as hosts list it, or the action's name. */
 juce::String midiTargetName (const MidiTarget&);
 
 } // namespace suvel

@@ -2,6 +2,7 @@
 
 #include "core/parameters/ParameterTraits.h"
 #include "editor/look/SuvelLook.h"
+#include "editor/widgets/MidiLearnMenu.h"
 
 #include <cmath>
 
@@ -196,6 +197,12 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     if (sliderShown)
         slider.updateText();
 
+    // Last, so that it draws over every other child.
+    if (isMidiParameter (parameterIndex))
+        midiLearnMenu = std::make_unique<MidiLearnMenu> (*this, processor.getMidiControl(), MidiTarget::parameter (parameterIndex),
+                                                         parameterIndex == ParameterIndex::globalBypass ? MidiTarget::action (MidiAction::bypass)
+                                                                                                        : MidiTarget {});
+
     timerCallback();
     startTimerHz (10);
 }
@@ -203,6 +210,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
 SuvelControl::~SuvelControl()
 {
     stopTimer();
+    midiLearnMenu.reset();
 }
 
 const Parameter& SuvelControl::getEntry() const
