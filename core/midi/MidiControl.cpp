@@ -2,6 +2,7 @@
 
 #include "core/midi/MidiMappingFile.h"
 #include "core/processor/SuvelProcessor.h"
+#include "core/text/JsonText.h"
 
 #include <algorithm>
 
@@ -289,13 +290,17 @@ juce::String MidiControl::getStatusText() const
 juce::String MidiControl::getProjectMappingsText() const
 {
     const std::lock_guard<std::mutex> hold (lock);
-    return projectOwnsSet ? juce::JSON::toString (projectSet.toVar(), true) : juce::String();
+    if (! projectOwnsSet)
+        return {};
+
+    const auto text = toJsonText (projectSet.toVar(), true);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 void MidiControl::restoreProjectMappings (const juce::String& text)
 {
     int skipped = 0;
-    const auto value = text.isNotEmpty() ? juce::JSON::parse (text) : juce::var();
+    const auto value = text.isNotEmpty() ? parseJsonText (text) : juce::var(); // text from outside: the checked parser
     const auto set = MidiMappingSet::fromVar (value, skipped);
 
     {
