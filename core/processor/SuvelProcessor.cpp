@@ -46,6 +46,7 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
 
 SuvelProcessor::~SuvelProcessor()
 {
+    midiControl.reset(); // first: its timer may load presets into everything below
     pitchTracker.stopThread (1500);
     pitchTracker.frequencyHz = 0.0f;
     pitchTracker.confidence = 0.0f;
