@@ -60,7 +60,9 @@ MidiControl::MidiControl (SuvelProcessor& p, const std::array<juce::RangedAudioP
     machineSet = loaded.set;
     routes.assign (machineSet);
 
-    if (! loaded.usable)
+    // Like the library's other files, a special file or one the system refuses loads the defaults
+    // silently; a file of the user's that cannot be read is worth saying.
+    if (loaded.damaged)
         setStatus ("MidiMappings.json could not be read; no MIDI mappings were loaded.");
     else if (loaded.skipped > 0)
         setStatus ("MidiMappings.json: " + juce::String (loaded.skipped)

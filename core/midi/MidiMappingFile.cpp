@@ -26,6 +26,7 @@ LoadedMidiMappings loadMidiMappings (const juce::File& libraryRoot)
     if (! value.isObject())
     {
         loaded.usable = false;
+        loaded.damaged = read == FileRead::ok || read == FileRead::tooLarge;
         return loaded;
     }
 

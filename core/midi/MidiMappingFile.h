@@ -17,7 +17,8 @@ struct LoadedMidiMappings
 {
     MidiMappingSet set;
     int skipped = 0;
-    bool usable = true; // false: a file is there that is not a regular file of a JSON object
+    bool usable = true;   // false: something is there that is not a regular file of a JSON object
+    bool damaged = false; // a regular file is there whose bytes are no JSON object (or too many)
 };
 
 LoadedMidiMappings loadMidiMappings (const juce::File& libraryRoot);

@@ -167,10 +167,18 @@ TEST (MidiMappingFile, AFullDiskLeavesTheOldFileIntact)
     ASSERT_TRUE (saveMidiMappings (library, sampleSet(), error)) << error;
     const auto before = fileText (library);
 
-    MidiMappingSet larger = sampleSet();
-    larger.map (90, 2, MidiTarget::action (MidiAction::metronome));
+    // Every control on a controller of its own: a file of several disk pages.
+    MidiMappingSet larger;
+    int next = 0;
+    for (int code = 0; code < numParameters + numMidiActions; ++code)
+        if (const auto target = MidiTarget::fromCode (code); ! target.isParameter() || isMidiParameter (target.index))
+        {
+            larger.map (33 + next % 80, 1 + next / 80, target);
+            ++next;
+        }
+    ASSERT_EQ ((int) larger.mappings.size(), next);
 
-    smallDisk.fillLeaving (0);
+    smallDisk.fillLeaving (4096);
     EXPECT_FALSE (saveMidiMappings (library, larger, error));
     EXPECT_EQ (error, test::SmallDisk::noSpaceText());
     smallDisk.empty();
