@@ -15,6 +15,8 @@ MidiLearnMenu::MidiLearnMenu (juce::Component& c, MidiControl& m, const MidiTarg
     : control (c), midi (m), target (t), footSwitch (f)
 {
     setInterceptsMouseClicks (false, false);
+    setAccessible (false); // a mark on the control; the control itself says what it is
+    setWantsKeyboardFocus (false);
     control.addChildComponent (this);
     control.addMouseListener (this, true);
     control.addComponentListener (this);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/processor/SuvelProcessor.h"
+#include "editor/access/ChoiceBox.h"
+#include "editor/access/KnobSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,6 +43,11 @@ public:
     /** The MIDI context menu, or null for a parameter MIDI cannot move. */
     MidiLearnMenu* getMidiLearnMenu() const noexcept { return midiLearnMenu.get(); }
 
+    /** The name a screen reader gives this control (its section-aware label unless its page names
+        it otherwise); a segment adds its choice ("Input Mode: Line"). The registry tooltip is the
+        description. */
+    void setAccessibleTitle (const juce::String& title);
+
     /** The 10 Hz poll, callable directly so that a change shows without waiting for the timer. */
     void refresh() { timerCallback(); }
 
@@ -64,8 +71,8 @@ private:
     const bool compact;
 
     juce::Label caption;
-    juce::Slider slider;
-    juce::ComboBox choiceBox;
+    KnobSlider slider;
+    ChoiceBox choiceBox;
     juce::ToggleButton toggle;
     std::vector<std::unique_ptr<juce::TextButton>> segments;
 
