@@ -87,6 +87,9 @@ void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any blo
 
     crossfade.prepare (rate);
     lastSeenGeneration = lastAppliedGeneration = soundChange.getGeneration();
+
+    // The audio thread is still: the capture goes straight into both engines, built for the rate.
+    installCapturePlayers (makeCapturePlayers (getCaptureChoice()));
 }
 
 void SuvelProcessor::releaseResources()
@@ -117,6 +120,9 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         latestSnapshot = copy;
         lastSeenGeneration = generation;
     }
+
+    if (! crossfade.isFading())
+        startCaptureChange();
 
     // A multi-value change is faded to once any running crossfade is over.
     if (! crossfade.isFading() && lastSeenGeneration != lastAppliedGeneration)
@@ -193,6 +199,9 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             outputPeaks.measure (&o0, &o1, 1);
         }
     }
+
+    if (! crossfade.isFading())
+        finishCaptureChange();
 
     controls.inputPeak[0].exchange (inputPeaks.left);
     controls.inputPeak[1].exchange (inputPeaks.right);

@@ -1,0 +1,113 @@
+// The amplifier's capture: the choice kept by the processor, the players built for it off the audio
+// thread and their way into the two engines through the sound-change crossfade.
+
+#include "core/processor/SuvelProcessor.h"
+
+SuvelProcessor::CaptureChoice SuvelProcessor::getCaptureChoice() const
+{
+    const juce::ScopedLock hold (captureLock);
+    return captureChoice;
+}
+
+void SuvelProcessor::setCaptureChoice (CaptureChoice choice)
+{
+    choice.playCapture = choice.playCapture && choice.capture != nullptr;
+    auto players = makeCapturePlayers (choice);
+
+    {
+        const juce::ScopedLock hold (captureLock);
+        captureChoice = std::move (choice);
+    }
+
+    setLatencySamples (engineA.maxLatency + engineA.lookahead + players->getAddedLatency());
+    captureHandover.post (std::move (players));
+}
+
+bool SuvelProcessor::loadCaptureFile (const juce::File& file)
+{
+    juce::String status;
+    auto capture = suvel::loadCaptureFile (file, status);
+
+    if (capture == nullptr)
+    {
+        library.setStatusMessage (status);
+        return false;
+    }
+
+    const auto name = capture->name;
+    auto choice = getCaptureChoice();
+    choice.capture = std::move (capture);
+    choice.playCapture = true;
+    setCaptureChoice (std::move (choice));
+    library.setStatusMessage ("Capture \"" + name + "\" loaded");
+    return true;
+}
+
+void SuvelProcessor::clearCapture()
+{
+    auto choice = getCaptureChoice();
+    choice.capture.reset();
+    choice.playCapture = false;
+    setCaptureChoice (std::move (choice));
+}
+
+std::unique_ptr<suvel::CapturePlayers> SuvelProcessor::makeCapturePlayers (const CaptureChoice& choice) const
+{
+    auto players = std::make_unique<suvel::CapturePlayers>();
+
+    if (! choice.playCapture || choice.capture == nullptr)
+        return players;
+
+    const auto& description = choice.capture->description;
+    const auto offsets = suvel::CapturePlayer::levelOffsets (description, choice.normaliseLoudness, choice.inputCalibration);
+
+    for (auto& player : players->forEngine)
+    {
+        player = std::make_unique<suvel::CapturePlayer>();
+        player->prepare (description, engineA.sampleRate, engineA.maxLatency, offsets);
+    }
+
+    return players;
+}
+
+void SuvelProcessor::installCapturePlayers (std::unique_ptr<suvel::CapturePlayers> players)
+{
+    engineA.setCapturePlayer (players->get (0));
+    engineB.setCapturePlayer (players->get (1));
+    setLatencySamples (engineA.maxLatency + engineA.lookahead + players->getAddedLatency());
+
+    // Whatever was on its way is replaced by this.
+    captureHandover.collectRetired();
+    delete captureHandover.take();
+    delete incomingCapture;
+    incomingCapture = nullptr;
+    playingCapture = std::move (players);
+}
+
+void SuvelProcessor::startCaptureChange() noexcept
+{
+    if (incomingCapture != nullptr)
+        return;
+
+    incomingCapture = captureHandover.take();
+
+    if (incomingCapture == nullptr)
+        return;
+
+    // The engine fading in plays the new capture from its start; the values go along.
+    crossfade.getStandbyEngine().setCapturePlayer (incomingCapture->get (0));
+    crossfade.start (lastRendered, latestSnapshot);
+    lastAppliedGeneration = lastSeenGeneration;
+}
+
+void SuvelProcessor::finishCaptureChange() noexcept
+{
+    if (incomingCapture == nullptr)
+        return;
+
+    // The engine that faded out gets its own copy for the next change.
+    crossfade.getStandbyEngine().setCapturePlayer (incomingCapture->get (1));
+    captureHandover.retire (playingCapture.release());
+    playingCapture.reset (incomingCapture);
+    incomingCapture = nullptr;
+}

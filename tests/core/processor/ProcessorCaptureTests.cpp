@@ -1,0 +1,129 @@
+#include "CaptureFiles.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The processor's capture: loading, switching the source and clearing crossfade through the
+// engines without a click, and a capture that cannot be played changes nothing.
+
+namespace
+{
+
+juce::File example (const char* name) { return suvel::test::sharedCapture (name); }
+
+/** Renders seconds of a steady 220 Hz tone; gives the largest step between neighbouring samples
+    from `from` seconds on, on the left output. */
+struct ToneRender
+{
+    SuvelProcessor& processor;
+    double phase = 0.0;
+
+    float largestStep (double seconds, double from = 0.0)
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        float largest = 0.0f, last = previous;
+        const int blocks = (int) (seconds * 48000.0 / 128.0);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 128; ++i, phase += 2.0 * 3.14159265358979 * 220.0 / 48000.0)
+            {
+                buffer.setSample (0, i, 0.3f * (float) std::sin (phase));
+                buffer.setSample (1, i, buffer.getSample (0, i));
+            }
+
+            processor.processBlock (buffer, midi);
+
+            for (int i = 0; i < 128; ++i)
+            {
+                const float y = buffer.getSample (0, i);
+                if (b * 128 + i >= (int) (from * 48000.0))
+                    largest = std::max (largest, std::abs (y - last));
+                last = y;
+            }
+        }
+
+        previous = last;
+        return largest;
+    }
+
+    float previous = 0.0f;
+};
+
+TEST (ProcessorCapture, SwapsCrossfadeWithoutALargerStep)
+{
+    if (! example ("wavenet").existsAsFile())
+        GTEST_SKIP() << "no shared captures";
+
+    suvel::test::TemporaryFolder library;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    processor->prepareToPlay (48000.0, 128);
+    ToneRender render { *processor };
+
+    const float modeled = render.largestStep (1.0, 0.5);
+    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet_a1_standard")));
+    const float intoCapture = render.largestStep (0.2);
+    const float capture = render.largestStep (0.5, 0.2);
+    ASSERT_NE (processor->getEngine (0).getCapturePlayer(), nullptr);
+    ASSERT_NE (processor->getEngine (1).getCapturePlayer(), nullptr);
+
+    auto choice = processor->getCaptureChoice();
+    choice.playCapture = false;
+    processor->setCaptureChoice (choice);
+    const float backToModeled = render.largestStep (0.2);
+
+    EXPECT_GT (modeled, 0.0f);
+    EXPECT_GT (capture, 0.0f);
+    const float steady = std::max (modeled, capture);
+    EXPECT_LE (intoCapture, 1.5f * steady);
+    EXPECT_LE (backToModeled, 1.5f * steady);
+    EXPECT_EQ (processor->getEngine (0).getCapturePlayer(), nullptr);
+    EXPECT_EQ (processor->getEngine (1).getCapturePlayer(), nullptr);
+}
+
+TEST (ProcessorCapture, AFileThatCannotPlayChangesNothing)
+{
+    if (! example ("wavenet").existsAsFile())
+        GTEST_SKIP() << "no shared captures";
+
+    suvel::test::TemporaryFolder library;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    processor->prepareToPlay (48000.0, 128);
+    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
+    const auto before = processor->getCaptureChoice();
+
+    const auto broken = library.getFile().getChildFile ("broken.nam");
+    ASSERT_TRUE (broken.replaceWithText ("{\"version\": \"0.5.4\""));
+    EXPECT_FALSE (processor->loadCaptureFile (broken));
+    EXPECT_FALSE (processor->loadCaptureFile (library.getFile()));
+
+    const auto after = processor->getCaptureChoice();
+    EXPECT_EQ (after.capture, before.capture);
+    EXPECT_TRUE (after.playCapture);
+    EXPECT_TRUE (processor->getLibrary().getStatusMessage().contains ("folder"));
+}
+
+// At another session rate the capture plays resampled, later by the resampling's latency beyond
+// the modeled amp's, which the processor reports.
+TEST (ProcessorCapture, ReportsTheResamplingLatency)
+{
+    if (! example ("wavenet").existsAsFile())
+        GTEST_SKIP() << "no shared captures";
+
+    suvel::test::TemporaryFolder library;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    processor->prepareToPlay (44100.0, 128);
+    const int modeledLatency = processor->getLatencySamples();
+    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
+    const int added = processor->getLatencySamples() - modeledLatency;
+    EXPECT_EQ (added, std::max (0, suvel::CapturePlayer::resamplingLatency (48000.0, 44100.0) - processor->getEngine (0).maxLatency));
+    EXPECT_GT (added, 0);
+
+    processor->prepareToPlay (48000.0, 128);
+    EXPECT_EQ (processor->getLatencySamples(), processor->getEngine (0).maxLatency + processor->getEngine (0).lookahead);
+}
+
+} // namespace
