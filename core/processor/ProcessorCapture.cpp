@@ -111,3 +111,44 @@ void SuvelProcessor::finishCaptureChange() noexcept
     playingCapture.reset (incomingCapture);
     incomingCapture = nullptr;
 }
+
+suvel::CaptureStateRecord SuvelProcessor::makeCaptureRecord() const
+{
+    const auto choice = getCaptureChoice();
+    suvel::CaptureStateRecord record;
+    record.playCapture = choice.playCapture;
+    record.normaliseLoudness = choice.normaliseLoudness;
+    record.inputCalibration = choice.inputCalibration;
+
+    if (choice.capture != nullptr)
+    {
+        record.name = choice.capture->name;
+        record.sha256 = choice.capture->sha256;
+        record.bytes = choice.capture->bytes;
+    }
+
+    return record;
+}
+
+void SuvelProcessor::restoreCaptureRecord (const suvel::CaptureStateRecord& record)
+{
+    CaptureChoice choice;
+    choice.normaliseLoudness = record.normaliseLoudness;
+    choice.inputCalibration = record.inputCalibration;
+    choice.playCapture = record.playCapture;
+
+    if (! record.bytes.isEmpty())
+    {
+        juce::String status;
+        choice.capture = suvel::loadCapture (record.bytes, record.name, status);
+
+        if (choice.capture == nullptr)
+            library.setStatusMessage (status + "; the modeled amp plays");
+    }
+    else if (record.sha256.isNotEmpty())
+    {
+        library.setStatusMessage ("The capture \"" + record.name + "\" is missing; the modeled amp plays");
+    }
+
+    setCaptureChoice (std::move (choice));
+}

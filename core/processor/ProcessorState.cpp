@@ -3,6 +3,7 @@
 
 #include "core/processor/SuvelProcessor.h"
 
+#include "core/processor/CaptureState.h"
 #include "core/processor/StateBlock.h"
 
 void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -16,6 +17,8 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
                                       valueTreeState.copyState(), getParameterValues());
     });
 
+    state.appendChild (suvel::makeCaptureState (makeCaptureRecord()), nullptr);
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -25,7 +28,10 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
     suvel::RestoredState restored;
     juce::String error;
 
-    if (! suvel::readStateBlock (data, sizeInBytes, library.getPresets(), restored, error))
+    suvel::CaptureStateRecord capture;
+
+    if (! suvel::readStateBlock (data, sizeInBytes, library.getPresets(), restored, error)
+        || ! suvel::readCaptureState (restored.capture, capture, error))
     {
         library.setStatusMessage (error);
         return;
@@ -42,4 +48,6 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
         visualVariant = (int) getParameterValue (suvel::ParameterIndex::visualAmpVariant);
         library.restoreCurrentPreset ({ restored.presetIndex, restored.presetName });
     });
+
+    restoreCaptureRecord (capture);
 }

@@ -189,6 +189,7 @@ bool readStateBlock (const void* data, int sizeInBytes, const juce::var& presetL
     restored.keptValues = keptValuesOf (state.getChildWithName ("Instance"));
     restored.presetName = state.getProperty ("presetName").toString().substring (0, maxPresetNameLength);
     restored.presetIndex = restoredPresetIndex (state, presetList);
+    restored.capture = state.getChildWithName ("Capture");
     return true;
 }
 

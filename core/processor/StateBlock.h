@@ -33,6 +33,8 @@ struct RestoredState
     juce::String presetName;
     /** Found again by the preset's id in presetList, else a factory position, else -1. */
     int presetIndex = -1;
+    /** The amplifier's capture part, as stored (invalid when the block has none). */
+    juce::ValueTree capture;
 };
 
 /** Reads a block that getStateInformation wrote (or a host kept), checking in order its size,

@@ -4,6 +4,7 @@
 #include "core/library/Library.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "core/processor/CaptureHandover.h"
+#include "core/processor/CaptureState.h"
 #include "core/processor/SharedControls.h"
 #include "core/processor/SoundChangeGate.h"
 #include "engine/ParameterSnapshot.h"
@@ -156,6 +157,8 @@ private:
     // start of a crossfade (the engine fading in) and at its end (the other engine).
     std::unique_ptr<suvel::CapturePlayers> makeCapturePlayers (const CaptureChoice& choice) const;
     void installCapturePlayers (std::unique_ptr<suvel::CapturePlayers> players);
+    suvel::CaptureStateRecord makeCaptureRecord() const;
+    void restoreCaptureRecord (const suvel::CaptureStateRecord& record);
     void startCaptureChange() noexcept;
     void finishCaptureChange() noexcept;
     mutable juce::CriticalSection captureLock;

@@ -1,9 +1,12 @@
 #include "CaptureFiles.h"
 #include "TestSupport.h"
+#include "WhiteNoise.h"
+#include "core/processor/StateBlock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 // The processor's capture: loading, switching the source and clearing crossfade through the
 // engines without a click, and a capture that cannot be played changes nothing.
@@ -124,6 +127,104 @@ TEST (ProcessorCapture, ReportsTheResamplingLatency)
 
     processor->prepareToPlay (48000.0, 128);
     EXPECT_EQ (processor->getLatencySamples(), processor->getEngine (0).maxLatency + processor->getEngine (0).lookahead);
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<float> renderNoise (SuvelProcessor& processor, int blocks)
+{
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+    const auto noise = suvel::test::whiteNoise ((size_t) blocks * 256, 0.2f, 5);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            buffer.setSample (0, i, noise[(size_t) (b * 256 + i)]);
+            buffer.setSample (1, i, 0.5f * noise[(size_t) (b * 256 + i)]);
+        }
+
+        processor.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + 256);
+    }
+
+    return out;
+}
+
+// A state block carries the capture itself: a processor on a library that never saw the file
+// plays the same sound, bit for bit, with the same source and switches.
+TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
+{
+    if (! example ("wavenet").existsAsFile())
+        GTEST_SKIP() << "no shared captures";
+
+    suvel::test::TemporaryFolder firstLibrary, emptyLibrary;
+    auto original = suvel::test::makeProcessor (firstLibrary.getFile());
+    ASSERT_TRUE (original->loadCaptureFile (example ("wavenet_a1_standard")));
+    auto choice = original->getCaptureChoice();
+    choice.normaliseLoudness = false;
+    choice.inputCalibration = true;
+    original->setCaptureChoice (choice);
+    original->setParameterValue (suvel::ParameterIndex::ampBass, 7.5f);
+
+    juce::MemoryBlock block;
+    original->getStateInformation (block);
+    EXPECT_LT (block.getSize(), (size_t) suvel::maxStateBytes);
+
+    auto restored = suvel::test::makeProcessor (emptyLibrary.getFile());
+    restored->setStateInformation (block.getData(), (int) block.getSize());
+    const auto back = restored->getCaptureChoice();
+    ASSERT_NE (back.capture, nullptr);
+    EXPECT_EQ (back.capture->sha256, choice.capture->sha256);
+    EXPECT_EQ (back.capture->name, "wavenet_a1_standard");
+    EXPECT_TRUE (back.playCapture);
+    EXPECT_FALSE (back.normaliseLoudness);
+    EXPECT_TRUE (back.inputCalibration);
+
+    const auto expected = renderNoise (*original, 80);
+    const auto actual = renderNoise (*restored, 80);
+    ASSERT_EQ (actual.size(), expected.size());
+    EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * sizeof (float)), 0);
+
+    // Cleared, the next block carries no capture and restores the modeled amp.
+    restored->clearCapture();
+    restored->getStateInformation (block);
+    original->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (original->getCaptureChoice().capture, nullptr);
+    EXPECT_FALSE (original->getCaptureChoice().playCapture);
+}
+
+// A damaged capture part refuses the block, as any damaged part does, and nothing changes.
+TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
+{
+    if (! example ("wavenet").existsAsFile())
+        GTEST_SKIP() << "no shared captures";
+
+    suvel::test::TemporaryFolder library;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* capture = xml->getChildByName ("Capture");
+    ASSERT_NE (capture, nullptr);
+    capture->setAttribute ("data", "H4sI" + juce::String::repeatedString ("A", 400));
+    juce::MemoryBlock damaged;
+    juce::AudioProcessor::copyXmlToBinary (*xml, damaged);
+
+    auto other = suvel::test::makeProcessor (library.getFile());
+    other->setStateInformation (damaged.getData(), (int) damaged.getSize());
+    EXPECT_EQ (other->getCaptureChoice().capture, nullptr);
+    EXPECT_EQ (other->getLibrary().getStatusMessage(), "Corrupt capture in the project state");
 }
 
 } // namespace
