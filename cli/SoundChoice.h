@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/RenderOptions.h"
+#include "core/capture/LoadedCapture.h"
 
 #include <memory>
 #include <utility>
@@ -37,6 +38,10 @@ private:
     juce::File presetFile;                     // a preset file to import, else none
     juce::MemoryBlock state;                   // a state block to restore, else empty
     std::vector<std::pair<int, float>> values; // parameter index and value, in order
+
+public:
+    /** The capture --capture names, read and checked; null without one. */
+    std::shared_ptr<const LoadedCapture> capture;
 };
 
 /** The texts of `candidates` close to `text` (ignoring case), at most `count`, closest first:
