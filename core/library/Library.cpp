@@ -169,13 +169,19 @@ bool Library::importPresetFile (const juce::File& file, bool artistCollection)
     return addUserPresetLocked (preset, storesImports, true);
 }
 
-bool Library::savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant)
+bool Library::savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant,
+                              const juce::var& capture)
 {
     const Lock hold (lock);
     juce::var preset;
 
     if (! makeSavedPreset (currentOrFirstPreset (presetList, current.index), file, sound, visualVariant, preset, statusMessage))
         return false;
+
+    if (capture.isObject())
+        preset.getDynamicObject()->setProperty ("capture", capture);
+    else
+        preset.getDynamicObject()->removeProperty ("capture");
 
     if (! writePresetFile (file, preset, statusMessage))
         return false;

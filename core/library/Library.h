@@ -64,8 +64,10 @@ public:
     /** Reads a preset file, marks it as part of the artist collection or not, and adds it as a new preset. */
     bool importPresetFile (const juce::File& file, bool artistCollection);
     /** Writes the current preset (the first when none is current) with this sound to the chosen
-        file and to the library, then makes it the current preset. */
-    bool savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant);
+        file and to the library, then makes it the current preset. `capture`, an object, is the
+        preset's "capture" entry (the amp source and the capture's name and hash); void, none. */
+    bool savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant,
+                         const juce::var& capture = {});
     bool toggleFavorite (const juce::String& presetId);
     bool addPlaylist (const juce::String& name);
     /** False, the status untouched, for a playlist or a preset that is not listed. */

@@ -115,13 +115,16 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // A failed copy keeps the previous values until a later block succeeds.
     suvel::ParameterSnapshot copy;
+    bool valuesCurrent = false;
     if (uint64_t generation; readConsistentValues (*this, copy, generation))
     {
         latestSnapshot = copy;
         lastSeenGeneration = generation;
+        valuesCurrent = true;
     }
 
-    if (! crossfade.isFading())
+    // A capture posted within a change of many values goes with them, in one crossfade.
+    if (! crossfade.isFading() && valuesCurrent)
         startCaptureChange();
 
     // A multi-value change is faded to once any running crossfade is over.

@@ -3,6 +3,8 @@
 
 #include "core/processor/SuvelProcessor.h"
 
+#include "core/capture/CaptureLibrary.h"
+
 SuvelProcessor::CaptureChoice SuvelProcessor::getCaptureChoice() const
 {
     const juce::ScopedLock hold (captureLock);
@@ -148,6 +150,61 @@ void SuvelProcessor::restoreCaptureRecord (const suvel::CaptureStateRecord& reco
     else if (record.sha256.isNotEmpty())
     {
         library.setStatusMessage ("The capture \"" + record.name + "\" is missing; the modeled amp plays");
+    }
+
+    setCaptureChoice (std::move (choice));
+}
+
+bool SuvelProcessor::makePresetCapture (juce::var& entry)
+{
+    const auto choice = getCaptureChoice();
+    entry = juce::var();
+
+    if (choice.capture == nullptr)
+        return true;
+
+    // The preset keeps the name and hash; the library keeps the bytes, once per capture.
+    juce::String error;
+    if (! suvel::storeCapture (library.getRoot(), *choice.capture, error))
+    {
+        library.setStatusMessage ("Preset not saved: " + error);
+        return false;
+    }
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("source", choice.playCapture ? "Capture" : "Modeled");
+    object->setProperty ("name", choice.capture->name);
+    object->setProperty ("sha256", choice.capture->sha256);
+    object->setProperty ("normaliseLoudness", choice.normaliseLoudness);
+    object->setProperty ("inputCalibration", choice.inputCalibration);
+    entry = juce::var (object);
+    return true;
+}
+
+void SuvelProcessor::applyPresetCapture (const juce::var& entry)
+{
+    auto choice = getCaptureChoice();
+
+    // A preset without a capture plays the modeled amp; a capture loaded before stays at hand.
+    if (! entry.isObject())
+    {
+        choice.playCapture = false;
+        setCaptureChoice (std::move (choice));
+        return;
+    }
+
+    const auto name = entry.getProperty ("name", {}).toString().substring (0, 200);
+    const auto sha256 = entry.getProperty ("sha256", {}).toString();
+    choice.normaliseLoudness = (bool) entry.getProperty ("normaliseLoudness", true);
+    choice.inputCalibration = (bool) entry.getProperty ("inputCalibration", false);
+    choice.playCapture = entry.getProperty ("source", {}).toString() == "Capture";
+
+    if (choice.capture == nullptr || choice.capture->sha256 != sha256)
+    {
+        choice.capture = suvel::findStoredCapture (library.getRoot(), sha256, name);
+
+        if (choice.capture == nullptr)
+            library.setStatusMessage ("The capture \"" + name + "\" is missing; the modeled amp plays");
     }
 
     setCaptureChoice (std::move (choice));

@@ -19,6 +19,7 @@ bool SuvelProcessor::applyPreset (int index)
             setParameterValue (setting.index, setting.value);
 
         library.setCurrentPreset ({ index, preset["name"].toString() });
+        applyPresetCapture (preset["capture"]);
     });
 
     return true;
@@ -36,5 +37,9 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
         variant = visualVariant.load();
     });
 
-    return library.savePresetFile (file, sound, variant);
+    juce::var capture;
+    if (! makePresetCapture (capture))
+        return false;
+
+    return library.savePresetFile (file, sound, variant, capture);
 }

@@ -47,7 +47,6 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         visualVariant = (int) getParameterValue (suvel::ParameterIndex::visualAmpVariant);
         library.restoreCurrentPreset ({ restored.presetIndex, restored.presetName });
+        restoreCaptureRecord (capture);
     });
-
-    restoreCaptureRecord (capture);
 }

@@ -159,6 +159,8 @@ private:
     void installCapturePlayers (std::unique_ptr<suvel::CapturePlayers> players);
     suvel::CaptureStateRecord makeCaptureRecord() const;
     void restoreCaptureRecord (const suvel::CaptureStateRecord& record);
+    bool makePresetCapture (juce::var& entry);
+    void applyPresetCapture (const juce::var& entry);
     void startCaptureChange() noexcept;
     void finishCaptureChange() noexcept;
     mutable juce::CriticalSection captureLock;

@@ -228,3 +228,100 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+int presetNamed (SuvelProcessor& processor, const juce::String& name)
+{
+    const auto presets = processor.getLibrary().getPresets();
+    for (int i = presets.size(); --i >= 0;)
+        if (presets[i]["name"].toString() == name)
+            return i;
+    return -1;
+}
+
+/** A preset saved with a capture on a library folder, by a processor that is then gone. */
+struct SavedCapturePreset : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! example ("wavenet").existsAsFile())
+            GTEST_SKIP() << "no shared captures";
+
+        auto original = suvel::test::makeProcessor (library.getFile());
+        ASSERT_TRUE (original->loadCaptureFile (example ("wavenet_a1_standard")));
+        original->setParameterValue (suvel::ParameterIndex::ampTreble, 3.5f);
+        hash = original->getCaptureChoice().capture->sha256;
+        ASSERT_TRUE (original->savePresetFile (outside.getFile().getChildFile ("Captured Lead.json")))
+            << original->getLibrary().getStatusMessage();
+        expected = renderNoise (*original, 60);
+    }
+
+    suvel::test::TemporaryFolder library, outside;
+    juce::String hash;
+    std::vector<float> expected;
+};
+
+// The library keeps one copy of the capture, named by its hash; after a restart the preset plays
+// the same sound, bit for bit.
+TEST_F (SavedCapturePreset, LoadsBitIdenticallyAfterARestart)
+{
+    const auto copies = library.getFile().getChildFile ("Captures").findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].getFileName(), hash + ".nam");
+
+    auto restarted = suvel::test::makeProcessor (library.getFile());
+    const int index = presetNamed (*restarted, "Captured Lead");
+    ASSERT_GE (index, 0);
+    EXPECT_EQ (restarted->getLibrary().getPreset (index)["capture"]["sha256"].toString(), hash);
+    ASSERT_TRUE (restarted->applyPreset (index));
+
+    const auto choice = restarted->getCaptureChoice();
+    ASSERT_NE (choice.capture, nullptr);
+    EXPECT_EQ (choice.capture->name, "wavenet_a1_standard");
+    EXPECT_TRUE (choice.playCapture);
+
+    const auto actual = renderNoise (*restarted, 60);
+    ASSERT_EQ (actual.size(), expected.size());
+    EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * sizeof (float)), 0);
+
+    // Saved again, the copy is not made twice.
+    ASSERT_TRUE (restarted->savePresetFile (outside.getFile().getChildFile ("Captured Lead 2.json")));
+    EXPECT_EQ (library.getFile().getChildFile ("Captures").findChildFiles (juce::File::findFiles, false).size(), 1);
+}
+
+// Without its copy the preset loads the rest with the modeled amp and says so.
+TEST_F (SavedCapturePreset, AMissingCopyPlaysTheModeledAmp)
+{
+    ASSERT_TRUE (library.getFile().getChildFile ("Captures").deleteRecursively());
+
+    auto restarted = suvel::test::makeProcessor (library.getFile());
+    const int index = presetNamed (*restarted, "Captured Lead");
+    ASSERT_GE (index, 0);
+    ASSERT_TRUE (restarted->applyPreset (index));
+
+    EXPECT_EQ (restarted->getCaptureChoice().capture, nullptr);
+    EXPECT_FALSE (restarted->getCaptureChoice().playCapture);
+    EXPECT_FLOAT_EQ (restarted->getParameterValue (suvel::ParameterIndex::ampTreble), 3.5f);
+    EXPECT_EQ (restarted->getLibrary().getStatusMessage(), "The capture \"wavenet_a1_standard\" is missing; the modeled amp plays");
+}
+
+// A copy that cannot be written (a file where the folder must be) stops the save, with the reason.
+TEST (ProcessorCapturePreset, AnUnwritableCopyStopsTheSave)
+{
+    if (! example ("wavenet").existsAsFile())
+        GTEST_SKIP() << "no shared captures";
+
+    suvel::test::TemporaryFolder library, outside;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (library.getFile().getChildFile ("Captures").replaceWithText ("in the way"));
+
+    EXPECT_FALSE (processor->savePresetFile (outside.getFile().getChildFile ("Blocked.json")));
+    EXPECT_TRUE (processor->getLibrary().getStatusMessage().startsWith ("Preset not saved"));
+    EXPECT_FALSE (outside.getFile().getChildFile ("Blocked.json").exists());
+    EXPECT_EQ (presetNamed (*processor, "Blocked"), -1);
+}
+
+} // namespace
