@@ -17,6 +17,12 @@ namespace
     }
 }
 
+juce::String LoadedCapture::displayName() const
+{
+    const auto given = metadataText (description.metadata, "name").trim();
+    return given.isNotEmpty() ? given : name;
+}
+
 juce::String LoadedCapture::gear() const
 {
     return (metadataText (description.metadata, "gear_make") + " " + metadataText (description.metadata, "gear_model")).trim();

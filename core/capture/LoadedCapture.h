@@ -20,6 +20,8 @@ struct LoadedCapture
 
     /** What the file says of the gear, for showing: make and model, tone type, who trained it and
         when; empty texts for what it does not say. */
+    /** The name the file gives the capture, else the file's name. */
+    juce::String displayName() const;
     juce::String gear() const;
     juce::String toneType() const;
     juce::String trainedBy() const;
