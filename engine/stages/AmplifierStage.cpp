@@ -102,6 +102,9 @@ void AmplifierStage::processCapture (StereoSlice slice, int n) noexcept
     for (int ch = 0; ch < 2; ++ch)
         ampDryDelay[ch].process (guarded[ch], dry[ch], n);
 
+    float* const dryPaths[2] = { dry[0], dry[1] };
+    capture->delayDryPaths (dryPaths, 2, 4, n);
+
     float enabledAt[maxSliceSize], levelAt[maxSliceSize];
     settings.enabled.fill (enabledAt, n);
     settings.levelGain.fill (levelAt, n);

@@ -58,7 +58,7 @@ public:
         on. The player must have been prepared for this stage's rate and latency; the caller keeps
         it alive while it is set. Channel, blend and oversampling then do nothing. */
     void setCapturePlayer (CapturePlayer* player) noexcept;
-    const CapturePlayer* getCapturePlayer() const noexcept { return capture; }
+    CapturePlayer* getCapturePlayer() const noexcept { return capture; }
 
     /** The capture's slice values for the given settings: Gain is the input level, -20 to +20 dB
         with 0 dB at the middle, the tone controls those of the modeled amps, Master the output. */

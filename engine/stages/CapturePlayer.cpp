@@ -85,6 +85,8 @@ void CapturePlayer::prepare (const CaptureDescription& description, double newSe
     addedLatency = std::max (0, pathLatency - alignLatency);
     for (auto& line : alignment)
         line.setDelay (std::max (0, alignLatency - pathLatency), maxSliceSize);
+    for (auto& line : dryDelays)
+        line.setDelay (addedLatency, maxSliceSize);
 
     reset();
 }
@@ -98,10 +100,28 @@ void CapturePlayer::reset() noexcept
         alignment[ch].reset();
     }
 
+    for (auto& line : dryDelays)
+        line.reset();
+
     for (auto& filter : toneStack)
         filter.reset();
 
     linked = false;
+}
+
+void CapturePlayer::delayDryPaths (float* const* paths, int count, int first, int n) noexcept
+{
+    if (addedLatency == 0)
+        return;
+
+    float scratch[maxSliceSize];
+    n = std::min (n, maxSliceSize);
+
+    for (int p = 0; p < count && first + p < 6; ++p)
+    {
+        std::copy_n (paths[p], n, scratch);
+        dryDelays[first + p].process (scratch, paths[p], n);
+    }
 }
 
 void CapturePlayer::copyLeftToRight() noexcept

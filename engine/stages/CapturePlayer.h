@@ -33,8 +33,10 @@ public:
         captured at when calibrating. */
     static Offsets levelOffsets (const CaptureDescription& description, bool normaliseLoudness, bool calibrateInput) noexcept;
 
-    /** The output level a normalised capture plays at, in dB RMS of the trainer's loudness signal. */
-    static constexpr double normalisedLoudnessDb = -18.0;
+    /** The output level a normalised capture plays at, in dB RMS of the trainer's loudness signal:
+        with Master at its default (-6 dB), about the modeled amp's level at its defaults (the example
+        captures come within 2 dB of it on a guitar DI). */
+    static constexpr double normalisedLoudnessDb = -12.0;
     /** The interface level, in dBu, that a full-scale sine stands for when calibrating the input. */
     static constexpr double interfaceLevelDbu = 12.0;
 
@@ -71,6 +73,11 @@ public:
 
     const float* getOutput (int channel) const noexcept { return output[channel]; }
 
+    /** Delays the dry paths around the capture by the added latency, in place, so that they stay
+        aligned with it: the engine's four (the output mix's dry side and the bypass, both
+        channels, first 0), the amplifier's two (its switch's dry side, first 4). */
+    void delayDryPaths (float* const* paths, int count, int first, int n) noexcept;
+
 private:
     void copyLeftToRight() noexcept;
 
@@ -78,6 +85,7 @@ private:
     StreamingResampler toCapture[2], fromCapture[2];
     StereoBiquad toneStack[4];
     BlockDelay alignment[2];
+    BlockDelay dryDelays[6];
     std::vector<float> captureBuffer;
     float output[2][maxSliceSize] {};
     double sessionRate = 48000.0, rate = 48000.0;

@@ -325,3 +325,42 @@ TEST (ProcessorCapturePreset, AnUnwritableCopyStopsTheSave)
 }
 
 } // namespace
+
+namespace
+{
+
+// Resampled around the capture, the whole chain is later by what the processor reports: the
+// bypassed output too, which is the input exactly that late.
+TEST (ProcessorCaptureLatency, TheBypassStaysAlignedWithTheReportedLatency)
+{
+    if (! example ("wavenet").existsAsFile())
+        GTEST_SKIP() << "no shared captures";
+
+    suvel::test::TemporaryFolder library;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
+    processor->setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
+    processor->prepareToPlay (44100.0, 256);
+    const int latency = processor->getLatencySamples();
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    int peakAt = -1, position = 0;
+
+    for (int b = 0; b < 8; ++b, position += 256)
+    {
+        buffer.clear();
+        if (b == 1)
+            buffer.setSample (0, 10, 1.0f), buffer.setSample (1, 10, 1.0f);
+
+        processor->processBlock (buffer, midi);
+
+        for (int i = 0; i < 256; ++i)
+            if (std::abs (buffer.getSample (0, i)) > 0.5f)
+                peakAt = position + i;
+    }
+
+    EXPECT_EQ (peakAt, 256 + 10 + latency);
+}
+
+} // namespace
