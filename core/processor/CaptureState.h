@@ -6,7 +6,7 @@ namespace suvel
 {
 
 /** The capture part of a host state block: the amp source, the capture's two switches, its name
-    and SHA-256, and the file's bytes (gzip-compressed, base64) so that a project reopens with the
+    and SHA-256, and the file's bytes (zlib-compressed, base64) so that a project reopens with the
     same sound where the file was never seen. */
 struct CaptureStateRecord
 {

@@ -149,7 +149,11 @@ void SuvelProcessor::restoreCaptureRecord (const suvel::CaptureStateRecord& reco
     }
     else if (record.sha256.isNotEmpty())
     {
-        library.setStatusMessage ("The capture \"" + record.name + "\" is missing; the modeled amp plays");
+        // A capture too large for the block is named only: the library may hold a copy.
+        choice.capture = suvel::findStoredCapture (library.getRoot(), record.sha256, record.name);
+
+        if (choice.capture == nullptr)
+            library.setStatusMessage ("The capture \"" + record.name + "\" is missing; the modeled amp plays");
     }
 
     setCaptureChoice (std::move (choice));
