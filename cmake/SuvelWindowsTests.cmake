@@ -36,3 +36,17 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     # Alone: the key that closes it goes to the focused window, which another test's window could take.
     set_tests_properties(StandaloneProgram.StartsShowsWindowAndQuits PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
+
+# A UI Automation client that lists the standalone window's elements as a screen reader reads them
+# and looks for a knob and a button by name. Wine 8.0's UI Automation gives the window's element but
+# never answers a step into the editor's elements: the run ends as skipped (status 3) while that is
+# so, and passes or fails by the names where UI Automation gives the tree.
+add_executable(suvel_uia_names ${CMAKE_CURRENT_SOURCE_DIR}/windows/UiaElementNames.cpp)
+target_link_libraries(suvel_uia_names PRIVATE ole32 oleaut32)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME StandaloneProgram.ScreenReaderFindsControlsByName
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_uia_names_wine.sh
+                "$<TARGET_FILE:suvel_uia_names>" "$<TARGET_FILE:OrlaviSuvel_Standalone>" "${CMAKE_CURRENT_BINARY_DIR}/uia"
+                "$<TARGET_FILE:suvel_wine_vblank_dxgi>" ${SUVEL_WINE} "Input Level" "Presets")
+    set_tests_properties(StandaloneProgram.ScreenReaderFindsControlsByName PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE SKIP_RETURN_CODE 3)
+endif()

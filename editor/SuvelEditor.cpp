@@ -1,5 +1,7 @@
 #include "editor/SuvelEditor.h"
 
+#include "editor/access/ReadingOrder.h"
+#include "editor/access/ScreenReaderText.h"
 #include "editor/pages/AmpPage.h"
 #include "editor/pages/CabPage.h"
 #include "editor/pages/EffectsPage.h"
@@ -34,6 +36,7 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
     setLookAndFeel (&look);
     addAndMakeVisible (content);
     content.setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (focusRing);
 
     sharedPageImages = getPageImages();
 
@@ -43,6 +46,7 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
                    std::make_unique<ModulationPage> (pageImages), std::make_unique<OutputPage> (processor, host, pageImages) };
 
     presetNameButton.onClick = [this] { onPresetNameClicked(); };
+    presetNameButton.setTitle ("Current preset"); // and its name from the first tick on
 
     setResizable (true, true);
     if (auto* constrainer = getConstrainer())
@@ -80,6 +84,7 @@ void SuvelEditor::applyCanvasTransform()
 {
     content.setBounds (0, 0, EditorCanvas::width, EditorCanvas::height);
     content.setTransform (EditorCanvas::transformFor (getWidth(), getHeight()));
+    focusRing.setBounds (getLocalBounds());
 }
 
 void SuvelEditor::repaintCanvasArea (juce::Rectangle<float> area)
@@ -159,13 +164,17 @@ void SuvelEditor::build()
 
     if (EditorPage::isSoundPage (currentPage))
         canvas.addPageButton ("Advanced", { 378, 25, 44, 44 }, [this] { onAdvancedClicked(); }, false,
-                              { ButtonChrome::raised, ButtonIcon::advanced });
+                              { ButtonChrome::raised, ButtonIcon::advanced })
+            ->setTitle ("Advanced controls");
 
     if (tunerPanel != nullptr && tunerPanel->isVisible())
         tunerPanel->toFront (false);
 
     content.sendLookAndFeelChange();
     applyCanvasTransform();
+
+    titleFromNames (content);
+    setReadingOrder (content, 92, 824);
 }
 
 //==============================================================================
@@ -188,33 +197,42 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
     named (canvas.addPageButton (">", { 949, 27, 32, 38 }, [this] { onNextPreset(); }, false,
                                  { ButtonChrome::nav, ButtonIcon::next }),
            "Next preset", "Next preset");
-    canvas.addCaption ("BYPASS", { 333, 839, 64, 35 }, 12.0f);
+    hideFromScreenReaders (*canvas.addCaption ("BYPASS", { 333, 839, 64, 35 }, 12.0f)); // the switch says it
     canvas.addParameterControl (ParameterIndex::globalBypass, { 392, 833, 82, 48 }, true);
 
+    const char* const tabTitles[] = { "Input page", "Amp page", "Cab page", "Effects page", "Modulation page", "Output page" };
     for (int i = 0; i < 6; ++i)
-        canvas.addPageButton (tabCaptions[i], { 1045 + 71 * i, 25, 68, 44 }, [this, i] { onPageTab (i); }, i == currentPage, nav);
+        canvas.addPageButton (tabCaptions[i], { 1045 + 71 * i, 25, 68, 44 }, [this, i] { onPageTab (i); }, i == currentPage, nav)
+            ->setTitle (tabTitles[i]);
 
     canvas.addPageButton ("Settings", { 1495, 25, 88, 42 }, [this] { onSettingsClicked(); }, currentPage == EditorPage::Settings,
-                          { ButtonChrome::nav, ButtonIcon::settings });
-    canvas.addCaption ("INPUT", { 40, 838, 64, 38 }, 13.0f);
-    canvas.addParameterControl (ParameterIndex::inputMode, { 107, 833, 218, 48 }, true);
+                          { ButtonChrome::nav, ButtonIcon::settings })
+        ->setTitle ("Settings page");
+    hideFromScreenReaders (*canvas.addCaption ("INPUT", { 40, 838, 64, 38 }, 13.0f));
+    // The Input page shows the same choice: the footer's is told apart by where it is.
+    if (auto* footerMode = canvas.addParameterControl (ParameterIndex::inputMode, { 107, 833, 218, 48 }, true))
+        footerMode->setAccessibleTitle (controlTitle (ParameterIndex::inputMode) + " (footer)");
     canvas.addParameterControl (ParameterIndex::tempoBpm, { 646, 833, 130, 48 }, true);
     canvas.addParameterControl (ParameterIndex::tempoSource, { 792, 833, 132, 48 }, true);
 
     metronomeButton = canvas.addPageButton ("Click", { 930, 838, 48, 36 }, [this] { onMetronomeClicked(); },
                                             processor.getSharedControls().metronomeEnabled.load(), footer);
     metronomeButton->setTooltip ("Practice metronome: four beats, first beat accented. Follows BPM; not DAW bar position.");
+    metronomeButton->setTitle ("Metronome");
 
-    canvas.addPageButton ("Save", { 987, 27, 49, 38 }, [this] { onSaveClicked(); }, false);
+    canvas.addPageButton ("Save", { 987, 27, 49, 38 }, [this] { onSaveClicked(); }, false)->setTitle ("Save preset");
     favoriteButton = named (canvas.addPageButton (heart, { 473, 27, 35, 38 }, [this] { onFavoriteClicked(); },
                                                   isCurrentPresetFavorite (processor), { ButtonChrome::nav, ButtonIcon::favorite }),
                             "Favorite preset", "Add or remove the current preset from Favorites");
     canvas.addPageButton ("Tone Prompt", { 1145, 834, 170, 44 }, [this] { onTonePromptClicked(); },
                           currentPage == EditorPage::TonePrompt, { ButtonChrome::footer, ButtonIcon::tonePrompt });
     canvas.addPageButton ("Presets  >", { 1364, 834, 194, 44 }, [this] { onPresetsClicked(); },
-                          currentPage == EditorPage::Presets, { ButtonChrome::footer, ButtonIcon::presetsFolder });
-    canvas.addPageButton ("Tap", { 500, 834, 135, 44 }, [this] { onTapTempo(); }, false, { ButtonChrome::footer, ButtonIcon::tapTempo })
-        ->setTooltip ("Tap at least three beats to set the internal tempo");
+                          currentPage == EditorPage::Presets, { ButtonChrome::footer, ButtonIcon::presetsFolder })
+        ->setTitle ("Presets");
+    auto* tap = canvas.addPageButton ("Tap", { 500, 834, 135, 44 }, [this] { onTapTempo(); }, false,
+                                      { ButtonChrome::footer, ButtonIcon::tapTempo });
+    tap->setTooltip ("Tap at least three beats to set the internal tempo");
+    tap->setTitle ("Tap tempo");
     canvas.addPageButton ("Tuner", { 1017, 834, 102, 44 }, [this] { onTunerClicked(); }, false,
                           { ButtonChrome::footer, ButtonIcon::tuner });
 }
@@ -255,6 +273,7 @@ void SuvelEditor::timerCallback()
     {
         shownPresetName = name;
         presetNameButton.setButtonText (name);
+        presetNameButton.setTitle ("Current preset: " + name);
     }
 
     const int variant = processor.getVisualVariant();
@@ -274,6 +293,9 @@ void SuvelEditor::timerCallback()
 //==============================================================================
 bool SuvelEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (keyPressedForAccess (key))
+        return true;
+
     const int code = key.getKeyCode();
     const bool ctrl = key.getModifiers().isCtrlDown();
 
@@ -319,11 +341,56 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+bool SuvelEditor::keyPressedForAccess (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+    const bool command = mods.isCommandDown() && ! mods.isAltDown();
+
+    if (command && code >= '1' && code <= '6')
+    {
+        setPage (code - '1');
+        return true;
+    }
+
+    if (command && (code == 'F' || code == 'f'))
+        return keyPressed (juce::KeyPress ('K', juce::ModifierKeys::ctrlModifier, 0)); // as Ctrl+K
+
+    if (command && (code == 'P' || code == 'p'))
+    {
+        setPage (EditorPage::Presets);
+        return true;
+    }
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! isParentOf (focused))
+        return false;
+
+    // Space presses the focused button as Enter does (the framework's buttons take only Enter).
+    if (code == juce::KeyPress::spaceKey && ! mods.isAnyModifierKeyDown())
+        if (auto* button = dynamic_cast<juce::Button*> (focused); button != nullptr && button->isEnabled())
+        {
+            button->triggerClick();
+            return true;
+        }
+
+    // Shift+F10 opens the playlist menu of the selected preset, as a right click on its row does.
+    const bool menuKey = code == juce::KeyPress::F10Key && mods.isShiftDown();
+    if (menuKey && currentPage == EditorPage::Presets && focused == &library.getPresetListBox())
+    {
+        presetsPage.showPlaylistMenuForSelection();
+        return true;
+    }
+
+    return false;
+}
+
 //==============================================================================
 void SuvelEditor::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
 {
     // Made through this editor's look, which the box keeps (see closeDialogs).
-    juce::AlertWindow::showMessageBoxAsync (icon, title, message, {}, this);
+    juce::AlertWindow::showMessageBoxAsync (icon, title, message, {}, this,
+                                            juce::ModalCallbackFunction::create ([giveBack = focusReturner()] (int) { giveBack(); }));
 }
 
 void SuvelEditor::closeDialogs()
@@ -347,10 +414,12 @@ void SuvelEditor::openUpdatePanel()
         content.addChildComponent (*updatePanel);
         updatePanel->setBounds (480, 145, 640, 600);
         updatePanel->sendLookAndFeelChange();
+        titleFromNames (*updatePanel);
     }
 
     updatePanel->setVisible (true);
     updatePanel->toFront (true);
+    panelFocus.panelShown (*updatePanel);
 }
 
 void SuvelEditor::toggleTuner()
@@ -362,9 +431,12 @@ void SuvelEditor::toggleTuner()
         tunerPanel->sendLookAndFeelChange(); // its widgets were made under the framework's look
         tunerPanel->setBounds (950, 430, 440, 376);
         tunerPanel->showTuner (false);
+        titleFromNames (*tunerPanel);
     }
 
     tunerPanel->showTuner (! tunerPanel->isVisible());
+    if (tunerPanel->isVisible())
+        panelFocus.panelShown (*tunerPanel);
 }
 
 //==============================================================================
@@ -469,4 +541,6 @@ void SuvelEditor::onAdvancedClicked()
     advancedControls->sendLookAndFeelChange();
     advancedControls->setBounds (364, 108, 650, 684);
     advancedControls->toFront (true);
+    titleFromNames (*advancedControls);
+    panelFocus.panelShown (*advancedControls);
 }

@@ -3,6 +3,8 @@
 #include "core/Resources.h"
 #include "core/processor/SuvelProcessor.h"
 #include "editor/TapTempo.h"
+#include "editor/access/FocusRing.h"
+#include "editor/access/PanelFocus.h"
 #include "editor/library/LibraryPanel.h"
 #include "editor/library/PresetFiles.h"
 #include "editor/library/PresetsPage.h"
@@ -73,6 +75,7 @@ public:
     suvel::AdvancedControls* getAdvancedControls() const noexcept { return advancedControls.get(); }
     suvel::TunerPanel* getTunerPanel() const noexcept { return tunerPanel.get(); }
     suvel::UpdatePanel* getUpdatePanel() const noexcept { return updatePanel.get(); }
+    const suvel::FocusRing& getFocusRing() const noexcept { return focusRing; }
 
     /** The parts of the library pages and the Tone Prompt's search. */
     suvel::LibraryPanel& getLibraryPanel() noexcept { return library; }
@@ -89,6 +92,7 @@ private:
     suvel::SoundPage& soundPage (int page) noexcept;
     void showPage (int page);
     void closeDialogs();
+    bool keyPressedForAccess (const juce::KeyPress&);
 
     // What the pages ask of the window
     void rebuildPage() override;
@@ -143,6 +147,10 @@ private:
     int shownVisualVariant = -1;
     juce::Component::SafePointer<juce::Button> favoriteButton;
     juce::Component::SafePointer<juce::Button> metronomeButton;
+
+    // Keyboard and screen-reader access: the focus ring and the focus kept inside an open panel.
+    suvel::FocusRing focusRing;
+    suvel::PanelFocus panelFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelEditor)
 };

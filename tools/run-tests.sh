@@ -10,7 +10,8 @@ cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build build-tests -j"$jobs"
 
-# The state-restore and preset-import parsers under libFuzzer, for a bounded time each.
+# The state-restore, preset-import, impulse response and capture readers under libFuzzer, for a
+# bounded time each.
 SUVEL_FUZZ_JOBS="$jobs" SUVEL_FUZZ_SECONDS="${SUVEL_FUZZ_SECONDS:-60}" tests/fuzz/run.sh
 
 (cd build-tests && ctest --output-on-failure -j"$jobs")

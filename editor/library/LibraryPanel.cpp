@@ -1,5 +1,7 @@
 #include "editor/library/LibraryPanel.h"
 
+#include "editor/access/PanelFocus.h"
+#include "editor/access/ScreenReaderText.h"
 #include "editor/library/PresetBrowserModel.h"
 #include "editor/look/SuvelLook.h"
 #include "editor/pages/EditorPage.h"
@@ -41,6 +43,8 @@ LibraryPanel::LibraryPanel (SuvelProcessor& p, PageHost& h, PromptSearch& s, con
     loadButton.onClick = [this] { onLoadClicked(); };
 
     searchBox.setName ("Tone description");
+    presetListBox.setTitle ("Preset list");
+    statusLabel.setName ("Status");
     searchBox.setTooltip ("Up to 500 characters. Enter to search.");
 }
 
@@ -66,13 +70,15 @@ void LibraryPanel::buildSidebar (PageCanvas& canvas, LibraryPage& shown, std::fu
     for (const auto& row : sidebarRows)
     {
         const juce::String view (row.text);
-        canvas.addPageButton (view, { 18, row.y, 192, 43 }, [this, view] { onLibraryViewClicked (view); },
-                              presetsPage && libraryView == view, { ButtonChrome::sidebar, row.icon });
+        auto* rowButton = canvas.addPageButton (view, { 18, row.y, 192, 43 }, [this, view] { onLibraryViewClicked (view); },
+                                                presetsPage && libraryView == view, { ButtonChrome::sidebar, row.icon });
+        if (view == "Presets")
+            rowButton->setTitle ("All presets"); // "Presets" is the footer's button to this page
     }
 
     canvas.addCaption ("MY COLLECTION", { 32, 290, 178, 30 }, 13.0f);
     canvas.addCaption ("PLAYLISTS", { 32, 500, 145, 30 }, 13.0f);
-    canvas.addPageButton ("+", { 178, 497, 32, 32 }, [this] { onAddPlaylistClicked(); }, false);
+    canvas.addPageButton ("+", { 178, 497, 32, 32 }, [this] { onAddPlaylistClicked(); }, false)->setTitle ("New playlist");
 
     const auto playlists = processor.getLibrary().getPlaylists();
 
@@ -159,6 +165,28 @@ void LibraryPanel::loadSelectedPreset()
 }
 
 //==============================================================================
+juce::String LibraryPanel::getNameForRow (int row)
+{
+    if (! isListedRow (row, visibleRows))
+        return {};
+
+    const auto preset = processor.getLibrary().getPreset (visibleRows[(size_t) row]);
+    const bool favorite = isFavorite (processor.getLibrary().getFavorites(), preset["id"].toString());
+    juce::StringArray parts { preset["name"].toString(), preset["category"].toString(), favorite ? "favourite" : "not favourite",
+                              preset["bank"].toString() };
+    parts.removeEmptyStrings();
+    return parts.joinIntoString (", ");
+}
+
+void LibraryPanel::setStatusText (const juce::String& text)
+{
+    if (text == statusLabel.getText())
+        return;
+
+    statusLabel.setText (text, juce::dontSendNotification);
+    announceChange (statusLabel);
+}
+
 int LibraryPanel::getNumRows()
 {
     return (int) visibleRows.size();
@@ -242,12 +270,14 @@ void LibraryPanel::createPlaylist()
     auto* window = new juce::AlertWindow ("New playlist", "Give this collection a name.", juce::MessageBoxIconType::NoIcon);
     window->setLookAndFeel (&host.getWindow().getLookAndFeel());
     window->addTextEditor ("name", {}, "Playlist name", false);
+    window->getTextEditor ("name")->setTitle ("Playlist name");
     window->addButton ("Create", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     window->enterModalState (true, juce::ModalCallbackFunction::create (
-        [editor = juce::Component::SafePointer<juce::Component> (&host.getWindow()), this, window] (int result)
+        [editor = juce::Component::SafePointer<juce::Component> (&host.getWindow()), this, window, giveBack = focusReturner()] (int result)
         {
+            giveBack();
             if (editor != nullptr && result == 1)
                 onCreatePlaylistResult (window->getTextEditorContents ("name"));
         }), true);

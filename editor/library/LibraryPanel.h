@@ -52,7 +52,8 @@ public:
     /** Loads the selected row's preset and shows the Amp page; the page shown may refuse first. */
     void loadSelectedPreset();
 
-    void setStatusText (const juce::String& text) { statusLabel.setText (text, juce::dontSendNotification); }
+    /** Shows the status line; a change is also told to a screen reader. */
+    void setStatusText (const juce::String& text);
     juce::String getStatusText() const { return statusLabel.getText(); }
 
     juce::TextEditor& getSearchBox() noexcept { return searchBox; }
@@ -63,6 +64,8 @@ public:
     // The list's model
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    /** A row as a screen reader says it: "name, type, favourite or not favourite, bank". */
+    juce::String getNameForRow (int row) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void selectedRowsChanged (int lastRowSelected) override;

@@ -1,5 +1,6 @@
 #include "editor/library/PresetsPage.h"
 
+#include "editor/access/PanelFocus.h"
 #include "editor/library/PresetBrowserModel.h"
 #include "editor/library/PresetDetailsPainter.h"
 #include "editor/library/PresetRowPainter.h"
@@ -19,7 +20,9 @@ void PresetsPage::build (PageCanvas& canvas)
     library.buildSidebar (canvas, *this, [this] { onImportClicked(); });
 
     const auto& view = library.libraryView;
-    canvas.addCaption (libraryViewTitle (view, processor.getLibrary().getPlaylists()), { 256, 122, 460, 58 }, 40.0f);
+    const auto heading = libraryViewTitle (view, processor.getLibrary().getPlaylists());
+    // The heading repeats a sidebar row's or the footer's words: it is read as what the list shows.
+    canvas.addCaption (heading, { 256, 122, 460, 58 }, 40.0f)->setTitle ("Showing " + heading);
     canvas.addCaption (view == "Artist Presets" ? "Import and collect artist presets." : "Discover a sound. Make it your own.",
                        { 258, 185, 610, 38 }, 21.0f);
 
@@ -118,11 +121,26 @@ void PresetsPage::rowClicked (int row, const juce::MouseEvent& event)
     }
     else if (click == RowClick::openPlaylistMenu)
     {
-        showPlaylistMenu (id, event);
+        const auto mouse = event.getScreenPosition();
+        showPlaylistMenu (id, { mouse.x - 8, mouse.y - 8, 16, 16 });
     }
 }
 
-void PresetsPage::showPlaylistMenu (const juce::String& id, const juce::MouseEvent& event)
+void PresetsPage::showPlaylistMenuForSelection()
+{
+    const int row = library.getSelectedRow();
+    const auto& rows = library.getVisibleRows();
+    if (! isListedRow (row, rows))
+        return;
+
+    auto& list = library.getPresetListBox();
+    auto area = list.getRowPosition (row, true);
+    if (area.isEmpty())
+        area = list.getLocalBounds().withHeight (list.getRowHeight());
+    showPlaylistMenu (processor.getLibrary().getPreset (rows[(size_t) row])["id"].toString(), list.localAreaToGlobal (area));
+}
+
+void PresetsPage::showPlaylistMenu (const juce::String& id, juce::Rectangle<int> screenArea)
 {
     auto& window = host.getWindow();
     juce::PopupMenu menu;
@@ -131,16 +149,17 @@ void PresetsPage::showPlaylistMenu (const juce::String& id, const juce::MouseEve
     for (const auto& item : playlistMenuItems (processor.getLibrary().getPlaylists(), id))
         menu.addItem (item.itemId, item.name, true, item.ticked);
 
-    const auto mouse = event.getScreenPosition();
     menu.showMenuAsync (juce::PopupMenu::Options()
                             .withMinimumWidth (180)
                             .withTargetComponent (&library.getPresetListBox())
-                            .withTargetScreenArea ({ mouse.x - 8, mouse.y - 8, 16, 16 })
+                            .withTargetScreenArea (screenArea)
                             .withParentComponent (&window),
-                        [editor = juce::Component::SafePointer<juce::Component> (&window), this, id] (int result)
+                        [editor = juce::Component::SafePointer<juce::Component> (&window), this, id, giveBack = focusReturner()] (int result)
     {
-        if (editor != nullptr)
-            onPlaylistMenuResult (result, id);
+        if (editor == nullptr)
+            return;
+        giveBack();
+        onPlaylistMenuResult (result, id);
     });
 }
 

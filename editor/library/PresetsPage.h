@@ -21,6 +21,10 @@ public:
     void paint (juce::Graphics&) override;
     void paintRow (int row, const juce::var& preset, juce::Graphics&, int width, int height, bool selected) override;
     void rowClicked (int row, const juce::MouseEvent&) override;
+
+    /** Opens the playlist menu for the selected row, beside it (the keyboard's way to the menu a
+        right click opens); nothing without a selection. */
+    void showPlaylistMenuForSelection();
     void searchTextChanged() override;
 
     /** Lists the view's presets that pass the chip and the text (not trimmed), sorted by name,
@@ -30,7 +34,7 @@ public:
 private:
     void onCategoryClicked (const juce::String& category);
     void onImportClicked();
-    void showPlaylistMenu (const juce::String& presetId, const juce::MouseEvent&);
+    void showPlaylistMenu (const juce::String& presetId, juce::Rectangle<int> screenArea);
     void onPlaylistMenuResult (int result, const juce::String& presetId);
 
     SuvelProcessor& processor;

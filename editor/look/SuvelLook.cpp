@@ -1,5 +1,7 @@
 #include "editor/look/SuvelLook.h"
 
+#include "editor/access/ScreenReaderText.h"
+
 #include <cmath>
 
 namespace suvel
@@ -405,6 +407,7 @@ juce::Label* SuvelLook::createSliderTextBox (juce::Slider& slider)
     label->setFont (sansFont (19.55f));
     label->setJustificationType (juce::Justification::centred);
     label->onEditorShow = [label] { onSliderEditorShown (*label); };
+    hideFromScreenReaders (*label); // the knob itself reads its value
     return label;
 }
 

@@ -1,6 +1,8 @@
 #include "editor/pages/EffectsPage.h"
 
 #include "core/parameters/ParameterIndex.h"
+#include "editor/access/ChoiceBox.h"
+#include "editor/access/ScreenReaderText.h"
 #include "editor/look/SuvelLook.h"
 #include "editor/pages/EditorPage.h"
 #include "editor/pages/PagePainting.h"
@@ -13,6 +15,7 @@ namespace
 using namespace ParameterIndex;
 
 const char* const pedalNames[] = { "GATE", "CHORUS", "DELAY", "REVERB" };
+const char* const pedalTitles[] = { "Gate pedal", "Chorus pedal", "Delay pedal", "Reverb pedal" };
 // Dark ink on the light plates (gate, delay), pale gold on the dark ones.
 const juce::Colour pedalNameColours[] = { Palette::ink, juce::Colour (0xffe9bf83), Palette::ink, juce::Colour (0xffe9bf83) };
 const int pedalKnobs[] = { gateThreshold, chorusMix, delayMix, reverbMix };
@@ -51,12 +54,19 @@ void EffectsPage::build (PageCanvas& canvas)
         name->setColour (juce::TextButton::textColourOnId, pedalNameColours[j]);
         name->setInterceptsMouseClicks (false, false);
         name->setWantsKeyboardFocus (false);
-        canvas.addParameterControl (pedalKnobs[j], { 264 + 322 * j, 235, 120, 135 }, true);
-        canvas.addParameterControl (pedalSwitches[j], { 260 + 322 * j, 480, 128, 55 }, true);
+        hideFromScreenReaders (*name); // the pedal's controls and the section choice say it
+
+        // The deck below repeats a pedal's knob: the pedal's controls say they are the pedal's.
+        const juce::String pedal (pedalTitles[j]);
+        if (auto* knob = canvas.addParameterControl (pedalKnobs[j], { 264 + 322 * j, 235, 120, 135 }, true))
+            knob->setAccessibleTitle (pedal + " " + knob->getEntry().label);
+        if (auto* pedalSwitch = canvas.addParameterControl (pedalSwitches[j], { 260 + 322 * j, 480, 128, 55 }, true))
+            pedalSwitch->setAccessibleTitle (pedal);
     }
 
-    auto selector = std::make_unique<juce::ComboBox>();
+    auto selector = std::make_unique<ChoiceBox>();
     selector->setName ("FX parameter section");
+    selector->setTitle ("Effect shown below");
     selector->addItemList ({ "GATE", "CHORUS", "DELAY", "REVERB" }, 1);
     selector->setSelectedId (fxSection + 1, juce::dontSendNotification);
     auto* box = selector.get();

@@ -1,6 +1,7 @@
 #include "editor/pages/InputPage.h"
 
 #include "core/parameters/ParameterIndex.h"
+#include "editor/access/Readout.h"
 #include "editor/pages/LevelMeters.h"
 #include "editor/pages/PagePainting.h"
 
@@ -21,6 +22,8 @@ void InputPage::build (PageCanvas& canvas)
     canvas.addParameterControl (inputPhase, { 1160, 605, 160, 85 }, false);
     canvas.addParameterControl (inputMono, { 1160, 700, 160, 85 }, false);
     canvas.addCaption ("RAW INPUT", { 1380, 610, 180, 30 }, 18.0f);
+    canvas.adopt (std::make_unique<Readout> ("Input Meter", [this] { return levelMeterText (processor.getSharedControls().inputPeak); }),
+                  { 1385, 640, 170, 155 });
 }
 
 void InputPage::paint (juce::Graphics& g)

@@ -7,6 +7,19 @@
 namespace suvel
 {
 
+namespace
+{
+juce::String peakText (float p)
+{
+    return p < 1.0e-6f ? juce::String ("-inf") : juce::String (20.0f * std::log10 (p), 1);
+}
+} // namespace
+
+juce::String levelMeterText (const std::array<std::atomic<float>, 2>& peaks)
+{
+    return "Left " + peakText (peaks[0].load()) + " dB, Right " + peakText (peaks[1].load()) + " dB";
+}
+
 void paintLevelMeters (juce::Graphics& g, const std::array<std::atomic<float>, 2>& peaks, const MeterPlacement& where)
 {
     const float meterHeight = where.meterHeight;
@@ -31,7 +44,7 @@ void paintLevelMeters (juce::Graphics& g, const std::array<std::atomic<float>, 2
         g.setColour (Palette::mutedInk);
         g.drawText (channel == 0 ? "L" : "R", x - 3, where.letterY, 20, 17, juce::Justification::centred, false);
         g.setColour (Palette::ink);
-        g.drawText (p < 1.0e-6f ? juce::String ("-inf") : juce::String (db, 1), x - 20, where.valueY, 54, 20,
+        g.drawText (peakText (p), x - 20, where.valueY, 54, 20,
                     juce::Justification::centred, false);
     }
 

@@ -22,4 +22,7 @@ struct MeterPlacement
     1e-6). */
 void paintLevelMeters (juce::Graphics&, const std::array<std::atomic<float>, 2>& peaks, const MeterPlacement&);
 
+/** The two peaks as the meters show them, as a screen reader reads them: "Left -12.0 dB, Right -inf dB". */
+juce::String levelMeterText (const std::array<std::atomic<float>, 2>& peaks);
+
 } // namespace suvel

@@ -1,6 +1,7 @@
 #include "editor/pages/OutputPage.h"
 
 #include "core/parameters/ParameterIndex.h"
+#include "editor/access/Readout.h"
 #include "editor/pages/LevelMeters.h"
 #include "editor/pages/PagePainting.h"
 
@@ -22,6 +23,8 @@ void OutputPage::build (PageCanvas& canvas)
     canvas.addParameterControl (engineQuality, { 745, 733, 270, 80 }, false);
     canvas.addParameterControl (outputDither, { 1280, 733, 270, 80 }, false);
     canvas.addCaption ("OUTPUT", { 1380, 577, 150, 30 }, 18.0f);
+    canvas.adopt (std::make_unique<Readout> ("Output Meter", [this] { return levelMeterText (processor.getSharedControls().outputPeak); }),
+                  { 1385, 607, 170, 150 });
 }
 
 void OutputPage::paint (juce::Graphics& g)

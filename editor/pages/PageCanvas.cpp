@@ -1,6 +1,8 @@
 #include "editor/pages/PageCanvas.h"
 
 #include "core/parameters/ParameterIndex.h"
+#include "editor/access/CaptionLabel.h"
+#include "editor/access/ScreenReaderText.h"
 #include "editor/look/SuvelLook.h"
 
 namespace suvel
@@ -43,8 +45,10 @@ SuvelControl* PageCanvas::addParameterControl (int parameterIndex, juce::Rectang
 
 juce::Label* PageCanvas::addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size)
 {
-    auto label = std::make_unique<juce::Label>();
+    auto label = std::make_unique<CaptionLabel>();
     label->setText (text, juce::dontSendNotification);
+    if (const auto spoken = spokenCaption (text); spoken != text)
+        label->setTitle (spoken);
     label->setFont (size >= 38.0f ? displayFont (size) : uiFont (size));
     return adopt (std::move (label), bounds);
 }

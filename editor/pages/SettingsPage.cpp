@@ -1,6 +1,7 @@
 #include "editor/pages/SettingsPage.h"
 
 #include "core/parameters/ParameterIndex.h"
+#include "editor/access/ScreenReaderText.h"
 #include "editor/look/SuvelLook.h"
 #include "editor/pages/PagePainting.h"
 
@@ -16,6 +17,18 @@ juce::String numberWithoutForcedDecimals (double value)
     if (value == std::floor (value) && std::abs (value) < 1.0e15)
         return juce::String ((juce::int64) value);
     return juce::String (value);
+}
+} // namespace
+
+namespace
+{
+/** The caption beside a control names it for a screen reader, which then reads the caption once. */
+void labelControl (juce::Label* caption, SuvelControl* control)
+{
+    if (caption == nullptr || control == nullptr)
+        return;
+    control->setAccessibleTitle (caption->getText());
+    hideFromScreenReaders (*caption);
 }
 } // namespace
 
@@ -37,19 +50,19 @@ void SettingsPage::build (PageCanvas& canvas)
 
     canvas.addCaption ("A P P E A R A N C E", { 848, 269, 620, 34 }, 23.0f);
     canvas.addCaption ("Materials and proportions", { 848, 308, 620, 28 }, 17.0f);
-    canvas.addCaption ("Amplifier finish", { 848, 361, 220, 40 }, 18.0f);
-    canvas.addParameterControl (ParameterIndex::visualAmpVariant, { 1072, 356, 422, 50 }, true);
+    labelControl (canvas.addCaption ("Amplifier finish", { 848, 361, 220, 40 }, 18.0f),
+                  canvas.addParameterControl (ParameterIndex::visualAmpVariant, { 1072, 356, 422, 50 }, true));
     canvas.addCaption ("Interface scale", { 848, 431, 220, 40 }, 18.0f);
-    canvas.addPageButton ("80%", { 1076, 431, 126, 40 }, [this] { onScaleClicked (1280, 720); }, false);
-    canvas.addPageButton ("100%", { 1218, 431, 126, 40 }, [this] { onScaleClicked (1600, 900); }, false);
-    canvas.addPageButton ("125%", { 1360, 431, 126, 40 }, [this] { onScaleClicked (2000, 1125); }, false);
+    canvas.addPageButton ("80%", { 1076, 431, 126, 40 }, [this] { onScaleClicked (1280, 720); }, false)->setTitle ("Interface scale 80%");
+    canvas.addPageButton ("100%", { 1218, 431, 126, 40 }, [this] { onScaleClicked (1600, 900); }, false)->setTitle ("Interface scale 100%");
+    canvas.addPageButton ("125%", { 1360, 431, 126, 40 }, [this] { onScaleClicked (2000, 1125); }, false)->setTitle ("Interface scale 125%");
     canvas.addCaption ("Finishes are recalled with your preset.", { 848, 486, 625, 28 }, 16.0f);
 
     canvas.addCaption ("P R O C E S S I N G", { 100, 573, 540, 34 }, 23.0f);
-    canvas.addCaption ("Quality", { 100, 631, 240, 40 }, 18.0f);
-    canvas.addParameterControl (ParameterIndex::engineQuality, { 350, 626, 350, 50 }, true);
-    canvas.addCaption ("Oversampling", { 100, 692, 240, 40 }, 18.0f);
-    canvas.addParameterControl (ParameterIndex::engineOversampling, { 350, 687, 350, 50 }, true);
+    labelControl (canvas.addCaption ("Quality", { 100, 631, 240, 40 }, 18.0f),
+                  canvas.addParameterControl (ParameterIndex::engineQuality, { 350, 626, 350, 50 }, true));
+    labelControl (canvas.addCaption ("Oversampling", { 100, 692, 240, 40 }, 18.0f),
+                  canvas.addParameterControl (ParameterIndex::engineOversampling, { 350, 687, 350, 50 }, true));
     canvas.addCaption ("Capture rate", { 100, 743, 240, 38 }, 18.0f);
     const auto capture = processor.getCaptureChoice().capture;
     canvas.addCaption (capture != nullptr ? numberWithoutForcedDecimals (CapturePlayer::captureRate (capture->description)) + " Hz"

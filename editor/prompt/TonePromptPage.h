@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/access/ChoiceBox.h"
 #include "editor/library/LibraryPage.h"
 #include "editor/library/LibraryPanel.h"
 #include "editor/pages/PageHost.h"
@@ -68,7 +69,7 @@ private:
 
     juce::TextButton findButton { "Find Presets" };
     juce::Label counterLabel;
-    juce::ComboBox collectionBox;
+    ChoiceBox collectionBox;
     juce::StringArray selectedTags;  // concept ids of the chosen chips, in the order chosen
     bool showingResults = false;     // the rows show an accepted result
     int visibleResultCount = 5;

@@ -199,7 +199,14 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     }
 
     if (sliderShown)
+    {
         slider.updateText();
+        slider.setKnobSteps (knobStepsFor (entry));
+    }
+
+    // The caption's words are in the title of the control it labels.
+    hideFromScreenReaders (caption);
+    setAccessibleTitle (controlTitle (parameterIndex));
 
     timerCallback();
     startTimerHz (10);
@@ -208,6 +215,21 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
 SuvelControl::~SuvelControl()
 {
     stopTimer();
+}
+
+void SuvelControl::setAccessibleTitle (const juce::String& title)
+{
+    for (juce::Component* widget : { (juce::Component*) &slider, (juce::Component*) &choiceBox, (juce::Component*) &toggle })
+    {
+        widget->setTitle (title);
+        widget->setDescription (getEntry().tooltip);
+    }
+
+    for (auto& segment : segments)
+    {
+        segment->setTitle (title + ": " + segment->getButtonText());
+        segment->setDescription (getEntry().tooltip);
+    }
 }
 
 const Parameter& SuvelControl::getEntry() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/processor/SuvelProcessor.h"
+#include "editor/access/ChoiceBox.h"
+#include "editor/access/KnobSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,6 +40,11 @@ public:
     juce::TextButton* getSegment (int k) noexcept;
     int getNumSegments() const noexcept { return (int) segments.size(); }
 
+    /** The name a screen reader gives this control (its section-aware label unless its page names
+        it otherwise); a segment adds its choice ("Input Mode: Line"). The registry tooltip is the
+        description. */
+    void setAccessibleTitle (const juce::String& title);
+
     /** The 10 Hz poll, callable directly so that a change shows without waiting for the timer. */
     void refresh() { timerCallback(); }
 
@@ -61,8 +68,8 @@ private:
     const bool compact;
 
     juce::Label caption;
-    juce::Slider slider;
-    juce::ComboBox choiceBox;
+    KnobSlider slider;
+    ChoiceBox choiceBox;
     juce::ToggleButton toggle;
     std::vector<std::unique_ptr<juce::TextButton>> segments;
 

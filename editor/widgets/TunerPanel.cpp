@@ -1,5 +1,6 @@
 #include "editor/widgets/TunerPanel.h"
 
+#include "editor/access/ScreenReaderText.h"
 #include "editor/look/PanelPalette.h"
 #include "editor/widgets/TunerReading.h"
 
@@ -53,6 +54,14 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
     for (auto* child : std::initializer_list<juce::Component*> { &noteLabel, &readoutLabel, &referenceSlider,
                                                                  &muteToggle, &closeButton })
         addAndMakeVisible (child);
+
+    // The note and the readout are read as one reading.
+    addAndMakeVisible (reading);
+    hideFromScreenReaders (noteLabel);
+    hideFromScreenReaders (readoutLabel);
+    referenceSlider.setTitle ("A4 reference");
+    referenceSlider.setKnobSteps ({ 1.0, 1.0, 5.0 });
+    muteToggle.setTitle ("Mute output while tuning");
 
     updateStringList();
     setSize (440, 376);
@@ -179,6 +188,7 @@ void TunerPanel::resized()
     stringBox.setBounds (20, 99, 400, 34);
     noteLabel.setBounds (20, 145, 400, 65);
     readoutLabel.setBounds (20, 210, 400, 40);
+    reading.setBounds (20, 145, 400, 105);
     referenceSlider.setBounds (20, 282, 400, 38);
     muteToggle.setBounds (24, 329, 100, 36);
     closeButton.setBounds (310, 328, 110, 36);

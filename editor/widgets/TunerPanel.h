@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/processor/SuvelProcessor.h"
+#include "editor/access/ChoiceBox.h"
+#include "editor/access/KnobSlider.h"
+#include "editor/access/Readout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,11 +51,12 @@ private:
 
     juce::Label noteLabel;
     juce::Label readoutLabel;
-    juce::ComboBox tuningBox { "Guitar tuning" };
-    juce::ComboBox stringBox { "Target string" };
-    juce::Slider referenceSlider { "A4 reference" };
+    ChoiceBox tuningBox { "Guitar tuning" };
+    ChoiceBox stringBox { "Target string" };
+    KnobSlider referenceSlider { "A4 reference" };
     juce::ToggleButton muteToggle { "Mute" };
     juce::TextButton closeButton { "Close" };
+    Readout reading { "Tuner reading", [this] { return (noteLabel.getText() + " " + readoutLabel.getText()).trim(); } };
     int failureRefreshesLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunerPanel)

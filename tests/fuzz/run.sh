@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer in a build folder of their own, runs the host
-# state tests (the table of hostile state blocks among them) under AddressSanitizer, then runs each
-# target for a bounded time on a scratch copy of its checked-in seed corpus, with its dictionary
-# (<target>.dict) where it has one. Fails on the first crash, leak or time-out (the reproducer lands
+# Builds the fuzz targets (host state restore, preset import, impulse response reader, capture reader)
+# with clang and libFuzzer in a build folder of their own, runs the host state tests and the impulse
+# response and capture reader tests (their tables of hostile input among them) under AddressSanitizer,
+# then runs each target for a bounded time on a scratch copy of its checked-in seed corpus, with its
+# dictionary (<target>.dict) where it has one. Fails on the first crash, leak or time-out (the reproducer lands
 # in <build>/fuzz-artifacts; keep it in the seeds as regression_*).
 #
-#   SUVEL_FUZZ_SECONDS    longest run time per target (default 60)
+#   SUVEL_FUZZ_SECONDS    longest run time of the state and import targets each (default 60); the impulse
+#                         response and capture targets get half of it each, so the four together take
+#                         at most three times it
 #   SUVEL_FUZZ_SEED       libFuzzer seed (default 1): with a fixed seed every run explores the same
 #                         inputs, so a run that passed here passes in CI too
-#   SUVEL_FUZZ_STATE_RUNS / SUVEL_FUZZ_IMPORT_RUNS  inputs per target (defaults 150000 / 6000)
+#   SUVEL_FUZZ_STATE_RUNS / SUVEL_FUZZ_IMPORT_RUNS / SUVEL_FUZZ_IMPULSE_RUNS / SUVEL_FUZZ_CAPTURE_RUNS
+#                         inputs per target (defaults 150000 / 6000 / 100000 / 4000)
 #   SUVEL_FUZZ_BUILD_DIR  build folder (default <repo>/build-fuzz)
 #   SUVEL_FUZZ_JOBS       build parallelism (default 4)
 set -euo pipefail
@@ -27,7 +31,8 @@ fi
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DSUVEL_BUILD_FUZZERS=ON -DSUVEL_BUILD_TESTS=OFF -DSUVEL_BUILD_BENCHMARKS=OFF "${launcher[@]}"
-cmake --build "$build" -j"$jobs" --target suvel_fuzz_state suvel_fuzz_import suvel_fuzz_state_table
+cmake --build "$build" -j"$jobs" --target suvel_fuzz_state suvel_fuzz_import suvel_fuzz_impulse \
+      suvel_fuzz_capture suvel_fuzz_state_table suvel_fuzz_reader_tables
 
 # The targets write only into temporary folders; keep even those away from the real home.
 scratch="$(mktemp -d)"
@@ -38,21 +43,26 @@ mkdir -p "$HOME" "$build/fuzz-artifacts"
 # The table of hostile state blocks (and the other state tests) under AddressSanitizer.
 echo "== state tests under AddressSanitizer"
 "$build/suvel_fuzz_state_table" --gtest_brief=1
+echo "== impulse response and capture reader tests under AddressSanitizer"
+"$build/suvel_fuzz_reader_tables" --gtest_brief=1
 
 seed="${SUVEL_FUZZ_SEED:-1}"
-declare -A runs=([state]="${SUVEL_FUZZ_STATE_RUNS:-150000}" [import]="${SUVEL_FUZZ_IMPORT_RUNS:-6000}")
+declare -A runs=([state]="${SUVEL_FUZZ_STATE_RUNS:-150000}" [import]="${SUVEL_FUZZ_IMPORT_RUNS:-6000}"
+                 [impulse]="${SUVEL_FUZZ_IMPULSE_RUNS:-100000}" [capture]="${SUVEL_FUZZ_CAPTURE_RUNS:-4000}")
+declare -A limit=([state]="$seconds" [import]="$seconds"
+                  [impulse]="$(( (seconds + 1) / 2 ))" [capture]="$(( (seconds + 1) / 2 ))")
 
-for target in state import; do
+for target in state import impulse capture; do
     corpus="$scratch/corpus-$target"
     mkdir -p "$corpus"
     dictionary=()
     if [[ -f "$here/$target.dict" ]]; then
         dictionary=(-dict="$here/$target.dict")
     fi
-    echo "== fuzzing $target: ${runs[$target]} inputs, seed $seed, at most ${seconds}s"
+    echo "== fuzzing $target: ${runs[$target]} inputs, seed $seed, at most ${limit[$target]}s"
     "$build/suvel_fuzz_$target" "$corpus" "$here/${target}_seeds" "${dictionary[@]}" \
         -seed="$seed" -runs="${runs[$target]}" \
-        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+        -max_total_time="${limit[$target]}" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$build/fuzz-artifacts/$target-"
 done
 

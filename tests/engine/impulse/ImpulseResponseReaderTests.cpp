@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,34 @@ juce::MemoryBlock wav (const juce::AudioBuffer<float>& audio, double rate = 4800
 {
     juce::WavAudioFormat format;
     return encode (format, audio, rate, bits);
+}
+
+/** A mono AIFF of a decay at 48 kHz, written out by hand so that its header can be damaged: the
+    sample size the header states, and whether the sound data chunk has its name. */
+juce::MemoryBlock handMadeAiff (int bitsInHeader, bool namedSoundData)
+{
+    constexpr int frames = 200;
+    const auto audio = decaying (1, frames);
+    const unsigned char rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 26 + 16 + 2 * frames);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian (1);
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian ((short) bitsInHeader);
+    out.write (rate48k, sizeof (rate48k));
+    out.write (namedSoundData ? "SSND" : "XXXX", 4);
+    out.writeIntBigEndian (8 + 2 * frames);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+
+    for (int i = 0; i < frames; ++i)
+        out.writeShortBigEndian ((short) juce::roundToInt (audio.getSample (0, i) * 32767.0f));
+
+    return out.getMemoryBlock();
 }
 
 struct BadForm
@@ -111,6 +140,27 @@ std::vector<BadForm> badForms()
         { "a truncated WAV", ImpulseResponseRead::truncated, [] (const juce::File& f) {
               const auto whole = wav (decaying (2, 2000));
               return writeBytes (f, juce::MemoryBlock (whole.getData(), whole.getSize() / 2)); } },
+        { "a header claiming billions of samples at an absurd rate", ImpulseResponseRead::truncated, [] (const juce::File& f) {
+              // A few hundred bytes whose header claims four gigabytes of samples at 2 GHz: well within
+              // five seconds at that rate, so only the bytes there are tell it from a file to allocate for.
+              auto bytes = wav (decaying (1, 100), 48000.0, 16);
+              auto* data = static_cast<char*> (bytes.getData());
+              const auto patch = [&] (const char* chunkId, size_t offset, juce::uint32 value)
+              {
+                  auto* chunk = std::search (data, data + bytes.getSize(), chunkId, chunkId + 4);
+                  ASSERT_NE (chunk, data + bytes.getSize());
+                  for (int i = 0; i < 4; ++i)
+                      chunk[offset + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+              };
+              patch ("fmt ", 12, 0x7fffffff); // the sample rate
+              patch ("data", 4, 0xfffffff0);  // the data chunk's size
+              return writeBytes (f, bytes); } },
+        { "an AIFF without its sound data chunk", ImpulseResponseRead::noSamples, [] (const juce::File& f) {
+              // The framework's parser then reads the file's first bytes as samples.
+              return writeBytes (f, handMadeAiff (16, false), "ir.aiff"); } },
+        { "an AIFF of zero-bit samples", ImpulseResponseRead::notAudio, [] (const juce::File& f) {
+              // A frame of no bytes, which the framework's parser divides by.
+              return writeBytes (f, handMadeAiff (0, false), "ir.aiff"); } },
         { "a truncated AIFF", ImpulseResponseRead::truncated, [] (const juce::File& f) {
               juce::AiffAudioFormat format;
               const auto whole = encode (format, decaying (1, 2000), 44100.0, 16);
@@ -156,8 +206,9 @@ TEST (ImpulseResponseReaderTest, EachBadFormIsRefusedWithItsOwnTextAndChangesNot
         texts.insert (text);
     }
 
-    // Two rows share a result each (truncated, non-finite); every result has a text of its own.
-    EXPECT_EQ (texts.size(), badForms().size() - 2);
+    // Rows share the truncated (three), non-finite, not-audio and no-samples results (two each); every
+    // result has a text of its own.
+    EXPECT_EQ (texts.size(), badForms().size() - 5);
 }
 
 TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
@@ -175,6 +226,49 @@ TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
 
         for (size_t length = 1; length < whole.getSize(); ++length)
             ASSERT_NE (suvel::readImpulseResponse (whole.getData(), length, "cut", response), ImpulseResponseRead::ok) << type << " cut to " << length << " bytes";
+    }
+}
+
+TEST (ImpulseResponseReaderTest, AFileWithDamagedMetadataChunksReadsItsSamples)
+{
+    // Chunks after the samples that the framework's parsers read beyond, or size or count from a forged header.
+    struct Case
+    {
+        const char* what;
+        bool aiff;
+        juce::MemoryBlock chunk;
+    };
+
+    const Case cases[] = {
+        { "an AIFF category chunk shorter than a tag", true, juce::MemoryBlock ("cate\0\0\0\x05\0\0\0\0R\0", 14) },
+        { "an AIFF instrument chunk claiming 4 GiB", true, juce::MemoryBlock ("INST\xff\xff\xff\xf0\x3c\0\0\x7f\0\x7f\0\0", 16) },
+        { "an AIFF marker chunk claiming 65535 markers", true, juce::MemoryBlock ("MARK\0\0\0\x02\xff\xff", 10) },
+        { "an AIFF comment chunk claiming 65535 comments", true, juce::MemoryBlock ("COMT\0\0\0\x02\xff\xff", 10) },
+        { "a WAV instrument chunk claiming 4 GiB", false, juce::MemoryBlock ("inst\xf0\xff\xff\xff\x3c\0\0\x7f\0\x7f\0\0", 16) },
+        { "a WAV sampler chunk claiming 4 GiB", false, juce::MemoryBlock ("smpl\xf0\xff\xff\xff\0\0\0\0", 12) },
+        { "a WAV cue chunk claiming 4 GiB", false, juce::MemoryBlock ("cue \xf0\xff\xff\xff\x02\0\0\0", 12) },
+    };
+
+    juce::AiffAudioFormat aiffFormat;
+    juce::WavAudioFormat wavFormat;
+    const auto audio = decaying (1, 200);
+
+    for (const auto& [what, aiff, chunk] : cases)
+    {
+        SCOPED_TRACE (what);
+        auto bytes = encode (aiff ? static_cast<juce::AudioFormat&> (aiffFormat) : wavFormat, audio, 48000.0, 16);
+        bytes.append (chunk.getData(), chunk.getSize());
+        auto* header = static_cast<juce::uint8*> (bytes.getData());
+        const auto outerSize = (juce::uint32) bytes.getSize() - 8;
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = (juce::uint8) (outerSize >> (aiff ? 24 - 8 * i : 8 * i));
+
+        suvel::ImpulseResponse response;
+        ASSERT_EQ (suvel::readImpulseResponse (bytes.getData(), bytes.getSize(), "tagged", response), ImpulseResponseRead::ok);
+        ASSERT_EQ (response.samples.getNumSamples(), audio.getNumSamples());
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_NEAR (response.samples.getSample (0, i), audio.getSample (0, i), 1.0e-4f);
     }
 }
 
@@ -198,6 +292,7 @@ TEST (ImpulseResponseReaderTest, ReadsMonoAndStereoFilesAndMemory)
         { "Mono Cab.wav", wav (mono, 48000.0, 32), &mono, 48000.0, 0.0f },
         { "Stereo Cab.aiff", encode (aiff, stereo, 96000.0, 24), &stereo, 96000.0, 1.0e-6f },
         { "Five Seconds.wav", wav (decaying (1, 5 * 8000), 8000.0, 16), nullptr, 8000.0, 0.0f },
+        { "Hand Made.aiff", handMadeAiff (16, true), nullptr, 48000.0, 0.0f },
     };
 
     for (const auto& c : cases)
