@@ -1,5 +1,6 @@
 #include "editor/pages/CapturePanel.h"
 
+#include "editor/access/ScreenReaderText.h"
 #include "editor/pages/EditorPage.h"
 
 namespace suvel
@@ -61,8 +62,9 @@ void CapturePanel::build (PageCanvas& canvas)
     const auto choice = processor.getCaptureChoice();
     const auto* capture = choice.capture.get();
 
-    // The drop zone first, under everything else the page places on the artwork.
-    canvas.adopt (std::make_unique<CaptureDropZone> ([this] (const juce::File& file)
+    // The drop zone first, under everything else the page places on the artwork; "Load capture..."
+    // is the way to the same for the keyboard and a screen reader.
+    auto* zone = canvas.adopt (std::make_unique<CaptureDropZone> ([this] (const juce::File& file)
     {
         // The load rebuilds the page, which deletes the zone: not inside its own callback.
         juce::MessageManager::callAsync ([window = juce::Component::SafePointer<juce::Component> (&host.getWindow()), this, file]
@@ -71,6 +73,7 @@ void CapturePanel::build (PageCanvas& canvas)
                 load (file);
         });
     }), { 0, 92, 1600, 504 });
+    hideFromScreenReaders (*zone);
 
     canvas.addCaption ("C A P T U R E", { 28, 112, 250, 30 }, 18.0f);
     canvas.addCaption (capture != nullptr ? capture->displayName() : juce::String ("No capture loaded"), { 28, 146, 250, 30 }, 17.0f)
@@ -113,11 +116,16 @@ void CapturePanel::build (PageCanvas& canvas)
     canvas.addCaption ("A M P   S O U R C E", { 1326, 112, 250, 30 }, 18.0f);
     ButtonStyle segment;
     segment.chrome = ButtonChrome::segment;
-    canvas.addPageButton ("Modeled", { 1326, 150, 122, 40 }, [this] { change ([] (auto& c) { c.playCapture = false; }); },
-                          ! choice.playCapture, segment);
-    canvas.addPageButton ("Capture", { 1452, 150, 122, 40 }, [this] { change ([] (auto& c) { c.playCapture = true; }); },
-                          choice.playCapture, segment)
-        ->setEnabled (capture != nullptr);
+    // Named for what they play: "Capture" alone is also the heading's word.
+    auto* modeled = canvas.addPageButton ("Modeled", { 1326, 150, 122, 40 }, [this] { change ([] (auto& c) { c.playCapture = false; }); },
+                                          ! choice.playCapture, segment);
+    modeled->setName ("Play the modeled amp");
+    modeled->setTooltip ("Play the modeled amp");
+    auto* captured = canvas.addPageButton ("Capture", { 1452, 150, 122, 40 }, [this] { change ([] (auto& c) { c.playCapture = true; }); },
+                                           choice.playCapture, segment);
+    captured->setName ("Play the capture");
+    captured->setTooltip ("Play the capture");
+    captured->setEnabled (capture != nullptr);
 
     auto* normalise = canvas.addPageButton ("Normalise capture loudness", { 1326, 210, 248, 40 },
                                             [this] { change ([] (auto& c) { c.normaliseLoudness = ! c.normaliseLoudness; }); },

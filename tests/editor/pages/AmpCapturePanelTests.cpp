@@ -93,4 +93,22 @@ TEST_F (AmpCapturePanel, SwitchesAndClearChangeTheProcessorsChoice)
     EXPECT_NE (caption ("No capture loaded"), nullptr);
 }
 
+// A capture file dropped on the amp loads; other files are not taken.
+TEST_F (AmpCapturePanel, ADroppedFileLoads)
+{
+    juce::FileDragAndDropTarget* zone = nullptr;
+    for (const auto& widget : editor->getPageWidgets())
+        if (widget->getName() == "Capture drop zone")
+            zone = dynamic_cast<juce::FileDragAndDropTarget*> (widget.get());
+    ASSERT_NE (zone, nullptr);
+
+    const auto capture = test::sharedCapture ("lstm").getFullPathName();
+    EXPECT_TRUE (zone->isInterestedInFileDrag ({ capture }));
+    EXPECT_FALSE (zone->isInterestedInFileDrag ({ "/tmp/take.wav" }));
+    zone->filesDropped ({ capture }, 800, 300);
+    runMessages();
+    ASSERT_NE (processor->getCaptureChoice().capture, nullptr);
+    EXPECT_NE (caption ("Test LSTM"), nullptr);
+}
+
 } // namespace
