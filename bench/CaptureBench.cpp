@@ -1,6 +1,7 @@
 #include "GuitarSignal.h"
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
+#include "engine/capture/VectorKernels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,7 @@ juce::File exampleCapture (const char* name)
 
 /** One iteration plays one second of 48 kHz guitar through the capture in blocks of the
     argument's size, so the time per iteration is the capture's cost per second of audio. */
-void captureSecond (benchmark::State& state, const char* name)
+void captureSecond (benchmark::State& state, const char* name, bool wideVectors = true)
 {
     const int blockSize = (int) state.range (0);
     suvel::CaptureDescription description;
@@ -32,7 +33,9 @@ void captureSecond (benchmark::State& state, const char* name)
         return;
     }
 
+    suvel::capturekernels::allowWideVectors (wideVectors);
     auto capture = suvel::createCaptureModel (description);
+    suvel::capturekernels::allowWideVectors (true);
     capture->prepare (blockSize);
     const auto input = suvel::bench::makeGuitarSignal (48000.0, 1.0);
     std::vector<float> output (input.size());
@@ -51,7 +54,11 @@ void captureSecond (benchmark::State& state, const char* name)
 }
 
 BENCHMARK_CAPTURE (captureSecond, wavenetA1Standard, "wavenet_a1_standard")->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
+// The baseline vector unit (SSE2), as on a processor without AVX2 and FMA.
+BENCHMARK_CAPTURE (captureSecond, wavenetA1StandardBaseline, "wavenet_a1_standard", false)->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureSecond, wavenetTiny, "wavenet")->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureSecond, lstm, "lstm")->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureSecond, a2, "A2")->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureSecond, wavenetAllOptions, "wavenet_a2_max")->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "../../core/library/FileReading.h"
 #include "../../core/text/JsonText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace suvel
@@ -127,8 +129,6 @@ bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivat
 
     if (value.isString())
         name = value.toString();
-    else if (value.isArray())
-        return (status = unsupported ("per-layer activations")), false;
     else if (value.getDynamicObject() != nullptr && value.getProperty ("type", {}).isString())
     {
         name = value.getProperty ("type", {}).toString();
@@ -141,7 +141,19 @@ bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivat
     static const std::pair<const char*, Kind> names[] = {
         { "Tanh", Kind::tanh },          { "Hardtanh", Kind::hardTanh }, { "ReLU", Kind::relu },
         { "LeakyReLU", Kind::leakyRelu }, { "Sigmoid", Kind::sigmoid },   { "SiLU", Kind::silu },
-        { "Hardswish", Kind::hardSwish }, { "Softsign", Kind::softSign },
+        { "Hardswish", Kind::hardSwish }, { "Softsign", Kind::softSign }, { "Fasttanh", Kind::fastTanh },
+        { "PReLU", Kind::prelu },         { "LeakyHardtanh", Kind::leakyHardTanh }, { "LeakyHardTanh", Kind::leakyHardTanh },
+    };
+
+    const auto number = [&] (const char* key, float& result)
+    {
+        if (parameters == nullptr || ! parameters->hasProperty (key) || parameters->getProperty (key, {}).isVoid())
+            return true;
+        const auto value = parameters->getProperty (key, {});
+        if (! (value.isDouble() || value.isInt() || value.isInt64()) || ! std::isfinite ((double) value))
+            return fields.fail ("\"" + juce::String (key) + "\" is not a number");
+        result = (float) (double) value;
+        return true;
     };
 
     for (const auto& [known, kind] : names)
@@ -149,14 +161,25 @@ bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivat
         if (name != known)
             continue;
 
+        activation = {};
         activation.kind = kind;
-
-        if (kind == Kind::leakyRelu && parameters != nullptr && parameters->hasProperty ("negative_slope"))
+        if ((kind == Kind::leakyRelu || kind == Kind::prelu) && ! number ("negative_slope", activation.slope))
+            return false;
+        if (kind == Kind::leakyHardTanh
+            && ! (number ("min_val", activation.minValue) && number ("max_val", activation.maxValue)
+                  && number ("min_slope", activation.minSlope) && number ("max_slope", activation.maxSlope)))
+            return false;
+        if (kind == Kind::prelu && parameters != nullptr && ! parameters->getProperty ("negative_slopes", {}).isVoid())
         {
-            const auto slope = parameters->getProperty ("negative_slope", {});
-            if (! (slope.isDouble() || slope.isInt() || slope.isInt64()) || ! std::isfinite ((double) slope))
-                return fields.fail ("\"negative_slope\" is not a number");
-            activation.slope = (float) (double) slope;
+            const auto slopes = parameters->getProperty ("negative_slopes", {});
+            if (! slopes.isArray() || slopes.size() == 0 || slopes.size() > captureLimits::maxChannels)
+                return fields.fail ("\"negative_slopes\" is not a list of slopes");
+            for (const auto& value : *slopes.getArray())
+            {
+                if (! (value.isDouble() || value.isInt() || value.isInt64()) || ! std::isfinite ((double) value))
+                    return fields.fail ("\"negative_slopes\" is not a list of slopes");
+                activation.slopes.push_back ((float) (double) value);
+            }
         }
 
         return true;
@@ -166,66 +189,216 @@ bool readActivation (const juce::var& value, FieldReader& fields, CaptureActivat
     return false;
 }
 
-/** Keys of layer arrays in newer files that change the computation unless they hold the
-    classic value. */
-bool refuseExtendedArrayKeys (const juce::var& array, FieldReader& fields, int channels, juce::String& status)
+/** An optional whole number, `fallback` when absent. */
+bool optionalInteger (FieldReader& fields, const char* key, int minimum, int maximum, int fallback, int& result)
 {
-    const auto isActive = [&] (const char* key, bool defaultActive)
-    {
-        const auto value = array.getProperty (key, {});
-        if (value.isVoid())
-            return defaultActive;
-        if (value.isBool())
-            return (bool) value;
-        return (bool) value.getProperty ("active", true);
-    };
+    result = fallback;
+    return ! fields.has (key) || fields.integer (key, minimum, maximum, result);
+}
 
-    if (fields.has ("kernel_sizes"))
-        return (status = unsupported ("per-layer kernel sizes")), false;
-    if (fields.has ("bottleneck") && ! (fields.get ("bottleneck") == juce::var (channels)))
-        return (status = unsupported ("a bottleneck")), false;
+/** An optional {"active", ...} object (or a bare true or false). */
+bool readSwitchedBlock (const juce::var& value, const juce::String& place, bool defaultActive, juce::String& status,
+                        const std::function<bool (FieldReader&)>& readRest, bool& active)
+{
+    active = defaultActive;
+    if (value.isVoid())
+        return true;
+    if (value.isBool())
+    {
+        active = (bool) value;
+        return true;
+    }
+
+    FieldReader fields (value, place, status);
+    if (value.getDynamicObject() == nullptr)
+        return fields.fail ("is not an object");
+    if (fields.has ("active"))
+    {
+        if (! fields.boolean ("active", active))
+            return false;
+    }
+    else
+        active = true;
+    return readRest (fields);
+}
+
+/** The keys newer files add to a layer array (bottleneck, gating per layer, grouped convolutions,
+    the per-layer 1x1s, FiLM); absent keys keep the classic shape. */
+bool readExtendedArrayKeys (const juce::var& array, FieldReader& fields, const juce::String& place, WaveNetLayerArray& layers,
+                            juce::String& status)
+{
+    const auto layerCount = layers.dilations.size();
+    const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
+
+    // A slimmable array can also play narrower, with only its first channels; it plays at its
+    // full width here, as the reference players play it unless told otherwise.
+    if (fields.has ("slimmable") && fields.get ("slimmable").getDynamicObject() == nullptr)
+        return fields.fail ("\"slimmable\" is not an object");
+
+    if (fields.has ("bottleneck") && ! fields.integer ("bottleneck", 1, captureLimits::maxChannels, layers.bottleneck, tooMany))
+        return false;
+
     if (fields.has ("gating_mode"))
     {
         const auto mode = fields.get ("gating_mode");
-        if (! mode.isString() || ! (mode.toString() == "none" || mode.toString() == "gated"))
-            return (status = unsupported (mode.isArray() ? juce::String ("per-layer gating modes")
-                                                         : juce::String ("blended gating"))), false;
+        juce::Array<juce::var> modes;
+        if (mode.isArray())
+            modes = *mode.getArray();
+        else
+            modes.insertMultiple (0, mode, (int) layerCount);
+        if ((size_t) modes.size() != layerCount)
+            return fields.fail ("\"gating_mode\" is not a list of one mode a layer");
+
+        for (const auto& entry : modes)
+        {
+            const auto name = entry.toString();
+            if (! entry.isString() || (name != "none" && name != "gated" && name != "blended"))
+                return fields.fail ("\"gating_mode\" \"" + name.substring (0, 40) + "\" is not none, gated or blended");
+            layers.layerGating.push_back (name == "none" ? WaveNetGating::none : name == "gated" ? WaveNetGating::gated : WaveNetGating::blended);
+        }
+
+        // One plain mode for every layer is the classic gated flag.
+        const auto first = layers.layerGating.front();
+        if (first != WaveNetGating::blended
+            && std::all_of (layers.layerGating.begin(), layers.layerGating.end(), [&] (auto g) { return g == first; }))
+        {
+            layers.gated = first == WaveNetGating::gated;
+            layers.layerGating.clear();
+        }
     }
-    if (fields.has ("secondary_activation"))
+
+    bool anyTwoHalves = layers.gated;
+    for (auto g : layers.layerGating)
+        anyTwoHalves = anyTwoHalves || g != WaveNetGating::none;
+
+    if (anyTwoHalves && fields.has ("secondary_activation"))
     {
         const auto value = fields.get ("secondary_activation");
-        const auto name = value.isString() ? value.toString() : value.getProperty ("type", {}).toString();
-        if (name != "Sigmoid")
-            return (status = unsupported ("a secondary activation other than Sigmoid")), false;
-    }
-    for (auto* key : { "groups_input", "groups_input_mixin" })
-        if (fields.has (key) && ! (fields.get (key) == juce::var (1)))
-            return (status = unsupported ("grouped convolutions")), false;
-    if (! isActive ("layer1x1", true))
-        return (status = unsupported ("layers without a residual 1x1")), false;
-    if (fields.has ("layer1x1") && fields.get ("layer1x1").hasProperty ("groups")
-        && ! (fields.get ("layer1x1").getProperty ("groups", 1) == juce::var (1)))
-        return (status = unsupported ("grouped convolutions")), false;
-    if (isActive ("head1x1", false))
-        return (status = unsupported ("per-layer head 1x1 convolutions")), false;
-    for (auto* key : { "conv_pre_film", "conv_post_film", "input_mixin_pre_film", "input_mixin_post_film",
-                       "activation_pre_film", "activation_post_film", "layer1x1_post_film", "head1x1_post_film" })
-        if (isActive (key, false))
-            return (status = unsupported ("FiLM conditioning")), false;
-    if (fields.has ("head"))
-        return (status = unsupported ("a layer array head kernel")), false;
-    if (fields.has ("slimmable"))
-        return (status = unsupported ("slimmable channels")), false;
+        juce::Array<juce::var> entries;
+        if (value.isArray())
+            entries = *value.getArray();
+        else
+            entries.insertMultiple (0, value, (int) layerCount);
+        if ((size_t) entries.size() != layerCount)
+            return fields.fail ("\"secondary_activation\" is not a list of one activation a layer");
 
+        bool allSigmoid = true;
+        CaptureActivation sigmoid;
+        sigmoid.kind = CaptureActivation::Kind::sigmoid;
+        for (size_t l = 0; l < layerCount; ++l)
+        {
+            layers.layerSecondary.push_back (sigmoid);
+            const auto& entry = entries.getReference ((int) l);
+            const bool used = layers.layerGating.empty() ? layers.gated : layers.layerGating[l] != WaveNetGating::none;
+            if (! used || entry.isVoid() || (entry.isString() && entry.toString().isEmpty()))
+                continue;
+            if (! readActivation (entry, fields, layers.layerSecondary.back(), status))
+                return false;
+            allSigmoid = allSigmoid && layers.layerSecondary.back().kind == CaptureActivation::Kind::sigmoid;
+        }
+        if (allSigmoid)
+            layers.layerSecondary.clear();
+    }
+
+    if (! optionalInteger (fields, "groups_input", 1, captureLimits::maxChannels, 1, layers.groupsInput)
+        || ! optionalInteger (fields, "groups_input_mixin", 1, captureLimits::maxChannels, 1, layers.groupsMixin))
+        return false;
+
+    bool active = true;
+    if (! readSwitchedBlock (array.getProperty ("layer1x1", {}), place + " \"layer1x1\"", true, status,
+                             [&] (FieldReader& block) { return optionalInteger (block, "groups", 1, captureLimits::maxChannels, 1, layers.layer1x1Groups); },
+                             active))
+        return false;
+    layers.layer1x1Active = active;
+
+    if (! readSwitchedBlock (array.getProperty ("head1x1", {}), place + " \"head1x1\"", false, status,
+                             [&] (FieldReader& block)
+                             {
+                                 return optionalInteger (block, "out_channels", 1, captureLimits::maxChannels, layers.channels, layers.head1x1OutChannels)
+                                        && optionalInteger (block, "groups", 1, captureLimits::maxChannels, 1, layers.head1x1Groups);
+                             },
+                             active))
+        return false;
+    layers.head1x1Active = active;
+    if (! active)
+        layers.head1x1OutChannels = 0;
+
+    static const char* const filmKeys[] = { "conv_pre_film", "conv_post_film", "input_mixin_pre_film", "input_mixin_post_film",
+                                            "activation_pre_film", "activation_post_film", "layer1x1_post_film", "head1x1_post_film" };
+    for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
+    {
+        auto& film = layers.films[site];
+        if (! readSwitchedBlock (array.getProperty (filmKeys[site], {}), place + " \"" + filmKeys[site] + "\"", false, status,
+                                 [&] (FieldReader& block)
+                                 {
+                                     if (block.has ("shift") && ! block.boolean ("shift", film.shift))
+                                         return false;
+                                     return optionalInteger (block, "groups", 1, captureLimits::maxChannels, 1, film.groups);
+                                 },
+                                 film.active))
+            return false;
+    }
+
+    // Every grouped block must split its inputs and outputs evenly.
+    const int c = layers.channels, b = layers.bottleneckWidth(), z = layers.gated || ! layers.layerGating.empty() ? 2 * b : b;
+    const int q = layers.conditionSize;
+    const auto divides = [] (int groups, int a, int b2) { return a % groups == 0 && b2 % groups == 0; };
+    const int filmWidths[] = { c, z, q, z, z, b, c, layers.head1x1OutChannels };
+    bool even = divides (layers.groupsInput, c, z) && divides (layers.groupsMixin, q, z)
+                && (! layers.layer1x1Active || divides (layers.layer1x1Groups, b, c))
+                && (! layers.head1x1Active || divides (layers.head1x1Groups, b, layers.head1x1OutChannels));
+    for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
+        if (layers.films[site].active)
+            even = even && divides (layers.films[site].groups, q, filmWidths[site] * (layers.films[site].shift ? 2 : 1));
+    if (! even)
+        return fields.fail ("has groups that do not divide its widths");
+    if (! layers.layer1x1Active && b != c)
+        return fields.fail ("has no layer 1x1 but a bottleneck narrower than its channels");
+
+    // Slopes a channel must be as many as the channels they act on.
+    for (size_t l = 0; l < layerCount; ++l)
+    {
+        const auto& primary = layers.activationOf (l);
+        if (primary.kind == CaptureActivation::Kind::prelu && ! primary.slopes.empty() && (int) primary.slopes.size() != b)
+            return fields.fail ("has a PReLU with " + juce::String ((int) primary.slopes.size()) + " slopes for " + juce::String (b) + " channels");
+        if (! layers.layerSecondary.empty() && layers.layerSecondary[l].kind == CaptureActivation::Kind::prelu
+            && ! layers.layerSecondary[l].slopes.empty() && (int) layers.layerSecondary[l].slopes.size() != b)
+            return fields.fail ("has a PReLU with " + juce::String ((int) layers.layerSecondary[l].slopes.size()) + " slopes for " + juce::String (b) + " channels");
+    }
     return true;
 }
 
-bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status)
+/** The width of a WaveNet's output: its post-stack head's, else its last array's head. */
+int outputWidth (const CaptureDescription& waveNet)
 {
+    return waveNet.postHead.has_value() ? waveNet.postHead->outChannels : waveNet.layerArrays.back().headSize;
+}
+
+bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth, bool anyOutputs = false);
+
+/** `outputs`: the width the caller takes from the model, 0 for any. */
+bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status,
+                  int depth, int outputs)
+{
+    const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
+    const auto tooLong = "more than " + juce::String (captureLimits::maxKernelSize);
+    int conditionWidth = 1;
+
     if (config.hasProperty ("condition_dsp") && ! config.getProperty ("condition_dsp", {}).isVoid())
-        return (status = unsupported ("a condition model")), false;
-    if (config.hasProperty ("head") && ! config.getProperty ("head", {}).isVoid())
-        return (status = unsupported ("a post-stack head")), false;
+    {
+        // A model of its own computes the condition from the input.
+        if (depth > 1)
+            return (status = unsupported ("condition models inside condition models")), false;
+        auto condition = std::make_shared<CaptureDescription>();
+        if (! readCapture (config.getProperty ("condition_dsp", {}), *condition, status, depth + 1, true))
+            return false;
+        if (condition->architecture != CaptureArchitecture::waveNet)
+            return (status = unsupported ("a condition model that is not a WaveNet")), false;
+        if (condition->sampleRate > 0.0 && result.sampleRate > 0.0 && std::abs (condition->sampleRate - result.sampleRate) > 0.5)
+            return (status = "The capture's condition model was trained at another sample rate than the capture"), false;
+        conditionWidth = outputWidth (*condition);
+        result.conditionModel = std::move (condition);
+    }
 
     const auto arrays = config.getProperty ("layers", {});
     if (! arrays.isArray())
@@ -247,26 +420,40 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
             return fields.fail ("is not an object");
 
         WaveNetLayerArray layers;
-        const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
 
         if (! fields.integer ("input_size", 1, captureLimits::maxChannels, layers.inputSize, tooMany)
             || ! fields.integer ("condition_size", 1, captureLimits::maxChannels, layers.conditionSize, tooMany)
-            || ! fields.integer ("channels", 1, captureLimits::maxChannels, layers.channels, tooMany)
-            || ! refuseExtendedArrayKeys (array, fields, layers.channels, status)
-            || ! fields.integer ("kernel_size", 1, captureLimits::maxKernelSize, layers.kernelSize,
-                                 "more than " + juce::String (captureLimits::maxKernelSize))
-            || ! fields.integer ("head_size", 1, captureLimits::maxChannels, layers.headSize, tooMany)
-            || ! fields.boolean ("head_bias", layers.headBias))
+            || ! fields.integer ("channels", 1, captureLimits::maxChannels, layers.channels, tooMany))
             return false;
 
-        if (fields.has ("gating_mode"))
-            layers.gated = fields.get ("gating_mode").toString() == "gated";
-        else if (fields.has ("gated") && ! fields.boolean ("gated", layers.gated))
+        if (fields.has ("kernel_sizes"))
+        {
+            if (fields.has ("kernel_size"))
+                return fields.fail ("has both \"kernel_size\" and \"kernel_sizes\"");
+        }
+        else if (! fields.integer ("kernel_size", 1, captureLimits::maxKernelSize, layers.kernelSize, tooLong))
             return false;
 
-        if (! fields.has ("activation"))
-            return fields.fail ("has no \"activation\"");
-        if (! readActivation (fields.get ("activation"), fields, layers.activation, status))
+        if (fields.has ("head"))
+        {
+            // The newer head: a dilated convolution over the head sum.
+            const auto head = fields.get ("head");
+            FieldReader headFields (head, place + " head", status);
+            if (head.getDynamicObject() == nullptr)
+                return fields.fail ("\"head\" is not an object");
+            if (! headFields.integer ("out_channels", 1, captureLimits::maxChannels, layers.headSize, tooMany)
+                || ! headFields.integer ("kernel_size", 1, captureLimits::maxKernelSize, layers.headKernelSize, tooLong)
+                || ! headFields.boolean ("bias", layers.headBias)
+                || (headFields.has ("head_dilation")
+                    && ! headFields.integer ("head_dilation", 1, captureLimits::maxDilation, layers.headDilation,
+                                             "more than " + juce::String (captureLimits::maxDilation))))
+                return false;
+        }
+        else if (! fields.integer ("head_size", 1, captureLimits::maxChannels, layers.headSize, tooMany)
+                 || ! fields.boolean ("head_bias", layers.headBias))
+            return false;
+
+        if (! fields.has ("gating_mode") && fields.has ("gated") && ! fields.boolean ("gated", layers.gated))
             return false;
 
         if (! fields.has ("dilations"))
@@ -287,31 +474,129 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
             layers.dilations.push_back (dilation);
         }
 
+        if (fields.has ("kernel_sizes"))
+        {
+            const auto sizes = fields.get ("kernel_sizes");
+            if (! sizes.isArray() || sizes.size() != dilations.size())
+                return fields.fail ("\"kernel_sizes\" is not a list of one kernel size a layer");
+            for (const auto& value : *sizes.getArray())
+            {
+                int size = 1;
+                if (! fields.integerValue (value, "kernel size", 1, captureLimits::maxKernelSize, size, tooLong))
+                    return false;
+                layers.layerKernelSizes.push_back (size);
+            }
+            layers.kernelSize = layers.layerKernelSizes.front();
+        }
+
+        if (! fields.has ("activation"))
+            return fields.fail ("has no \"activation\"");
+        const auto activation = fields.get ("activation");
+        if (activation.isArray())
+        {
+            if (activation.size() != dilations.size())
+                return fields.fail ("\"activation\" is not a list of one activation a layer");
+            for (const auto& value : *activation.getArray())
+            {
+                layers.layerActivations.emplace_back();
+                if (! readActivation (value, fields, layers.layerActivations.back(), status))
+                    return false;
+            }
+            layers.activation = layers.layerActivations.front();
+        }
+        else if (! readActivation (activation, fields, layers.activation, status))
+            return false;
+
+        if (! readExtendedArrayKeys (array, fields, place, layers, status))
+            return false;
+
         if (a == 0 && layers.inputSize != 1)
             return fields.fail ("takes " + juce::String (layers.inputSize) + " input channels where the sound has 1");
         if (a > 0)
         {
             const auto& previous = result.layerArrays.back();
-            if (layers.inputSize != previous.channels || layers.channels != previous.headSize)
+            if (layers.inputSize != previous.channels || layers.headInputWidth() != previous.headSize)
                 return fields.fail ("does not fit the widths of the array before it");
         }
-        if (layers.conditionSize != 1)
-            return fields.fail ("takes a condition of " + juce::String (layers.conditionSize)
-                                + " channels where the sound has 1");
+        if (layers.conditionSize != conditionWidth)
+            return fields.fail ("takes a condition of " + juce::String (layers.conditionSize) + " channels where "
+                                + (result.conditionModel != nullptr ? "its condition model gives " : "the sound has ")
+                                + juce::String (conditionWidth));
 
         receptiveField += layers.receptiveField();
         if (receptiveField > captureLimits::maxReceptiveField)
             return fields.fail ("looks back further than " + juce::String (captureLimits::maxReceptiveField) + " samples");
 
-        const juce::int64 c = layers.channels, z = layers.gated ? 2 * c : c;
-        expectedWeights += c * layers.inputSize
-                           + (juce::int64) layers.dilations.size() * (z * c * layers.kernelSize + z + z * layers.conditionSize + c * c + c)
-                           + layers.headSize * c + (layers.headBias ? layers.headSize : 0);
+        const juce::int64 c = layers.channels, b = layers.bottleneckWidth(), q = layers.conditionSize;
+        const juce::int64 headIn = layers.headInputWidth(), skip = layers.head1x1OutChannels;
+        expectedWeights += c * layers.inputSize + layers.headSize * headIn * layers.headKernelSize + (layers.headBias ? layers.headSize : 0);
+        for (size_t l = 0; l < layers.dilations.size(); ++l)
+        {
+            const juce::int64 z = layers.gatingOf (l) == WaveNetGating::none ? b : 2 * b;
+            expectedWeights += z * c * layers.kernelSizeOf (l) / layers.groupsInput + z + z * q / layers.groupsMixin;
+            if (layers.layer1x1Active)
+                expectedWeights += c * b / layers.layer1x1Groups + c;
+            if (layers.head1x1Active)
+                expectedWeights += skip * b / layers.head1x1Groups + skip;
+
+            const juce::int64 filmWidths[] = { c, z, q, z, z, b, c, skip };
+            for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
+            {
+                const auto& film = layers.films[site];
+                const auto width = filmWidths[site] * (film.shift ? 2 : 1);
+                if (film.active)
+                    expectedWeights += width * q / film.groups + width;
+            }
+        }
 
         result.layerArrays.push_back (std::move (layers));
     }
 
-    if (result.layerArrays.back().headSize != 1)
+    const auto head = config.getProperty ("head", {});
+    if (! head.isVoid())
+    {
+        FieldReader fields (head, "post-stack head", status);
+        WaveNetPostHead post;
+        const int lastWidth = result.layerArrays.back().headSize;
+        int inChannels = lastWidth;
+        if (head.getDynamicObject() == nullptr)
+            return fields.fail ("is not an object");
+        if (! fields.integer ("channels", 1, captureLimits::maxChannels, post.channels, tooMany)
+            || ! fields.integer ("out_channels", 1, captureLimits::maxChannels, post.outChannels, tooMany)
+            || (fields.has ("in_channels") && ! fields.integer ("in_channels", 1, captureLimits::maxChannels, inChannels, tooMany)))
+            return false;
+        if (inChannels != lastWidth)
+            return fields.fail ("takes " + juce::String (inChannels) + " channels where the last array gives " + juce::String (lastWidth));
+
+        const auto sizes = fields.has ("kernel_sizes") ? fields.get ("kernel_sizes") : juce::var();
+        if (! sizes.isArray() || sizes.size() == 0 || sizes.size() > 64)
+            return fields.fail ("\"kernel_sizes\" is not a list of kernel sizes");
+        for (const auto& value : *sizes.getArray())
+        {
+            int size = 1;
+            if (! fields.integerValue (value, "kernel size", 1, captureLimits::maxKernelSize, size, tooLong))
+                return false;
+            post.kernelSizes.push_back (size);
+            receptiveField += size - 1;
+        }
+        if (! fields.has ("activation"))
+            return fields.fail ("has no \"activation\"");
+        if (! readActivation (fields.get ("activation"), fields, post.activation, status))
+            return false;
+        if (post.activation.kind == CaptureActivation::Kind::prelu && post.activation.slopes.size() > 1)
+            return (status = unsupported ("a post-stack head with a slope a channel")), false;
+
+        juce::int64 in = lastWidth;
+        for (size_t i = 0; i < post.kernelSizes.size(); ++i)
+        {
+            const juce::int64 out = i + 1 == post.kernelSizes.size() ? post.outChannels : post.channels;
+            expectedWeights += out * in * post.kernelSizes[i] + out;
+            in = out;
+        }
+        result.postHead = std::move (post);
+    }
+
+    if (outputs > 0 && outputWidth (result) != outputs)
         return (status = unsupported ("more than one output channel")), false;
 
     return true;
@@ -370,11 +655,64 @@ bool readVersion (const juce::var& value, juce::String& status)
 
     return true;
 }
-} // namespace
 
-bool readCaptureJson (const juce::var& root, CaptureDescription& description, juce::String& status)
+
+/** A container's sizes: each a whole capture of its own, played below its "max_value". */
+bool readContainer (const juce::var& config, CaptureDescription& result, juce::String& status, int depth)
 {
-    status = {};
+    if (depth > 0)
+        return (status = unsupported ("a container inside a container")), false;
+
+    const auto submodels = config.getProperty ("submodels", {});
+    if (! submodels.isArray() || submodels.size() == 0 || submodels.size() > 16)
+        return (status = "The capture's \"submodels\" is not a list of up to 16 sizes"), false;
+
+    juce::int64 totalWeights = 0;
+    for (int i = 0; i < submodels.size(); ++i)
+    {
+        const auto& entry = submodels[i];
+        const auto place = "size " + juce::String (i + 1);
+        FieldReader fields (entry, place, status);
+        if (entry.getDynamicObject() == nullptr)
+            return fields.fail ("is not an object");
+
+        const auto maxValue = entry.getProperty ("max_value", {});
+        if (! (maxValue.isDouble() || maxValue.isInt() || maxValue.isInt64()) || ! std::isfinite ((double) maxValue))
+            return fields.fail ("\"max_value\" is not a number");
+        if (! result.submodels.empty() && ! ((double) maxValue > result.submodels.back().maxValue))
+            return fields.fail ("\"max_value\" is not above the size before it");
+
+        auto submodel = std::make_shared<CaptureDescription>();
+        if (! readCapture (entry.getProperty ("model", {}), *submodel, status, depth + 1))
+            return false;
+        if (submodel->sampleRate > 0.0 && result.sampleRate > 0.0 && std::abs (submodel->sampleRate - result.sampleRate) > 0.5)
+            return fields.fail ("was trained at another sample rate than the capture");
+
+        totalWeights += (juce::int64) submodel->weights.size();
+        if (totalWeights > captureLimits::maxWeights)
+            return (status = "The capture's sizes need more than " + juce::String (captureLimits::maxWeights) + " weights"), false;
+        result.submodels.push_back ({ (double) maxValue, std::move (submodel) });
+    }
+
+    if (result.submodels.back().maxValue < 1.0)
+        return (status = "The capture's largest size ends below 1"), false;
+    return true;
+}
+
+bool readSampleRate (const juce::var& root, double& sampleRate, juce::String& status)
+{
+    if (root.hasProperty ("sample_rate") && ! root["sample_rate"].isVoid())
+    {
+        const auto rate = root["sample_rate"];
+        if (! (rate.isDouble() || rate.isInt() || rate.isInt64()) || ! ((double) rate >= 8000.0 && (double) rate <= 768000.0))
+            return (status = "The capture's \"sample_rate\" is not a sample rate"), false;
+        sampleRate = (double) rate;
+    }
+    return true;
+}
+
+bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth, bool anyOutputs)
+{
 
     if (root.getDynamicObject() == nullptr)
         return (status = "The file is not a capture: its JSON text is not an object"), false;
@@ -395,17 +733,27 @@ bool readCaptureJson (const juce::var& root, CaptureDescription& description, ju
         return (status = "The capture's \"config\" is not an object"), false;
 
     const auto name = architectureName.toString();
-    if (name == "ConvNet" || name == "Linear" || name == "SlimmableContainer")
+    if (name == "ConvNet" || name == "Linear")
         return (status = unsupported ("the " + name + " architecture")), false;
 
     CaptureDescription result;
     result.version = root["version"].toString();
     juce::int64 expectedWeights = 0;
+    if (! readSampleRate (root, result.sampleRate, status))
+        return false;
 
-    if (name == "WaveNet")
+    if (name == "SlimmableContainer")
+    {
+        result.architecture = CaptureArchitecture::container;
+        if (! readContainer (config, result, status, depth))
+            return false;
+        if (result.sampleRate <= 0.0)
+            result.sampleRate = result.submodels.back().description->sampleRate;
+    }
+    else if (name == "WaveNet")
     {
         result.architecture = CaptureArchitecture::waveNet;
-        if (! readWaveNet (config, result, expectedWeights, status))
+        if (! readWaveNet (config, result, expectedWeights, status, depth, anyOutputs ? 0 : 1))
             return false;
     }
     else if (name == "LSTM")
@@ -441,14 +789,6 @@ bool readCaptureJson (const juce::var& root, CaptureDescription& description, ju
         result.weights.push_back (weight);
     }
 
-    if (root.hasProperty ("sample_rate") && ! root["sample_rate"].isVoid())
-    {
-        const auto rate = root["sample_rate"];
-        if (! (rate.isDouble() || rate.isInt() || rate.isInt64()) || ! ((double) rate >= 8000.0 && (double) rate <= 768000.0))
-            return (status = "The capture's \"sample_rate\" is not a sample rate"), false;
-        result.sampleRate = (double) rate;
-    }
-
     if (root["metadata"].getDynamicObject() != nullptr)
     {
         result.metadata = root["metadata"];
@@ -456,6 +796,34 @@ bool readCaptureJson (const juce::var& root, CaptureDescription& description, ju
         result.inputLevelDbu = optionalNumber (result.metadata, "input_level_dbu");
         result.outputLevelDbu = optionalNumber (result.metadata, "output_level_dbu");
     }
+
+    description = std::move (result);
+    return true;
+}
+
+/** Weights of the capture with its sizes and condition models. */
+juce::int64 allWeights (const CaptureDescription& description)
+{
+    auto total = (juce::int64) description.weights.size();
+    if (description.conditionModel != nullptr)
+        total += allWeights (*description.conditionModel);
+    for (const auto& submodel : description.submodels)
+        total += allWeights (*submodel.description);
+    return total;
+}
+} // namespace
+
+bool readCaptureJson (const juce::var& root, CaptureDescription& description, juce::String& status)
+{
+    status = {};
+    CaptureDescription result;
+    if (! readCapture (root, result, status, 0))
+        return false;
+
+    const auto total = allWeights (result);
+    if (total > captureLimits::maxWeights)
+        return (status = "The capture's models need " + juce::String (total) + " weights, more than "
+                         + juce::String (captureLimits::maxWeights)), false;
 
     description = std::move (result);
     return true;

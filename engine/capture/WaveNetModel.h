@@ -2,30 +2,36 @@
 
 #include "CaptureDescription.h"
 #include "CaptureModel.h"
+#include "VectorKernels.h"
 
+#include <memory>
 #include <vector>
 
 namespace suvel
 {
 
 /** A WaveNet capture: layer arrays of dilated causal convolutions with an input mixin, a
-    residual 1x1 per layer and a 1x1 head per array, the last head scaled into the output.
+    residual 1x1 per layer and a head per array, the last head scaled into the output; newer
+    files add a condition model, a post-stack head and the per-layer options of
+    WaveNetLayerArray.
 
-    Every matrix is kept transposed (input-major) with its columns padded to groups of four, so
-    that the inner loops run over contiguous output channels four at a time; each layer keeps its
-    input's history in time-major frames of the padded width (the padding stays zero). */
+    Every matrix is kept transposed (input-major) with its columns padded to groups of eight, so
+    that the inner loops run over contiguous output channels a vector at a time; each layer keeps
+    its input's history in time-major frames of the padded width (the padding stays zero). Layers
+    of the classic shapes run in one fused pass each (VectorKernels); the others frame by frame. */
 class WaveNetModel final : public CaptureModel
 {
 public:
     /** The description must have come from the reader (its weight count matches). */
     explicit WaveNetModel (const CaptureDescription& description);
+    ~WaveNetModel() override;
 
     void process (const float* input, float* output, int numSamples) noexcept override;
     int prewarmSamples() const override { return prewarm; }
 
 private:
-    /** A layer input's past and present frames: the look-back before the current block, then
-        the block itself. Frames are moved back to the start when the block would not fit. */
+    /** A signal's past and present frames: the look-back before the current block, then the
+        block itself. Frames are moved back to the start when the block would not fit. */
     struct History
     {
         std::vector<float> data;
@@ -37,37 +43,79 @@ private:
         float* frame (int offset) noexcept { return data.data() + (size_t) (position + offset) * (size_t) channels; }
     };
 
+    /** A 1x1 (or, with taps, a dilated convolution): [tap][in][out], each column `stride` floats. */
+    struct Matrix
+    {
+        std::vector<float> weights, bias; // bias: zeros when the block has none
+        int inputs = 0, outputs = 0, taps = 1, stride = 0;
+    };
+
+    struct Film
+    {
+        Matrix matrix; // condition -> scale (and shift)
+        int width = 0;
+        bool shift = false;
+    };
+
     struct Layer
     {
-        int dilation = 1;
+        int dilation = 1, kernelSize = 1, width = 0; // width: the convolution's outputs
+        CaptureActivation activation, secondary;
+        WaveNetGating gating = WaveNetGating::none;
+        capturekernels::LayerFunction fused = nullptr;
         std::vector<float> conv;        // [k][in][out], k = kernel - 1 the newest sample
         std::vector<float> convBias;    // out
-        std::vector<float> mixin;       // out (one condition channel)
+        std::vector<float> mixin;       // [condition][out]
         std::vector<float> residual;    // [in][out]
         std::vector<float> residualBias;
+        Matrix skip;                    // the 1x1 on the skip path, when active
+        std::unique_ptr<Film> films[WaveNetLayerArray::filmSites];
         History history;
+        History filmed;                 // the convolution's input after its FiLM, when active
     };
 
     struct LayerArray
     {
         WaveNetLayerArray shape;
-        int width = 0; // channels of the convolutions' output (twice the channels when gated)
-        int stride = 0, widthStride = 0, headStride = 0; // the widths padded to groups of four
+        int bottleneck = 0, headWidth = 0;                // the activations' and the head sum's widths
+        int stride = 0, widthStride = 0, headStride = 0, headSumStride = 0; // widths padded to groups of eight
         std::vector<float> rechannel;   // [in][out]
         std::vector<Layer> layers;
-        std::vector<float> head;        // [in][out]
+        std::vector<float> head;        // [k][in][out]
         std::vector<float> headBias;    // zeros when the array has none
-        std::vector<float> headSum, lastOutput, headOutput, z, activated;
+        History headSum;                // the layers' skip contributions summed, as far back as the head looks
+        std::vector<float> lastOutput, headOutput;
+        std::vector<float> z, mixed, activated, residualOut, skipOut, filmOut, conditionIn; // one frame each
+    };
+
+    struct PostHeadStage
+    {
+        Matrix matrix;
+        History input; // the activated input frames
     };
 
     void allocate (int maxBlockSize) override;
     void restoreInitialState() override;
-    void processArray (LayerArray& array, const float* input, int inputStride, const float* condition,
+    void processFrames (const float* input, float* output, int outputStride, int numSamples) noexcept;
+    void processArray (LayerArray& array, const float* input, int inputStride, const float* condition, int conditionStride,
                        const float* headInput, int numSamples) noexcept;
+    void processLayerFrame (LayerArray& array, Layer& layer, int t, const float* condition, float* next) noexcept;
+    /** out = initial + the matrix's product with the sources (one a tap). */
+    void multiply (const float* matrix, const float* const* sources, int taps, int inputs, const float* initial, float* out,
+                   int rows) const noexcept;
+    void modulate (const Film& film, const float* in, const float* condition, int conditionSize, float* out, float* scratch) const noexcept;
 
     std::vector<LayerArray> arrays;
+    std::unique_ptr<WaveNetModel> conditionModel;
+    std::vector<float> conditionFrames;
+    int conditionStride = 1;
+    std::vector<PostHeadStage> postHead;
+    CaptureActivation postHeadActivation;
+    std::vector<float> postHeadFrame;
+    std::vector<float> zeros;
+    capturekernels::MatrixVectorFunction product = nullptr;
     float headScale = 1.0f;
-    int prewarm = 1;
+    int outputs = 1, prewarm = 1;
 };
 
 } // namespace suvel

@@ -43,8 +43,9 @@ session() # step format folder rate latency [label]
 }
 
 # Ardour 7.3's ardour7-export now and then aborts (a double free in its export channels, with or
-# without this plug-in in the session), and the file it leaves may hold damaged samples: such an
-# export is made again, up to three times, and only a clean one counts.
+# without this plug-in in the session) or, from the same damaged heap, ends with a segmentation
+# fault, and the file it leaves may hold damaged samples: such an export is made again, up to three
+# times, and only a clean one counts.
 retried_exports=0
 misaligned_exports=0
 export_snapshot() # folder snapshot output
@@ -53,7 +54,7 @@ export_snapshot() # folder snapshot output
     for attempt in 1 2 3; do
         status=0
         timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$3.log" 2>&1 || status=$?
-        [[ "$status" -eq 134 ]] || break
+        [[ "$status" -eq 134 || "$status" -eq 139 ]] || break
         retried_exports=$((retried_exports + 1))
     done
     if [[ "$status" -ne 0 ]]; then

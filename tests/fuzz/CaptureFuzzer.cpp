@@ -29,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
     }
 
-    require (! description.weights.empty());
+    // A container holds its weights in its sizes.
+    if (description.architecture == suvel::CaptureArchitecture::container)
+        require (description.weights.empty() && ! description.submodels.empty());
+    else
+        require (! description.weights.empty());
     require (description.weights.size() <= (size_t) suvel::captureLimits::maxWeights);
 
     for (auto w : description.weights)

@@ -225,6 +225,78 @@ TEST_F (HostedPlugin, ReportsItsLatencyWhenTheHostAsksOnPreparing)
     instance->releaseResources();
 }
 
+namespace
+{
+    /** Every notice a hosted plug-in sends its host: a restart of the component (latency, parameter
+        values or titles) or a request to be saved. */
+    struct NoticeRecorder : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            notices.add (juce::String ("latency ") + (details.latencyChanged ? "1" : "0")
+                         + ", program " + (details.programChanged ? "1" : "0")
+                         + ", parameter info " + (details.parameterInfoChanged ? "1" : "0")
+                         + ", state " + (details.nonParameterStateChanged ? "1" : "0"));
+        }
+
+        juce::StringArray notices;
+    };
+}
+
+TEST_F (HostedPlugin, AsksItsHostForNothingOnceLoaded)
+{
+    // A host that reads the latency on activation must never be told later, at a moment the
+    // plug-in's own message thread picks, that something changed: through a state restore, the
+    // switch to offline rendering a host makes before an export, and the first blocks, the plug-in
+    // stays as the host first read it.
+    ASSERT_NE (instance, nullptr);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*description, 48000.0, 1024, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    plugin->prepareToPlay (48000.0, 1024);
+    EXPECT_EQ (plugin->getLatencySamples(), 115);
+
+    // Notices reach the host through the message loop.
+    const auto deliverNotices = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); };
+
+    NoticeRecorder recorder;
+    plugin->addListener (&recorder);
+    deliverNotices();
+
+    // The framework's answer to the host's own restore, given on the host's call, is no late notice.
+    plugin->removeListener (&recorder);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    plugin->addListener (&recorder);
+
+    plugin->releaseResources();
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (48000.0, 1024);
+
+    juce::AudioBuffer<float> buffer (2, 1024);
+    juce::MidiBuffer midi;
+    for (const int length : { 653, 115, 256, 1024, 1024 })
+    {
+        buffer.clear();
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, length);
+        plugin->processBlock (block, midi);
+    }
+
+    deliverNotices();
+    plugin->releaseResources();
+    deliverNotices();
+    plugin->removeListener (&recorder);
+
+    EXPECT_EQ (plugin->getLatencySamples(), 115);
+    EXPECT_TRUE (recorder.notices.isEmpty()) << recorder.notices.joinIntoString ("; ");
+}
+
 TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
 {
     ASSERT_NE (instance, nullptr);

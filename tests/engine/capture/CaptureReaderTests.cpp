@@ -46,6 +46,21 @@ juce::var makeSmallLstm()
     return root;
 }
 
+/** A container of two sizes: the LSTM below 0.5, the WaveNet above. */
+juce::var makeContainer()
+{
+    auto root = juce::JSON::parse (R"({"version": "0.7.0", "architecture": "SlimmableContainer", "sample_rate": 48000,
+        "config": {"submodels": []}, "weights": []})");
+    auto* small = new juce::DynamicObject();
+    small->setProperty ("max_value", 0.5);
+    small->setProperty ("model", makeSmallLstm());
+    auto* large = new juce::DynamicObject();
+    large->setProperty ("max_value", 1.0);
+    large->setProperty ("model", makeSmallWaveNet());
+    root["config"].getDynamicObject()->setProperty ("submodels", juce::Array<juce::var> { juce::var (small), juce::var (large) });
+    return root;
+}
+
 juce::var& firstArray (juce::var& root)
 {
     return root["config"]["layers"].getArray()->getReference (0);
@@ -83,6 +98,29 @@ juce::String waveNetWith (const std::function<void (juce::var&)>& change)
     auto root = makeSmallWaveNet();
     change (root);
     return textOf (root);
+}
+
+juce::String containerWith (const std::function<void (juce::var&)>& change)
+{
+    auto root = makeContainer();
+    change (root);
+    return textOf (root);
+}
+
+/** A WaveNet of one array of 64 channels and `layers` layers, every weight zero. */
+juce::var makeWideWaveNet (int layers)
+{
+    juce::Array<juce::var> dilations;
+    for (int l = 0; l < layers; ++l)
+        dilations.add (1);
+    auto root = juce::JSON::parse (R"({"version": "0.6.0", "architecture": "WaveNet", "sample_rate": 48000,
+        "config": {"layers": [{"input_size": 1, "condition_size": 1, "head_size": 1, "channels": 64, "kernel_size": 3,
+                               "activation": "Tanh", "gated": false, "head_bias": false}], "head": null, "head_scale": 0.02}})");
+    root["config"]["layers"][0].getDynamicObject()->setProperty ("dilations", dilations);
+    juce::Array<juce::var> weights;
+    weights.insertMultiple (0, 0.0, 64 + layers * (64 * 64 * 3 + 64 + 64 + 64 * 64 + 64) + 64 + 1);
+    root.getDynamicObject()->setProperty ("weights", weights);
+    return root;
 }
 
 juce::String lstmWith (const std::function<void (juce::var&)>& change)
@@ -159,22 +197,59 @@ const Refusal refusals[] = {
       "The capture's config \"hidden_size\" is 1000, more than 64" },
     { "ConvNet", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "ConvNet"); }); },
       unsupported ("the ConvNet architecture") },
-    { "container", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "SlimmableContainer"); }); },
-      unsupported ("the SlimmableContainer architecture") },
-    { "per-layer kernel sizes", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "kernel_sizes", juce::Array<juce::var> { 3, 3 }); }); },
-      unsupported ("per-layer kernel sizes") },
-    { "blended gating", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gating_mode", "blended"); }); },
-      unsupported ("blended gating") },
-    { "FiLM", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "conv_pre_film", juce::JSON::parse ("{\"active\": true}")); }); },
-      unsupported ("FiLM conditioning") },
-    { "condition model", [] { return waveNetWith ([] (auto& root) { set (root["config"], "condition_dsp", makeSmallWaveNet()); }); },
-      unsupported ("a condition model") },
-    { "post-stack head", [] { return waveNetWith ([] (auto& root) { set (root["config"], "head", juce::JSON::parse ("{\"channels\": 2}")); }); },
-      unsupported ("a post-stack head") },
-    { "unknown activation", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", "PReLU"); }); },
-      unsupported ("the activation \"PReLU\"") },
-    { "per-layer activations", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", juce::Array<juce::var> { "Tanh", "ReLU" }); }); },
-      unsupported ("per-layer activations") },
+    { "container without sizes", [] { return waveNetWith ([] (auto& root) { set (root, "architecture", "SlimmableContainer"); }); },
+      "The capture's \"submodels\" is not a list of up to 16 sizes" },
+    { "container of containers", [] { return containerWith ([] (auto& root) { set (root["config"]["submodels"][0], "model", makeContainer()); }); },
+      unsupported ("a container inside a container") },
+    { "container sizes out of order", [] { return containerWith ([] (auto& root) { set (root["config"]["submodels"][1], "max_value", 0.25); }); },
+      "The capture's size 2 \"max_value\" is not above the size before it" },
+    { "container too small", [] { return containerWith ([] (auto& root) { set (root["config"]["submodels"][1], "max_value", 0.75); }); },
+      "The capture's largest size ends below 1" },
+    { "container size broken", [] { return containerWith ([] (auto& root) { root["config"]["submodels"][1]["model"]["weights"].getArray()->removeLast(); }); },
+      "The capture has 130 weights where its shape needs 131" },
+    { "models too large together", [] {
+          auto root = makeWideWaveNet (6); // 99,585 weights, its condition model 911,809
+          set (root["config"], "condition_dsp", makeWideWaveNet (55));
+          return textOf (root); },
+      "The capture's models need 1011394 weights, more than 1000000" },
+    { "container with weights", [] { return containerWith ([] (auto& root) { root["weights"].getArray()->add (0.5); }); },
+      "The capture has 1 weights where its shape needs 0" },
+    { "kernel size given twice", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "kernel_sizes", juce::Array<juce::var> { 3, 3 }); }); },
+      "The capture's layer array 1 has both \"kernel_size\" and \"kernel_sizes\"" },
+    { "kernel sizes too few", [] { return waveNetWith ([] (auto& root) { remove (firstArray (root), "kernel_size"); set (firstArray (root), "kernel_sizes", juce::Array<juce::var> { 3 }); }); },
+      "The capture's layer array 1 \"kernel_sizes\" is not a list of one kernel size a layer" },
+    { "head kernel missing", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "head", juce::JSON::parse ("{\"out_channels\": 2, \"bias\": false}")); }); },
+      "The capture's layer array 1 head has no \"kernel_size\"" },
+    { "unknown gating", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gating_mode", "sometimes"); }); },
+      "The capture's layer array 1 \"gating_mode\" \"sometimes\" is not none, gated or blended" },
+    { "gating modes too few", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gating_mode", juce::Array<juce::var> { "gated" }); }); },
+      "The capture's layer array 1 \"gating_mode\" is not a list of one mode a layer" },
+    { "uneven groups", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "groups_input", 2); }); },
+      "The capture's layer array 1 has groups that do not divide its widths" },
+    { "slimmable not an object", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "slimmable", "yes"); }); },
+      "The capture's layer array 1 \"slimmable\" is not an object" },
+    { "blended gating without its weights", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "gating_mode", "blended"); }); },
+      "The capture has 131 weights where its shape needs 197" },
+    { "FiLM without its weights", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "conv_pre_film", juce::JSON::parse ("{\"active\": true}")); }); },
+      "The capture has 131 weights where its shape needs 155" },
+    { "FiLM not an object", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "conv_post_film", 3); }); },
+      "The capture's layer array 1 \"conv_post_film\" is not an object" },
+    { "condition model not a WaveNet", [] { return waveNetWith ([] (auto& root) { set (root["config"], "condition_dsp", makeSmallLstm()); }); },
+      unsupported ("a condition model that is not a WaveNet") },
+    { "condition model too narrow", [] { return waveNetWith ([] (auto& root) { set (root["config"], "condition_dsp", makeSmallWaveNet()); set (firstArray (root), "condition_size", 2); }); },
+      "The capture's layer array 1 takes a condition of 2 channels where its condition model gives 1" },
+    { "condition model broken", [] { return waveNetWith ([] (auto& root) { auto inner = makeSmallWaveNet(); set (inner, "version", "0.9.0"); set (root["config"], "condition_dsp", inner); }); },
+      "The capture's version 0.9.0 is not one this version plays (0.5 to 0.7)" },
+    { "post-stack head incomplete", [] { return waveNetWith ([] (auto& root) { set (root["config"], "head", juce::JSON::parse ("{\"channels\": 2}")); }); },
+      "The capture's post-stack head has no \"out_channels\"" },
+    { "post-stack head too wide", [] { return waveNetWith ([] (auto& root) { set (root["config"], "head", juce::JSON::parse ("{\"channels\": 2, \"out_channels\": 2, \"kernel_sizes\": [1], \"activation\": \"Tanh\"}")); }); },
+      unsupported ("more than one output channel") },
+    { "unknown activation", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", "Mish"); }); },
+      unsupported ("the activation \"Mish\"") },
+    { "PReLU slopes for other widths", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", juce::JSON::parse ("{\"type\": \"PReLU\", \"negative_slopes\": [0.1, 0.2]}")); }); },
+      "The capture's layer array 1 has a PReLU with 2 slopes for 3 channels" },
+    { "activations too many", [] { return waveNetWith ([] (auto& root) { set (firstArray (root), "activation", juce::Array<juce::var> { "Tanh", "ReLU", "Tanh" }); }); },
+      "The capture's layer array 1 \"activation\" is not a list of one activation a layer" },
 };
 
 // Each fault in a file gets its own text, and the description read before stays as it was.
@@ -265,8 +340,8 @@ struct ExampleCase
     juce::String status; // empty: it plays
 };
 
-// The shared examples: the classic ones play, the newer shapes are refused by name.
-TEST (CaptureReader, ReadsTheClassicExamplesAndNamesWhatTheOthersUse)
+// The shared examples all play.
+TEST (CaptureReader, ReadsEveryExample)
 {
     if (! exampleCapture ("lstm").existsAsFile())
         GTEST_SKIP() << "no shared captures";
@@ -276,11 +351,11 @@ TEST (CaptureReader, ReadsTheClassicExamplesAndNamesWhatTheOthersUse)
         { "my_model", {} },
         { "wavenet", {} },
         { "lstm", {} },
-        { "A2", unsupported ("the SlimmableContainer architecture") },
-        { "slimmable_container", unsupported ("the SlimmableContainer architecture") },
-        { "wavenet_a2_max", unsupported ("a condition model") },
-        { "wavenet_condition_dsp", unsupported ("a condition model") },
-        { "slimmable_wavenet", unsupported ("slimmable channels") },
+        { "A2", {} },
+        { "slimmable_container", {} },
+        { "wavenet_a2_max", {} },
+        { "wavenet_condition_dsp", {} },
+        { "slimmable_wavenet", {} },
     };
 
     for (const auto& example : examples)

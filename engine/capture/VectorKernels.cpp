@@ -1,0 +1,170 @@
+#include "VectorKernels.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+ #include <immintrin.h>
+ #define SUVEL_LAYER_KERNELS 1
+ #if defined(__GNUC__) || defined(__clang__)
+  #define SUVEL_WIDE_KERNELS 1
+ #endif
+#endif
+
+namespace suvel::capturekernels
+{
+namespace
+{
+std::atomic<bool> wideAllowed { true };
+}
+
+#if SUVEL_LAYER_KERNELS
+namespace baseline
+{
+/** SSE2, which every x86-64 processor has; a multiply then an add. */
+struct Simd
+{
+    using Reg = __m128;
+    static constexpr int width = 4;
+
+    static Reg load (const float* p) noexcept { return _mm_loadu_ps (p); }
+    static void store (float* p, Reg a) noexcept { _mm_storeu_ps (p, a); }
+    static Reg set1 (float v) noexcept { return _mm_set1_ps (v); }
+    static Reg add (Reg a, Reg b) noexcept { return _mm_add_ps (a, b); }
+    static Reg mul (Reg a, Reg b) noexcept { return _mm_mul_ps (a, b); }
+    static Reg div (Reg a, Reg b) noexcept { return _mm_div_ps (a, b); }
+    static Reg mulAdd (Reg a, Reg b, Reg c) noexcept { return _mm_add_ps (_mm_mul_ps (a, b), c); }
+    static Reg min (Reg a, Reg b) noexcept { return _mm_min_ps (a, b); }
+    static Reg max (Reg a, Reg b) noexcept { return _mm_max_ps (a, b); }
+    static Reg greater (Reg a, Reg b) noexcept { return _mm_cmpgt_ps (a, b); }
+    static Reg magnitude (Reg a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a); }
+    static Reg unitWithSignOf (Reg a) noexcept { return _mm_or_ps (_mm_and_ps (a, _mm_set1_ps (-0.0f)), _mm_set1_ps (1.0f)); }
+    static Reg select (Reg mask, Reg a, Reg b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); }
+};
+
+ #define SUVEL_KERNEL_TARGET
+ #include "VectorKernelsBody.inl"
+ #undef SUVEL_KERNEL_TARGET
+} // namespace baseline
+
+ #if SUVEL_WIDE_KERNELS
+namespace wide
+{
+  #define SUVEL_KERNEL_TARGET __attribute__ ((target ("avx2,fma")))
+
+/** AVX2 with fused multiply-adds: eight lanes, each product added without a rounding between. */
+struct Simd
+{
+    using Reg = __m256;
+    static constexpr int width = 8;
+
+    SUVEL_KERNEL_TARGET static Reg load (const float* p) noexcept { return _mm256_loadu_ps (p); }
+    SUVEL_KERNEL_TARGET static void store (float* p, Reg a) noexcept { _mm256_storeu_ps (p, a); }
+    SUVEL_KERNEL_TARGET static Reg set1 (float v) noexcept { return _mm256_set1_ps (v); }
+    SUVEL_KERNEL_TARGET static Reg add (Reg a, Reg b) noexcept { return _mm256_add_ps (a, b); }
+    SUVEL_KERNEL_TARGET static Reg mul (Reg a, Reg b) noexcept { return _mm256_mul_ps (a, b); }
+    SUVEL_KERNEL_TARGET static Reg div (Reg a, Reg b) noexcept { return _mm256_div_ps (a, b); }
+    SUVEL_KERNEL_TARGET static Reg mulAdd (Reg a, Reg b, Reg c) noexcept { return _mm256_fmadd_ps (a, b, c); }
+    SUVEL_KERNEL_TARGET static Reg min (Reg a, Reg b) noexcept { return _mm256_min_ps (a, b); }
+    SUVEL_KERNEL_TARGET static Reg max (Reg a, Reg b) noexcept { return _mm256_max_ps (a, b); }
+    SUVEL_KERNEL_TARGET static Reg greater (Reg a, Reg b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    SUVEL_KERNEL_TARGET static Reg magnitude (Reg a) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a); }
+    SUVEL_KERNEL_TARGET static Reg unitWithSignOf (Reg a) noexcept
+    {
+        return _mm256_or_ps (_mm256_and_ps (a, _mm256_set1_ps (-0.0f)), _mm256_set1_ps (1.0f));
+    }
+    SUVEL_KERNEL_TARGET static Reg select (Reg mask, Reg a, Reg b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+};
+
+  #include "VectorKernelsBody.inl"
+  #undef SUVEL_KERNEL_TARGET
+} // namespace wide
+ #endif
+#endif
+
+bool wideVectorsAvailable() noexcept
+{
+#if SUVEL_WIDE_KERNELS
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
+
+void allowWideVectors (bool allowed) noexcept { wideAllowed = allowed; }
+
+LayerFunction findLayerFunction (int channels, bool gated, CaptureActivation::Kind activation) noexcept
+{
+    if (gated)
+        return nullptr;
+#if SUVEL_WIDE_KERNELS
+    if (wideAllowed && wideVectorsAvailable())
+        return wide::layerFunction (channels, activation);
+#endif
+#if SUVEL_LAYER_KERNELS
+    return baseline::layerFunction (channels, activation);
+#else
+    (void) channels;
+    (void) activation;
+    return nullptr;
+#endif
+}
+
+#if ! SUVEL_LAYER_KERNELS
+namespace
+{
+void squashOneByOne (float* values, const float* scale, const float* offset, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = std::tanh (values[i] * scale[i]) * scale[i] + offset[i];
+}
+} // namespace
+#endif
+
+#if ! SUVEL_LAYER_KERNELS
+namespace
+{
+void matrixVectorOneByOne (const float* matrix, const float* vector, const float* initial, float* out, int columns, int rows) noexcept
+{
+    for (int r = 0; r < rows; ++r)
+        out[r] = initial[r];
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            out[r] += matrix[(size_t) c * (size_t) rows + (size_t) r] * vector[c];
+}
+} // namespace
+#endif
+
+MatrixVectorFunction findMatrixVectorFunction() noexcept
+{
+#if SUVEL_WIDE_KERNELS
+    if (wideAllowed && wideVectorsAvailable())
+        return &wide::matrixVector;
+#endif
+#if SUVEL_LAYER_KERNELS
+    return &baseline::matrixVector;
+#else
+    return &matrixVectorOneByOne;
+#endif
+}
+
+SquashFunction findSquashFunction() noexcept
+{
+#if SUVEL_WIDE_KERNELS
+    if (wideAllowed && wideVectorsAvailable())
+        return &wide::squash;
+#endif
+#if SUVEL_LAYER_KERNELS
+    return &baseline::squash;
+#else
+    return &squashOneByOne;
+#endif
+}
+
+} // namespace suvel::capturekernels

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CaptureActivation.h"
+
+namespace suvel::capturekernels
+{
+
+/** Frames of a fused layer are kept padded to eight floats, the wide vector unit's width (and
+    two of the baseline unit's); the padding stays zero. */
+constexpr int paddedFrame (int count) noexcept { return (count + 7) & ~7; }
+
+/** One WaveNet layer over a block, in one pass a few frames at a time: the dilated convolution
+    with its bias and input mixin, the activation, the activations added to the head sum, and
+    the residual 1x1 with its bias written as the next layer's input. Matrices are input-major,
+    each column `stride` floats ([tap][in][out] for the convolution, [in][out] for the 1x1). */
+struct LayerPass
+{
+    const float* conv = nullptr;
+    const float* convBias = nullptr;
+    const float* mixin = nullptr;     // [condition][out]
+    const float* residual = nullptr;
+    const float* residualBias = nullptr;
+    const float* input = nullptr;     // the block's first input frame; the look-back lies before it
+    const float* condition = nullptr; // conditionSize values a frame, conditionStride apart
+    float* headSum = nullptr;         // the block's frames, added to
+    float* output = nullptr;          // the block's frames, written
+    int channels = 0, stride = 0, kernelSize = 0, dilation = 1, numSamples = 0;
+    int conditionSize = 1, conditionStride = 1;
+    float slope = 0.0f; // of a leaky ReLU
+};
+
+using LayerFunction = void (*) (const LayerPass&) noexcept;
+
+/** The fused pass for layers of this shape, or nullptr where only the general path plays them
+    (gated layers, wider than 32 channels, other activations). Uses the wide vector unit (AVX2
+    with FMA) when the processor has it and wide vectors are allowed. */
+LayerFunction findLayerFunction (int channels, bool gated, CaptureActivation::Kind activation) noexcept;
+
+/** values[i] = tanh (values[i] * scale[i]) * scale[i] + offset[i] for a count that is a multiple
+    of eight: an LSTM's gates in one pass, the sigmoid ones as 0.5 + 0.5 tanh (x / 2). */
+using SquashFunction = void (*) (float* values, const float* scale, const float* offset, int count) noexcept;
+
+/** The squash for this processor (see allowWideVectors). */
+SquashFunction findSquashFunction() noexcept;
+
+/** out[r] = initial[r] + sum over c of matrix[c * rows + r] * vector[c], for `rows` a multiple
+    of eight: an LSTM's gates from its bias, input and state. */
+using MatrixVectorFunction = void (*) (const float* matrix, const float* vector, const float* initial, float* out, int columns,
+                                       int rows) noexcept;
+
+/** The product for this processor (see allowWideVectors). */
+MatrixVectorFunction findMatrixVectorFunction() noexcept;
+
+/** Whether the processor has the wide vector unit (and the system saves its registers). */
+bool wideVectorsAvailable() noexcept;
+
+/** Models built after this call use the baseline vector unit only when `allowed` is false; lets
+    the tests check both paths on one machine. */
+void allowWideVectors (bool allowed) noexcept;
+
+} // namespace suvel::capturekernels
