@@ -2,6 +2,8 @@
 
 #include "cli/ProgressDisplay.h"
 #include "cli/SoundChoice.h"
+#include "engine/capture/CaptureModelFactory.h"
+#include "engine/stages/CapturePlayer.h"
 #include "core/offline/AudioFileReading.h"
 #include "core/offline/OfflineRender.h"
 #include "core/processor/SuvelProcessor.h"
@@ -153,6 +155,61 @@ bool planRenderJobs (const RenderOptions& options, juce::Array<RenderJob>& jobs,
     return true;
 }
 
+/** The capture alone over the input's first channel, at the capture's own rate, written to both
+    sides; nothing else of the chain, no tail. */
+bool renderCaptureOnly (const RenderJob& job, const InputAudio& input, const LoadedCapture& capture,
+                        const RenderOptions& options, juce::String& error)
+{
+    const double captureRate = CapturePlayer::captureRate (capture.description);
+
+    if (std::abs (input.sampleRate - captureRate) > 0.5 || (options.sampleRate > 0.0 && options.sampleRate != input.sampleRate))
+    {
+        error = "its rate of " + juce::String (input.sampleRate, 0) + " Hz is not the capture's " + juce::String (captureRate, 0)
+              + " Hz: --capture-only plays the capture at its own rate";
+        return false;
+    }
+
+    if (! options.force && job.output.exists())
+    {
+        error = "the output " + job.output.getFullPathName() + " exists (--force replaces it)";
+        return false;
+    }
+
+    const OutputFormat format { typeOf (job, input), bitsFor (options, typeOf (job, input), input) };
+
+    if (error = outputFormatProblem (format); error.isNotEmpty())
+        return false;
+
+    auto model = createCaptureModel (capture.description);
+    model->prepare (options.blockSize);
+    const int length = input.audio.getNumSamples();
+    juce::AudioBuffer<float> output (2, length);
+    const float* in = input.audio.getReadPointer (0);
+    float* out = output.getWritePointer (0);
+
+    {
+        juce::ScopedNoDenormals noDenormals;
+        for (int start = 0; start < length; start += options.blockSize)
+            model->process (in + start, out + start, std::min (options.blockSize, length - start));
+    }
+
+    output.copyFrom (1, 0, output, 0, 0, length);
+
+    if (const auto folder = job.output.getParentDirectory().createDirectory(); folder.failed())
+    {
+        error = "cannot make the folder of " + job.output.getFullPathName() + ": " + folder.getErrorMessage();
+        return false;
+    }
+
+    if (! writeAudioFile (job.output, output, input.sampleRate, format, error))
+    {
+        error = "cannot write " + job.output.getFullPathName() + ": " + error;
+        return false;
+    }
+
+    return true;
+}
+
 bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options, const SoundChoice& sound,
                 ProgressDisplay& display, juce::String& error)
 {
@@ -174,6 +231,9 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
         return false;
 
     const double rate = options.sampleRate > 0.0 ? options.sampleRate : input.sampleRate;
+
+    if (options.captureOnly && sound.capture != nullptr)
+        return renderCaptureOnly (job, input, *sound.capture, options, error);
 
     if (rate < 44100.0 || rate > 192000.0)
     {

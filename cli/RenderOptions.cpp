@@ -159,6 +159,10 @@ const std::vector<OptionEntry>& optionTable()
               return true;
           } },
         { "force", "f", nullptr, "replace output files that exist", setSwitch (&RenderOptions::force) },
+        { "capture", nullptr, "FILE", "play this capture (.nam) as the amplifier", setText (&RenderOptions::captureFile) },
+        { "capture-only", nullptr, nullptr,
+          "render the capture alone, no other stage (the input's rate must be the capture's)",
+          setSwitch (&RenderOptions::captureOnly) },
         { "list-presets", nullptr, nullptr, "print the library's presets (bank, type, name) and exit",
           setSwitch (&RenderOptions::listPresets) },
         { "library", nullptr, "DIR",

@@ -26,6 +26,8 @@ struct RenderOptions
     std::optional<AudioFileType> format; // none: by the output's name or the input
     int bits = 0;                        // 16, 24 or 32 (float); 0: by the input
     juce::String library;                // empty: the user's
+    juce::String captureFile;            // a capture (.nam) the amplifier plays
+    bool captureOnly = false;            // the capture alone, no other stage
     bool listPresets = false;
     bool quiet = false;
     bool force = false;

@@ -199,6 +199,24 @@ bool SoundChoice::resolve (const RenderOptions& options, SuvelProcessor& probe, 
         if (options.impulseResponses[slot].isNotEmpty() && ! resolveImpulseResponse (slot, options.impulseResponses[slot], error))
             return false;
 
+    if (options.captureOnly && options.captureFile.isEmpty())
+    {
+        error = "--capture-only needs --capture FILE";
+        return false;
+    }
+
+    if (options.captureFile.isNotEmpty())
+    {
+        juce::String status;
+        capture = loadCaptureFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.captureFile), status);
+
+        if (capture == nullptr)
+        {
+            error = status;
+            return false;
+        }
+    }
+
     if (options.oversamplingFactor > 0)
     {
         const int stage = options.oversamplingFactor == 1 ? 0 : options.oversamplingFactor == 2 ? 1 : options.oversamplingFactor == 4 ? 2 : 3;
@@ -330,6 +348,14 @@ bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
                 processor.setImpulseResponse (slot, responses[slot]);
 
         processor.setParameterValue (ParameterIndex::cabModel, 3.0f);
+    }
+
+    if (capture != nullptr)
+    {
+        auto choice = processor.getCaptureChoice();
+        choice.capture = capture;
+        choice.playCapture = true;
+        processor.setCaptureChoice (choice);
     }
 
     for (const auto& [index, value] : values)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/RenderOptions.h"
+#include "core/capture/LoadedCapture.h"
 #include "core/processor/CabinetResponses.h"
 
 #include <memory>
@@ -40,6 +41,10 @@ private:
     juce::MemoryBlock state;                   // a state block to restore, else empty
     std::vector<std::pair<int, float>> values; // parameter index and value, in order
     std::shared_ptr<const SlotResponse> responses[CabinetResponses::numSlots]; // read once, shared by every render
+
+public:
+    /** The capture --capture names, read and checked; null without one. */
+    std::shared_ptr<const LoadedCapture> capture;
 };
 
 /** The texts of `candidates` close to `text` (ignoring case), at most `count`, closest first:

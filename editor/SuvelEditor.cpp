@@ -42,7 +42,7 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
     sharedPageImages = getPageImages();
 
     PageHost& host = *this;
-    soundPages = { std::make_unique<InputPage> (processor, host, pageImages), std::make_unique<AmpPage> (processor, pageImages),
+    soundPages = { std::make_unique<InputPage> (processor, host, pageImages), std::make_unique<AmpPage> (processor, host, pageImages),
                    std::make_unique<CabPage> (processor, host, pageImages), std::make_unique<EffectsPage> (processor, host, pageImages),
                    std::make_unique<ModulationPage> (pageImages), std::make_unique<OutputPage> (processor, host, pageImages) };
 

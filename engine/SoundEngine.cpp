@@ -137,6 +137,14 @@ void SoundEngine::processSlice (float* left, float* right, int n, const float* p
     guardInput (io);
     runStage (inputStage, inputSettings (slice), io);
     runDryPaths (n);
+
+    // A capture resampled around beyond the amp's latency makes the chain later: the dry paths too.
+    if (auto* capture = amplifier.getCapturePlayer())
+    {
+        float* const dryPaths[4] = { mixDry[0], mixDry[1], bypassDry[0], bypassDry[1] };
+        capture->delayDryPaths (dryPaths, 4, 0, n);
+    }
+
     runStage (amplifier, amplifierSettings (slice), io);
     runStage (cabinet, cabinetSettings (slice), io);
     runStage (chorus, chorusSettings (slice), io);

@@ -69,6 +69,11 @@ public:
     bool didDryPathsRunMono() const noexcept { return dryLink.isLinked(); }
     bool didAmplifierRunMono() const noexcept { return amplifier.didRunMono(); }
 
+    /** The capture the amplifier section plays in place of the modeled amps (null: the modeled
+        amps); prepared for this engine's rate and maxLatency, kept alive by the caller while set. */
+    void setCapturePlayer (CapturePlayer* player) noexcept { amplifier.setCapturePlayer (player); }
+    const CapturePlayer* getCapturePlayer() const noexcept { return amplifier.getCapturePlayer(); }
+
     double sampleRate = 48000.0;
     int32_t maxLatency = 0;  // common alignment delay of the oversampled amps, in samples
     int32_t lookahead = 48;  // limiter lookahead, in samples

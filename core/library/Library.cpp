@@ -170,7 +170,7 @@ bool Library::importPresetFile (const juce::File& file, bool artistCollection)
 }
 
 bool Library::savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant,
-                              const std::vector<ImpulseCopy>& responses)
+                              const std::vector<ImpulseCopy>& responses, const juce::var& capture)
 {
     const Lock hold (lock);
     juce::var preset;
@@ -196,6 +196,11 @@ bool Library::savePresetFile (const juce::File& file, const std::array<float, nu
         preset.getDynamicObject()->removeProperty ("cabinetIRs");
     else
         preset.getDynamicObject()->setProperty ("cabinetIRs", impulseReferencesEntry (references));
+
+    if (capture.isObject())
+        preset.getDynamicObject()->setProperty ("capture", capture);
+    else
+        preset.getDynamicObject()->removeProperty ("capture");
 
     if (! writePresetFile (file, preset, statusMessage))
         return false;

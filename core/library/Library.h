@@ -67,9 +67,11 @@ public:
     bool importPresetFile (const juce::File& file, bool artistCollection);
     /** Writes the current preset (the first when none is current) with this sound to the chosen
         file and to the library, then makes it the current preset. With "Custom IR" chosen, the
-        record names the responses given, and their copies are stored in the library first. */
+        record names the responses given, and their copies are stored in the library first.
+        `capture`, an object, is the preset's "capture" entry (the amp source and the capture's name
+        and hash); void, none. */
     bool savePresetFile (const juce::File& file, const std::array<float, numParameters>& sound, int visualVariant,
-                         const std::vector<ImpulseCopy>& responses = {});
+                         const std::vector<ImpulseCopy>& responses = {}, const juce::var& capture = {});
     bool toggleFavorite (const juce::String& presetId);
     bool addPlaylist (const juce::String& name);
     /** False, the status untouched, for a playlist or a preset that is not listed. */

@@ -88,6 +88,9 @@ void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any blo
 
     crossfade.prepare (rate);
     lastSeenGeneration = lastAppliedGeneration = soundChange.getGeneration();
+
+    // The audio thread is still: the capture goes straight into both engines, built for the rate.
+    installCapturePlayers (makeCapturePlayers (getCaptureChoice()));
 }
 
 void SuvelProcessor::releaseResources()
@@ -116,11 +119,17 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // A failed copy keeps the previous values until a later block succeeds.
     suvel::ParameterSnapshot copy;
+    bool valuesCurrent = false;
     if (uint64_t generation; readConsistentValues (*this, copy, generation))
     {
         latestSnapshot = copy;
         lastSeenGeneration = generation;
+        valuesCurrent = true;
     }
+
+    // A capture posted within a change of many values goes with them, in one crossfade.
+    if (! crossfade.isFading() && valuesCurrent)
+        startCaptureChange();
 
     // A multi-value change is faded to once any running crossfade is over.
     if (! crossfade.isFading() && lastSeenGeneration != lastAppliedGeneration)
@@ -197,6 +206,9 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             outputPeaks.measure (&o0, &o1, 1);
         }
     }
+
+    if (! crossfade.isFading())
+        finishCaptureChange();
 
     controls.inputPeak[0].exchange (inputPeaks.left);
     controls.inputPeak[1].exchange (inputPeaks.right);

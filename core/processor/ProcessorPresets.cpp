@@ -46,6 +46,7 @@ bool SuvelProcessor::applyPreset (int index)
             setParameterValue (setting.index, setting.value);
 
         library.setCurrentPreset ({ index, preset["name"].toString() });
+        applyPresetCapture (preset["capture"]);
     });
 
     if (missing.isNotEmpty())
@@ -66,6 +67,10 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
         variant = visualVariant.load();
     });
 
+    juce::var capture;
+    if (! makePresetCapture (capture))
+        return false;
+
     std::vector<suvel::ImpulseCopy> responses;
     std::shared_ptr<const suvel::SlotResponse> held[suvel::CabinetResponses::numSlots];
 
@@ -73,5 +78,5 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
         if ((held[slot] = cabinetResponses.get (slot)) != nullptr)
             responses.push_back ({ { slot, held[slot]->fileName, held[slot]->hash }, &held[slot]->fileBytes });
 
-    return library.savePresetFile (file, sound, variant, responses);
+    return library.savePresetFile (file, sound, variant, responses, capture);
 }

@@ -3,6 +3,7 @@
 
 #include "core/processor/SuvelProcessor.h"
 
+#include "core/processor/CaptureState.h"
 #include "core/processor/StateBlock.h"
 #include "core/processor/StateImpulses.h"
 
@@ -19,6 +20,8 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (const auto midiMappings = midiControl->getProjectMappingsText(); midiMappings.isNotEmpty())
         state.appendChild (suvel::makeMidiMappingsTree (midiMappings), nullptr);
+
+    state.appendChild (suvel::makeCaptureState (makeCaptureRecord()), nullptr);
 
     auto responses = suvel::makeImpulseResponsesTree ({ cabinetResponses.get (0), cabinetResponses.get (1) });
     if (responses.getNumChildren() > 0)
@@ -45,7 +48,10 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
     suvel::RestoredState restored;
     juce::String error;
 
-    if (! suvel::readStateBlock (data, sizeInBytes, library.getPresets(), restored, error))
+    suvel::CaptureStateRecord capture;
+
+    if (! suvel::readStateBlock (data, sizeInBytes, library.getPresets(), restored, error)
+        || ! suvel::readCaptureState (restored.capture, capture, error))
     {
         library.setStatusMessage (error);
         return;
@@ -81,6 +87,7 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         visualVariant = (int) getParameterValue (suvel::ParameterIndex::visualAmpVariant);
         library.restoreCurrentPreset ({ restored.presetIndex, restored.presetName });
+        restoreCaptureRecord (capture);
     });
 
     if (responseProblem.isNotEmpty())

@@ -191,6 +191,7 @@ bool readStateBlock (const void* data, int sizeInBytes, const juce::var& presetL
     restored.presetIndex = restoredPresetIndex (state, presetList);
     restored.cabinetResponses = state.getChildWithName ("CabinetIRs");
     restored.midiMappings = state.getChildWithName ("MidiMappings").getProperty ("json").toString();
+    restored.capture = state.getChildWithName ("Capture");
     return true;
 }
 

@@ -37,6 +37,8 @@ struct RestoredState
     juce::ValueTree cabinetResponses;
     /** The project's own MIDI mappings as JSON text, empty when it keeps none. */
     juce::String midiMappings;
+    /** The amplifier's capture part, as stored (invalid when the block has none). */
+    juce::ValueTree capture;
 };
 
 /** The state child that holds a project's own MIDI mappings (its "json" property). */

@@ -50,6 +50,7 @@ SuvelProcessor::~SuvelProcessor()
     pitchTracker.stopThread (1500);
     pitchTracker.frequencyHz = 0.0f;
     pitchTracker.confidence = 0.0f;
+    delete incomingCapture;
 }
 
 //==============================================================================

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/capture/LoadedCapture.h"
 #include "core/library/Library.h"
 #include "core/midi/MidiControl.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "core/processor/CabinetResponses.h"
+#include "core/processor/CaptureHandover.h"
+#include "core/processor/CaptureState.h"
 #include "core/processor/SharedControls.h"
 #include "core/processor/SoundChangeGate.h"
 #include "engine/ParameterSnapshot.h"
@@ -120,6 +123,28 @@ public:
         to inspect; the audio thread owns them. */
     const suvel::SoundEngine& getEngine (int which) const noexcept { return which == 0 ? engineA : engineB; }
 
+    //==============================================================================
+    /** What the amplifier plays: the amp source ("Modeled" or "Capture"), the capture kept (which
+        stays while the modeled amp plays) and the capture's two switches. Kept by the processor,
+        not a host parameter; stored with the state and presets. */
+    struct CaptureChoice
+    {
+        std::shared_ptr<const suvel::LoadedCapture> capture;
+        bool playCapture = false;
+        bool normaliseLoudness = true;
+        bool inputCalibration = false;
+    };
+
+    CaptureChoice getCaptureChoice() const;
+    /** Plays the choice from now on, crossfaded (the source falls back to Modeled without a capture).
+        Builds and pre-warms the capture here: message thread. */
+    void setCaptureChoice (CaptureChoice choice);
+    /** Reads a capture file and plays it; false, nothing changed and the status line saying why,
+        when it cannot be played. */
+    bool loadCaptureFile (const juce::File& file);
+    /** Forgets the capture; the modeled amp plays. */
+    void clearCapture();
+
 private:
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
@@ -146,6 +171,22 @@ private:
     float muteGain = 1.0f;
     double sampleRate = 48000.0;
     suvel::PracticeMetronome metronome;
+
+    // The capture: chosen on the message thread, handed to the engines by the audio thread at the
+    // start of a crossfade (the engine fading in) and at its end (the other engine).
+    std::unique_ptr<suvel::CapturePlayers> makeCapturePlayers (const CaptureChoice& choice) const;
+    void installCapturePlayers (std::unique_ptr<suvel::CapturePlayers> players);
+    suvel::CaptureStateRecord makeCaptureRecord() const;
+    void restoreCaptureRecord (const suvel::CaptureStateRecord& record);
+    bool makePresetCapture (juce::var& entry);
+    void applyPresetCapture (const juce::var& entry);
+    void startCaptureChange() noexcept;
+    void finishCaptureChange() noexcept;
+    mutable juce::CriticalSection captureLock;
+    CaptureChoice captureChoice;
+    suvel::CaptureHandover captureHandover;
+    std::unique_ptr<suvel::CapturePlayers> playingCapture;  // the audio thread's while it runs
+    suvel::CapturePlayers* incomingCapture = nullptr;       // taken, not yet in both engines
 
     suvel::CabinetResponses cabinetResponses { engineA, engineB };
     float modelBeforeImpulses = 2.0f; // the cabinet "Clear IR" returns to

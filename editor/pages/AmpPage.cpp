@@ -6,10 +6,12 @@
 namespace suvel
 {
 
-AmpPage::AmpPage (SuvelProcessor& p, const PageImages& i) : processor (p), images (i) {}
+AmpPage::AmpPage (SuvelProcessor& p, PageHost& h, const PageImages& i) : processor (p), images (i), capturePanel (p, h) {}
 
 void AmpPage::build (PageCanvas& canvas)
 {
+    capturePanel.build (canvas);
+
     using namespace ParameterIndex;
     const int knobs[] = { ampGain, ampBass, ampMiddle, ampTreble, ampPresence };
     for (int k = 0; k < 5; ++k)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/pages/CapturePanel.h"
 #include "editor/pages/Page.h"
 
 namespace suvel
@@ -9,15 +10,17 @@ namespace suvel
 class AmpPage : public SoundPage
 {
 public:
-    AmpPage (SuvelProcessor&, const PageImages&);
+    AmpPage (SuvelProcessor&, PageHost&, const PageImages&);
 
     void build (PageCanvas&) override;
     void paint (juce::Graphics&) override;
+    void tick() override { capturePanel.tick(); }
     juce::StringArray advancedPrefixes() const override { return { "amp." }; }
 
 private:
     SuvelProcessor& processor;
     const PageImages& images;
+    CapturePanel capturePanel;
 };
 
 } // namespace suvel

@@ -64,6 +64,12 @@ void SettingsPage::build (PageCanvas& canvas)
                   canvas.addParameterControl (ParameterIndex::engineQuality, { 350, 626, 350, 50 }, true));
     labelControl (canvas.addCaption ("Oversampling", { 100, 692, 240, 40 }, 18.0f),
                   canvas.addParameterControl (ParameterIndex::engineOversampling, { 350, 687, 350, 50 }, true));
+    canvas.addCaption ("Capture rate", { 100, 743, 240, 38 }, 18.0f);
+    const auto capture = processor.getCaptureChoice().capture;
+    canvas.addCaption (capture != nullptr ? numberWithoutForcedDecimals (CapturePlayer::captureRate (capture->description)) + " Hz"
+                                          : juce::String ("No capture loaded"),
+                       { 362, 743, 340, 38 }, 19.0f)
+        ->setName ("Capture rate");
 
     canvas.addCaption ("U P D A T E S", { 848, 573, 640, 34 }, 23.0f);
     canvas.addCaption ("Look for a newer build of Orlavi Suvel and install it.", { 848, 628, 636, 34 }, 18.0f);

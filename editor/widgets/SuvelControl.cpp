@@ -63,6 +63,11 @@ bool SuvelControl::isEnabledFor (const SuvelProcessor& processor, int index)
         case ParameterIndex::outputCeiling:  return processor.getParameterValue (ParameterIndex::outputLimiter) > 0.5f;
         case ParameterIndex::delayTime:      return processor.getParameterValue (ParameterIndex::delaySync) < 0.5f;
         case ParameterIndex::modTremRate:    return processor.getParameterValue (ParameterIndex::modTremSync) < 0.5f;
+        // A capture playing in place of the modeled amp has no channel, blend or oversampling.
+        case ParameterIndex::ampChannel:
+        case ParameterIndex::ampBlend:
+        case ParameterIndex::engineOversampling:
+                                             return ! processor.getCaptureChoice().playCapture;
         default:                             return true;
     }
 }

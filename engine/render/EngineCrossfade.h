@@ -23,6 +23,9 @@ public:
     /** Resets the standby engine and starts fading to it; the running engine goes on with `from`. */
     void start (const ParameterSnapshot& from, const ParameterSnapshot& to) noexcept;
 
+    /** The engine that does not run (or, while fading, the one fading in). */
+    SoundEngine& getStandbyEngine() noexcept { return *engines[1 - activeEngine]; }
+
     /** The values the engine fading in was started at. */
     const ParameterSnapshot& getTarget() const noexcept { return fadeToSnapshot; }
 

@@ -57,11 +57,79 @@ void AmplifierStage::reset() noexcept
 
     weightsPending = true;
     link.reset();
+
+    if (capture != nullptr)
+        capture->reset();
+}
+
+void AmplifierStage::setCapturePlayer (CapturePlayer* player) noexcept
+{
+    capture = player;
+
+    if (capture != nullptr)
+    {
+        capture->setMonoShortcut (monoAllowed);
+        capture->reset();
+    }
+}
+
+CapturePlayer::SliceSettings AmplifierStage::makeCaptureSettings (const Settings& p) noexcept
+{
+    const auto modeled = makeSliceSettings (p);
+    CapturePlayer::SliceSettings s;
+    s.inputGain = { decibelsToGain (4.0f * (p.gain.start - 5.0f)), decibelsToGain (4.0f * (p.gain.end - 5.0f)) };
+    s.outputGain = { modeled.masterStart, modeled.masterEnd };
+    s.bassDb = modeled.bassDb;
+    s.middleDb = modeled.middleDb;
+    s.trebleDb = modeled.trebleDb;
+    s.presenceDb = modeled.presenceDb;
+    return s;
+}
+
+void AmplifierStage::processCapture (StereoSlice slice, int n) noexcept
+{
+    float guarded[2][maxSliceSize], dry[2][maxSliceSize];
+
+    for (int i = 0; i < n; ++i)
+    {
+        guarded[0][i] = finiteOrZero (slice.left[i]);
+        guarded[1][i] = finiteOrZero (slice.right[i]);
+    }
+
+    capture->process (guarded[0], guarded[1], n, makeCaptureSettings (settings));
+    const bool mono = capture->didRunMono();
+
+    for (int ch = 0; ch < 2; ++ch)
+        ampDryDelay[ch].process (guarded[ch], dry[ch], n);
+
+    float* const dryPaths[2] = { dry[0], dry[1] };
+    capture->delayDryPaths (dryPaths, 2, 4, n);
+
+    float enabledAt[maxSliceSize], levelAt[maxSliceSize];
+    settings.enabled.fill (enabledAt, n);
+    settings.levelGain.fill (levelAt, n);
+    float* outputs[2] = { slice.left, slice.right };
+
+    // As with the modeled amps, off gives the aligned gated input; the blend does nothing here.
+    for (int ch = 0; ch < (mono ? 1 : 2); ++ch)
+    {
+        const float* played = capture->getOutput (ch);
+
+        for (int i = 0; i < n; ++i)
+            outputs[ch][i] = dry[ch][i] + enabledAt[i] * (levelAt[i] * played[i] - dry[ch][i]);
+    }
+
+    if (mono)
+        std::copy_n (outputs[0], n, outputs[1]);
 }
 
 void AmplifierStage::setMonoShortcut (bool allowed) noexcept
 {
     link.setAllowed (allowed, [this] { copyLeftToRight(); });
+    monoAllowed = allowed;
+
+    if (capture != nullptr)
+        capture->setMonoShortcut (allowed);
 }
 
 void AmplifierStage::copyLeftToRight() noexcept
@@ -123,6 +191,12 @@ void AmplifierStage::process (StereoSlice slice) noexcept
 
     if (n < 1)
         return;
+
+    if (capture != nullptr)
+    {
+        processCapture (slice, n);
+        return;
+    }
 
     // The engine guards its input already; this keeps the amps' states finite when the stage is used alone.
     float guarded[2][maxSliceSize], dry[2][maxSliceSize];

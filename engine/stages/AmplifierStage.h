@@ -3,6 +3,7 @@
 #include "engine/dsp/BlockDelay.h"
 #include "engine/dsp/ChannelLink.h"
 #include "engine/dsp/OversampledAmp.h"
+#include "engine/stages/CapturePlayer.h"
 #include "engine/stages/StageContract.h"
 
 namespace suvel
@@ -51,7 +52,17 @@ public:
     void setMonoShortcut (bool allowed) noexcept;
 
     /** Whether the last slice was computed once for both channels. */
-    bool didRunMono() const noexcept { return link.isLinked(); }
+    bool didRunMono() const noexcept { return capture != nullptr ? capture->didRunMono() : link.isLinked(); }
+
+    /** Plays this capture in place of the modeled amps (null: the modeled amps), from the next slice
+        on. The player must have been prepared for this stage's rate and latency; the caller keeps
+        it alive while it is set. Channel, blend and oversampling then do nothing. */
+    void setCapturePlayer (CapturePlayer* player) noexcept;
+    CapturePlayer* getCapturePlayer() const noexcept { return capture; }
+
+    /** The capture's slice values for the given settings: Gain is the input level, -20 to +20 dB
+        with 0 dB at the middle, the tone controls those of the modeled amps, Master the output. */
+    static CapturePlayer::SliceSettings makeCaptureSettings (const Settings& settings) noexcept;
 
     float getAmpGain (int amp) const noexcept { return ampGain[amp]; }
     bool didAmpRun (int amp) const noexcept { return ampRan[amp]; }
@@ -69,6 +80,8 @@ private:
     void copyLeftToRight() noexcept;
     bool channelsMatch() const noexcept;
 
+    void processCapture (StereoSlice slice, int n) noexcept;
+
     OversampledAmp amps[numAmps];
     BlockDelay ampDryDelay[2];     // the gated input, getLatency() samples late: the blend's dry side
     Settings settings;
@@ -78,6 +91,8 @@ private:
     bool ampRan[numAmps] {};
     bool weightsPending = true;
     ChannelLink link;              // whether a signal the same on both sides runs once
+    CapturePlayer* capture = nullptr;
+    bool monoAllowed = true;
     double sampleRate = 48000.0;
     int maxLatency = 0;
 };

@@ -3,6 +3,7 @@
 // names a folder:
 //   SUVEL_SNAPSHOT_DIR=/tmp/shots build-tests/tests/suvel_tests --gtest_filter='EditorSnapshotTest.*'
 
+#include "CaptureFiles.h"
 #include "EditorFixture.h"
 #include "update/UpdatePanel.h"
 
@@ -144,6 +145,16 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
         ASSERT_NE (button (view), nullptr) << view;
         button (view)->onClick();
         shoot (juce::String ("library-") + juce::String (view).removeCharacters (" "));
+    }
+
+    // A capture playing: its name and what its file says, the modeled amp's own controls dimmed.
+    if (processor->loadCaptureFile (suvel::test::sharedCapture ("wavenet")))
+    {
+        editor->setPage (EditorPage::Amp);
+        shoot ("amp-capture");
+        editor->setPage (EditorPage::Settings);
+        shoot ("settings-capture", false);
+        processor->clearCapture();
     }
 
     // The header and footer's states: metronome on, the tuner open, the update panel.

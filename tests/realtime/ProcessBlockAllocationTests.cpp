@@ -1,6 +1,7 @@
 // Counts heap allocations made while processBlock runs. Replacing the global operator new
 // affects the whole executable, so this file lives in a test program of its own.
 
+#include "CaptureFiles.h"
 #include "ImpulseFiles.h"
 #include "TestSupport.h"
 
@@ -311,6 +312,61 @@ TEST (ProcessBlockAllocationTest, CabinetResponseSwapsNeverAllocate)
     render (10);
     ASSERT_TRUE (proc.loadImpulseResponse (0, first));
     render (10);
+
+    EXPECT_EQ (total, 0);
+    proc.releaseResources();
+}
+
+// Loading, replacing, switching and clearing a capture: built on this thread, handed to the
+// engines inside processBlock, which allocates nothing for it.
+TEST (ProcessBlockAllocationTest, CaptureSwapNeverAllocates)
+{
+    const auto models = suvel::test::sharedCaptures().getChildFile ("models");
+    if (! models.isDirectory())
+        GTEST_SKIP() << "no shared captures";
+
+    suvel::test::TemporaryFolder library;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    auto& proc = *processor;
+    proc.prepareToPlay (44100.0, 512); // resampled around the capture
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    long total = 0;
+    double phase = 0.0;
+
+    auto render = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 512; ++i, phase += 0.03)
+            {
+                buffer.setSample (0, i, 0.2f * (float) std::sin (phase));
+                buffer.setSample (1, i, b % 8 < 4 ? buffer.getSample (0, i) : 0.1f * (float) std::sin (1.3 * phase));
+            }
+
+            CountingScope scope;
+            proc.processBlock (buffer, midi);
+            total += allocations.load();
+        }
+    };
+
+    render (4);
+    ASSERT_TRUE (proc.loadCaptureFile (models.getChildFile ("wavenet.nam")));
+    render (12);
+    ASSERT_TRUE (proc.loadCaptureFile (models.getChildFile ("lstm.nam")));
+    ASSERT_TRUE (proc.loadCaptureFile (models.getChildFile ("wavenet_a1_standard.nam"))); // replaces one not taken
+    render (12);
+    auto choice = proc.getCaptureChoice();
+    choice.playCapture = false;
+    proc.setCaptureChoice (choice);
+    render (12);
+    choice.playCapture = true;
+    choice.normaliseLoudness = false;
+    proc.setCaptureChoice (choice);
+    render (12);
+    proc.clearCapture();
+    render (12);
 
     EXPECT_EQ (total, 0);
     proc.releaseResources();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/capture/CaptureDescription.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace suvel
+{
+
+/** A capture the sound plays: the file's bytes as read (kept for the state and the library), its
+    name, its SHA-256 and the checked description. Never changed once made; shared. */
+struct LoadedCapture
+{
+    juce::MemoryBlock bytes;
+    juce::String name;   // the file name without its extension
+    juce::String sha256; // lower-case hex of the bytes
+    CaptureDescription description;
+
+    /** What the file says of the gear, for showing: make and model, tone type, who trained it and
+        when; empty texts for what it does not say. */
+    /** The name the file gives the capture, else the file's name. */
+    juce::String displayName() const;
+    juce::String gear() const;
+    juce::String toneType() const;
+    juce::String trainedBy() const;
+    juce::String date() const;
+};
+
+/** Reads a capture from its bytes; null with the reader's status text when it cannot be played. */
+std::shared_ptr<const LoadedCapture> loadCapture (const juce::MemoryBlock& bytes, const juce::String& name, juce::String& status);
+
+/** Reads a capture file (the reader's checks: a regular file of at most 32 MiB). */
+std::shared_ptr<const LoadedCapture> loadCaptureFile (const juce::File& file, juce::String& status);
+
+/** Lower-case hex SHA-256 of the bytes. */
+juce::String sha256Of (const juce::MemoryBlock& bytes);
+
+} // namespace suvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editor/pages/PageCanvas.h"
+#include "editor/pages/PageHost.h"
+
+namespace suvel
+{
+
+/** The Amp page's capture controls: the capture's name and what its file says of it, "Load
+    capture..." (a file dropped on the amp loads too), "Clear capture", the amp source and the
+    capture's two switches. Lives as long as the page; its widgets are rebuilt with the page's. */
+class CapturePanel
+{
+public:
+    CapturePanel (SuvelProcessor&, PageHost&);
+
+    void build (PageCanvas&);
+
+    /** Rebuilds the page when the capture or the source changed elsewhere (a preset, a state). */
+    void tick();
+
+    /** Loads a capture file, as the chooser and a drop do; a file that cannot play is told. */
+    void load (const juce::File& file);
+
+private:
+    void change (std::function<void (SuvelProcessor::CaptureChoice&)> edit);
+    void rememberShown();
+
+    SuvelProcessor& processor;
+    PageHost& host;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::String shownHash;
+    bool shownPlaying = false, shownNormalise = true, shownCalibration = false;
+};
+
+} // namespace suvel

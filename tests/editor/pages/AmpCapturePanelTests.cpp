@@ -1,0 +1,114 @@
+#include "CaptureFiles.h"
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+// The Amp page's capture controls, used as a guitarist uses them.
+
+namespace
+{
+using namespace suvel;
+
+struct AmpCapturePanel : public test::EditorFixture
+{
+    void SetUp() override
+    {
+        if (! test::sharedCapture ("wavenet").existsAsFile())
+            GTEST_SKIP() << "no shared captures";
+
+        editor->setSize (1600, 900);
+        editor->setPage (EditorPage::Amp);
+    }
+
+    SuvelControl* control (int index) const
+    {
+        for (const auto& widget : editor->getPageWidgets())
+            if (auto* c = dynamic_cast<SuvelControl*> (widget.get()); c != nullptr && c->getParameterIndex() == index)
+                return c;
+        return nullptr;
+    }
+
+    void load()
+    {
+        ASSERT_TRUE (processor->loadCaptureFile (test::sharedCapture ("wavenet")));
+        editor->setPage (EditorPage::Amp);
+    }
+};
+
+TEST_F (AmpCapturePanel, ShowsTheCaptureAndWhatItsFileSays)
+{
+    ASSERT_NE (caption ("No capture loaded"), nullptr);
+    ASSERT_NE (button ("Clear capture"), nullptr);
+    EXPECT_FALSE (button ("Clear capture")->isEnabled());
+    EXPECT_FALSE (button ("Capture")->isEnabled());
+
+    load();
+    EXPECT_NE (caption ("Test Model"), nullptr);
+    EXPECT_NE (caption ("Gear: Darkglass Electronics Microtubes 900 v2"), nullptr);
+    EXPECT_NE (caption ("Trained by: Steve"), nullptr);
+    EXPECT_NE (caption ("Date: 2024-10-09"), nullptr);
+    EXPECT_TRUE (button ("Capture")->getToggleState());
+    EXPECT_TRUE (button ("Normalise capture loudness")->getToggleState());
+}
+
+// While the capture plays, the controls it has no use for are dimmed; with the modeled amp back
+// they are not.
+TEST_F (AmpCapturePanel, DimsWhatACaptureDoesNotUse)
+{
+    load();
+
+    for (int index : { ParameterIndex::ampChannel, ParameterIndex::ampBlend })
+    {
+        ASSERT_NE (control (index), nullptr);
+        control (index)->refresh();
+        EXPECT_LT (control (index)->getAlpha(), 1.0f);
+    }
+
+    control (ParameterIndex::ampGain)->refresh();
+    EXPECT_EQ (control (ParameterIndex::ampGain)->getAlpha(), 1.0f);
+
+    button ("Modeled")->triggerClick();
+    runMessages();
+    EXPECT_FALSE (processor->getCaptureChoice().playCapture);
+    ASSERT_NE (control (ParameterIndex::ampBlend), nullptr);
+    control (ParameterIndex::ampBlend)->refresh();
+    EXPECT_EQ (control (ParameterIndex::ampBlend)->getAlpha(), 1.0f);
+}
+
+TEST_F (AmpCapturePanel, SwitchesAndClearChangeTheProcessorsChoice)
+{
+    load();
+    button ("Input calibration")->triggerClick();
+    runMessages();
+    EXPECT_TRUE (processor->getCaptureChoice().inputCalibration);
+    EXPECT_TRUE (button ("Input calibration")->getToggleState());
+
+    button ("Normalise capture loudness")->triggerClick();
+    runMessages();
+    EXPECT_FALSE (processor->getCaptureChoice().normaliseLoudness);
+
+    button ("Clear capture")->triggerClick();
+    runMessages();
+    EXPECT_EQ (processor->getCaptureChoice().capture, nullptr);
+    EXPECT_NE (caption ("No capture loaded"), nullptr);
+}
+
+// A capture file dropped on the amp loads; other files are not taken.
+TEST_F (AmpCapturePanel, ADroppedFileLoads)
+{
+    juce::FileDragAndDropTarget* zone = nullptr;
+    for (const auto& widget : editor->getPageWidgets())
+        if (widget->getName() == "Capture drop zone")
+            zone = dynamic_cast<juce::FileDragAndDropTarget*> (widget.get());
+    ASSERT_NE (zone, nullptr);
+
+    const auto capture = test::sharedCapture ("lstm").getFullPathName();
+    EXPECT_TRUE (zone->isInterestedInFileDrag ({ capture }));
+    EXPECT_FALSE (zone->isInterestedInFileDrag ({ "/tmp/take.wav" }));
+    zone->filesDropped ({ capture }, 800, 300);
+    runMessages();
+    ASSERT_NE (processor->getCaptureChoice().capture, nullptr);
+    EXPECT_NE (caption ("Test LSTM"), nullptr);
+}
+
+} // namespace
