@@ -43,9 +43,15 @@ TEST_F (AmpCapturePanel, ShowsTheCaptureAndWhatItsFileSays)
     EXPECT_FALSE (button ("Capture")->isEnabled());
 
     load();
+
+    // The captions say what the file's own metadata says, read here from the file itself.
+    const auto metadata = juce::JSON::parse (test::sharedCapture ("wavenet")).getProperty ("metadata", {});
+    const auto text = [&] (const char* key) { return metadata.getProperty (key, {}).toString(); };
+    ASSERT_TRUE (text ("gear_make").isNotEmpty() && text ("modeled_by").isNotEmpty());
+
     EXPECT_NE (caption ("Test Model"), nullptr);
-    EXPECT_NE (caption ("Gear: Darkglass Electronics Microtubes 900 v2"), nullptr);
-    EXPECT_NE (caption ("Trained by: Steve"), nullptr);
+    EXPECT_NE (caption ("Gear: " + text ("gear_make") + " " + text ("gear_model")), nullptr);
+    EXPECT_NE (caption ("Trained by: " + text ("modeled_by")), nullptr);
     EXPECT_NE (caption ("Date: 2024-10-09"), nullptr);
     EXPECT_TRUE (button ("Capture")->getToggleState());
     EXPECT_TRUE (button ("Normalise capture loudness")->getToggleState());
