@@ -10,6 +10,7 @@
 #include "editor/pages/OutputPage.h"
 #include "editor/pages/PagePainting.h"
 #include "editor/widgets/AdvancedControls.h"
+#include "editor/widgets/MidiLearnMenu.h"
 #include "editor/widgets/TunerPanel.h"
 #include "update/UpdatePanel.h"
 
@@ -56,11 +57,15 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
 
     build();
     startTimerHz (30);
+    processor.getMidiControl().addListener (this);
 }
 
 SuvelEditor::~SuvelEditor()
 {
     stopTimer();
+    processor.getMidiControl().removeListener (this);
+    processor.getMidiControl().cancelLearning(); // nothing would show that it listens
+    actionLearnMenus.clear();
     promptSearch.waitForSearchThread(); // a running search is not interrupted: closing waits for it
     tunerPanel.reset();
     updatePanel.reset();
@@ -157,6 +162,7 @@ void SuvelEditor::rebuildPage()
 void SuvelEditor::build()
 {
     advancedControls.reset();
+    actionLearnMenus.clear();
 
     for (auto& widget : pageWidgets)
         widget.reset();
@@ -202,12 +208,14 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
         return button;
     };
 
-    named (canvas.addPageButton ("<", { 433, 27, 32, 38 }, [this] { onPreviousPreset(); }, false,
-                                 { ButtonChrome::nav, ButtonIcon::previous }),
-           "Previous preset", "Previous preset");
-    named (canvas.addPageButton (">", { 949, 27, 32, 38 }, [this] { onNextPreset(); }, false,
-                                 { ButtonChrome::nav, ButtonIcon::next }),
-           "Next preset", "Next preset");
+    addActionLearnMenu (named (canvas.addPageButton ("<", { 433, 27, 32, 38 }, [this] { onPreviousPreset(); }, false,
+                                                    { ButtonChrome::nav, ButtonIcon::previous }),
+                               "Previous preset", "Previous preset"),
+                        MidiAction::previousPreset);
+    addActionLearnMenu (named (canvas.addPageButton (">", { 949, 27, 32, 38 }, [this] { onNextPreset(); }, false,
+                                                    { ButtonChrome::nav, ButtonIcon::next }),
+                               "Next preset", "Next preset"),
+                        MidiAction::nextPreset);
     hideFromScreenReaders (*canvas.addCaption ("BYPASS", { 333, 839, 64, 35 }, 12.0f)); // the switch says it
     canvas.addParameterControl (ParameterIndex::globalBypass, { 392, 833, 82, 48 }, true);
 
@@ -230,6 +238,7 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
                                             processor.getSharedControls().metronomeEnabled.load(), footer);
     metronomeButton->setTooltip ("Practice metronome: four beats, first beat accented. Follows BPM; not DAW bar position.");
     metronomeButton->setTitle ("Metronome");
+    addActionLearnMenu (metronomeButton, MidiAction::metronome);
 
     canvas.addPageButton ("Save", { 987, 27, 49, 38 }, [this] { onSaveClicked(); }, false)->setTitle ("Save preset");
     favoriteButton = named (canvas.addPageButton (heart, { 473, 27, 35, 38 }, [this] { onFavoriteClicked(); },
@@ -244,8 +253,16 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
                                       { ButtonChrome::footer, ButtonIcon::tapTempo });
     tap->setTooltip ("Tap at least three beats to set the internal tempo");
     tap->setTitle ("Tap tempo");
-    canvas.addPageButton ("Tuner", { 1017, 834, 102, 44 }, [this] { onTunerClicked(); }, false,
-                          { ButtonChrome::footer, ButtonIcon::tuner });
+    addActionLearnMenu (tap, MidiAction::tapTempo);
+    addActionLearnMenu (canvas.addPageButton ("Tuner", { 1017, 834, 102, 44 }, [this] { onTunerClicked(); }, false,
+                                              { ButtonChrome::footer, ButtonIcon::tuner }),
+                        MidiAction::tuner);
+}
+
+void SuvelEditor::addActionLearnMenu (juce::Component* button, MidiAction action)
+{
+    if (button != nullptr)
+        actionLearnMenus.push_back (std::make_unique<MidiLearnMenu> (*button, processor.getMidiControl(), MidiTarget::action (action)));
 }
 
 void SuvelEditor::paintHeaderAndFooter (juce::Graphics& g)
@@ -297,6 +314,13 @@ void SuvelEditor::timerCallback()
     if (favoriteButton != nullptr)
         favoriteButton->setToggleState (isCurrentPresetFavorite (processor), juce::dontSendNotification);
 
+    if (metronomeButton != nullptr)
+        metronomeButton->setToggleState (processor.getSharedControls().metronomeEnabled.load(), juce::dontSendNotification);
+
+    // The Settings page lists the mappings: it is built again once a change has settled.
+    if (std::exchange (midiSetupShownStale, false) && currentPage == EditorPage::Settings)
+        rebuildPage();
+
     tonePromptPage.pollToneSearch();
     pageShown().tick();
 }
@@ -324,6 +348,12 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
 
     if (code != juce::KeyPress::escapeKey)
         return false;
+
+    if (processor.getMidiControl().getLearningTarget().isValid())
+    {
+        processor.getMidiControl().cancelLearning();
+        return true;
+    }
 
     if (advancedControls != nullptr && advancedControls->isVisible())
     {
@@ -537,6 +567,19 @@ void SuvelEditor::registerTap (double milliseconds)
 void SuvelEditor::onTunerClicked()
 {
     toggleTuner();
+}
+
+void SuvelEditor::midiActionFired (MidiAction action)
+{
+    if (action == MidiAction::tuner)
+        toggleTuner();
+    else if (action == MidiAction::metronome && metronomeButton != nullptr)
+        metronomeButton->setToggleState (processor.getSharedControls().metronomeEnabled.load(), juce::dontSendNotification);
+}
+
+void SuvelEditor::midiSetupChanged()
+{
+    midiSetupShownStale = true;
 }
 
 void SuvelEditor::onAdvancedClicked()

@@ -25,6 +25,7 @@
 namespace suvel
 {
 class AdvancedControls;
+class MidiLearnMenu;
 class TunerPanel;
 class UpdatePanel;
 
@@ -48,7 +49,8 @@ namespace EditorCanvas
 class SuvelEditor : public juce::AudioProcessorEditor,
                     public juce::FileDragAndDropTarget,
                     private juce::Timer,
-                    private suvel::PageHost
+                    private suvel::PageHost,
+                    private suvel::MidiControl::Listener
 {
 public:
     explicit SuvelEditor (SuvelProcessor&);
@@ -120,6 +122,12 @@ private:
     void onTunerClicked();
     void onAdvancedClicked();
 
+    // What MIDI asks of the window
+    void midiActionFired (suvel::MidiAction) override;
+    void midiSetupChanged() override;
+    /** The MIDI context menu on a header or footer button that runs this action. */
+    void addActionLearnMenu (juce::Component* button, suvel::MidiAction);
+
     //==============================================================================
     SuvelProcessor& processor;
     suvel::SuvelLook look;
@@ -152,6 +160,8 @@ private:
     int shownVisualVariant = -1;
     juce::Component::SafePointer<juce::Button> favoriteButton;
     juce::Component::SafePointer<juce::Button> metronomeButton;
+    std::vector<std::unique_ptr<suvel::MidiLearnMenu>> actionLearnMenus; // on this build's buttons
+    bool midiSetupShownStale = false;
 
     // Keyboard and screen-reader access: the focus ring and the focus kept inside an open panel.
     suvel::FocusRing focusRing;

@@ -111,6 +111,9 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // Before the values are read, so that a controller's move is heard in this block.
+    midiControl->getInput().read (midi);
+
     // A failed copy keeps the previous values until a later block succeeds.
     suvel::ParameterSnapshot copy;
     if (uint64_t generation; readConsistentValues (*this, copy, generation))

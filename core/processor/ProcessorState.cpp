@@ -17,6 +17,9 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
                                       valueTreeState.copyState(), getParameterValues());
     });
 
+    if (const auto midiMappings = midiControl->getProjectMappingsText(); midiMappings.isNotEmpty())
+        state.appendChild (suvel::makeMidiMappingsTree (midiMappings), nullptr);
+
     auto responses = suvel::makeImpulseResponsesTree ({ cabinetResponses.get (0), cabinetResponses.get (1) });
     if (responses.getNumChildren() > 0)
         state.appendChild (responses, nullptr);
@@ -65,6 +68,8 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (responseProblem.isEmpty())
             responseProblem = responses[(size_t) slot].problem;
     }
+
+    midiControl->restoreProjectMappings (restored.midiMappings);
 
     soundChange.change ([&]
     {

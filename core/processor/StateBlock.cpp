@@ -190,7 +190,13 @@ bool readStateBlock (const void* data, int sizeInBytes, const juce::var& presetL
     restored.presetName = state.getProperty ("presetName").toString().substring (0, maxPresetNameLength);
     restored.presetIndex = restoredPresetIndex (state, presetList);
     restored.cabinetResponses = state.getChildWithName ("CabinetIRs");
+    restored.midiMappings = state.getChildWithName ("MidiMappings").getProperty ("json").toString();
     return true;
+}
+
+juce::ValueTree makeMidiMappingsTree (const juce::String& json)
+{
+    return juce::ValueTree ("MidiMappings", { { "json", json } });
 }
 
 } // namespace suvel

@@ -35,7 +35,12 @@ struct RestoredState
     int presetIndex = -1;
     /** The cabinet's responses as stored (StateImpulses.h); invalid when the block holds none. */
     juce::ValueTree cabinetResponses;
+    /** The project's own MIDI mappings as JSON text, empty when it keeps none. */
+    juce::String midiMappings;
 };
+
+/** The state child that holds a project's own MIDI mappings (its "json" property). */
+juce::ValueTree makeMidiMappingsTree (const juce::String& json);
 
 /** Reads a block that getStateInformation wrote (or a host kept), checking in order its size,
     its XML, its root and schema, its parameter child and every known parameter's value.

@@ -18,6 +18,7 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
     latestSnapshot = lastRendered = defaults;
 
     const auto& registry = suvel::parameterRegistry();
+    std::array<juce::RangedAudioParameter*, suvel::numParameters> hostParameters {};
 
     for (int i = 0; i < suvel::numParameters; ++i)
     {
@@ -28,8 +29,11 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
         {
             hostValues[(size_t) i] = valueTreeState.getRawParameterValue (entry.id);
             jassert (hostValues[(size_t) i] != nullptr); // the layout is built from the same registry
+            hostParameters[(size_t) i] = valueTreeState.getParameter (entry.id);
         }
     }
+
+    midiControl = std::make_unique<suvel::MidiControl> (*this, hostParameters);
 
     // A host may ask for the latency before the first prepareToPlay: a VST3 host between
     // setupProcessing and setActive, where the framework's wrapper does not prepare yet. Reporting 0
@@ -42,6 +46,7 @@ SuvelProcessor::SuvelProcessor (const juce::File& libraryOverride, bool automati
 
 SuvelProcessor::~SuvelProcessor()
 {
+    midiControl.reset(); // first: its timer may load presets into everything below
     pitchTracker.stopThread (1500);
     pitchTracker.frequencyHz = 0.0f;
     pitchTracker.confidence = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/library/Library.h"
+#include "core/midi/MidiControl.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "core/processor/CabinetResponses.h"
 #include "core/processor/SharedControls.h"
@@ -112,6 +113,8 @@ public:
     const suvel::SharedControls& getSharedControls() const noexcept { return controls; }
     suvel::PitchTracker& getPitchTracker() noexcept { return pitchTracker; }
     suvel::UpdateService& getUpdateService() noexcept { return updateService; }
+    /** MIDI learn, foot-switch actions and program changes. */
+    suvel::MidiControl& getMidiControl() noexcept { return *midiControl; }
 
     /** One of the two engines the crossfade switches between (0 runs first after prepareToPlay),
         to inspect; the audio thread owns them. */
@@ -146,6 +149,9 @@ private:
 
     suvel::CabinetResponses cabinetResponses { engineA, engineB };
     float modelBeforeImpulses = 2.0f; // the cabinet "Clear IR" returns to
+
+    // Last: its timer and reader use the members above.
+    std::unique_ptr<suvel::MidiControl> midiControl;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelProcessor)
 };

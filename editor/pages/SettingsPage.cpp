@@ -3,6 +3,7 @@
 #include "core/parameters/ParameterIndex.h"
 #include "editor/access/ScreenReaderText.h"
 #include "editor/look/SuvelLook.h"
+#include "editor/pages/MidiSettingsPanel.h"
 #include "editor/pages/PagePainting.h"
 
 #include <cmath>
@@ -67,6 +68,18 @@ void SettingsPage::build (PageCanvas& canvas)
     canvas.addCaption ("U P D A T E S", { 848, 573, 640, 34 }, 23.0f);
     canvas.addCaption ("Look for a newer build of Orlavi Suvel and install it.", { 848, 628, 636, 34 }, 18.0f);
     canvas.addPageButton ("Check for updates", { 848, 689, 350, 44 }, [this] { onUpdatePanelClicked(); }, false);
+
+    canvas.addPageButton ("MIDI", { 1316, 150, 220, 48 }, [this] { showMidiSection (! midiSectionShown); }, midiSectionShown)
+        ->setTooltip ("MIDI learn, foot switches and program changes");
+
+    if (midiSectionShown)
+        canvas.adopt (std::make_unique<MidiSettingsPanel> (processor, [this] { showMidiSection (false); }), { 64, 249, 1472, 542 });
+}
+
+void SettingsPage::showMidiSection (bool shown)
+{
+    midiSectionShown = shown;
+    host.rebuildPage();
 }
 
 void SettingsPage::onScaleClicked (int width, int height)

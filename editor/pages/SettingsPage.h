@@ -7,7 +7,8 @@ namespace suvel
 {
 
 /** The Settings page: the audio connection as it is when the page is built, the amplifier finish
-    and the interface scale, quality and oversampling, and the way to the update panel. */
+    and the interface scale, quality and oversampling, the way to the update panel, and the MIDI
+    section, shown over the cards by its button. */
 class SettingsPage : public Page
 {
 public:
@@ -19,10 +20,12 @@ public:
 private:
     void onScaleClicked (int width, int height);
     void onUpdatePanelClicked();
+    void showMidiSection (bool shown);
 
     SuvelProcessor& processor;
     PageHost& host;
     const PageImages& images;
+    bool midiSectionShown = false;
 };
 
 } // namespace suvel

@@ -2,6 +2,7 @@
 
 #include "core/parameters/ParameterTraits.h"
 #include "editor/look/SuvelLook.h"
+#include "editor/widgets/MidiLearnMenu.h"
 
 #include <cmath>
 
@@ -203,6 +204,12 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     hideFromScreenReaders (caption);
     setAccessibleTitle (controlTitle (parameterIndex));
 
+    // Last, so that it draws over every other child.
+    if (isMidiParameter (parameterIndex))
+        midiLearnMenu = std::make_unique<MidiLearnMenu> (*this, processor.getMidiControl(), MidiTarget::parameter (parameterIndex),
+                                                         parameterIndex == ParameterIndex::globalBypass ? MidiTarget::action (MidiAction::bypass)
+                                                                                                        : MidiTarget {});
+
     timerCallback();
     startTimerHz (10);
 }
@@ -210,6 +217,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
 SuvelControl::~SuvelControl()
 {
     stopTimer();
+    midiLearnMenu.reset();
 }
 
 void SuvelControl::setAccessibleTitle (const juce::String& title)

@@ -11,6 +11,7 @@
 
 namespace suvel
 {
+class MidiLearnMenu;
 
 /** Text shown for a plain value of a registry entry: kHz from 1000 Hz on, MΩ for impedances,
     otherwise the number with the knob's decimals and the unit. */
@@ -39,6 +40,8 @@ public:
     juce::ToggleButton& getToggle() noexcept { return toggle; }
     juce::TextButton* getSegment (int k) noexcept;
     int getNumSegments() const noexcept { return (int) segments.size(); }
+    /** The MIDI context menu, or null for a parameter MIDI cannot move. */
+    MidiLearnMenu* getMidiLearnMenu() const noexcept { return midiLearnMenu.get(); }
 
     /** The name a screen reader gives this control (its section-aware label unless its page names
         it otherwise); a segment adds its choice ("Input Mode: Line"). The registry tooltip is the
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> choiceAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> toggleAttachment;
+    std::unique_ptr<MidiLearnMenu> midiLearnMenu; // for the parameters MIDI can move
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SuvelControl)
 };

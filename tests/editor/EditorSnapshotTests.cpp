@@ -4,6 +4,7 @@
 //   SUVEL_SNAPSHOT_DIR=/tmp/shots build-tests/tests/suvel_tests --gtest_filter='EditorSnapshotTest.*'
 
 #include "EditorFixture.h"
+#include "update/UpdatePanel.h"
 
 namespace
 {
@@ -154,5 +155,32 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
     editor->setPage (EditorPage::Settings);
     editor->openUpdatePanel();
     shoot ("update-panel");
+
+    // The MIDI section with a few mappings, and a control that waits for its controller.
+    processor->prepareToPlay (48000.0, 64);
+    const std::pair<MidiTarget, int> learned[] = { { MidiTarget::parameter (ParameterIndex::ampGain), 20 },
+                                                   { MidiTarget::parameter (ParameterIndex::delayMix), 21 },
+                                                   { MidiTarget::action (MidiAction::nextPreset), 64 },
+                                                   { MidiTarget::action (MidiAction::tapTempo), 65 } };
+    for (const auto& [target, controller] : learned)
+    {
+        processor->getMidiControl().beginLearning (target);
+        juce::AudioBuffer<float> audio (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, 0), 0);
+        processor->processBlock (audio, midi);
+        processor->getMidiControl().handlePendingEvents();
+    }
+    processor->releaseResources();
+    editor->toggleTuner();
+    editor->getUpdatePanel()->setVisible (false);
+    editor->setPage (EditorPage::Settings);
+    button ("MIDI")->onClick();
+    shoot ("settings-midi", false);
+    editor->setPage (EditorPage::Amp);
+    processor->getMidiControl().beginLearning (MidiTarget::parameter (ParameterIndex::ampBass));
+    editor->tick();
+    shoot ("midi-learning", false);
+    processor->getMidiControl().cancelLearning();
 }
 } // namespace

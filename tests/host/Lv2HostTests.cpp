@@ -144,7 +144,11 @@ TEST_F (HostedLv2, DeclaresTheVst3sHostParametersInTheSameOrder)
 
     auto vst3 = makeVst3();
     ASSERT_NE (vst3, nullptr);
-    const auto& parameters = vst3->getParameters();
+    // The VST3's automatable parameters: its stand-ins for MIDI controllers are not the plug-in's own.
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    for (auto* parameter : vst3->getParameters())
+        if (parameter->isAutomatable())
+            parameters.add (parameter);
     ASSERT_EQ (parameters.size(), 77);
     ASSERT_EQ (symbols.size(), parameters.size());
 

@@ -46,6 +46,17 @@ namespace
         return count;
     }
 
+    /** The parameters a host can automate: the plug-in's own. The framework adds stand-ins for the
+        MIDI controllers of every channel, which no host can automate. */
+    juce::Array<juce::AudioProcessorParameter*> automatable (const juce::AudioPluginInstance& plugin)
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->isAutomatable())
+                result.add (parameter);
+        return result;
+    }
+
     /** What the host should show for an entry's default: normalised value and display text. */
     std::pair<float, juce::String> expectedDefault (const juce::var& entry)
     {
@@ -110,8 +121,13 @@ TEST_F (HostedPlugin, AnnouncesItsIdentity)
 TEST_F (HostedPlugin, PublishesTheHostParametersInRegistryOrder)
 {
     ASSERT_NE (instance, nullptr);
-    const auto& parameters = instance->getParameters();
+    const auto parameters = automatable (*instance);
     ASSERT_EQ (parameters.size(), hostEntryCount());
+
+    // Besides them, only the framework's MIDI controller stand-ins: 130 controllers on 16 channels.
+    EXPECT_EQ (instance->getParameters().size(), hostEntryCount() + 16 * 130);
+    for (int i = 0; i < instance->getParameters().size(); ++i)
+        EXPECT_EQ (instance->getParameters()[i]->isAutomatable(), i < hostEntryCount()) << i;
 
     const auto entries = registryEntries();
     ASSERT_TRUE (entries.isArray());
@@ -138,7 +154,7 @@ TEST_F (HostedPlugin, PublishesTheHostParametersInRegistryOrder)
 TEST_F (HostedPlugin, NamesEveryParameterApartInGroupsBySectionWithItsFormerIds)
 {
     ASSERT_NE (instance, nullptr);
-    const auto& parameters = instance->getParameters();
+    const auto parameters = automatable (*instance);
     ASSERT_EQ (parameters.size(), hostEntryCount());
 
     // The ids a saved project's automation refers to, as the build before section names published them.
@@ -168,7 +184,8 @@ TEST_F (HostedPlugin, NamesEveryParameterApartInGroupsBySectionWithItsFormerIds)
     };
     const auto groups = instance->getParameterTree().getSubgroups (false);
     ASSERT_EQ ((size_t) groups.size(), expectedGroups.size());
-    EXPECT_TRUE (instance->getParameterTree().getParameters (false).isEmpty());
+    for (auto* outside : instance->getParameterTree().getParameters (false))
+        EXPECT_FALSE (outside->isAutomatable()) << "only the MIDI controller stand-ins sit outside the groups";
 
     int next = 0;
     for (size_t g = 0; g < expectedGroups.size(); ++g)
@@ -300,7 +317,7 @@ TEST_F (HostedPlugin, AsksItsHostForNothingOnceLoaded)
 TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
 {
     ASSERT_NE (instance, nullptr);
-    const auto& parameters = instance->getParameters();
+    const auto parameters = automatable (*instance);
     ASSERT_EQ (parameters.size(), hostEntryCount());
 
     // Move every host parameter away from its default: switches and choices to the other end,
@@ -335,7 +352,7 @@ TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
 
     second->setStateInformation (state.getData(), (int) state.getSize());
 
-    const auto& restored = second->getParameters();
+    const auto restored = automatable (*second);
     ASSERT_EQ (restored.size(), parameters.size());
 
     int differing = 0;
@@ -347,6 +364,113 @@ TEST_F (HostedPlugin, StateFromOneInstanceRestoresAnother)
     }
 
     EXPECT_GT (differing, 70); // the round trip really carried moved values
+}
+
+namespace
+{
+    /** The plug-in's own state block, out of the framework host's wrapping of it. */
+    std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock block;
+        plugin.getStateInformation (block);
+        const auto outer = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        auto* component = outer != nullptr ? outer->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr)
+            return {};
+
+        juce::MemoryBlock inner;
+        inner.fromBase64Encoding (component->getAllSubText());
+        return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+    }
+
+    /** A host parameter's plain value as the plug-in's state block holds it, or NaN. */
+    double stateValue (juce::AudioPluginInstance& plugin, const juce::String& id)
+    {
+        if (const auto state = pluginState (plugin))
+            if (auto* parameters = state->getChildByName ("SuvelParameters"))
+                for (auto* parameter : parameters->getChildWithTagNameIterator ("PARAM"))
+                    if (parameter->getStringAttribute ("id") == id)
+                        return parameter->getDoubleAttribute ("value");
+
+        return std::nan ("");
+    }
+
+    /** Renders host blocks with these MIDI messages in the first, then empty ones, until `done`
+        holds (the plug-in's own message thread carries out program changes) or two seconds pass. */
+    bool playMidiUntil (juce::AudioPluginInstance& plugin, const std::vector<juce::MidiMessage>& messages,
+                        const std::function<bool()>& done)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (const auto& m : messages)
+            midi.addEvent (m, 0);
+
+        for (int block = 0; block < 200; ++block)
+        {
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+            midi.clear();
+
+            if (done())
+                return true;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return false;
+    }
+} // namespace
+
+TEST (HostedPluginMidi, AHostsControllersAndProgramChangesReachThePlugIn)
+{
+    // A foot controller's mapping as the machine keeps it: amp.gain on CC 20 of channel 1.
+    const auto library = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("QUOR").getChildFile ("Suvel");
+    const auto mappings = library.getChildFile ("MidiMappings.json");
+    ASSERT_TRUE (library.createDirectory().wasOk());
+    ASSERT_TRUE (mappings.replaceWithText (R"({ "schemaVersion": 1, "listenChannel": 0, "programList": "",
+        "mappings": [ { "control": "amp.gain", "cc": 20, "channel": 1 } ] })"));
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundlePath());
+    ASSERT_EQ (types.size(), 1);
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->prepareToPlay (48000.0, 256);
+
+    // The host hands the controllers over through the plug-in's MIDI mapping; they reach the
+    // mapping the library holds and move the parameter over its whole range. (This host keeps its
+    // own view of a value the plug-in changes until its next edit: the plug-in's state tells.)
+    auto& p = *plugin;
+    EXPECT_TRUE (playMidiUntil (p, { juce::MidiMessage::controllerEvent (1, 20, 127) }, [&p] { return stateValue (p, "amp.gain") == 10.0; }))
+        << stateValue (p, "amp.gain");
+    EXPECT_TRUE (playMidiUntil (p, { juce::MidiMessage::controllerEvent (1, 20, 0) }, [&p] { return stateValue (p, "amp.gain") == 0.0; }))
+        << stateValue (p, "amp.gain");
+
+    // Program 6 (counting from 0) of "All presets" loads the seventh factory preset.
+    const auto presets = juce::JSON::parse (juce::File (SUVEL_FACTORY_PRESETS_JSON))["presets"];
+    const auto values = presets[6]["parameters"];
+    ASSERT_TRUE (values.isObject());
+    const char* const checked[] = { "amp.gain", "amp.bass", "amp.treble", "reverb.mix", "delay.mix" };
+
+    const auto matchesPreset = [&]
+    {
+        const auto state = pluginState (p);
+        if (state == nullptr || state->getStringAttribute ("presetName") != presets[6]["name"].toString())
+            return false;
+        for (const auto* id : checked)
+            if (std::abs (stateValue (p, id) - (double) values[id]) > 1.0e-3)
+                return false;
+        return true;
+    };
+
+    ASSERT_FALSE (matchesPreset()) << "the preset differs from the sound before";
+    EXPECT_TRUE (playMidiUntil (*plugin, { juce::MidiMessage::programChange (1, 6) }, matchesPreset));
+
+    plugin->releaseResources();
+    plugin.reset();
+    mappings.deleteFile();
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "ImpulseFiles.h"
 #include "TestSupport.h"
 
+#include "core/midi/MidiControl.h"
 #include "engine/impulse/ImpulseConvolver.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,66 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
         buffer.setSize (2, 0, false, false, true);
         proc.processBlock (buffer, midi);
         total += allocations.load();
+    }
+
+    EXPECT_EQ (total, 0);
+    proc.releaseResources();
+}
+
+TEST (ProcessBlockAllocationTest, BlocksFullOfControllersAndProgramChangesNeverAllocate)
+{
+    suvel::test::TemporaryFolder library;
+    auto processor = suvel::test::makeProcessor (library.getFile());
+    auto& proc = *processor;
+    auto& midiControl = proc.getMidiControl();
+    proc.prepareToPlay (48000.0, 128);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    midi.ensureSize (40000);
+
+    // Parameters, actions and a learning that waits: every path a controller can take.
+    auto learn = [&] (const suvel::MidiTarget& target, int controller)
+    {
+        midiControl.beginLearning (target);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, 0), 0);
+        proc.processBlock (buffer, midi);
+        midi.clear();
+        midiControl.handlePendingEvents();
+    };
+
+    learn (suvel::MidiTarget::parameter (suvel::ParameterIndex::ampGain), 20);
+    learn (suvel::MidiTarget::parameter (suvel::ParameterIndex::reverbType), 21);
+    learn (suvel::MidiTarget::parameter (suvel::ParameterIndex::delayEnabled), 22);
+    learn (suvel::MidiTarget::action (suvel::MidiAction::nextPreset), 23);
+    learn (suvel::MidiTarget::action (suvel::MidiAction::metronome), 24);
+
+    long total = 0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        if (block == 10)
+            midiControl.beginLearning (suvel::MidiTarget::action (suvel::MidiAction::tuner));
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            const int controller = 20 + i % 6;
+            if (i % 50 == 49)
+                midi.addEvent (juce::MidiMessage::programChange (1 + i % 3, i % 128), i % 128);
+            else if (i % 50 == 48)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 2 == 0 ? 0 : 32, i % 4), i % 128);
+            else
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, (i * 37 + block) % 128), i % 128);
+        }
+
+        buffer.clear();
+        {
+            CountingScope scope;
+            proc.processBlock (buffer, midi);
+            total += allocations.load();
+        }
+        midi.clear();
+        midiControl.handlePendingEvents(); // the message thread's turn may allocate
     }
 
     EXPECT_EQ (total, 0);

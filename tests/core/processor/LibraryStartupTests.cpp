@@ -52,7 +52,7 @@ const juce::String libraryName = juce::CharPointer_UTF8 ("library \xc4\x8d\xe2\x
 std::vector<juce::File> libraryFiles (const juce::File& library)
 {
     return { library.getChildFile ("Favorites.json"), library.getChildFile ("Playlists.json"),
-             library.getChildFile ("Preferences.json"),
+             library.getChildFile ("Preferences.json"), library.getChildFile ("MidiMappings.json"),
              library.getChildFile ("Presets").getChildFile (juce::Uuid().toString() + ".json") };
 }
 
