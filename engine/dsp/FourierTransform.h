@@ -20,8 +20,11 @@ public:
 
 private:
     int size = 1;
-    std::vector<int> bitReversed;
-    std::vector<std::complex<float>> twiddles; // e^(-2 pi i k / size), k < size / 2
+    std::vector<int> swaps; // bit-reversed pairs, flattened
+    // Each stage's twiddles e^(-2 pi i k / (2 half)), k < half, one stage after another, laid out
+    // for two butterflies at a time: the real parts twice over, then the imaginary parts signed
+    // for a product with the swapped pair (-im, im).
+    std::vector<float> stageReal, stageImaginary;
 };
 
 } // namespace suvel

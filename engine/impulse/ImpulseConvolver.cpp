@@ -1,5 +1,7 @@
 #include "engine/impulse/ImpulseConvolver.h"
 
+#include "engine/dsp/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,12 +16,24 @@ namespace
     }
 
     /** sum += h * x over `size` bins (a multiple of 4), split complex, then the last bin (half the
-        sampling rate). Unaliased, so that the compiler vectorises it at any optimisation level. */
+        sampling rate). Lane by lane the same arithmetic as the plain loop. */
     void multiplyAdd (const float* __restrict hr, const float* __restrict hi,
                       const float* __restrict xr, const float* __restrict xi,
                       float* __restrict sumReal, float* __restrict sumImaginary, int size) noexcept
     {
-        for (int k = 0; k < size; ++k)
+        int k = 0;
+
+#if SUVEL_SSE2
+        for (; k < size; k += 4)
+        {
+            const __m128 a = _mm_loadu_ps (hr + k), b = _mm_loadu_ps (hi + k);
+            const __m128 c = _mm_loadu_ps (xr + k), d = _mm_loadu_ps (xi + k);
+            _mm_storeu_ps (sumReal + k, _mm_add_ps (_mm_loadu_ps (sumReal + k), _mm_sub_ps (_mm_mul_ps (a, c), _mm_mul_ps (b, d))));
+            _mm_storeu_ps (sumImaginary + k, _mm_add_ps (_mm_loadu_ps (sumImaginary + k), _mm_add_ps (_mm_mul_ps (a, d), _mm_mul_ps (b, c))));
+        }
+#endif
+
+        for (; k < size; ++k)
         {
             sumReal[k] += hr[k] * xr[k] - hi[k] * xi[k];
             sumImaginary[k] += hr[k] * xi[k] + hi[k] * xr[k];
@@ -178,8 +192,25 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
     const int n = 2 * level.size;
 
     // Both channels in one complex transform: left as the real part, right as the imaginary.
-    for (int t = 0; t < n; ++t)
-        level.scratch[(size_t) t] = { level.history[0][(size_t) t], level.history[1][(size_t) t] };
+    auto* packed = reinterpret_cast<float*> (level.scratch.data());
+    const float* left = level.history[0].data();
+    const float* right = level.history[1].data();
+    int t = 0;
+
+#if SUVEL_SSE2
+    for (; t + 4 <= n; t += 4)
+    {
+        const __m128 l = _mm_loadu_ps (left + t), r = _mm_loadu_ps (right + t);
+        _mm_storeu_ps (packed + 2 * t, _mm_unpacklo_ps (l, r));
+        _mm_storeu_ps (packed + 2 * t + 4, _mm_unpackhi_ps (l, r));
+    }
+#endif
+
+    for (; t < n; ++t)
+    {
+        packed[2 * t] = left[t];
+        packed[2 * t + 1] = right[t];
+    }
 
     level.transform->perform (level.scratch.data(), false);
     level.newest = (level.newest + 1) % level.capacity;
@@ -250,23 +281,75 @@ void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level&
     float* left = level.tails[tailIndex][0].data();
     float* right = level.tails[tailIndex][1].data();
 
-    for (int j = 0; j < size; ++j)
+    const auto* result = reinterpret_cast<const float*> (scratch.data() + size);
+    int j = 0;
+
+#if SUVEL_SSE2
+    for (; j + 4 <= size; j += 4)
     {
-        left[j] = scratch[(size_t) (size + j)].real();
-        right[j] = scratch[(size_t) (size + j)].imag();
+        const __m128 a = _mm_loadu_ps (result + 2 * j), b = _mm_loadu_ps (result + 2 * j + 4);
+        _mm_storeu_ps (left + j, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (right + j, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+#endif
+
+    for (; j < size; ++j)
+    {
+        left[j] = result[2 * j];
+        right[j] = result[2 * j + 1];
     }
 }
 
-float ImpulseConvolver::head (const ImpulseKernel* kernel, int channel, const float* recent) noexcept
+void ImpulseConvolver::head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) noexcept
 {
+    // Output i is the taps against recent[i .. i + headSize), summed in tap order one output per
+    // lane, so that every output is the same whichever way the slices fall.
     const float* taps = kernel->reversedHead[std::min (channel, kernel->numChannels - 1)].data();
-    float sums[8] = {};
+    int i = 0;
 
-    for (int j = 0; j < headSize; j += 8)
-        for (int lane = 0; lane < 8; ++lane)
-            sums[lane] += taps[j + lane] * recent[j + lane];
+#if SUVEL_SSE2
+    for (; i + 16 <= count; i += 16)
+    {
+        const float* x = recent + i;
+        __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
 
-    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
+        for (int j = 0; j < headSize; ++j)
+        {
+            const __m128 h = _mm_set1_ps (taps[j]);
+            s0 = _mm_add_ps (s0, _mm_mul_ps (h, _mm_loadu_ps (x + j)));
+            s1 = _mm_add_ps (s1, _mm_mul_ps (h, _mm_loadu_ps (x + j + 4)));
+            s2 = _mm_add_ps (s2, _mm_mul_ps (h, _mm_loadu_ps (x + j + 8)));
+            s3 = _mm_add_ps (s3, _mm_mul_ps (h, _mm_loadu_ps (x + j + 12)));
+        }
+
+        _mm_storeu_ps (out + i, s0);
+        _mm_storeu_ps (out + i + 4, s1);
+        _mm_storeu_ps (out + i + 8, s2);
+        _mm_storeu_ps (out + i + 12, s3);
+    }
+
+    for (; i + 4 <= count; i += 4)
+    {
+        const float* x = recent + i;
+        __m128 s = _mm_setzero_ps();
+
+        for (int j = 0; j < headSize; ++j)
+            s = _mm_add_ps (s, _mm_mul_ps (_mm_set1_ps (taps[j]), _mm_loadu_ps (x + j)));
+
+        _mm_storeu_ps (out + i, s);
+    }
+#endif
+
+    for (; i < count; ++i)
+    {
+        const float* x = recent + i;
+        float s = 0.0f;
+
+        for (int j = 0; j < headSize; ++j)
+            s += taps[j] * x[j];
+
+        out[i] = s;
+    }
 }
 
 void ImpulseConvolver::process (StereoSlice slice) noexcept
@@ -275,57 +358,81 @@ void ImpulseConvolver::process (StereoSlice slice) noexcept
 
     float* channels[2] = { slice.left, slice.right };
 
-    for (int i = 0; i < slice.numSamples; ++i)
+    // In runs that stay within one head partition (so within one partition of every level): the
+    // input goes into the histories, then the run's outputs are made together.
+    for (int done = 0; done < slice.numSamples;)
     {
-        float out[2] = {};
         int positions[numLevels];
 
         for (int l = 0; l < numLevels; ++l)
             positions[l] = position & (levels[l].size - 1);
 
+        const int count = std::min (slice.numSamples - done, headSize - positions[0]);
+
         for (int c = 0; c < 2; ++c)
         {
-            const float x = channels[c][i];
-            // A non-finite sample would stay in the history for the whole response.
-            const float clean = std::isfinite (x) ? x : 0.0f;
+            const float* input = channels[c] + done;
 
             for (int l = 0; l < numLevels; ++l)
-                levels[l].history[c][(size_t) (levels[l].size + positions[l])] = clean;
-
-            const float* recent = levels[0].history[c].data() + positions[0] + 1;
-
-            for (int k = 0; k < (fading ? 2 : 1); ++k)
             {
-                const auto* kernel = k == 0 ? current : fadingOut;
-                float y = 0.0f;
+                float* history = levels[l].history[c].data() + levels[l].size + positions[l];
 
-                if (sounds (kernel))
+                // A non-finite sample would stay in the history for the whole response.
+                for (int i = 0; i < count; ++i)
+                    history[i] = std::isfinite (input[i]) ? input[i] : 0.0f;
+            }
+        }
+
+        float outputs[2][2][headSize]; // per kernel (current, fading out) and channel
+
+        for (int k = 0; k < (fading ? 2 : 1); ++k)
+        {
+            const auto* kernel = k == 0 ? current : fadingOut;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                float* y = outputs[k][c];
+
+                if (! sounds (kernel))
                 {
-                    y = head (kernel, c, recent);
-
-                    for (int l = 0; l < numLevels; ++l)
-                        y += levels[l].tails[k][c][(size_t) positions[l]];
+                    std::fill_n (y, count, 0.0f);
+                    continue;
                 }
 
-                if (k == 0)
+                head (kernel, c, levels[0].history[c].data() + positions[0] + 1, y, count);
+
+                for (int l = 0; l < numLevels; ++l)
                 {
-                    out[c] = y;
-                }
-                else
-                {
-                    const float gain = 0.5f - 0.5f * (float) std::cos (3.141592653589793 * fadePosition / fadeLength);
-                    out[c] = y + gain * (out[c] - y);
+                    const float* tail = levels[l].tails[k][c].data() + positions[l];
+
+                    for (int i = 0; i < count; ++i)
+                        y[i] += tail[i];
                 }
             }
         }
 
-        channels[0][i] = out[0];
-        channels[1][i] = out[1];
+        for (int i = 0; i < count; ++i)
+        {
+            float out[2] = { outputs[0][0][i], outputs[0][1][i] };
 
-        if (fading && ++fadePosition >= fadeLength)
-            endFade();
+            if (fading)
+            {
+                const float gain = 0.5f - 0.5f * (float) std::cos (3.141592653589793 * fadePosition / fadeLength);
 
-        position = (position + 1) % longest;
+                for (int c = 0; c < 2; ++c)
+                    out[c] = outputs[1][c][i] + gain * (out[c] - outputs[1][c][i]);
+
+                // The kernel fading out was read for the whole run above, before it is passed on.
+                if (++fadePosition >= fadeLength)
+                    endFade();
+            }
+
+            channels[0][done + i] = out[0];
+            channels[1][done + i] = out[1];
+        }
+
+        done += count;
+        position = (position + count) % longest;
 
         // Each level whose partition is now complete: transform it, and at the longest one's end
         // take a new kernel, so that every level's tail is computed for it from the start.

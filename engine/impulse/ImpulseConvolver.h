@@ -79,7 +79,8 @@ private:
     void passRetired() noexcept;
     static void transformInput (Level& level) noexcept;
     static void accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) noexcept;
-    static float head (const ImpulseKernel* kernel, int channel, const float* recent) noexcept;
+    /** The head taps' outputs for count samples whose newest inputs end at recent[i + headSize - 1]. */
+    static void head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) noexcept;
 
     static constexpr int numLevels = ImpulseKernel::numLevels;
     static constexpr int headSize = ImpulseKernel::headSize;
