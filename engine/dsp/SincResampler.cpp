@@ -1,6 +1,6 @@
 #include "engine/dsp/SincResampler.h"
 
-#include "engine/dsp/MathConstants.h"
+#include "engine/dsp/KaiserSinc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,32 +17,10 @@ constexpr double kaiserBeta = 10.5;     // about 105 dB of stop band
 constexpr int tablePhases = 4096;       // table points per sample: interpolation error far below the stop band
 constexpr long long maxBankPhases = 2048;
 
-double besselI0 (double x) noexcept
-{
-    double sum = 1.0, term = 1.0;
-    const double quarterSquare = 0.25 * x * x;
-
-    for (int k = 1; k < 200 && term > 1.0e-21 * sum; ++k)
-    {
-        term *= quarterSquare / ((double) k * k);
-        sum += term;
-    }
-
-    return sum;
-}
-
 /** The kernel at a distance in samples of the lower rate. */
 double kernel (double t) noexcept
 {
-    t = std::abs (t);
-
-    if (t >= kernelZeroCrossings)
-        return 0.0;
-
-    const double x = twoPi * cutoff * t;
-    const double sinc = t == 0.0 ? 1.0 : std::sin (x) / x;
-    const double r = t / kernelZeroCrossings;
-    return 2.0 * cutoff * sinc * besselI0 (kaiserBeta * std::sqrt (std::max (0.0, 1.0 - r * r))) / besselI0 (kaiserBeta);
+    return kaiserSinc (t, cutoff, kernelZeroCrossings, kaiserBeta);
 }
 
 /** Eight running sums, so the compiler may keep them in vector registers. */

@@ -1,6 +1,6 @@
 #include "engine/dsp/StreamingResampler.h"
 
-#include "engine/dsp/MathConstants.h"
+#include "engine/dsp/KaiserSinc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,31 +18,9 @@ constexpr int kernelZeroCrossings = 64;
 constexpr double kaiserBeta = 9.0;
 constexpr int interpolatedPhases = 1024; // for rates whose ratio has more phases than this
 
-double besselI0 (double x) noexcept
-{
-    double sum = 1.0, term = 1.0;
-    const double quarterSquare = 0.25 * x * x;
-
-    for (int k = 1; k < 200 && term > 1.0e-21 * sum; ++k)
-    {
-        term *= quarterSquare / ((double) k * k);
-        sum += term;
-    }
-
-    return sum;
-}
-
 double kernel (double t) noexcept
 {
-    t = std::abs (t);
-
-    if (t >= kernelZeroCrossings)
-        return 0.0;
-
-    const double x = twoPi * cutoff * t;
-    const double sinc = t == 0.0 ? 1.0 : std::sin (x) / x;
-    const double r = t / kernelZeroCrossings;
-    return 2.0 * cutoff * sinc * besselI0 (kaiserBeta * std::sqrt (std::max (0.0, 1.0 - r * r))) / besselI0 (kaiserBeta);
+    return kaiserSinc (t, cutoff, kernelZeroCrossings, kaiserBeta);
 }
 
 double halfWidthIn (double inputRate, double outputRate) noexcept
