@@ -1,3 +1,4 @@
+#include "CaptureFiles.h"
 #include "PrivateMounts.h"
 #include "SharedFiles.h"
 #include "engine/capture/CaptureModelFactory.h"
@@ -14,36 +15,19 @@
 namespace
 {
 
-juce::File capturesFolder()
-{
-    return suvel::test::sharedFolder().getChildFile ("captures");
-}
-
-std::vector<float> readMonoWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-}
-
 /** A shared input or reference render (a path below the shared folder), read once for all cases. */
 const std::vector<float>& sharedWav (const juce::String& path)
 {
     static std::map<juce::String, std::vector<float>> cache;
     auto& samples = cache[path];
     if (samples.empty())
-        samples = readMonoWav (suvel::test::sharedFolder().getChildFile (path));
+        samples = suvel::test::readFirstChannel (suvel::test::sharedFolder().getChildFile (path));
     return samples;
 }
 
 bool sharedFilesPresent()
 {
-    if (capturesFolder().getChildFile ("renders").isDirectory())
+    if (suvel::test::sharedCaptures().getChildFile ("renders").isDirectory())
         return true;
 
     EXPECT_FALSE (suvel::test::mustRunEveryTest()) << "no shared captures beside the clone";
@@ -88,7 +72,7 @@ std::vector<float> render (suvel::CaptureModel& capture, const std::vector<float
 bool readExample (const juce::String& model, suvel::CaptureDescription& description)
 {
     juce::String status;
-    const bool read = suvel::readCaptureFile (capturesFolder().getChildFile ("models").getChildFile (model + ".nam"),
+    const bool read = suvel::readCaptureFile (suvel::test::sharedCaptures().getChildFile ("models").getChildFile (model + ".nam"),
                                               description, status);
     EXPECT_TRUE (read) << status;
     return read;

@@ -1,3 +1,4 @@
+#include "ImpulseFiles.h"
 #include "engine/impulse/ImpulseConvolver.h"
 #include "engine/impulse/ImpulseResponseLevel.h"
 
@@ -11,7 +12,9 @@
 namespace
 {
 
-using Signal = std::vector<std::vector<float>>; // per channel
+using suvel::test::Signal;
+using suvel::test::directConvolution;
+using suvel::test::guitarLike;
 
 /** A cabinet-like response at its own rate: a decaying noise burst, each channel its own. */
 suvel::ImpulseResponse makeResponse (int channels, double rate, double seconds, unsigned seed)
@@ -27,22 +30,6 @@ suvel::ImpulseResponse makeResponse (int channels, double rate, double seconds, 
             response.samples.setSample (c, i, noise (random) * (float) std::exp (-i / (0.02 * rate)));
 
     return response;
-}
-
-Signal guitarLike (double rate, int length, unsigned seed)
-{
-    Signal signal (2, std::vector<float> ((size_t) length));
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> noise (-0.2f, 0.2f);
-
-    for (int i = 0; i < length; ++i)
-    {
-        const float tone = 0.5f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / rate);
-        signal[0][(size_t) i] = tone + noise (random);
-        signal[1][(size_t) i] = 0.7f * tone + noise (random);
-    }
-
-    return signal;
 }
 
 /** Runs the signal through in slices of `block` samples, after `lead` samples of silence that let
@@ -72,30 +59,6 @@ Signal run (suvel::ImpulseConvolver& convolver, const Signal& input, int block, 
         convolver.process ({ left.data(), right.data(), n });
         std::copy_n (left.begin(), n, output[0].begin() + start);
         std::copy_n (right.begin(), n, output[1].begin() + start);
-    }
-
-    return output;
-}
-
-/** The direct convolution of each channel with its response channel (a mono one on both). */
-Signal directConvolution (const Signal& input, const juce::AudioBuffer<float>& response)
-{
-    Signal output (2, std::vector<float> (input[0].size()));
-    const int length = (int) input[0].size();
-
-    for (int c = 0; c < 2; ++c)
-    {
-        const float* h = response.getReadPointer (std::min (c, response.getNumChannels() - 1));
-
-        for (int n = 0; n < length; ++n)
-        {
-            double sum = 0.0;
-
-            for (int k = 0; k <= n && k < response.getNumSamples(); ++k)
-                sum += (double) h[k] * input[(size_t) c][(size_t) (n - k)];
-
-            output[(size_t) c][(size_t) n] = (float) sum;
-        }
     }
 
     return output;
