@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr double benchRate = 48000.0;
+constexpr double effectsRate = 48000.0;
 constexpr int benchSamples = 48000;
 
 struct BenchSignal
@@ -36,7 +36,7 @@ struct BenchSignal
 void cabinetSecond (benchmark::State& state)
 {
     suvel::CabinetStage stage;
-    stage.prepare (benchRate);
+    stage.prepare (effectsRate);
     suvel::CabinetStage::Settings settings;
     settings.room = (float) state.range (0);
     settings.roomSize = 2.0f; // fractional reflection times
@@ -61,7 +61,7 @@ void cabinetSecond (benchmark::State& state)
 void chorusSecond (benchmark::State& state)
 {
     suvel::ChorusStage stage;
-    stage.prepare (benchRate);
+    stage.prepare (effectsRate);
     suvel::ChorusStage::Settings settings;
     settings.mix = suvel::SliceRamp::constant (50.0f);
     settings.enabled = suvel::SliceRamp::constant (1.0f);
@@ -85,7 +85,7 @@ void chorusSecond (benchmark::State& state)
 void delaySecond (benchmark::State& state)
 {
     suvel::DelayStage stage;
-    stage.prepare (benchRate);
+    stage.prepare (effectsRate);
     suvel::DelayStage::Settings settings;
     settings.enabled = suvel::SliceRamp::constant (1.0f);
     settings.mix = suvel::SliceRamp::constant (30.0f);
@@ -120,9 +120,9 @@ void cabinetChorusDelaySecond (benchmark::State& state)
     suvel::CabinetStage cabinet;
     suvel::ChorusStage chorus;
     suvel::DelayStage delay;
-    cabinet.prepare (benchRate);
-    chorus.prepare (benchRate);
-    delay.prepare (benchRate);
+    cabinet.prepare (effectsRate);
+    chorus.prepare (effectsRate);
+    delay.prepare (effectsRate);
 
     const suvel::CabinetStage::Settings cabinetSettings;
     suvel::ChorusStage::Settings chorusSettings;
@@ -131,7 +131,7 @@ void cabinetChorusDelaySecond (benchmark::State& state)
     suvel::DelayStage::Settings delaySettings;
     delaySettings.mix = suvel::SliceRamp::constant (20.0f);
     delaySettings.enabled = suvel::SliceRamp::constant (1.0f);
-    const auto input = suvel::bench::makeGuitarSignal (benchRate, 1.0);
+    const auto input = suvel::bench::makeGuitarSignal (effectsRate, 1.0);
     std::vector<float> left (input.size()), right (input.size());
 
     for (auto _ : state)

@@ -14,11 +14,11 @@
 namespace
 {
 
-constexpr double benchRate = 48000.0;
+constexpr double engineRate = 48000.0;
 
 const std::vector<float>& guitarSecond()
 {
-    static const auto signal = suvel::bench::makeGuitarSignal (benchRate, 1.0);
+    static const auto signal = suvel::bench::makeGuitarSignal (engineRate, 1.0);
     return signal;
 }
 
@@ -27,7 +27,7 @@ void soundEngineSecond (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
     auto engine = std::make_unique<suvel::SoundEngine>();
-    engine->prepare (benchRate);
+    engine->prepare (engineRate);
     const auto parameters = suvel::defaultParameterValues();
     const auto& input = guitarSecond();
     std::vector<float> left (input.size()), right (input.size());
@@ -56,7 +56,7 @@ void processorSecond (benchmark::State& state)
                              .getNonexistentChildFile ("suvel-bench-", "", false);
     library.createDirectory();
     auto processor = std::make_unique<SuvelProcessor> (library, false);
-    processor->prepareToPlay (benchRate, blockSize);
+    processor->prepareToPlay (engineRate, blockSize);
 
     const auto& input = guitarSecond();
     juce::AudioBuffer<float> buffer (2, blockSize);

@@ -15,14 +15,14 @@
 namespace
 {
 
-constexpr double benchRate = 48000.0;
+constexpr double lateStagesRate = 48000.0;
 constexpr int sliceSize = 128;
 
 /** Runs `process (left, right, start, n)` over one second of guitar-like stereo per iteration. */
 template <typename Process>
 void runSeconds (benchmark::State& state, Process&& process)
 {
-    static const auto input = suvel::bench::makeGuitarSignal (benchRate, 1.0);
+    static const auto input = suvel::bench::makeGuitarSignal (lateStagesRate, 1.0);
     std::vector<float> left (input.size()), right (input.size());
     for (auto _ : state)
     {
@@ -37,7 +37,7 @@ void runSeconds (benchmark::State& state, Process&& process)
 void shimmerShifter (benchmark::State& state)
 {
     suvel::ShimmerShifter shimmer;
-    shimmer.prepare (benchRate);
+    shimmer.prepare (lateStagesRate);
     float outLeft[sliceSize], outRight[sliceSize];
     runSeconds (state, [&] (float* l, float* r, size_t, int n) { shimmer.process (l, r, outLeft, outRight, n); });
 }
@@ -56,7 +56,7 @@ suvel::ReverbStage::Settings busyReverb()
 void reverbStage (benchmark::State& state)
 {
     suvel::ReverbStage reverb;
-    reverb.prepare (benchRate);
+    reverb.prepare (lateStagesRate);
     const auto settings = busyReverb();
     runSeconds (state, [&] (float* l, float* r, size_t, int n) {
         suvel::runStage (reverb, settings, { l, r, n });
@@ -67,7 +67,7 @@ void reverbStage (benchmark::State& state)
 void reverbStageMoving (benchmark::State& state)
 {
     suvel::ReverbStage reverb;
-    reverb.prepare (benchRate);
+    reverb.prepare (lateStagesRate);
     auto settings = busyReverb();
     runSeconds (state, [&] (float* l, float* r, size_t start, int n) {
         settings.size = (start / sliceSize) % 2 == 0 ? 30.0f : 70.0f;
@@ -78,7 +78,7 @@ void reverbStageMoving (benchmark::State& state)
 void modulationStage (benchmark::State& state)
 {
     suvel::ModulationStage modulation;
-    modulation.prepare (benchRate);
+    modulation.prepare (lateStagesRate);
     suvel::ModulationStage::Settings settings;
     settings.tremoloDepth = 40.0f;
     settings.motion = 50.0f;
@@ -90,7 +90,7 @@ void modulationStage (benchmark::State& state)
 void outputStage (benchmark::State& state)
 {
     suvel::OutputStage output;
-    output.prepare (benchRate);
+    output.prepare (lateStagesRate);
     suvel::OutputStage::Settings settings;
     settings.dither = 1;
     settings.levelGain = suvel::SliceRamp::constant (2.0f);

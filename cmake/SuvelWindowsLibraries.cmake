@@ -11,12 +11,12 @@
 # WinINet here, and the program reads no FLAC or Ogg Vorbis, so neither curl nor those codecs are needed.
 
 set(SUVEL_WINDOWS_LIBRARY_PREFIX "${CMAKE_BINARY_DIR}/windows-libraries" CACHE PATH
-    "Prefix holding static libpng and libjpeg built for Windows")
+    "Prefix holding static libpng, libjpeg and Mbed TLS built for Windows (tools/build-windows.sh keeps them in a cache)")
 
 function(suvel_find_windows_library variable name header)
-    find_library(${variable}_LIBRARY NAMES ${name}
+    find_library(${variable}_LIBRARY NAMES ${name} NO_CACHE
         PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-    find_path(${variable}_INCLUDE_DIR ${header}
+    find_path(${variable}_INCLUDE_DIR ${header} NO_CACHE
         PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/include" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     if(NOT ${variable}_LIBRARY OR NOT ${variable}_INCLUDE_DIR)
         message(FATAL_ERROR "${name} for Windows not found in ${SUVEL_WINDOWS_LIBRARY_PREFIX} "
@@ -42,11 +42,11 @@ set(SUVEL_PLATFORM_JUCE_DEFINITIONS
 add_library(suvel_platform_libraries INTERFACE)
 target_link_libraries(suvel_platform_libraries INTERFACE bcrypt crypt32 shell32)
 
-find_library(SUVEL_MBEDTLS_LIBRARY NAMES libmbedtls.a
+find_library(SUVEL_MBEDTLS_LIBRARY NAMES libmbedtls.a NO_CACHE
     PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-find_library(SUVEL_MBEDX509_LIBRARY NAMES libmbedx509.a
+find_library(SUVEL_MBEDX509_LIBRARY NAMES libmbedx509.a NO_CACHE
     PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-find_library(SUVEL_MBEDCRYPTO_LIBRARY NAMES libmbedcrypto.a
+find_library(SUVEL_MBEDCRYPTO_LIBRARY NAMES libmbedcrypto.a NO_CACHE
     PATHS "${SUVEL_WINDOWS_LIBRARY_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 add_library(suvel_update_test_libraries INTERFACE)
 target_include_directories(suvel_update_test_libraries INTERFACE "${SUVEL_WINDOWS_LIBRARY_PREFIX}/include")

@@ -7,9 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="$root/build-windows"
-libraries="$build/windows-libraries"
 jobs="${SUVEL_JOBS:-$(nproc)}"
 toolchain="$root/cmake/MinGW-w64-x86_64.cmake"
+source "$root/tools/step-times.sh"
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
           wine wine64 fonts-dejavu-core dpkg-dev cmake ninja-build ccache juce-modules-source openssl
@@ -30,25 +30,42 @@ fi
 # libpng and libjpeg-turbo for the deliverables, and Mbed TLS for the update tests' HTTPS server:
 # Debian ships them for MinGW-w64 only as sources, so they are built here, statically, from Debian's own
 # source packages. apt runs on a private state and source list, so the machine's apt configuration is
-# left as it was.
-build_windows_libraries() {
-    local work="$build/windows-libraries-src" apt="$build/windows-libraries-src/apt"
-    rm -rf "$work" "$libraries" && mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$apt/preferences.d"
+# left as it was. A build is kept next to the compiler cache under the names of the source packages it
+# came from, so that a machine builds each version once (SUVEL_WINDOWS_LIBRARY_CACHE moves the cache).
+cache="${SUVEL_WINDOWS_LIBRARY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orlavi-suvel/windows-libraries}"
+work="$build/windows-libraries-src"
+apt="$work/apt"
+apt_options=(-o "Dir::State=$apt" -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
+             -o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
+             -o "Dir::Etc::Preferences=$apt/preferences" -o "Dir::Etc::PreferencesParts=$apt/preferences.d"
+             -o "APT::Sandbox::User=root" -qq)
+windows_library_sources=(libpng1.6 libjpeg-turbo mbedtls)
+
+prepare_private_apt() {
+    rm -rf "$work" && mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$apt/preferences.d"
     touch "$apt/sources.list"
     [ -f /etc/apt/sources.list ] && sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt/sources.list"
     for list in /etc/apt/sources.list.d/*.sources; do
         [ -f "$list" ] && sed 's/^Types: deb$/Types: deb-src/' "$list" > "$apt/sources.list.d/$(basename "$list")"
     done
-    local options=(-o "Dir::State=$apt" -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-                   -o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
-                   -o "Dir::Etc::Preferences=$apt/preferences" -o "Dir::Etc::PreferencesParts=$apt/preferences.d"
-                   -o "APT::Sandbox::User=root" -qq)
-    apt-get "${options[@]}" update
+    apt-get "${apt_options[@]}" update
+}
+
+# The source packages the libraries would be built from now, one .dsc name a line.
+newest_windows_library_sources() {
+    for package in "${windows_library_sources[@]}"; do
+        apt-get "${apt_options[@]}" source --print-uris "$package" | grep -o "[^ ']*\.dsc" | head -n 1
+    done
+}
+
+build_windows_libraries() {
+    local libraries="$1"
+    rm -rf "$libraries"
     (
         cd "$work"
         # The newest source first; the release's own when a mirror lacks an update's files.
-        for package in libpng1.6 libjpeg-turbo mbedtls; do
-            apt-get "${options[@]}" source "$package" || apt-get "${options[@]}" source "$package/bookworm"
+        for package in "${windows_library_sources[@]}"; do
+            apt-get "${apt_options[@]}" source "$package" || apt-get "${apt_options[@]}" source "$package/bookworm"
         done
     ) > "$work/source.log" 2>&1 || { cat "$work/source.log"; exit 1; }
 
@@ -75,13 +92,32 @@ build_windows_libraries() {
     cmake --build "$work/mbedtls" -j"$jobs" --target install >> "$work/mbedtls.log"
 
     ls "$work"/*.dsc | xargs -n1 basename > "$libraries/sources.txt"
-    rm -rf "$work"
 }
 
-grep -qs mbedtls "$libraries/sources.txt" || build_windows_libraries
+step_begin "Windows libraries"
+prepare_private_apt
+sources="$(newest_windows_library_sources)"
+[ "$(echo "$sources" | grep -c '\.dsc$')" = "${#windows_library_sources[@]}" ] \
+    || { echo "could not find the source packages of ${windows_library_sources[*]}: $sources" >&2; exit 1; }
+libraries="$cache/$(echo "$sources" | sed 's/\.dsc$//' | paste -sd+)"
+if grep -qs mbedtls "$libraries/sources.txt"; then
+    echo "Windows libraries from the cache: $libraries"
+else
+    # Built beside the cache and moved into place whole, so that an interrupted build is never taken.
+    mkdir -p "$cache"
+    partial="$(mktemp -d "$cache/partial.XXXXXX")"
+    build_windows_libraries "$partial/prefix"
+    rm -rf "$libraries"
+    mv "$partial/prefix" "$libraries"
+    rm -rf "$partial"
+fi
+rm -rf "$work"
+step_end
 
+step_begin "Windows build"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DSUVEL_WINDOWS_LIBRARY_PREFIX="$libraries" -DSUVEL_BUILD_BENCHMARKS=OFF \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j"$jobs"
+step_end

@@ -14,7 +14,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
-    build-essential cmake ninja-build ccache pkg-config git python3 \
+    build-essential cmake ninja-build ccache mold pkg-config git python3 \
     juce-modules-source \
     libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev libssl-dev \
     libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev libxext-dev \

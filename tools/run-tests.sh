@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Builds everything (both deliverables, the tests and the benchmarks) and runs every test; then builds
-# everything once more with CMake's default generator.
+# Builds everything (the deliverables, the tests and the benchmarks) and runs every test.
+#
+# The test build is the plain build a developer types first, `cmake -S . -B build && cmake --build
+# build`: CMake's default generator (Unix Makefiles) and default build type (Release), with ccache,
+# into build-tests/. So the build the tests run on is also the check that the plain build stays green.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/step-times.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs="$(nproc)"
 
-cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# A folder configured by an earlier version of this script with another generator is made anew.
+if grep -qs "^CMAKE_GENERATOR:INTERNAL=Ninja" build-tests/CMakeCache.txt; then
+    echo "build-tests/ was configured for Ninja: configuring it anew with the default generator"
+    rm -rf build-tests
+fi
+
+step_begin "Linux build"
+cmake -S . -B build-tests -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build build-tests -j"$jobs"
+step_end
 
 # The state-restore, preset-import, impulse response and capture readers under libFuzzer, for a
 # bounded time each.
+step_begin "fuzz build and run"
 SUVEL_FUZZ_JOBS="$jobs" SUVEL_FUZZ_SECONDS="${SUVEL_FUZZ_SECONDS:-60}" tests/fuzz/run.sh
+step_end
 
+step_begin "Linux tests"
 (cd build-tests && ctest --output-on-failure -j"$jobs")
-
-# The plain build a developer types first, `cmake -S . -B build && cmake --build build`, with CMake's
-# default generator (Unix Makefiles): built once too, so it stays green beside the Ninja build.
-cmake -S . -B build-default -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-cmake --build build-default -j"$jobs"
+step_end

@@ -12,10 +12,10 @@ fi
 cd "$(dirname "$0")/.."
 root="$PWD"
 jobs="${SUVEL_JOBS:-$(nproc)}"
-started=$(date +%s)
+source tools/step-times.sh
 
 tools/build-windows.sh
-built=$(date +%s)
+step_begin "Wine prefix"
 
 # A fresh prefix per run: the tests never meet a library, settings or registry of an earlier run.
 export WINEPREFIX="$root/build-windows/wine-prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=
@@ -65,9 +65,8 @@ wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Segoe UI" /d "DejaVu Sa
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Georgia" /d "DejaVu Serif" /f >> "$log" 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >> "$log" 2>&1
 wine cmd /c exit >> "$log" 2>&1
-prepared=$(date +%s)
+step_end
 
-cd build-windows
-ctest --output-on-failure -j"$jobs"
-finished=$(date +%s)
-echo "Windows part: build $((built - started)) s, Wine prefix $((prepared - built)) s, tests $((finished - prepared)) s"
+step_begin "Windows tests"
+(cd build-windows && ctest --output-on-failure -j"$jobs")
+step_end

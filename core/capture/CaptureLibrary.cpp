@@ -1,19 +1,12 @@
 #include "core/capture/CaptureLibrary.h"
 
+#include "core/library/ContentHash.h"
 #include "core/library/FileReading.h"
 #include "core/library/FileReplacement.h"
 #include "engine/capture/CaptureReader.h"
 
 namespace suvel
 {
-
-namespace
-{
-    bool isHash (const juce::String& text)
-    {
-        return text.length() == 64 && text.containsOnly ("0123456789abcdef");
-    }
-}
 
 juce::File storedCaptureFile (const juce::File& libraryRoot, const juce::String& sha256)
 {
@@ -22,7 +15,7 @@ juce::File storedCaptureFile (const juce::File& libraryRoot, const juce::String&
 
 bool storeCapture (const juce::File& libraryRoot, const LoadedCapture& capture, juce::String& error)
 {
-    if (! isHash (capture.sha256))
+    if (! isContentHash (capture.sha256))
         return (error = "The capture has no usable hash"), false;
 
     const auto target = storedCaptureFile (libraryRoot, capture.sha256);
@@ -51,7 +44,7 @@ bool storeCapture (const juce::File& libraryRoot, const LoadedCapture& capture, 
 std::shared_ptr<const LoadedCapture> findStoredCapture (const juce::File& libraryRoot, const juce::String& sha256,
                                                         const juce::String& name)
 {
-    if (! isHash (sha256))
+    if (! isContentHash (sha256))
         return {};
 
     juce::MemoryBlock bytes;

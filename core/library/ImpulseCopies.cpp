@@ -1,5 +1,6 @@
 #include "core/library/ImpulseCopies.h"
 
+#include "core/library/ContentHash.h"
 #include "core/library/FileReading.h"
 #include "core/library/FileReplacement.h"
 
@@ -12,10 +13,6 @@ namespace
 {
     constexpr juce::int64 maxCopyBytes = juce::int64 (64) << 20; // as the reader takes
 
-    bool isHash (const juce::String& text)
-    {
-        return text.length() == 64 && text.containsOnly ("0123456789abcdef");
-    }
 
     juce::String extensionOf (const juce::String& fileName)
     {
@@ -34,7 +31,7 @@ namespace
 
 juce::File impulseCopyFile (const juce::File& libraryRoot, const ImpulseReference& reference)
 {
-    if (! isHash (reference.hash))
+    if (! isContentHash (reference.hash))
         return {};
 
     return libraryRoot.getChildFile ("IRs").getChildFile (reference.hash + "." + extensionOf (reference.fileName));

@@ -13,19 +13,19 @@ namespace
 {
 // The response of SincResampler, with a shorter window: in units of the lower rate, pass band to
 // 0.4535 (20 kHz at 44.1 kHz) within 0.1 dB, at least 90 dB down from 0.5 on.
-constexpr double cutoff = 0.4768;
-constexpr int kernelZeroCrossings = 64;
-constexpr double kaiserBeta = 9.0;
-constexpr int interpolatedPhases = 1024; // for rates whose ratio has more phases than this
+constexpr double streamingCutoff = 0.4768;
+constexpr int streamingZeroCrossings = 64;
+constexpr double streamingKaiserBeta = 9.0;
+constexpr int streamingInterpolatedPhases = 1024; // for rates whose ratio has more phases than this
 
-double kernel (double t) noexcept
+double streamingKernel (double t) noexcept
 {
-    return kaiserSinc (t, cutoff, kernelZeroCrossings, kaiserBeta);
+    return kaiserSinc (t, streamingCutoff, streamingZeroCrossings, streamingKaiserBeta);
 }
 
 double halfWidthIn (double inputRate, double outputRate) noexcept
 {
-    return kernelZeroCrossings * inputRate / std::min (inputRate, outputRate);
+    return streamingZeroCrossings * inputRate / std::min (inputRate, outputRate);
 }
 } // namespace
 
@@ -42,10 +42,10 @@ void StreamingResampler::prepare (double inputRate, double outputRate, double de
     delay = std::max (delay, minimumDelay (inputRate, outputRate));
 
     // Whole rates in a ratio of few phases have exact rows; others interpolate between rows.
-    phases = interpolatedPhases;
+    phases = streamingInterpolatedPhases;
     const auto in = std::llround (inputRate), out = std::llround (outputRate);
     if ((double) in == inputRate && (double) out == outputRate && in > 0 && out > 0)
-        if (const auto p = out / std::gcd (in, out); p <= interpolatedPhases)
+        if (const auto p = out / std::gcd (in, out); p <= streamingInterpolatedPhases)
             phases = (int) p;
 
     bank.assign ((size_t) (phases + 1) * (size_t) taps, 0.0f);
@@ -55,7 +55,7 @@ void StreamingResampler::prepare (double inputRate, double outputRate, double de
         {
             // Tap j is input sample whole - halfTaps + j; the output sits at whole + p / phases.
             const double distance = (double) (j - halfTaps) - (double) p / phases;
-            bank[(size_t) p * (size_t) taps + (size_t) j] = (float) (kernel (distance * scale) * scale);
+            bank[(size_t) p * (size_t) taps + (size_t) j] = (float) (streamingKernel (distance * scale) * scale);
         }
 
     const double step = inputRate / outputRate;

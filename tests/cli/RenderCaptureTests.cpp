@@ -11,7 +11,7 @@
 namespace
 {
 
-suvel::test::ChildRun runRender (const juce::StringArray& arguments)
+suvel::test::ChildRun renderCaptureRunRender (const juce::StringArray& arguments)
 {
     juce::StringArray command { SUVEL_RENDER_COMMAND };
     command.addArray (arguments);
@@ -30,7 +30,7 @@ TEST (RenderCapture, CaptureOnlyMatchesTheReferenceRender)
     suvel::test::TemporaryFolder scratch;
     ASSERT_TRUE (scratch.getFile().getChildFile ("library").createDirectory().wasOk());
     const auto target = scratch.getFile().getChildFile ("alone.wav");
-    const auto result = runRender ({ "-q", "--library", scratch.getFile().getChildFile ("library").getFullPathName(),
+    const auto result = renderCaptureRunRender ({ "-q", "--library", scratch.getFile().getChildFile ("library").getFullPathName(),
                                      "--capture", suvel::test::sharedCapture ("wavenet").getFullPathName(), "--capture-only",
                                      "--bits", "32f", "-o", target.getFullPathName(), input.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
@@ -64,7 +64,7 @@ TEST (RenderCapture, CaptureOnlyRefusesAnotherRate)
         writer->writeFromAudioSampleBuffer (silence, 0, 4410);
     }
 
-    const auto result = runRender ({ "-q", "--library", scratch.getFile().getChildFile ("library").getFullPathName(),
+    const auto result = renderCaptureRunRender ({ "-q", "--library", scratch.getFile().getChildFile ("library").getFullPathName(),
                                      "--capture", suvel::test::sharedCapture ("wavenet").getFullPathName(), "--capture-only",
                                      "-o", scratch.getFile().getChildFile ("out.wav").getFullPathName(), input.getFullPathName() });
     EXPECT_NE (result.exitCode, 0);

@@ -27,7 +27,7 @@ using suvel::AudioFileType;
 using CommandResult = suvel::test::ChildRun;
 
 /** Runs the built command to its end. */
-CommandResult runRender (const juce::StringArray& arguments)
+CommandResult renderCommandRunRender (const juce::StringArray& arguments)
 {
     juce::StringArray command { SUVEL_RENDER_COMMAND };
     command.addArray (arguments);
@@ -35,7 +35,7 @@ CommandResult runRender (const juce::StringArray& arguments)
 }
 
 /** A plucked-string-like signal: a few decaying partials, different per seed. */
-juce::AudioBuffer<float> pluck (int channels, double rate, double seconds, int seed)
+juce::AudioBuffer<float> renderCommandPluck (int channels, double rate, double seconds, int seed)
 {
     juce::AudioBuffer<float> audio (channels, (int) (rate * seconds));
     const double base = 82.4 * (1 + seed % 5);
@@ -56,7 +56,7 @@ juce::AudioBuffer<float> pluck (int channels, double rate, double seconds, int s
 void writeInput (const juce::File& file, int channels, double rate, AudioFileType type, int bits, int seed, double seconds = 0.4)
 {
     juce::String error;
-    ASSERT_TRUE (suvel::writeAudioFile (file, pluck (channels, rate, seconds, seed), rate, { type, bits }, error)) << error;
+    ASSERT_TRUE (suvel::writeAudioFile (file, renderCommandPluck (channels, rate, seconds, seed), rate, { type, bits }, error)) << error;
 }
 
 /** Every file under the folder, by its path relative to the folder, with its bytes. */
@@ -105,13 +105,13 @@ protected:
 
 TEST_F (RenderCommand, HelpAndVersion)
 {
-    const auto help = runRender ({ "--help" });
+    const auto help = renderCommandRunRender ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
     for (const auto* option : { "--preset", "--state", "--set", "--output", "--oversampling", "--tail", "--rate", "--block",
                                 "--format", "--bits", "--list-presets", "--library", "--quiet", "--force", "--ir", "--ir2" })
         EXPECT_TRUE (help.output.contains (option)) << option;
 
-    const auto version = runRender ({ "--version" });
+    const auto version = renderCommandRunRender ({ "--version" });
     EXPECT_EQ (version.exitCode, 0);
     EXPECT_EQ (version.output.trim(), "suvel-render 0.2.0");
 }
@@ -141,7 +141,7 @@ TEST_F (RenderCommand, WritesAStereoRenderOfTheInputsLengthPlusTheTailInTheInput
 
         auto arguments = quick ({ input.getFullPathName(), "-o", out.getFullPathName() + "/" });
         arguments.addArray (c.extra);
-        const auto result = runRender (arguments);
+        const auto result = renderCommandRunRender (arguments);
         ASSERT_EQ (result.exitCode, 0) << result.output;
         EXPECT_EQ (result.output, "");
 
@@ -182,14 +182,14 @@ TEST_F (RenderCommand, SeveralInputsInParallelEqualTheSameRenderedOneByOne)
     for (const auto& input : inputs)
         all.add (input.getFullPathName());
 
-    const auto result = runRender (all);
+    const auto result = renderCommandRunRender (all);
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     for (const auto& input : inputs)
     {
         auto one = sound;
         one.addArray ({ "-o", alone.getFullPathName() + "/", input.getFullPathName() });
-        const auto single = runRender (one);
+        const auto single = renderCommandRunRender (one);
         ASSERT_EQ (single.exitCode, 0) << single.output;
     }
 
@@ -213,7 +213,7 @@ TEST_F (RenderCommand, AStateBlockRendersAsTheProcessorRestoredFromItPlays)
     const auto stateFile = scratch.getFile().getChildFile ("sound.state");
     ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
     const auto target = out.getChildFile ("state.wav");
-    const auto result = runRender (quick ({ "-s", stateFile.getFullPathName(), "--bits", "32f", "-o", target.getFullPathName(),
+    const auto result = renderCommandRunRender (quick ({ "-s", stateFile.getFullPathName(), "--bits", "32f", "-o", target.getFullPathName(),
                                             good.getFullPathName() }));
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
@@ -292,7 +292,7 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto result = runRender (quick (c.arguments));
+        const auto result = renderCommandRunRender (quick (c.arguments));
         EXPECT_EQ (result.exitCode, c.exitCode);
         EXPECT_EQ (result.output.trimEnd(), c.line);
         EXPECT_EQ (namesIn (out), c.written);
@@ -306,13 +306,13 @@ TEST_F (RenderCommand, AnOutputThatExistsIsKeptUnlessForced)
     const auto existing = out.getChildFile ("good.wav");
     ASSERT_TRUE (existing.replaceWithText ("mine"));
 
-    const auto refused = runRender (quick ({ good.getFullPathName(), "-o", existing.getFullPathName() }));
+    const auto refused = renderCommandRunRender (quick ({ good.getFullPathName(), "-o", existing.getFullPathName() }));
     EXPECT_EQ (refused.exitCode, 1);
     EXPECT_EQ (refused.output.trimEnd(), "suvel-render: " + good.getFullPathName() + ": the output "
                                              + existing.getFullPathName() + " exists (--force replaces it)");
     EXPECT_EQ (existing.loadFileAsString(), "mine");
 
-    const auto forced = runRender (quick ({ good.getFullPathName(), "-o", existing.getFullPathName(), "--force" }));
+    const auto forced = renderCommandRunRender (quick ({ good.getFullPathName(), "-o", existing.getFullPathName(), "--force" }));
     EXPECT_EQ (forced.exitCode, 0) << forced.output;
     EXPECT_GT (existing.getSize(), 1000);
     EXPECT_EQ (namesIn (out), juce::StringArray { "good.wav" });
@@ -338,7 +338,7 @@ TEST_F (RenderCommand, ASpecialFileAsInputIsRefusedWithoutBeingRead)
         if (! suvel::test::specialFileMade (special, placed.problem))
             continue;
 
-        const auto result = runRender (quick ({ at.getFullPathName(), "-o", out.getChildFile ("x.wav").getFullPathName() }));
+        const auto result = renderCommandRunRender (quick ({ at.getFullPathName(), "-o", out.getChildFile ("x.wav").getFullPathName() }));
         EXPECT_EQ (result.exitCode, 1);
         EXPECT_TRUE (result.output.startsWith ("suvel-render: " + at.getFullPathName() + ": ")) << result.output;
         EXPECT_FALSE (out.exists());
@@ -360,7 +360,7 @@ TEST_F (RenderCommand, AFullDiskLeavesNoPartialFile)
 
     // Two seconds of 32-bit float stereo take far more than the 64 KB left.
     const auto target = smallDisk.folder().getChildFile ("render.wav");
-    const auto result = runRender (quick ({ good.getFullPathName(), "--tail", "2", "--bits", "32f", "-o", target.getFullPathName() }));
+    const auto result = renderCommandRunRender (quick ({ good.getFullPathName(), "--tail", "2", "--bits", "32f", "-o", target.getFullPathName() }));
 
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_TRUE (result.output.startsWith ("suvel-render: " + good.getFullPathName() + ": cannot write " + target.getFullPathName() + ": "))
@@ -373,7 +373,7 @@ TEST_F (RenderCommand, AFullDiskLeavesNoPartialFile)
 TEST_F (RenderCommand, ProgressShowsOnATerminalOnly)
 {
     // On a pipe: nothing but the result.
-    const auto piped = runRender ({ "--library", library.getFullPathName(), "--tail", "0.2", good.getFullPathName(),
+    const auto piped = renderCommandRunRender ({ "--library", library.getFullPathName(), "--tail", "0.2", good.getFullPathName(),
                                     "-o", out.getChildFile ("piped.wav").getFullPathName() });
     EXPECT_EQ (piped.exitCode, 0);
     EXPECT_EQ (piped.output, "");
@@ -434,7 +434,7 @@ TEST_F (RenderCommand, ReadsTheUsersLibraryWithoutWritingToIt)
     const auto before = contentsOf (userLibrary);
     ASSERT_EQ (before.size(), 1u);
 
-    const auto listing = runRender ({ "--list-presets" });
+    const auto listing = renderCommandRunRender ({ "--list-presets" });
     EXPECT_EQ (listing.exitCode, 0);
     EXPECT_TRUE (listing.output.contains ("Living Clean\tFactory\tSuvel Bloom Clean\n"));
     EXPECT_TRUE (listing.output.contains ("My Presets\tUser\tGlass Cliff\n")) << listing.output;
@@ -442,7 +442,7 @@ TEST_F (RenderCommand, ReadsTheUsersLibraryWithoutWritingToIt)
     for (const auto& preset : { juce::String ("glass cliff"), presetFile.getFullPathName() })
     {
         SCOPED_TRACE (preset);
-        const auto result = runRender ({ "-q", "--tail", "0.1", "-p", preset, good.getFullPathName(), "-o",
+        const auto result = renderCommandRunRender ({ "-q", "--tail", "0.1", "-p", preset, good.getFullPathName(), "-o",
                                          out.getChildFile ("x.wav").getFullPathName(), "--force" });
         EXPECT_EQ (result.exitCode, 0) << result.output;
     }
@@ -457,7 +457,7 @@ TEST_F (RenderCommand, ImpulseResponsesPlayAsTheProcessorWithThemInItsSlots)
     const auto first = suvel::test::writeImpulseFile (scratch.getFile(), "Mic One.wav", 2, 44100.0, 0.2, 4u);
     const auto second = suvel::test::writeImpulseFile (scratch.getFile(), "Mic Two.wav", 1, 48000.0, 0.1, 5u);
     const auto target = out.getChildFile ("ir.wav");
-    const auto result = runRender (quick ({ "--ir", first.getFullPathName(), "--ir2", second.getFullPathName(),
+    const auto result = renderCommandRunRender (quick ({ "--ir", first.getFullPathName(), "--ir2", second.getFullPathName(),
                                             "--set", "cab.micBalance=25", "--bits", "32f", "-o", target.getFullPathName(),
                                             good.getFullPathName() }));
     ASSERT_EQ (result.exitCode, 0) << result.output;
@@ -499,7 +499,7 @@ TEST_F (RenderCommand, ImpulseResponsesPlayAsTheProcessorWithThemInItsSlots)
     // A refused file stops the command with the reader's reason, and nothing is written.
     const auto notAudio = scratch.getFile().getChildFile ("notes.wav");
     notAudio.replaceWithText ("hello");
-    const auto refused = runRender (quick ({ "--ir2", notAudio.getFullPathName(), "-o", out.getChildFile ("no.wav").getFullPathName(),
+    const auto refused = renderCommandRunRender (quick ({ "--ir2", notAudio.getFullPathName(), "-o", out.getChildFile ("no.wav").getFullPathName(),
                                              good.getFullPathName() }));
     EXPECT_EQ (refused.exitCode, 2);
     EXPECT_TRUE (refused.output.contains ("IR not loaded: notes is not an audio file")) << refused.output;

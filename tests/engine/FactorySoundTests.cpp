@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double factorySoundRate = 48000.0;
+constexpr int factorySoundBlockSize = 512;
 
 /** A few plucked notes (a Karplus-Strong string), the way a guitar DI track looks. */
 std::vector<float> pluckedPhrase (float peak, int length)
@@ -25,7 +25,7 @@ std::vector<float> pluckedPhrase (float peak, int length)
 
     for (int n = 0; n < 6; ++n)
     {
-        const int period = (int) std::round (rate / notes[n]);
+        const int period = (int) std::round (factorySoundRate / notes[n]);
         std::vector<float> line ((size_t) period);
         for (auto& s : line)
             s = random.nextFloat() * 2.0f - 1.0f;
@@ -51,8 +51,8 @@ class FactorySound : public suvel::test::ProcessorFixture
 protected:
     void SetUp() override
     {
-        processor->setPlayConfigDetails (2, 2, rate, blockSize);
-        processor->prepareToPlay (rate, blockSize);
+        processor->setPlayConfigDetails (2, 2, factorySoundRate, factorySoundBlockSize);
+        processor->prepareToPlay (factorySoundRate, factorySoundBlockSize);
     }
 
     void TearDown() override { processor->releaseResources(); }
@@ -61,12 +61,12 @@ protected:
     std::array<std::vector<float>, 2> render (const std::vector<float>& input)
     {
         std::array<std::vector<float>, 2> out;
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, factorySoundBlockSize);
         juce::MidiBuffer midi;
 
-        for (size_t start = 0; start < input.size(); start += blockSize)
+        for (size_t start = 0; start < input.size(); start += factorySoundBlockSize)
         {
-            const int n = (int) std::min<size_t> (blockSize, input.size() - start);
+            const int n = (int) std::min<size_t> (factorySoundBlockSize, input.size() - start);
             buffer.setSize (2, n, false, false, true);
             for (int ch = 0; ch < 2; ++ch)
                 buffer.copyFrom (ch, 0, input.data() + start, n);
@@ -84,7 +84,7 @@ protected:
         double power = 0.0;
         for (int offset = -4; offset <= 4; ++offset)
         {
-            const double w = juce::MathConstants<double>::twoPi * (frequency + offset) / rate;
+            const double w = juce::MathConstants<double>::twoPi * (frequency + offset) / factorySoundRate;
             const std::complex<double> step (std::cos (w), -std::sin (w));
             std::complex<double> phasor (1.0, 0.0), sum;
             for (auto s : x)
@@ -102,12 +102,12 @@ protected:
     {
         EXPECT_TRUE (processor->applyPreset (presetIndex));
         const double f0 = 220.0;
-        std::vector<float> tone ((size_t) (1.5 * rate));
+        std::vector<float> tone ((size_t) (1.5 * factorySoundRate));
         for (size_t i = 0; i < tone.size(); ++i)
-            tone[i] = 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * f0 * (double) i / rate);
+            tone[i] = 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * f0 * (double) i / factorySoundRate);
 
         const auto out = render (tone);
-        const int n = (int) rate; // the last second: one-hertz bins, 220 Hz on a bin
+        const int n = (int) factorySoundRate; // the last second: one-hertz bins, 220 Hz on a bin
         double fundamental = 0.0, harmonics = 0.0;
         for (const auto& channel : out)
         {
@@ -127,7 +127,7 @@ TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
 {
     const auto list = processor->getLibrary().getPresets();
     ASSERT_EQ (list.size(), suvel::test::factoryPresetCount());
-    const auto phrase = pluckedPhrase (0.9f, (int) (2.0 * rate));
+    const auto phrase = pluckedPhrase (0.9f, (int) (2.0 * factorySoundRate));
 
     for (int index = 0; index < list.size(); ++index)
     {

@@ -44,7 +44,7 @@ void setValue (ParameterSnapshot& p, int index, float value)
     p[(size_t) index] = value;
 }
 
-void render (SoundEngine& engine, std::vector<float>& left, std::vector<float>& right, const ParameterSnapshot& p,
+void engineDelayRender (SoundEngine& engine, std::vector<float>& left, std::vector<float>& right, const ParameterSnapshot& p,
              bool bypassed = false)
 {
     for (size_t start = 0; start < left.size(); start += 480)
@@ -52,7 +52,7 @@ void render (SoundEngine& engine, std::vector<float>& left, std::vector<float>& 
                         p.data(), bypassed);
 }
 
-int firstNonZero (const std::vector<float>& x)
+int engineDelayFirstNonZero (const std::vector<float>& x)
 {
     for (size_t i = 0; i < x.size(); ++i)
         if (x[i] != 0.0f)
@@ -80,10 +80,10 @@ TEST_P (SoundEngineDelay, RepeatArrivesAfterTheTimeAndTheLatency)
     const int latency = engine->maxLatency + engine->lookahead;
     std::vector<float> left ((size_t) (latency + c.expectedSamples + 2000)), right (left.size());
     left[0] = 0.25f;
-    render (*engine, left, right, p);
+    engineDelayRender (*engine, left, right, p);
 
-    EXPECT_EQ (firstNonZero (left), latency + c.expectedSamples);
-    EXPECT_EQ (firstNonZero (right), -1); // without ping-pong the left note stays left
+    EXPECT_EQ (engineDelayFirstNonZero (left), latency + c.expectedSamples);
+    EXPECT_EQ (engineDelayFirstNonZero (right), -1); // without ping-pong the left note stays left
 }
 
 INSTANTIATE_TEST_SUITE_P (FreeAndSynced, SoundEngineDelay,
@@ -104,13 +104,13 @@ TEST (SoundEngineDelayBypass, ReleasingTheBypassBringsNoOldRepeats)
 
         std::vector<float> left (9600), right (9600);
         left[0] = 0.25f;
-        render (*engine, left, right, p);
+        engineDelayRender (*engine, left, right, p);
 
         std::vector<float> pause (960, 0.0f), pauseRight (960, 0.0f);
-        render (*engine, pause, pauseRight, p, bypassInBetween);
+        engineDelayRender (*engine, pause, pauseRight, p, bypassInBetween);
 
         std::vector<float> after (48000, 0.0f), afterRight (48000, 0.0f);
-        render (*engine, after, afterRight, p);
+        engineDelayRender (*engine, after, afterRight, p);
 
         double energy = 0.0;
         for (size_t i = 0; i < after.size(); ++i)

@@ -21,25 +21,25 @@ using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
 namespace P = suvel::ParameterIndex;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 480;
+constexpr double engineImpulseRate = 48000.0;
+constexpr int engineImpulseBlockSize = 480;
 
 juce::AudioBuffer<float> preparedResponse (int channels, unsigned seed)
 {
     suvel::ImpulseResponse response;
-    response.samples = suvel::test::cabinetLikeResponse (channels, rate, 0.2, seed);
-    response.sampleRate = rate;
-    return suvel::prepareImpulseResponse (response, rate);
+    response.samples = suvel::test::cabinetLikeResponse (channels, engineImpulseRate, 0.2, seed);
+    response.sampleRate = engineImpulseRate;
+    return suvel::prepareImpulseResponse (response, engineImpulseRate);
 }
 
 // A plucked G3 whose harmonics die away, with a short noisy attack.
-std::vector<float> ringingNote (int length)
+std::vector<float> engineImpulseRingingNote (int length)
 {
     std::vector<float> x ((size_t) length);
     uint32_t noise = 12345u;
     for (int n = 0; n < length; ++n)
     {
-        const double t = n / rate;
+        const double t = n / engineImpulseRate;
         double v = 0.0;
         for (int h = 1; h <= 8; ++h)
             v += std::sin (2.0 * M_PI * 196.0 * h * t) * std::exp (-t * (0.6 + 0.4 * h)) / h;
@@ -77,7 +77,7 @@ TEST (SoundEngineImpulse, MonoShortcutStaysBitExactWithAMonoResponse)
 {
     const auto response = preparedResponse (1, 21u);
     const int length = 48000;
-    const auto note = ringingNote (length);
+    const auto note = engineImpulseRingingNote (length);
     auto p = suvel::defaultParameterValues();
     p[(size_t) P::cabModel] = 3.0f;
     std::vector<float> outputs[2][2];
@@ -86,14 +86,14 @@ TEST (SoundEngineImpulse, MonoShortcutStaysBitExactWithAMonoResponse)
     for (int shortcut = 0; shortcut < 2; ++shortcut)
     {
         auto engine = std::make_unique<SoundEngine>();
-        engine->prepare (rate);
+        engine->prepare (engineImpulseRate);
         engine->setMonoShortcut (shortcut == 1);
         engine->getCabinetImpulses().install (0, suvel::ImpulseKernel::make (response));
         auto left = note, right = note;
 
-        for (int start = 0; start < length; start += blockSize)
+        for (int start = 0; start < length; start += engineImpulseBlockSize)
         {
-            engine->process (left.data() + start, right.data() + start, std::min (blockSize, length - start), p.data(), false);
+            engine->process (left.data() + start, right.data() + start, std::min (engineImpulseBlockSize, length - start), p.data(), false);
             ranMono = ranMono || (shortcut == 1 && engine->didAmplifierRunMono());
         }
 
@@ -106,7 +106,7 @@ TEST (SoundEngineImpulse, MonoShortcutStaysBitExactWithAMonoResponse)
     EXPECT_TRUE (sameBits (outputs[0][1], outputs[1][1]));
 }
 
-float largestStep (const std::vector<float>& x, int from, int to)
+float engineImpulseLargestStep (const std::vector<float>& x, int from, int to)
 {
     float largest = 0.0f;
     for (int i = std::max (1, from); i < to; ++i)
@@ -121,30 +121,30 @@ struct CabinetState
     int response; // 0 none, 1 or 2 one of two responses in the first slot
 };
 
-struct MoveCase
+struct EngineImpulseMoveCase
 {
     const char* what;
     CabinetState from, to;
 };
 
-class ImpulseMove : public ::testing::TestWithParam<MoveCase> {};
+class ImpulseMove : public ::testing::TestWithParam<EngineImpulseMoveCase> {};
 
 // Renders the note; at moveAt the cabinet is given `to` the way a running program gives it: the
 // model as a parameter, the response handed over through the slot.
-std::vector<float> render (CabinetState from, CabinetState to, int moveAt, int length)
+std::vector<float> engineImpulseRender (CabinetState from, CabinetState to, int moveAt, int length)
 {
     const juce::AudioBuffer<float> responses[] = { {}, preparedResponse (1, 31u), preparedResponse (2, 32u) };
     auto engine = std::make_unique<SoundEngine>();
-    engine->prepare (rate);
+    engine->prepare (engineImpulseRate);
     auto& slots = engine->getCabinetImpulses();
 
     if (from.response != 0)
         slots.install (0, suvel::ImpulseKernel::make (responses[from.response]));
 
-    auto left = ringingNote (length), right = left;
+    auto left = engineImpulseRingingNote (length), right = left;
     auto p = cabinetOnly (from.model);
 
-    for (int start = 0; start < length; start += blockSize)
+    for (int start = 0; start < length; start += engineImpulseBlockSize)
     {
         if (start == moveAt)
         {
@@ -158,7 +158,7 @@ std::vector<float> render (CabinetState from, CabinetState to, int moveAt, int l
             }
         }
 
-        engine->process (left.data() + start, right.data() + start, std::min (blockSize, length - start), p.data(), false);
+        engine->process (left.data() + start, right.data() + start, std::min (engineImpulseBlockSize, length - start), p.data(), false);
     }
 
     return left;
@@ -170,20 +170,20 @@ TEST_P (ImpulseMove, LargestStepStaysNearTheSteadySound)
 {
     const auto c = GetParam();
     const int moveAt = 24000, length = 48000;
-    const auto moving = render (c.from, c.to, moveAt, length);
-    const auto steadyFrom = render (c.from, c.from, moveAt, length);
-    const auto steadyTo = render (c.to, c.to, moveAt, length);
+    const auto moving = engineImpulseRender (c.from, c.to, moveAt, length);
+    const auto steadyFrom = engineImpulseRender (c.from, c.from, moveAt, length);
+    const auto steadyTo = engineImpulseRender (c.to, c.to, moveAt, length);
 
-    const float steady = std::max (largestStep (steadyFrom, moveAt, length), largestStep (steadyTo, moveAt, length));
-    const float moved = largestStep (moving, moveAt, length);
+    const float steady = std::max (engineImpulseLargestStep (steadyFrom, moveAt, length), engineImpulseLargestStep (steadyTo, moveAt, length));
+    const float moved = engineImpulseLargestStep (moving, moveAt, length);
     EXPECT_LT (moved, 1.5f * steady) << c.what << ": " << moved / steady << " times the steady sound's";
 }
 
 INSTANTIATE_TEST_SUITE_P (ResponsesAndModels, ImpulseMove,
-                          ::testing::Values (MoveCase { "model to response", { 0.0f, 1 }, { 3.0f, 1 } },
-                                             MoveCase { "response to model", { 3.0f, 1 }, { 1.0f, 1 } },
-                                             MoveCase { "load", { 3.0f, 0 }, { 3.0f, 1 } },
-                                             MoveCase { "replace", { 3.0f, 1 }, { 3.0f, 2 } },
-                                             MoveCase { "clear", { 3.0f, 2 }, { 3.0f, 0 } }));
+                          ::testing::Values (EngineImpulseMoveCase { "model to response", { 0.0f, 1 }, { 3.0f, 1 } },
+                                             EngineImpulseMoveCase { "response to model", { 3.0f, 1 }, { 1.0f, 1 } },
+                                             EngineImpulseMoveCase { "load", { 3.0f, 0 }, { 3.0f, 1 } },
+                                             EngineImpulseMoveCase { "replace", { 3.0f, 1 }, { 3.0f, 2 } },
+                                             EngineImpulseMoveCase { "clear", { 3.0f, 2 }, { 3.0f, 0 } }));
 
 } // namespace

@@ -17,14 +17,14 @@ namespace
 using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
 
-constexpr double rate = 48000.0;
+constexpr double engineLateStagesRate = 48000.0;
 namespace P = suvel::ParameterIndex;
 
 struct LateStagesFixture : public ::testing::Test
 {
     LateStagesFixture()
     {
-        engine->prepare (rate);
+        engine->prepare (engineLateStagesRate);
         set (P::outputDither, 0.0f);
     }
 
@@ -104,7 +104,7 @@ TEST_F (LateStagesFixture, MonoDualMonoAndZeroWidthGiveEqualSides)
         set (P::reverbEnabled, 1.0f);
         set (P::modMotion, 100.0f);
         set (c.index, c.value);
-        engine->prepare (rate);
+        engine->prepare (engineLateStagesRate);
         auto left = noise (4000, 0.5f, 5), right = noise (4000, 0.5f, 6);
         render (left, right);
         EXPECT_EQ (left, right) << c.index;
@@ -121,7 +121,7 @@ TEST_F (LateStagesFixture, ShimmerAddsNothingWhileTheReverbIsOff)
 
     set (P::modShimmer, 100.0f);
     auto shimmering = std::make_unique<SoundEngine>();
-    shimmering->prepare (rate);
+    shimmering->prepare (engineLateStagesRate);
     render (left, right, *shimmering);
     EXPECT_EQ (left, plainLeft);
     EXPECT_EQ (right, plainRight);

@@ -25,20 +25,20 @@ using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
 namespace P = suvel::ParameterIndex;
 
-constexpr double rate = 48000.0;
+constexpr double engineMonoPathRate = 48000.0;
 constexpr int segmentLength = 24000;
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+bool engineMonoPathSameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 /** A decaying plucked note with a few harmonics, then a quiet stretch that lets the gate close. */
-std::vector<float> pluck (double frequency, float amplitude, int length)
+std::vector<float> engineMonoPathPluck (double frequency, float amplitude, int length)
 {
     std::vector<float> x ((size_t) length, 0.0f);
     const int sounding = length * 3 / 4;
 
     for (int i = 0; i < sounding; ++i)
     {
-        const double t = i / rate;
+        const double t = i / engineMonoPathRate;
         double v = 0.0;
         for (int h = 1; h <= 5; ++h)
             v += std::sin (2.0 * 3.14159265358979 * frequency * h * t) / (h * h);
@@ -57,10 +57,10 @@ struct Input
 Input monoStereoMono()
 {
     Input in;
-    const auto first = pluck (110.0, 0.4f, segmentLength);
-    const auto second = pluck (147.0, 0.5f, segmentLength);
+    const auto first = engineMonoPathPluck (110.0, 0.4f, segmentLength);
+    const auto second = engineMonoPathPluck (147.0, 0.5f, segmentLength);
     const auto noise = suvel::test::whiteNoise ((size_t) segmentLength, 0.01f, 7);
-    const auto third = pluck (196.0, 0.3f, segmentLength);
+    const auto third = engineMonoPathPluck (196.0, 0.3f, segmentLength);
 
     for (int i = 0; i < segmentLength; ++i)
     {
@@ -114,7 +114,7 @@ protected:
     void SetUp() override
     {
         for (auto* engine : { shortcut.get(), twoChannels.get() })
-            engine->prepare (rate);
+            engine->prepare (engineMonoPathRate);
 
         twoChannels->setMonoShortcut (false);
     }
@@ -160,8 +160,8 @@ TEST_P (SoundEngineMonoPathTest, GivesTheTwoChannelResultBitForBit)
 
     for (int i = 0; i < total; ++i)
     {
-        ASSERT_TRUE (sameBits (oursLeft[(size_t) i], theirsLeft[(size_t) i])) << c.name << ", left at " << i;
-        ASSERT_TRUE (sameBits (oursRight[(size_t) i], theirsRight[(size_t) i])) << c.name << ", right at " << i;
+        ASSERT_TRUE (engineMonoPathSameBits (oursLeft[(size_t) i], theirsLeft[(size_t) i])) << c.name << ", left at " << i;
+        ASSERT_TRUE (engineMonoPathSameBits (oursRight[(size_t) i], theirsRight[(size_t) i])) << c.name << ", right at " << i;
     }
 
     // The shortcut was taken while the signal was mono, and only where it is exact while not.
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P (Settings, SoundEngineMonoPathTest, ::testing::ValuesIn
 TEST (SoundEngineMonoPath, TakenAgainAfterAResetOrOnceTheChannelsAgreeAgain)
 {
     auto engine = std::make_unique<SoundEngine>();
-    engine->prepare (rate);
+    engine->prepare (engineMonoPathRate);
     auto p = suvel::defaultParameterValues();
     p[(size_t) P::inputMono] = 1.0f; // the amplifier sees the same signal on both sides throughout
     const auto in = monoStereoMono();

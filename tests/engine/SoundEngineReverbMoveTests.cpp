@@ -17,8 +17,8 @@ using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
 namespace P = suvel::ParameterIndex;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 480;
+constexpr double engineReverbMoveRate = 48000.0;
+constexpr int engineReverbMoveBlockSize = 480;
 
 // Only the reverb's output is heard (mix 100, nothing else on, no ducking, no dither).
 ParameterSnapshot reverbOnly()
@@ -42,13 +42,13 @@ ParameterSnapshot reverbOnly()
 }
 
 // A plucked G3 whose harmonics die away over a few seconds, with a short noisy attack.
-std::vector<float> ringingNote (int length)
+std::vector<float> engineReverbMoveRingingNote (int length)
 {
     std::vector<float> x ((size_t) length);
     uint32_t noise = 12345u;
     for (int n = 0; n < length; ++n)
     {
-        const double t = n / rate;
+        const double t = n / engineReverbMoveRate;
         double v = 0.0;
         for (int h = 1; h <= 8; ++h)
             v += std::sin (2.0 * M_PI * 196.0 * h * t) * std::exp (-t * (0.6 + 0.4 * h)) / h;
@@ -65,24 +65,24 @@ struct ReverbSetting
 };
 
 // Renders the note with the setting that `at` gives for each block start (in samples).
-std::vector<float> render (const std::function<ReverbSetting (int)>& at, int length)
+std::vector<float> engineReverbMoveRender (const std::function<ReverbSetting (int)>& at, int length)
 {
     auto engine = std::make_unique<SoundEngine>();
-    engine->prepare (rate);
-    auto left = ringingNote (length), right = left;
+    engine->prepare (engineReverbMoveRate);
+    auto left = engineReverbMoveRingingNote (length), right = left;
     auto p = reverbOnly();
 
-    for (int start = 0; start < length; start += blockSize)
+    for (int start = 0; start < length; start += engineReverbMoveBlockSize)
     {
         const auto s = at (start);
         p[(size_t) suvel::ParameterIndex::reverbType] = s.type;
         p[(size_t) suvel::ParameterIndex::reverbSize] = s.size;
-        engine->process (left.data() + start, right.data() + start, std::min (blockSize, length - start), p.data(), false);
+        engine->process (left.data() + start, right.data() + start, std::min (engineReverbMoveBlockSize, length - start), p.data(), false);
     }
     return left;
 }
 
-float largestStep (const std::vector<float>& x, int from, int to)
+float engineReverbMoveLargestStep (const std::vector<float>& x, int from, int to)
 {
     float largest = 0.0f;
     for (int i = std::max (1, from); i < to; ++i)
@@ -90,14 +90,14 @@ float largestStep (const std::vector<float>& x, int from, int to)
     return largest;
 }
 
-struct MoveCase
+struct EngineReverbMoveMoveCase
 {
     const char* what;
     ReverbSetting from, to;
     double sweepSeconds; // 0: a step
 };
 
-class ReverbMove : public ::testing::TestWithParam<MoveCase> {};
+class ReverbMove : public ::testing::TestWithParam<EngineReverbMoveMoveCase> {};
 
 // The largest sample-to-sample step of the output while the setting moves, against the largest
 // step of the steady sound at either end of the move over the same stretch.
@@ -105,9 +105,9 @@ TEST_P (ReverbMove, LargestStepStaysNearTheSteadySound)
 {
     const auto c = GetParam();
     const int moveAt = 24000, length = 72000;
-    const int sweep = (int) (c.sweepSeconds * rate);
+    const int sweep = (int) (c.sweepSeconds * engineReverbMoveRate);
 
-    const auto moving = render ([&c, moveAt, sweep] (int start) {
+    const auto moving = engineReverbMoveRender ([&c, moveAt, sweep] (int start) {
         if (start < moveAt)
             return c.from;
         if (start >= moveAt + sweep)
@@ -115,21 +115,21 @@ TEST_P (ReverbMove, LargestStepStaysNearTheSteadySound)
         const float w = (float) (start - moveAt) / (float) sweep;
         return ReverbSetting { c.from.type, c.from.size + (c.to.size - c.from.size) * w };
     }, length);
-    const auto steadyFrom = render ([&c] (int) { return c.from; }, length);
-    const auto steadyTo = render ([&c] (int) { return c.to; }, length);
+    const auto steadyFrom = engineReverbMoveRender ([&c] (int) { return c.from; }, length);
+    const auto steadyTo = engineReverbMoveRender ([&c] (int) { return c.to; }, length);
 
-    const float steady = std::max (largestStep (steadyFrom, moveAt, length), largestStep (steadyTo, moveAt, length));
-    const float moved = largestStep (moving, moveAt, length);
+    const float steady = std::max (engineReverbMoveLargestStep (steadyFrom, moveAt, length), engineReverbMoveLargestStep (steadyTo, moveAt, length));
+    const float moved = engineReverbMoveLargestStep (moving, moveAt, length);
     EXPECT_LT (moved, 1.5f * steady) << c.what << ": " << moved / steady << " times the steady sound's";
 }
 
 INSTANTIATE_TEST_SUITE_P (SizeAndType, ReverbMove,
-                          ::testing::Values (MoveCase { "size step 0 -> 100", { 1, 0 }, { 1, 100 }, 0.0 },
-                                             MoveCase { "size sweep 0 -> 100 in 0.5 s", { 1, 0 }, { 1, 100 }, 0.5 },
-                                             MoveCase { "size step 100 -> 0", { 1, 100 }, { 1, 0 }, 0.0 },
-                                             MoveCase { "Room -> Hall", { 0, 50 }, { 2, 50 }, 0.0 },
-                                             MoveCase { "Hall -> Room", { 2, 50 }, { 0, 50 }, 0.0 },
-                                             MoveCase { "Room -> Plate", { 0, 50 }, { 1, 50 }, 0.0 },
-                                             MoveCase { "Plate -> Hall", { 1, 50 }, { 2, 50 }, 0.0 }));
+                          ::testing::Values (EngineReverbMoveMoveCase { "size step 0 -> 100", { 1, 0 }, { 1, 100 }, 0.0 },
+                                             EngineReverbMoveMoveCase { "size sweep 0 -> 100 in 0.5 s", { 1, 0 }, { 1, 100 }, 0.5 },
+                                             EngineReverbMoveMoveCase { "size step 100 -> 0", { 1, 100 }, { 1, 0 }, 0.0 },
+                                             EngineReverbMoveMoveCase { "Room -> Hall", { 0, 50 }, { 2, 50 }, 0.0 },
+                                             EngineReverbMoveMoveCase { "Hall -> Room", { 2, 50 }, { 0, 50 }, 0.0 },
+                                             EngineReverbMoveMoveCase { "Room -> Plate", { 0, 50 }, { 1, 50 }, 0.0 },
+                                             EngineReverbMoveMoveCase { "Plate -> Hall", { 1, 50 }, { 2, 50 }, 0.0 }));
 
 } // namespace

@@ -15,7 +15,7 @@ using suvel::ParameterSnapshot;
 using suvel::SoundEngine;
 namespace P = suvel::ParameterIndex;
 
-ParameterSnapshot defaults()
+ParameterSnapshot engineDefaults()
 {
     return suvel::defaultParameterValues();
 }
@@ -35,7 +35,7 @@ std::vector<float> testSignal (int length, int channel)
 }
 
 // Runs the whole signal through the engine in blocks of the given size.
-void render (SoundEngine& engine, std::vector<float>& left, std::vector<float>& right, int blockSize,
+void engineRender (SoundEngine& engine, std::vector<float>& left, std::vector<float>& right, int blockSize,
              const ParameterSnapshot& parameters, bool bypassed)
 {
     const int length = (int) left.size();
@@ -56,7 +56,7 @@ std::unique_ptr<SoundEngine> preparedEngine (double rate)
 TEST (SoundEngineTest, UnpreparedEngineLeavesTheBufferAlone)
 {
     SoundEngine engine;
-    auto p = defaults();
+    auto p = engineDefaults();
     std::vector<float> left { 0.5f, -0.25f, 1.0f }, right { 0.1f, 0.2f, 0.3f };
     const auto l0 = left, r0 = right;
 
@@ -70,7 +70,7 @@ TEST (SoundEngineTest, UnpreparedEngineLeavesTheBufferAlone)
 TEST (SoundEngineTest, EmptyOrNegativeCountsLeaveTheBufferAlone)
 {
     auto engine = preparedEngine (48000.0);
-    auto p = defaults();
+    auto p = engineDefaults();
     std::vector<float> left { 0.5f, -0.25f }, right { 0.1f, 0.2f };
     const auto l0 = left, r0 = right;
 
@@ -99,7 +99,7 @@ TEST (SoundEngineTest, PrepareClampsTheRateAndSetsTheLookahead)
 TEST (SoundEngineTest, LongCallsAreSlicedAt512)
 {
     auto engine = preparedEngine (48000.0);
-    auto p = defaults();
+    auto p = engineDefaults();
     const int gain = P::ampGain;
 
     std::vector<float> left (1000, 0.0f), right (1000, 0.0f);
@@ -123,7 +123,7 @@ TEST (SoundEngineTest, FirstSliceAfterResetAdoptsTheTargets)
     const int gain = P::ampGain;
     const int decay = P::reverbDecay;
 
-    auto first = defaults();
+    auto first = engineDefaults();
     first[(size_t) gain] = 9.0f;
     first[(size_t) decay] = 11.0f;
     std::vector<float> left (300, 0.0f), right (300, 0.0f);
@@ -151,7 +151,7 @@ TEST (SoundEngineTest, SmoothingReachesOneMinusInverseEAfter30Milliseconds)
     for (const auto& slicing : slicings)
     {
         auto engine = preparedEngine (48000.0);
-        auto p = defaults();
+        auto p = engineDefaults();
         const int gain = P::ampGain;
         std::vector<float> left (1440, 0.0f), right (1440, 0.0f);
 
@@ -173,7 +173,7 @@ TEST (SoundEngineTest, SmoothingReachesOneMinusInverseEAfter30Milliseconds)
 TEST (SoundEngineTest, DiscreteIdsUseTheTargetAndLevelsRampAsGains)
 {
     auto engine = preparedEngine (48000.0);
-    auto p = defaults();
+    auto p = engineDefaults();
     const int type = P::reverbType;
     const int level = P::outputLevel;
     const int mix = P::outputMix;
@@ -215,7 +215,7 @@ TEST (SoundEngineTest, EachParameterMovesAsItsTraitsSay)
         const auto& entry = registry[(size_t) i];
         SCOPED_TRACE (entry.id.toStdString());
 
-        auto p = defaults();
+        auto p = engineDefaults();
         p[(size_t) i] = entry.minimum;
         engine->reset();
         engine->process (left.data(), right.data(), 64, p.data(), false);
@@ -249,7 +249,7 @@ TEST (SoundEngineTest, BypassIsTheInputDelayedByTheReportedLatency)
             auto inL = testSignal (length, 0), inR = testSignal (length, 1);
             auto left = inL, right = inR;
 
-            render (*engine, left, right, blockSize, defaults(), true);
+            engineRender (*engine, left, right, blockSize, engineDefaults(), true);
 
             for (int n = 0; n < length; ++n)
             {
@@ -264,13 +264,13 @@ TEST (SoundEngineTest, BypassIsTheInputDelayedByTheReportedLatency)
 TEST (SoundEngineTest, BypassParameterAtFullGivesTheSameAlignedDrySignal)
 {
     auto engine = preparedEngine (48000.0);
-    auto p = defaults();
+    auto p = engineDefaults();
     p[79] = 1.0f; // global.bypass
     const int latency = engine->maxLatency + engine->lookahead;
     auto in = testSignal (2000, 0);
     auto left = in, right = in;
 
-    render (*engine, left, right, 256, p, false);
+    engineRender (*engine, left, right, 256, p, false);
 
     for (int n = 0; n < 2000; ++n)
         ASSERT_EQ (left[(size_t) n], n >= latency ? in[(size_t) (n - latency)] : 0.0f) << n;
@@ -281,7 +281,7 @@ TEST (SoundEngineTest, BypassParameterAtFullGivesTheSameAlignedDrySignal)
 TEST (SoundEngineTest, DryMixIsAsLateAsTheBypass)
 {
     auto engine = preparedEngine (48000.0);
-    auto p = defaults();
+    auto p = engineDefaults();
     p[(size_t) P::outputMix] = 0.0f;
     p[(size_t) P::outputLevel] = 0.0f;
     p[(size_t) P::outputDither] = 0.0f;
@@ -295,8 +295,8 @@ TEST (SoundEngineTest, DryMixIsAsLateAsTheBypass)
     auto wetLeft = inL, wetRight = inR;
     auto wet = p;
     wet[(size_t) P::outputMix] = 100.0f;
-    render (*preparedEngine (48000.0), wetLeft, wetRight, 333, wet, false);
-    render (*engine, left, right, 333, p, false);
+    engineRender (*preparedEngine (48000.0), wetLeft, wetRight, 333, wet, false);
+    engineRender (*engine, left, right, 333, p, false);
 
     if (left == wetLeft)
         GTEST_SKIP() << "the output mix is not wired yet";
@@ -319,7 +319,7 @@ TEST (SoundEngineTest, NonFiniteInputBecomesZeroAtThatSampleOnly)
     right[301] = std::numeric_limits<float>::infinity();
     left[700] = -std::numeric_limits<float>::infinity();
 
-    render (*engine, left, right, 512, defaults(), true);
+    engineRender (*engine, left, right, 512, engineDefaults(), true);
 
     for (int n = latency; n < length; ++n)
     {
@@ -334,11 +334,11 @@ TEST (SoundEngineTest, NonFiniteInputBecomesZeroAtThatSampleOnly)
 TEST (SoundEngineTest, SilenceStaysSilentAndNonFiniteBurstsStayContained)
 {
     auto engine = preparedEngine (48000.0);
-    auto p = defaults();
+    auto p = engineDefaults();
     p[(size_t) P::outputDither] = 0.0f;
 
     std::vector<float> left (4096, 0.0f), right (4096, 0.0f);
-    render (*engine, left, right, 512, p, false);
+    engineRender (*engine, left, right, 512, p, false);
     for (size_t n = 0; n < left.size(); ++n)
     {
         ASSERT_EQ (left[n], 0.0f) << n;
@@ -351,7 +351,7 @@ TEST (SoundEngineTest, SilenceStaysSilentAndNonFiniteBurstsStayContained)
         l[(size_t) n] = std::numeric_limits<float>::quiet_NaN();
         r[(size_t) n] = std::numeric_limits<float>::infinity();
     }
-    render (*engine, l, r, 256, p, false);
+    engineRender (*engine, l, r, 256, p, false);
     for (size_t n = 0; n < l.size(); ++n)
     {
         ASSERT_TRUE (std::isfinite (l[n]) && std::abs (l[n]) < 8.0f) << n;
@@ -370,7 +370,7 @@ TEST (SoundEngineTest, SecondPrepareKeepsTheLatencyRule)
 
     auto in = testSignal (1000, 0);
     auto left = in, right = in;
-    render (engine, left, right, 100, defaults(), true);
+    engineRender (engine, left, right, 100, engineDefaults(), true);
     for (int n = first; n < 1000; ++n)
         ASSERT_EQ (left[(size_t) n], in[(size_t) (n - first)]);
 }

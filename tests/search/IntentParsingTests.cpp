@@ -11,7 +11,7 @@ namespace
 using suvel::ToneIntent;
 using suvel::ToneSearch;
 
-juce::String utf8 (const char* text)
+juce::String intentParsingUtf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
 }
@@ -75,12 +75,12 @@ TEST_F (IntentParsing, NegationContrastAndIdioms)
         { "izra zajan", "expressive+", { { "dynamics", 0.85 } }, "", "", "", "", 1.0, "Parsed" },
         { "the a and", "", {}, "", "", "", "", 0.0, "Parsed" },
         // Serbian/Croatian, in Latin and Cyrillic script, with and without diacritics.
-        { utf8 ("Ni previše svetao"), "bright-", { { "attack", 0.3 }, { "brightness", 0.15 } }, "", "", "", "previse", 0.5, "Parsed" },
-        { utf8 ("Želim topao zvuk bez reverba"), "warm+ reverb-", { { "brightness", 0.35 }, { "warmth", 0.8 } }, "", "reverb", "", "", 1.0, "Parsed" },
-        { utf8 ("Топао звук, без реверба"), "warm+ reverb-", { { "brightness", 0.35 }, { "warmth", 0.8 } }, "", "reverb", "", "", 1.0, "Parsed" },
-        { utf8 ("ne previše svetao, širok stereo"), "moderate_brightness+ wide+", { { "brightness", 0.4 }, { "width", 0.9 } }, "wide", "", "", "", 1.0, "Parsed" },
+        { intentParsingUtf8 ("Ni previše svetao"), "bright-", { { "attack", 0.3 }, { "brightness", 0.15 } }, "", "", "", "previse", 0.5, "Parsed" },
+        { intentParsingUtf8 ("Želim topao zvuk bez reverba"), "warm+ reverb-", { { "brightness", 0.35 }, { "warmth", 0.8 } }, "", "reverb", "", "", 1.0, "Parsed" },
+        { intentParsingUtf8 ("Топао звук, без реверба"), "warm+ reverb-", { { "brightness", 0.35 }, { "warmth", 0.8 } }, "", "reverb", "", "", 1.0, "Parsed" },
+        { intentParsingUtf8 ("ne previše svetao, širok stereo"), "moderate_brightness+ wide+", { { "brightness", 0.4 }, { "width", 0.9 } }, "wide", "", "", "", 1.0, "Parsed" },
         { "kad udarim jace da zarezi", "crunch+", { { "dynamics", 0.65 }, { "gain", 0.42 } }, "", "", "", "", 1.0, "Parsed" },
-        { utf8 ("bez prostora i odjeka, čist"), "dry+ clean+", { { "dynamics", 0.8 }, { "gain", 0.08 }, { "space", 0.0 } }, "", "delay reverb room", "", "", 1.0, "Parsed" },
+        { intentParsingUtf8 ("bez prostora i odjeka, čist"), "dry+ clean+", { { "dynamics", 0.8 }, { "gain", 0.08 }, { "space", 0.0 } }, "", "delay reverb room", "", "", 1.0, "Parsed" },
     };
 
     for (const auto& c : cases)
@@ -121,13 +121,13 @@ TEST_F (IntentParsing, CaseEndingsFindTheirConcepts)
         { "topao zvuk sa reverbom", "warm+ reverb+", "", 1.0 },
         { "sa delayem", "delay+", "", 1.0 },
         { "sa korusom", "chorus+", "", 1.0 },
-        { utf8 ("sa šimerom"), "shimmer+", "", 1.0 },
+        { intentParsingUtf8 ("sa šimerom"), "shimmer+", "", 1.0 },
         { "sa dugim sustainom", "sustain+", "dugim", 0.5 },
         { "sa reverbima", "reverb+", "", 1.0 },                          // -ima before -a
         { "sa leadom i tappingom", "lead+ tapping+", "", 1.0 },          // "lead": exactly four letters left
         { "bez korusa", "chorus-", "", 1.0 },                            // a genitive, negated
         { "gitare sa delayem, bez shimmera", "delay+ shimmer-", "", 1.0 },
-        { utf8 ("Топао звук са ревербом"), "warm+ reverb+", "", 1.0 },
+        { intentParsingUtf8 ("Топао звук са ревербом"), "warm+ reverb+", "", 1.0 },
         { "topla gitara", "warm+", "", 1.0 },                            // "gitara" carries no meaning
         { "gitari gitaru gitare gitara", "", "", 0.0 },
         { "sa ehom", "", "ehom", 0.0 },                                  // "eh" would be too short
@@ -167,8 +167,8 @@ TEST_F (IntentParsing, LimitsOfTheDescription)
     EXPECT_EQ (parse (filler + "bc").status, "Invalid");
 
     // The limit counts code points, not bytes.
-    EXPECT_EQ (parse (juce::String::repeatedString (utf8 ("ž"), 500)).status, "Parsed");
-    EXPECT_EQ (parse (juce::String::repeatedString (utf8 ("ž"), 501)).status, "Invalid");
+    EXPECT_EQ (parse (juce::String::repeatedString (intentParsingUtf8 ("ž"), 500)).status, "Parsed");
+    EXPECT_EQ (parse (juce::String::repeatedString (intentParsingUtf8 ("ž"), 501)).status, "Invalid");
 
     EXPECT_EQ (parse ("warm\nwarm\nwarm\nwarm\nwarm").status, "Parsed");
     EXPECT_EQ (parse ("warm\nwarm\nwarm\nwarm\nwarm\nwarm").status, "Invalid");
@@ -200,7 +200,7 @@ TEST_F (IntentParsing, TagsActAsTypedAliases)
 
 TEST_F (IntentParsing, ArtistReferencesAreReportedNotParsed)
 {
-    const auto intent = parse (utf8 ("zvuk kao Иво Сарнек, warm"));
+    const auto intent = parse (intentParsingUtf8 ("zvuk kao Иво Сарнек, warm"));
     EXPECT_EQ (listOf (intent.artistReferences), "Ivo Sarnek");
     EXPECT_EQ (intent.status, "Parsed");
     EXPECT_EQ (listOf (intent.concepts), "warm+");

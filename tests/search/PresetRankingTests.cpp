@@ -14,7 +14,7 @@ using suvel::SearchResult;
 using suvel::ToneSearch;
 using namespace suvel::testing;
 
-juce::String utf8 (const char* text)
+juce::String presetRankingUtf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
 }
@@ -160,11 +160,11 @@ TEST_F (PresetRanking, ExactNameComesFirst)
     // Three presets score 1; the one the prompt names leads.
     const ToneSearch s (makePresetList ({
         makePreset ("A-1", "Warm Ash", "", {}),
-        makePreset ("A-2", utf8 ("Đorđe Šuma"), "", {}),
+        makePreset ("A-2", presetRankingUtf8 ("Đorđe Šuma"), "", {}),
         makePreset ("A-3", "Suma Djordje", "", {}),
     }));
 
-    const auto r = run (s, utf8 ("  ĐORĐE šuma "));
+    const auto r = run (s, presetRankingUtf8 ("  ĐORĐE šuma "));
     ASSERT_GE (r.matches.size(), 2u);
     EXPECT_EQ (r.matches[0].id, "A-2");
     EXPECT_TRUE (r.matches[0].exactName);
@@ -174,7 +174,7 @@ TEST_F (PresetRanking, ExactNameComesFirst)
     EXPECT_EQ (r.matches[1].id, "A-3");
     EXPECT_DOUBLE_EQ (r.matches[1].score, 1.0);
 
-    const auto cyrillic = run (s, utf8 ("Ђорђе Шума"));
+    const auto cyrillic = run (s, presetRankingUtf8 ("Ђорђе Шума"));
     EXPECT_EQ (cyrillic.matches[0].id, "A-2");
     EXPECT_TRUE (cyrillic.matches[0].exactName);
 }

@@ -10,7 +10,7 @@ namespace
 using suvel::foldingTable;
 using suvel::foldingTableSize;
 
-juce::String utf8 (const char* text)
+juce::String textFoldingUtf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
 }
@@ -23,7 +23,7 @@ juce::String codePoints (std::initializer_list<juce::juce_wchar> cps)
     return s;
 }
 
-const suvel::FoldingEntry* entryFor (std::uint32_t c)
+const suvel::FoldingEntry* textFoldingEntryFor (std::uint32_t c)
 {
     for (int i = 0; i < foldingTableSize; ++i)
         if (foldingTable[i].codePoint == c)
@@ -33,7 +33,7 @@ const suvel::FoldingEntry* entryFor (std::uint32_t c)
 
 juce::String replacementOf (std::uint32_t c)
 {
-    const auto* e = entryFor (c);
+    const auto* e = textFoldingEntryFor (c);
     return e != nullptr ? juce::String::fromUTF8 (e->replacement) : juce::String ("<absent>");
 }
 
@@ -146,7 +146,7 @@ TEST (FoldingTable, SerbianOverridesGiveLatinLettersWithoutDiacritics)
 TEST (FoldingTable, CharactersNewerThanTheTablePassThrough)
 {
     // U+1C89 (Cyrillic capital TJE) arrived after Unicode 15.1 and has no entry.
-    EXPECT_EQ (entryFor (0x1C89), nullptr);
+    EXPECT_EQ (textFoldingEntryFor (0x1C89), nullptr);
     const auto text = codePoints ({ 0x1C89 });
     EXPECT_EQ (suvel::foldText (text), text);
 }
@@ -160,13 +160,13 @@ TEST (FoldText, HandlesScriptsCaseAndCompatibilityForms)
     };
 
     const Case cases[] = {
-        { utf8 ("Ђорђе ЧАЧАК"), "djordje cacak", "djordje|cacak" },
-        { utf8 ("Đorđe"), "djordje", "djordje" },
-        { utf8 ("ŽELIM TOPAO ZVUK"), "zelim topao zvuk", "zelim|topao|zvuk" },
-        { utf8 ("Straße"), "strasse", "strasse" },
-        { utf8 ("Tschüß"), "tschuss", "tschuss" },
+        { textFoldingUtf8 ("Ђорђе ЧАЧАК"), "djordje cacak", "djordje|cacak" },
+        { textFoldingUtf8 ("Đorđe"), "djordje", "djordje" },
+        { textFoldingUtf8 ("ŽELIM TOPAO ZVUK"), "zelim topao zvuk", "zelim|topao|zvuk" },
+        { textFoldingUtf8 ("Straße"), "strasse", "strasse" },
+        { textFoldingUtf8 ("Tschüß"), "tschuss", "tschuss" },
         { codePoints ({ 0x0419 }), codePoints ({ 0x0438 }), "" },
-        { utf8 ("Ёж"), codePoints ({ 0x0435, 'z' }), "z" },
+        { textFoldingUtf8 ("Ёж"), codePoints ({ 0x0435, 'z' }), "z" },
         { codePoints ({ 0x1D400, 'b', 'c' }), "Abc", "bc" },
         { "Warm, NOT bright!", "warm, not bright!", "warm|,|not|bright|!" },
         { "don't", "don't", "don|t" },
@@ -177,7 +177,7 @@ TEST (FoldText, HandlesScriptsCaseAndCompatibilityForms)
         { "", "", "" },
         { "   ", "   ", "" },
         { "a;b.c\td?e:f", "a;b.c\td?e:f", "a|;|b|.|c|d|e|f" },
-        { utf8 ("Ωmega 한"), codePoints ({ 0x03C9, 'm', 'e', 'g', 'a', ' ', 0x1112, 0x1161, 0x11AB }), "mega" },
+        { textFoldingUtf8 ("Ωmega 한"), codePoints ({ 0x03C9, 'm', 'e', 'g', 'a', ' ', 0x1112, 0x1161, 0x11AB }), "mega" },
     };
 
     for (const auto& c : cases)
@@ -189,9 +189,9 @@ TEST (FoldText, HandlesScriptsCaseAndCompatibilityForms)
 
 TEST (FoldText, ComparesSerbianScriptsEqual)
 {
-    EXPECT_EQ (suvel::foldText (utf8 ("Ђорђе ЧАЧАК")), suvel::foldText ("Djordje cacak"));
-    EXPECT_EQ (suvel::foldText (utf8 ("ЊЕЖНО ПРЕБИРАЊЕ")), suvel::foldText (utf8 ("Nježno prebiranje")));
-    EXPECT_EQ (suvel::foldText (utf8 ("ПРОСТОРАН ЗВУК")), "prostoran zvuk");
+    EXPECT_EQ (suvel::foldText (textFoldingUtf8 ("Ђорђе ЧАЧАК")), suvel::foldText ("Djordje cacak"));
+    EXPECT_EQ (suvel::foldText (textFoldingUtf8 ("ЊЕЖНО ПРЕБИРАЊЕ")), suvel::foldText (textFoldingUtf8 ("Nježno prebiranje")));
+    EXPECT_EQ (suvel::foldText (textFoldingUtf8 ("ПРОСТОРАН ЗВУК")), "prostoran zvuk");
 }
 
 //==============================================================================

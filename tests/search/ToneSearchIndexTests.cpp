@@ -21,7 +21,7 @@ std::set<juce::String> keys (std::initializer_list<const char*> list)
     return s;
 }
 
-juce::String describe (const suvel::AliasEntry* entry)
+juce::String toneSearchIndexDescribe (const suvel::AliasEntry* entry)
 {
     if (entry == nullptr)
         return "null";
@@ -98,11 +98,11 @@ TEST_F (ToneSearchIndex, SortsLongerPhrasesFirst)
     EXPECT_EQ (byLength, (std::map<int, int> { { 1, 100 }, { 2, 29 }, { 3, 13 }, { 4, 22 }, { 5, 28 }, { 6, 15 }, { 7, 4 } }));
     EXPECT_EQ (idiomBuiltIns, 6);
 
-    EXPECT_EQ (describe (&entries[0]), "a cloud of sound around the guitar -> ambient (built-in)");
-    EXPECT_EQ (describe (&entries[1]), "a solo that cuts through the band -> lead (built-in)");
-    EXPECT_EQ (describe (&entries[2]), "just a little room around the guitar -> soft_ambience (built-in)");
-    EXPECT_EQ (describe (&entries[3]), "notes keep ringing for a long time -> sustain (built-in)");
-    EXPECT_EQ (describe (&entries.back()), "zategnuto -> tight");
+    EXPECT_EQ (toneSearchIndexDescribe (&entries[0]), "a cloud of sound around the guitar -> ambient (built-in)");
+    EXPECT_EQ (toneSearchIndexDescribe (&entries[1]), "a solo that cuts through the band -> lead (built-in)");
+    EXPECT_EQ (toneSearchIndexDescribe (&entries[2]), "just a little room around the guitar -> soft_ambience (built-in)");
+    EXPECT_EQ (toneSearchIndexDescribe (&entries[3]), "notes keep ringing for a long time -> sustain (built-in)");
+    EXPECT_EQ (toneSearchIndexDescribe (&entries.back()), "zategnuto -> tight");
 
     for (size_t i = 1; i < entries.size(); ++i)
         EXPECT_FALSE (suvel::aliasOrder (entries[i], entries[i - 1])) << i;
@@ -180,7 +180,7 @@ TEST_F (ToneSearchIndex, FindAliasRules)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (describe (search.findAlias (tokens (c.text), c.index, c.allowBuiltIns)), c.expected)
+        EXPECT_EQ (toneSearchIndexDescribe (search.findAlias (tokens (c.text), c.index, c.allowBuiltIns)), c.expected)
             << c.text << " at " << c.index;
 }
 

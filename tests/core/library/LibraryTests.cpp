@@ -17,7 +17,7 @@ using suvel::test::makePresetRecord;
 using suvel::test::toText;
 
 /** Everything a snapshot holds, as text, so two snapshots compare as a whole. */
-juce::String describe (const Library::Contents& contents)
+juce::String libraryDescribe (const Library::Contents& contents)
 {
     return toText (contents.presets) + "|" + contents.favorites.joinIntoString (",") + "|" + toText (contents.playlists) + "|"
            + juce::String (contents.current.index) + ":" + contents.current.name;
@@ -81,12 +81,12 @@ TEST_F (LibraryTest, HeldSnapshotsStayAsTakenWhileOperationsSwap)
     for (const auto& c : cases)
     {
         const auto held = library.getContents();
-        const auto before = describe (held);
+        const auto before = libraryDescribe (held);
 
         ASSERT_TRUE (c.operation()) << c.what << ": " << library.getStatusMessage();
 
-        EXPECT_EQ (describe (held), before) << c.what;
-        EXPECT_NE (describe (library.getContents()), before) << c.what;
+        EXPECT_EQ (libraryDescribe (held), before) << c.what;
+        EXPECT_NE (libraryDescribe (library.getContents()), before) << c.what;
     }
 }
 
@@ -186,12 +186,12 @@ TEST_F (LibraryTest, OperationsReportFailuresWithTheirStatusText)
         }
 
         library.setStatusMessage ({});
-        const auto before = describe (library.getContents());
+        const auto before = libraryDescribe (library.getContents());
         const auto reference = library.getTunerReference();
 
         EXPECT_FALSE (c.operation()) << c.what;
         EXPECT_EQ (library.getStatusMessage(), c.message) << c.what;
-        EXPECT_EQ (describe (library.getContents()), before) << c.what;
+        EXPECT_EQ (libraryDescribe (library.getContents()), before) << c.what;
         EXPECT_EQ (library.getTunerReference(), reference) << c.what;
     }
 

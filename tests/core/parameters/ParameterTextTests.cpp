@@ -6,7 +6,7 @@ using namespace suvel;
 
 namespace
 {
-    const Parameter& entryFor (const char* id) { return parameterRegistry()[(size_t) indexOfParameter (id)]; }
+    const Parameter& parameterTextEntryFor (const char* id) { return parameterRegistry()[(size_t) indexOfParameter (id)]; }
 } // namespace
 
 struct DisplayCase
@@ -23,7 +23,7 @@ class ParameterDisplayText : public ::testing::TestWithParam<DisplayCase> {};
 TEST_P (ParameterDisplayText, UsesDecimalsFromTheStep)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (entryFor (c.id).textFromValue (c.value), c.text) << c.id;
+    EXPECT_EQ (parameterTextEntryFor (c.id).textFromValue (c.value), c.text) << c.id;
 }
 
 INSTANTIATE_TEST_SUITE_P (Registry, ParameterDisplayText,
@@ -52,7 +52,7 @@ TEST_P (ParameterTypedText, ParsesNumbersWithUnitSuffixes)
     const auto& c = GetParam();
     constexpr float fallback = -1234.5f;
     bool ok = ! c.ok;
-    const auto value = entryFor (c.id).valueFromText (juce::String (juce::CharPointer_UTF8 (c.text)), fallback, ok);
+    const auto value = parameterTextEntryFor (c.id).valueFromText (juce::String (juce::CharPointer_UTF8 (c.text)), fallback, ok);
 
     EXPECT_EQ (ok, c.ok) << c.id << " '" << c.text << "'";
     EXPECT_NEAR (value, c.ok ? c.value : fallback, 1.0e-4f) << c.id << " '" << c.text << "'";

@@ -67,7 +67,7 @@ const juce::StringArray flagOrder { "chorus", "delay", "reverb", "room", "shimme
 const juce::StringArray profileOrder { "gain", "warmth", "brightness", "body", "space", "width",
                                        "attack", "tightness", "sustain", "motion", "shimmer", "dynamics" };
 
-juce::StringArray keysOf (const juce::var& object)
+juce::StringArray factoryLibraryKeysOf (const juce::var& object)
 {
     juce::StringArray keys;
     if (auto* o = object.getDynamicObject())
@@ -136,7 +136,7 @@ juce::var* FactoryLibrary::document = nullptr;
 TEST_F (FactoryLibrary, DocumentHoldsTwelvePresetsInEachOfSevenBanks)
 {
     ASSERT_TRUE (document->isObject());
-    EXPECT_EQ (keysOf (*document),
+    EXPECT_EQ (factoryLibraryKeysOf (*document),
                juce::StringArray ({ "schemaVersion", "libraryVersion", "count", "status", "presets" }));
     ASSERT_TRUE ((*document)["presets"].isArray());
     ASSERT_EQ (presets().size(), (int) banks.size() * 12);
@@ -169,7 +169,7 @@ TEST_F (FactoryLibrary, EveryRecordHasTheFixedKeysAndConstants)
     for (const auto& preset : presets())
     {
         SCOPED_TRACE (preset["id"].toString().toStdString());
-        EXPECT_EQ (keysOf (preset), recordKeys);
+        EXPECT_EQ (factoryLibraryKeysOf (preset), recordKeys);
         EXPECT_EQ ((int) preset["schemaVersion"], 1);
         EXPECT_EQ (preset["dspModelVersion"].toString(), "quor-suvel-1");
         EXPECT_EQ ((int) preset["presetRevision"], 1);
@@ -216,7 +216,7 @@ TEST_F (FactoryLibrary, ParametersAreTheStoredSetInRegistryOrderWithinRange)
         SCOPED_TRACE (preset["id"].toString().toStdString());
         const auto parameters = preset["parameters"];
         ASSERT_TRUE (parameters.isObject());
-        EXPECT_EQ (keysOf (parameters), stored);
+        EXPECT_EQ (factoryLibraryKeysOf (parameters), stored);
 
         for (const auto& id : stored)
         {
@@ -241,7 +241,7 @@ TEST_F (FactoryLibrary, ParametersAreTheStoredSetInRegistryOrderWithinRange)
         EXPECT_EQ ((*refs)[0]["cabinet"].toString(), cabinetNames[juce::jlimit (0, 2, cabinet)]);
 
         const auto authored = preset["authoredOverrides"];
-        const auto authoredKeys = keysOf (authored);
+        const auto authoredKeys = factoryLibraryKeysOf (authored);
         EXPECT_TRUE (authoredKeys.size() == 5 || authoredKeys.size() == 6);
         for (const auto& key : authoredKeys)
             EXPECT_EQ ((double) authored[key.toRawUTF8()], (double) parameters[key.toRawUTF8()]) << key;
@@ -257,7 +257,7 @@ TEST_F (FactoryLibrary, FlagsProfileAndCharacterAgreeWithTheParameters)
         const auto d = derive (preset["parameters"]);
 
         const auto flags = preset["featureFlags"];
-        EXPECT_EQ (keysOf (flags), flagOrder);
+        EXPECT_EQ (factoryLibraryKeysOf (flags), flagOrder);
         for (const auto& name : flagOrder)
         {
             EXPECT_TRUE (flags[name.toRawUTF8()].isBool()) << name;
@@ -265,7 +265,7 @@ TEST_F (FactoryLibrary, FlagsProfileAndCharacterAgreeWithTheParameters)
         }
 
         const auto profile = preset["searchProfile"];
-        EXPECT_EQ (keysOf (profile), profileOrder);
+        EXPECT_EQ (factoryLibraryKeysOf (profile), profileOrder);
         for (const auto& name : profileOrder)
         {
             const auto value = (double) profile[name.toRawUTF8()];
@@ -278,7 +278,7 @@ TEST_F (FactoryLibrary, FlagsProfileAndCharacterAgreeWithTheParameters)
         EXPECT_NEAR ((double) profile["shimmer"], d.shimmer, 1.0e-6);
 
         const auto character = preset["character"];
-        EXPECT_EQ (keysOf (character), juce::StringArray ({ "clean", "warmth", "brightness", "body", "ambience" }));
+        EXPECT_EQ (factoryLibraryKeysOf (character), juce::StringArray ({ "clean", "warmth", "brightness", "body", "ambience" }));
         EXPECT_EQ ((int) character["clean"], juce::roundToInt ((1.0 - d.gain) * 100.0));
         EXPECT_EQ ((int) character["warmth"], juce::roundToInt ((double) profile["warmth"] * 100.0));
         EXPECT_EQ ((int) character["brightness"], juce::roundToInt ((double) profile["brightness"] * 100.0));

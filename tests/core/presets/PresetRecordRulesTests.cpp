@@ -19,7 +19,7 @@ using suvel::test::makePresetRecord;
 namespace Index = suvel::ParameterIndex;
 using Sound = std::array<float, suvel::numParameters>;
 
-juce::DynamicObject& objectOf (const juce::var& v)
+juce::DynamicObject& presetRecordRulesObjectOf (const juce::var& v)
 {
     return *v.getDynamicObject();
 }
@@ -37,10 +37,10 @@ juce::Array<juce::var> tagList (int count, int length = 3)
     return tags;
 }
 
-juce::StringArray keysOf (const juce::var& object)
+juce::StringArray presetRecordRulesKeysOf (const juce::var& object)
 {
     juce::StringArray keys;
-    for (const auto& property : objectOf (object).getProperties())
+    for (const auto& property : presetRecordRulesObjectOf (object).getProperties())
         keys.add (property.name.toString());
     return keys;
 }
@@ -78,9 +78,9 @@ TEST (PresetSettings, RefusedRecordsSetNothing)
     const double inf = std::numeric_limits<double>::infinity();
 
     auto noParameters = recordWithParameters ({});
-    objectOf (noParameters).removeProperty ("parameters");
+    presetRecordRulesObjectOf (noParameters).removeProperty ("parameters");
     auto arrayParameters = recordWithParameters ({});
-    objectOf (arrayParameters).setProperty ("parameters", juce::Array<juce::var> { 1.0, 2.0 });
+    presetRecordRulesObjectOf (arrayParameters).setProperty ("parameters", juce::Array<juce::var> { 1.0, 2.0 });
 
     const std::pair<const char*, juce::var> cases[] = {
         { "missing parameters", noParameters },
@@ -113,7 +113,7 @@ TEST (PresetSettings, SoundEntriesInRecordOrderThenTheArtwork)
 
     for (const auto& [variant, value] : variants)
     {
-        objectOf (record).setProperty ("visualVariant", variant);
+        presetRecordRulesObjectOf (record).setProperty ("visualVariant", variant);
         const auto settings = settingsOf (record);
         ASSERT_FALSE (settings.empty());
         EXPECT_EQ (settings.back(), std::make_pair (Index::visualAmpVariant, value)) << variant.toString();
@@ -128,15 +128,15 @@ TEST (UserPresetRules, ChecksRunInOrder)
     using Edit = std::function<void (juce::var&)>;
     auto set = [] (const char* key, juce::var value) -> Edit
     {
-        return [key, value] (juce::var& r) { objectOf (r).setProperty (key, value); };
+        return [key, value] (juce::var& r) { presetRecordRulesObjectOf (r).setProperty (key, value); };
     };
     auto setIn = [] (const char* member, const char* key, juce::var value) -> Edit
     {
-        return [member, key, value] (juce::var& r) { objectOf (r[member]).setProperty (key, value); };
+        return [member, key, value] (juce::var& r) { presetRecordRulesObjectOf (r[member]).setProperty (key, value); };
     };
     auto removeIn = [] (const char* member, const char* key) -> Edit
     {
-        return [member, key] (juce::var& r) { objectOf (r[member]).removeProperty (key); };
+        return [member, key] (juce::var& r) { presetRecordRulesObjectOf (r[member]).removeProperty (key); };
     };
     const auto inf = std::numeric_limits<double>::infinity();
 
@@ -147,7 +147,7 @@ TEST (UserPresetRules, ChecksRunInOrder)
         { "schema 2", set ("schemaVersion", 2), "Invalid or unsupported preset schema" },
         { "schema 1.9", set ("schemaVersion", 1.9), "" },
         { "schema beyond int", set ("schemaVersion", 1.0e20), "Invalid or unsupported preset schema" },
-        { "no parameters", [] (juce::var& r) { objectOf (r).removeProperty ("parameters"); }, "Invalid or unsupported preset schema" },
+        { "no parameters", [] (juce::var& r) { presetRecordRulesObjectOf (r).removeProperty ("parameters"); }, "Invalid or unsupported preset schema" },
         { "parameters array", set ("parameters", juce::Array<juce::var>()), "Invalid or unsupported preset schema" },
         { "empty name", set ("name", ""), "Invalid or unsupported preset schema" },
         { "name of blanks", set ("name", "   "), "" },
@@ -177,7 +177,7 @@ TEST (UserPresetRules, ChecksRunInOrder)
         { "no profile", set ("searchProfile", juce::var()), "Missing or invalid search profile" },
         { "flags not an object", set ("featureFlags", juce::Array<juce::var>()), "Missing preset metadata" },
         { "tags not an array", set ("tags", "clean"), "Missing preset metadata" },
-        { "no character", [] (juce::var& r) { objectOf (r).removeProperty ("character"); }, "Missing preset metadata" },
+        { "no character", [] (juce::var& r) { presetRecordRulesObjectOf (r).removeProperty ("character"); }, "Missing preset metadata" },
         { "48 tags", set ("tags", tagList (48)), "" },
         { "49 tags", set ("tags", tagList (49)), "Too many preset tags" },
         { "tag of 64", set ("tags", tagList (1, 64)), "" },
@@ -210,18 +210,18 @@ TEST (UserPresetRules, ChecksRunInOrder)
 TEST (UserPresetRules, NormalisationRewritesTheRecordInPlace)
 {
     auto record = makePresetRecord ("QS2-XX-01", "Import Me");
-    objectOf (record).setProperty ("visualVariant", 7);
-    objectOf (record).setProperty ("description", repeated (2000));
-    objectOf (record).removeProperty ("designer");
-    objectOf (record).setProperty ("character", makeObject ({ { "clean", 150 } }));
-    objectOf (record["parameters"]).setProperty ("amp.gain", true);
-    objectOf (record["parameters"]).setProperty ("input.trim", 99.0);
-    objectOf (record["parameters"]).setProperty ("cab.highcut", 8504.9);
-    objectOf (record["parameters"]).setProperty ("custom.extra", 5);
-    objectOf (record["parameters"]).setProperty ("chorus.enabled", 1);
-    objectOf (record["parameters"]).setProperty ("chorus.mix", 40);
-    objectOf (record["searchProfile"]).setProperty ("width", 0.7);
-    objectOf (record["featureFlags"]).setProperty ("custom", "kept");
+    presetRecordRulesObjectOf (record).setProperty ("visualVariant", 7);
+    presetRecordRulesObjectOf (record).setProperty ("description", repeated (2000));
+    presetRecordRulesObjectOf (record).removeProperty ("designer");
+    presetRecordRulesObjectOf (record).setProperty ("character", makeObject ({ { "clean", 150 } }));
+    presetRecordRulesObjectOf (record["parameters"]).setProperty ("amp.gain", true);
+    presetRecordRulesObjectOf (record["parameters"]).setProperty ("input.trim", 99.0);
+    presetRecordRulesObjectOf (record["parameters"]).setProperty ("cab.highcut", 8504.9);
+    presetRecordRulesObjectOf (record["parameters"]).setProperty ("custom.extra", 5);
+    presetRecordRulesObjectOf (record["parameters"]).setProperty ("chorus.enabled", 1);
+    presetRecordRulesObjectOf (record["parameters"]).setProperty ("chorus.mix", 40);
+    presetRecordRulesObjectOf (record["searchProfile"]).setProperty ("width", 0.7);
+    presetRecordRulesObjectOf (record["featureFlags"]).setProperty ("custom", "kept");
     const auto caller = record; // shares the object, as the processor's caller does
 
     juce::String error;
@@ -236,7 +236,7 @@ TEST (UserPresetRules, NormalisationRewritesTheRecordInPlace)
     for (auto* key : { "warmth", "brightness", "body", "ambience" })
         EXPECT_EQ ((double) stored["character"][key], 0.0) << key;
 
-    const auto& parameters = objectOf (stored["parameters"]).getProperties();
+    const auto& parameters = presetRecordRulesObjectOf (stored["parameters"]).getProperties();
     EXPECT_EQ (parameters.size(), 81); // the 80 stored ones (bypass appended) and the extra key
     EXPECT_EQ ((double) parameters["amp.gain"], 1.0);
     EXPECT_EQ ((double) parameters["input.trim"], 24.0);
@@ -244,12 +244,12 @@ TEST (UserPresetRules, NormalisationRewritesTheRecordInPlace)
     EXPECT_EQ ((double) parameters["global.bypass"], 0.0);
     EXPECT_EQ (parameters.getName (parameters.size() - 1).toString(), "global.bypass");
 
-    const auto& flags = objectOf (stored["featureFlags"]).getProperties();
+    const auto& flags = presetRecordRulesObjectOf (stored["featureFlags"]).getProperties();
     EXPECT_TRUE ((bool) flags["chorus"]);
     EXPECT_TRUE ((bool) flags["wide"]);
     EXPECT_FALSE ((bool) flags["reverb"]);
     EXPECT_EQ (flags["custom"].toString(), "kept");
-    EXPECT_EQ (keysOf (stored["featureFlags"]).joinIntoString (","), "chorus,delay,reverb,room,shimmer,tremolo,motion,mono,wide,custom");
+    EXPECT_EQ (presetRecordRulesKeysOf (stored["featureFlags"]).joinIntoString (","), "chorus,delay,reverb,room,shimmer,tremolo,motion,mono,wide,custom");
 }
 
 TEST (UserPresetRules, IdentityIsNewOrUsableAndNeverListedTwice)
@@ -332,7 +332,7 @@ TEST_F (SavedPresetRules, RefusesBlankNamesAndBasesThatAreNoRecords)
 
 TEST_F (SavedPresetRules, CopiesTheBaseAndSetsTheUsersKeysInOrder)
 {
-    objectOf (base).setProperty ("artistCollection", true);
+    presetRecordRulesObjectOf (base).setProperty ("artistCollection", true);
     const auto baseText = juce::JSON::toString (base);
     sound[(size_t) Index::ampGain] = 3.2f;
     sound[(size_t) Index::globalBypass] = 1.0f;
@@ -340,7 +340,7 @@ TEST_F (SavedPresetRules, CopiesTheBaseAndSetsTheUsersKeysInOrder)
     const auto saved = save ("Init.suvel.json");
 
     EXPECT_EQ (juce::JSON::toString (base), baseText); // the base is copied, never changed
-    EXPECT_EQ (keysOf (saved).joinIntoString (","),
+    EXPECT_EQ (presetRecordRulesKeysOf (saved).joinIntoString (","),
                "schemaVersion,dspModelVersion,id,presetRevision,name,bank,bankCode,category,focus,designer,source,"
                "description,tags,pickup,character,searchProfile,profileSource,featureFlags,searchAvailable,"
                "availabilityNote,visualVariant,thumbnailRef,parameters,authoredOverrides,resourceRefs,createdAt,version,"
@@ -369,7 +369,7 @@ TEST_F (SavedPresetRules, CopiesTheBaseAndSetsTheUsersKeysInOrder)
     for (const auto& p : suvel::parameterRegistry())
         if ((p.scope == "P" || p.scope == "R") && p.id != "global.bypass")
             expectedIds.add (p.id);
-    EXPECT_EQ (keysOf (saved["parameters"]), expectedIds);
+    EXPECT_EQ (presetRecordRulesKeysOf (saved["parameters"]), expectedIds);
     EXPECT_EQ ((double) saved["parameters"]["amp.gain"], (double) 3.2f);
 }
 
@@ -410,10 +410,10 @@ TEST_F (SavedPresetRules, WithTheWetPathSilentThereAreNoEffectFlags)
     for (auto* dimension : { "width", "space", "motion" })
         EXPECT_EQ ((double) saved["searchProfile"][dimension], 0.0) << dimension;
 
-    EXPECT_EQ (keysOf (saved["featureFlags"]).joinIntoString (","), "chorus,delay,reverb,room,shimmer,motion,tremolo,mono,wide");
-    EXPECT_EQ (keysOf (saved["searchProfile"]).joinIntoString (","),
+    EXPECT_EQ (presetRecordRulesKeysOf (saved["featureFlags"]).joinIntoString (","), "chorus,delay,reverb,room,shimmer,motion,tremolo,mono,wide");
+    EXPECT_EQ (presetRecordRulesKeysOf (saved["searchProfile"]).joinIntoString (","),
                "gain,warmth,brightness,body,space,width,attack,tightness,sustain,dynamics,motion,shimmer");
-    EXPECT_EQ (keysOf (saved["character"]).joinIntoString (","), "clean,warmth,brightness,body,ambience");
+    EXPECT_EQ (presetRecordRulesKeysOf (saved["character"]).joinIntoString (","), "clean,warmth,brightness,body,ambience");
 }
 
 TEST_F (SavedPresetRules, ASavedPresetPassesTheUserPresetRules)
@@ -427,7 +427,7 @@ TEST_F (SavedPresetRules, ASavedPresetPassesTheUserPresetRules)
     juce::String error;
     ASSERT_TRUE (suvel::acceptUserPreset (saved, false, makePresetList (3), error)) << error;
     EXPECT_TRUE ((bool) saved["featureFlags"]["chorus"]);
-    for (const auto& flag : objectOf (flagsAsSaved).getProperties())
+    for (const auto& flag : presetRecordRulesObjectOf (flagsAsSaved).getProperties())
         EXPECT_EQ ((bool) saved["featureFlags"][flag.name], (bool) flag.value) << flag.name.toString();
 }
 

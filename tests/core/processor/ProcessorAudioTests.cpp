@@ -12,14 +12,14 @@ namespace
 
 using suvel::test::ProcessorFixture;
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double processorAudioPi = 3.14159265358979323846;
 
 struct Channels
 {
     std::vector<float> left, right;
 };
 
-Channels constant (int length, float value)
+Channels processorAudioConstant (int length, float value)
 {
     return { std::vector<float> ((size_t) length, value), std::vector<float> ((size_t) length, value) };
 }
@@ -38,7 +38,7 @@ Channels structured (int length)
 enum class Call { process, bypassed };
 
 // Renders the signal through the processor in host blocks of the given size.
-Channels render (SuvelProcessor& processor, const Channels& in, int blockSize, Call call = Call::process)
+Channels processorAudioRender (SuvelProcessor& processor, const Channels& in, int blockSize, Call call = Call::process)
 {
     const int length = (int) in.left.size();
     Channels out { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
@@ -141,7 +141,7 @@ TEST_F (ProcessorAudioTest, LatencyDoesNotDependOnTheOversamplingChoice)
         processor->setParameterValue (suvel::ParameterIndex::engineOversampling, factors[segment]);
         Channels part { { in.left.begin() + segment * 6000, in.left.begin() + (segment + 1) * 6000 },
                         { in.right.begin() + segment * 6000, in.right.begin() + (segment + 1) * 6000 } };
-        const auto rendered = render (*processor, part, 512);
+        const auto rendered = processorAudioRender (*processor, part, 512);
         out.insert (out.end(), rendered.left.begin(), rendered.left.end());
         EXPECT_EQ (processor->getLatencySamples(), reported);
     }
@@ -159,7 +159,7 @@ TEST_F (ProcessorAudioTest, BypassedBlocksAreTheInputDelayedByTheReportedLatency
         processor->prepareToPlay (48000.0, blockSize);
         processor->getSharedControls().metronomeEnabled = true; // silent while bypassed
         const auto in = structured (5000);
-        const auto out = render (*processor, in, blockSize, Call::bypassed);
+        const auto out = processorAudioRender (*processor, in, blockSize, Call::bypassed);
         expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
         expectDelayedCopy (out.right, in.right, processor->getLatencySamples(), "right");
     }
@@ -172,7 +172,7 @@ TEST_F (ProcessorAudioTest, UnsupportedRatesRenderTheAlignedDrySignal)
         processor->prepareToPlay (rate, 512);
         processor->getSharedControls().metronomeEnabled = true; // silent at an unsupported rate
         const auto in = structured (4000);
-        const auto out = render (*processor, in, 700);
+        const auto out = processorAudioRender (*processor, in, 700);
         expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
         expectDelayedCopy (out.right, in.right, processor->getLatencySamples(), "right");
     }
@@ -193,10 +193,10 @@ struct FadeProbe
 
     std::vector<float> block()
     {
-        return render (processor, constant (blockSize, 1.0f), blockSize, Call::bypassed).left;
+        return processorAudioRender (processor, processorAudioConstant (blockSize, 1.0f), blockSize, Call::bypassed).left;
     }
 
-    void warmUp() { render (processor, constant (blockSize * 40, 1.0f), blockSize, Call::bypassed); }
+    void warmUp() { processorAudioRender (processor, processorAudioConstant (blockSize * 40, 1.0f), blockSize, Call::bypassed); }
 };
 
 bool isFlat (const std::vector<float>& x)
@@ -271,19 +271,19 @@ TEST_F (ProcessorAudioTest, PresetChangeSwitchesToTheNewValues)
 {
     processor->prepareToPlay (48000.0, 512);
     const int trim = suvel::ParameterIndex::inputTrim;
-    render (*processor, structured (2000), 512);
+    processorAudioRender (*processor, structured (2000), 512);
 
     processor->changeSound ([&] { processor->setParameterValue (trim, 12.0f); });
-    render (*processor, structured (512), 512);
+    processorAudioRender (*processor, structured (512), 512);
 
     // The outgoing engine kept rendering the old values.
     EXPECT_FLOAT_EQ (processor->getEngine (0).getLastSliceValues().start[(size_t) trim], 0.0f);
 
     // Once that fade is over, the next change resets engineA, which then adopts the new
     // values at once instead of gliding to them.
-    render (*processor, structured (3000), 512);
+    processorAudioRender (*processor, structured (3000), 512);
     processor->changeSound ([] {});
-    render (*processor, structured (512), 512);
+    processorAudioRender (*processor, structured (512), 512);
     EXPECT_FLOAT_EQ (processor->getEngine (0).getLastSliceValues().start[(size_t) trim], 12.0f);
 }
 
@@ -333,7 +333,7 @@ std::vector<float> metronomeOutput (SuvelProcessor& processor, int length, int b
 {
     processor.setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
     processor.getSharedControls().metronomeEnabled = true;
-    return render (processor, constant (length, 0.0f), blockSize).left;
+    return processorAudioRender (processor, processorAudioConstant (length, 0.0f), blockSize).left;
 }
 
 double clickEnvelopePeak()
@@ -341,7 +341,7 @@ double clickEnvelopePeak()
     double peak = 0.0;
     for (int n = 0; n < 1200; ++n)
     {
-        const double t = n / 48000.0, s = std::sin (pi * t / 0.025);
+        const double t = n / 48000.0, s = std::sin (processorAudioPi * t / 0.025);
         peak = std::max (peak, std::exp (-120.0 * t) * 0.045 * s * s);
     }
     return peak;
@@ -409,7 +409,7 @@ TEST_F (ProcessorAudioTest, MetronomeRestartsOnBeatOneAfterBypassAndFinishesItsC
     metronomeOutput (*processor, 24000 * 2 + 4800); // clicks 1, 2, 3 sounded
 
     // A bypassed block stops the metronome...
-    const auto bypassed = render (*processor, constant (24000, 0.0f), 480, Call::bypassed);
+    const auto bypassed = processorAudioRender (*processor, processorAudioConstant (24000, 0.0f), 480, Call::bypassed);
     EXPECT_TRUE (findClicks (bypassed.left).empty());
 
     // ...and it restarts with an accented click.
@@ -420,11 +420,11 @@ TEST_F (ProcessorAudioTest, MetronomeRestartsOnBeatOneAfterBypassAndFinishesItsC
 
     // Switched off mid-click, the click runs to its end.
     processor->getSharedControls().metronomeEnabled = false;
-    render (*processor, constant (2400, 0.0f), 480);
+    processorAudioRender (*processor, processorAudioConstant (2400, 0.0f), 480);
     processor->getSharedControls().metronomeEnabled = true;
-    const auto first = render (*processor, constant (240, 0.0f), 240).left;
+    const auto first = processorAudioRender (*processor, processorAudioConstant (240, 0.0f), 240).left;
     processor->getSharedControls().metronomeEnabled = false;
-    const auto rest = render (*processor, constant (24000, 0.0f), 480).left;
+    const auto rest = processorAudioRender (*processor, processorAudioConstant (24000, 0.0f), 480).left;
     std::vector<float> joined (first);
     joined.insert (joined.end(), rest.begin(), rest.end());
     const auto clicks = findClicks (joined);
@@ -459,7 +459,7 @@ TEST_F (ProcessorAudioTest, MuteRampTakesFiveMilliseconds)
 TEST_F (ProcessorAudioTest, EmptyBlockClearsMetersAndMidi)
 {
     processor->prepareToPlay (48000.0, 512);
-    render (*processor, structured (2048), 512);
+    processorAudioRender (*processor, structured (2048), 512);
     EXPECT_GT (processor->getSharedControls().inputPeak[0].load(), 0.0f);
 
     juce::AudioBuffer<float> empty (2, 0);
@@ -479,7 +479,7 @@ TEST_F (ProcessorAudioTest, LongBlocksAreRenderedInChunksOf512)
 {
     processor->prepareToPlay (48000.0, 1300);
     const auto in = structured (1300);
-    const auto out = render (*processor, in, 1300, Call::bypassed);
+    const auto out = processorAudioRender (*processor, in, 1300, Call::bypassed);
     EXPECT_EQ (processor->getEngine (0).getLastSliceValues().numSamples, 1300 - 2 * 512);
     expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
 }
@@ -487,10 +487,10 @@ TEST_F (ProcessorAudioTest, LongBlocksAreRenderedInChunksOf512)
 TEST_F (ProcessorAudioTest, MetersFollowInputAndOutputPeaks)
 {
     processor->prepareToPlay (48000.0, 512);
-    Channels in = constant (512, 0.0f);
+    Channels in = processorAudioConstant (512, 0.0f);
     in.left[100] = -0.75f;
     in.right[200] = 0.5f;
-    render (*processor, in, 512, Call::bypassed);
+    processorAudioRender (*processor, in, 512, Call::bypassed);
     EXPECT_FLOAT_EQ (processor->getSharedControls().inputPeak[0].load(), 0.75f);
     EXPECT_FLOAT_EQ (processor->getSharedControls().inputPeak[1].load(), 0.5f);
     EXPECT_FLOAT_EQ (processor->getSharedControls().outputPeak[0].load(), 0.75f); // the aligned input is still in the block
@@ -506,7 +506,7 @@ TEST_F (ProcessorAudioTest, MonoInputFeedsBothSidesAndMonoOutputTakesTheMean)
     processor->prepareToPlay (48000.0, 512);
 
     auto in = structured (3000);
-    const auto out = render (*processor, in, 512, Call::bypassed); // channel 1 holds junk input
+    const auto out = processorAudioRender (*processor, in, 512, Call::bypassed); // channel 1 holds junk input
     expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
     expectDelayedCopy (out.right, in.left, processor->getLatencySamples(), "right from channel 0");
 
@@ -516,7 +516,7 @@ TEST_F (ProcessorAudioTest, MonoInputFeedsBothSidesAndMonoOutputTakesTheMean)
     ASSERT_TRUE (processor->setBusesLayout (mono));
     processor->prepareToPlay (48000.0, 512);
 
-    const auto monoOut = render (*processor, in, 512, Call::bypassed);
+    const auto monoOut = processorAudioRender (*processor, in, 512, Call::bypassed);
     expectDelayedCopy (monoOut.left, in.left, processor->getLatencySamples(), "mono");
     EXPECT_EQ (processor->getSharedControls().outputPeak[0].load(), processor->getSharedControls().outputPeak[1].load());
     EXPECT_GT (processor->getSharedControls().outputPeak[0].load(), 0.0f);
@@ -529,8 +529,8 @@ TEST_F (ProcessorAudioTest, TunerHearsTheInput)
 
     Channels in { std::vector<float> (9600), std::vector<float> (9600) };
     for (int n = 0; n < 9600; ++n)
-        in.left[(size_t) n] = in.right[(size_t) n] = 0.3f * (float) std::sin (2.0 * pi * 196.0 * n / 48000.0);
-    render (*processor, in, 512);
+        in.left[(size_t) n] = in.right[(size_t) n] = 0.3f * (float) std::sin (2.0 * processorAudioPi * 196.0 * n / 48000.0);
+    processorAudioRender (*processor, in, 512);
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (4);
     while (processor->getPitchTracker().frequencyHz.load() == 0.0f && std::chrono::steady_clock::now() < until)

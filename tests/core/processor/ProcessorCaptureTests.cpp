@@ -134,7 +134,7 @@ TEST (ProcessorCapture, ReportsTheResamplingLatency)
 namespace
 {
 
-std::vector<float> renderNoise (SuvelProcessor& processor, int blocks)
+std::vector<float> processorCaptureRenderNoise (SuvelProcessor& processor, int blocks)
 {
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
@@ -188,8 +188,8 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
     EXPECT_FALSE (back.normaliseLoudness);
     EXPECT_TRUE (back.inputCalibration);
 
-    const auto expected = renderNoise (*original, 80);
-    const auto actual = renderNoise (*restored, 80);
+    const auto expected = processorCaptureRenderNoise (*original, 80);
+    const auto actual = processorCaptureRenderNoise (*restored, 80);
     ASSERT_EQ (actual.size(), expected.size());
     EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * sizeof (float)), 0);
 
@@ -255,7 +255,7 @@ struct SavedCapturePreset : ::testing::Test
         hash = original->getCaptureChoice().capture->sha256;
         ASSERT_TRUE (original->savePresetFile (outside.getFile().getChildFile ("Captured Lead.json")))
             << original->getLibrary().getStatusMessage();
-        expected = renderNoise (*original, 60);
+        expected = processorCaptureRenderNoise (*original, 60);
     }
 
     suvel::test::TemporaryFolder library, outside;
@@ -282,7 +282,7 @@ TEST_F (SavedCapturePreset, LoadsBitIdenticallyAfterARestart)
     EXPECT_EQ (choice.capture->name, "wavenet_a1_standard");
     EXPECT_TRUE (choice.playCapture);
 
-    const auto actual = renderNoise (*restarted, 60);
+    const auto actual = processorCaptureRenderNoise (*restarted, 60);
     ASSERT_EQ (actual.size(), expected.size());
     EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * sizeof (float)), 0);
 

@@ -127,7 +127,7 @@ TEST_F (ProcessorImpulseTest, LatencyIsUnchangedByAResponseAtEveryOversampling)
 namespace
 {
 
-std::vector<float> renderNoise (SuvelProcessor& processor, int length)
+std::vector<float> processorImpulseRenderNoise (SuvelProcessor& processor, int length)
 {
     juce::AudioBuffer<float> buffer (2, 500);
     juce::MidiBuffer midi;
@@ -147,7 +147,7 @@ std::vector<float> renderNoise (SuvelProcessor& processor, int length)
     return out;
 }
 
-juce::MemoryBlock stateOf (SuvelProcessor& processor)
+juce::MemoryBlock impulseStateOf (SuvelProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
@@ -161,8 +161,8 @@ TEST_F (ProcessorImpulseTest, StateWithResponsesRendersBitIdenticallyInAFreshPro
     ASSERT_TRUE (processor->loadImpulseResponse (1, writeResponse ("Tight.aif.wav", 1, 0.2, 6u)));
     processor->setParameterValue (P::cabMicBalance, 30.0f);
     processor->prepareToPlay (48000.0, 500);
-    renderNoise (*processor, 24000);
-    const auto block = stateOf (*processor);
+    processorImpulseRenderNoise (*processor, 24000);
+    const auto block = impulseStateOf (*processor);
     files.getFile().deleteRecursively(); // the files are gone where the project is opened
 
     suvel::test::TemporaryFolder otherLibrary;
@@ -174,8 +174,8 @@ TEST_F (ProcessorImpulseTest, StateWithResponsesRendersBitIdenticallyInAFreshPro
 
     processor->prepareToPlay (48000.0, 500);
     restored->prepareToPlay (48000.0, 500);
-    const auto expected = renderNoise (*processor, 48000);
-    EXPECT_TRUE (expected == renderNoise (*restored, 48000));
+    const auto expected = processorImpulseRenderNoise (*processor, 48000);
+    EXPECT_TRUE (expected == processorImpulseRenderNoise (*restored, 48000));
 
     // And the responses are heard: without them the same values sound otherwise.
     auto withoutResponses = suvel::test::makeProcessor (otherLibrary.getFile());
@@ -184,12 +184,12 @@ TEST_F (ProcessorImpulseTest, StateWithResponsesRendersBitIdenticallyInAFreshPro
     withoutResponses->clearImpulseResponse (1);
     withoutResponses->setParameterValue (P::cabModel, 3.0f);
     withoutResponses->prepareToPlay (48000.0, 500);
-    EXPECT_FALSE (expected == renderNoise (*withoutResponses, 48000));
+    EXPECT_FALSE (expected == processorImpulseRenderNoise (*withoutResponses, 48000));
 }
 
 TEST_F (ProcessorImpulseTest, StateWithoutResponsesEmptiesTheSlots)
 {
-    const auto empty = stateOf (*processor);
+    const auto empty = impulseStateOf (*processor);
     ASSERT_TRUE (processor->loadImpulseResponse (0, writeResponse ("Some.wav")));
     processor->setStateInformation (empty.getData(), (int) empty.getSize());
     EXPECT_FALSE (processor->holdsImpulseResponse());
@@ -215,7 +215,7 @@ TEST_F (ProcessorImpulseTest, LargestResponsesKeepTheBlockWithinItsLimit)
 
     ASSERT_TRUE (processor->loadImpulseResponse (0, noiseFile ("Hiss A.wav", 1u)));
     ASSERT_TRUE (processor->loadImpulseResponse (1, noiseFile ("Hiss B.wav", 2u)));
-    const auto block = stateOf (*processor);
+    const auto block = impulseStateOf (*processor);
     EXPECT_LE (block.getSize(), (size_t) suvel::maxStateBytes);
 
     auto restored = suvel::test::makeProcessor (files.getFile().getChildFile ("library"));

@@ -11,7 +11,7 @@ namespace
 using suvel::test::makePresetList;
 using suvel::test::makeProcessor;
 
-juce::MemoryBlock stateOf (SuvelProcessor& p)
+juce::MemoryBlock savedStateOf (SuvelProcessor& p)
 {
     juce::MemoryBlock block;
     p.getStateInformation (block);
@@ -23,7 +23,7 @@ std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
-juce::MemoryBlock blockOf (const juce::XmlElement& xml)
+juce::MemoryBlock processorStateBlockOf (const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (xml, block);
@@ -94,7 +94,7 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueTheNameAndThePresetById)
 
     processor->getLibrary().setCurrentPreset ({ 4, "Chosen Sound" });
     const auto expected = processor->getParameterValues();
-    const auto block = stateOf (*processor);
+    const auto block = savedStateOf (*processor);
 
     // The second instance lists the presets in another order.
     auto reversed = makePresetList (6);
@@ -115,7 +115,7 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueTheNameAndThePresetById)
 TEST_F (HostStateTest, BlockHoldsTheDocumentedTree)
 {
     processor->getLibrary().setCurrentPreset ({ 2 });
-    const auto xml = xmlOf (stateOf (*processor));
+    const auto xml = xmlOf (savedStateOf (*processor));
     ASSERT_NE (xml, nullptr);
 
     EXPECT_EQ (xml->getTagName(), "QuorSuvel");
@@ -129,19 +129,19 @@ TEST_F (HostStateTest, BlockHoldsTheDocumentedTree)
     EXPECT_EQ (xml->getChildElement (1)->getAttributeName (6), "engine_oversampling");
 
     processor->getLibrary().setCurrentPreset ({ -1 });
-    EXPECT_FALSE (xmlOf (stateOf (*processor))->hasAttribute ("presetId"));
+    EXPECT_FALSE (xmlOf (savedStateOf (*processor))->hasAttribute ("presetId"));
 }
 
 TEST_F (HostStateTest, EachFailedCheckLeavesItsMessageAndNothingElse)
 {
-    const auto valid = stateOf (*processor);
+    const auto valid = savedStateOf (*processor);
     moveAwayFromDefaults();
 
     auto edited = [&valid] (std::function<void (juce::XmlElement&)> edit)
     {
         auto xml = xmlOf (valid);
         edit (*xml);
-        return blockOf (*xml);
+        return processorStateBlockOf (*xml);
     };
 
     juce::MemoryBlock oversize (10485761, true);
@@ -196,7 +196,7 @@ TEST_F (HostStateTest, EachFailedCheckLeavesItsMessageAndNothingElse)
 
 TEST_F (HostStateTest, ExactlyTenMebibytesPassesTheSizeCheck)
 {
-    const auto valid = stateOf (*processor);
+    const auto valid = savedStateOf (*processor);
     juce::MemoryBlock padded (10485760, true);
     padded.copyFrom (valid.getData(), 0, valid.getSize());
     moveAwayFromDefaults();
@@ -210,7 +210,7 @@ TEST_F (HostStateTest, ExactlyTenMebibytesPassesTheSizeCheck)
 TEST_F (HostStateTest, ValuesAreSnappedUnknownIdsSkippedAndMissingInstanceValuesDefaulted)
 {
     processor->setParameterValue (83, 3.0f);
-    auto xml = xmlOf (stateOf (*processor));
+    auto xml = xmlOf (savedStateOf (*processor));
     auto* params = xml->getChildByName ("SuvelParameters");
     params->getChildByAttribute ("id", "input.trim")->setAttribute ("value", 30.0);
     auto* unknown = params->createNewChildElement ("PARAM");
@@ -219,7 +219,7 @@ TEST_F (HostStateTest, ValuesAreSnappedUnknownIdsSkippedAndMissingInstanceValues
     xml->getChildByName ("Instance")->removeAttribute ("engine_oversampling");
     xml->getChildByName ("Instance")->setAttribute ("cab_model", 7.4);
     xml->setAttribute ("presetName", juce::String::repeatedString ("n", 70));
-    const auto block = blockOf (*xml);
+    const auto block = processorStateBlockOf (*xml);
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
 
@@ -234,7 +234,7 @@ TEST_F (HostStateTest, RestoreDoesNotCopyQualityIntoOversampling)
 {
     processor->setParameterValue (82, 2.0f);
     processor->setParameterValue (83, 0.0f);
-    const auto block = stateOf (*processor);
+    const auto block = savedStateOf (*processor);
     auto other = makeProcessor (library.getFile());
 
     other->setStateInformation (block.getData(), (int) block.getSize());
@@ -259,12 +259,12 @@ TEST_F (HostStateTest, CurrentPresetFallsBackToAFactoryPositionWithoutAnId)
     for (const auto& c : cases)
     {
         processor = makeProcessor (library.getFile(), makePresetList (c.listSize));
-        auto xml = xmlOf (stateOf (*processor));
+        auto xml = xmlOf (savedStateOf (*processor));
         xml->removeAttribute ("presetId");
         if (c.presetId != nullptr)
             xml->setAttribute ("presetId", c.presetId);
         xml->setAttribute ("presetIndex", c.storedIndex);
-        const auto block = blockOf (*xml);
+        const auto block = processorStateBlockOf (*xml);
 
         processor->setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, c.expected) << c.listSize << " " << c.storedIndex;
@@ -273,7 +273,7 @@ TEST_F (HostStateTest, CurrentPresetFallsBackToAFactoryPositionWithoutAnId)
 
 TEST_F (HostStateTest, SuccessClearsAnEarlierMessage)
 {
-    const auto valid = stateOf (*processor);
+    const auto valid = savedStateOf (*processor);
     processor->setStateInformation (nullptr, 0);
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Invalid state size");
 
@@ -283,11 +283,11 @@ TEST_F (HostStateTest, SuccessClearsAnEarlierMessage)
 
 TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
 {
-    auto xml = xmlOf (stateOf (*processor));
+    auto xml = xmlOf (savedStateOf (*processor));
     auto* params = xml->getChildByName ("SuvelParameters");
     params->removeChildElement (params->getChildByAttribute ("id", "cab.room"), true);
     params->getChildByAttribute ("id", "cab.roomSize")->removeAttribute ("value");
-    const auto partial = blockOf (*xml);
+    const auto partial = processorStateBlockOf (*xml);
 
     // cab.room stays at its default, so the framework never writes its value back.
     processor->setParameterValue (suvel::ParameterIndex::cabRoomSize, 2.0f);
@@ -295,7 +295,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
     ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
     const auto restored = processor->getParameterValues();
 
-    const auto again = stateOf (*processor);
+    const auto again = savedStateOf (*processor);
     const auto written = xmlOf (again);
     for (auto* param : written->getChildByName ("SuvelParameters")->getChildIterator())
         EXPECT_TRUE (param->hasAttribute ("value")) << param->toString().toStdString();
@@ -307,25 +307,25 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
 
 TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrips)
 {
-    auto xml = xmlOf (stateOf (*processor));
+    auto xml = xmlOf (savedStateOf (*processor));
     auto* params = xml->getChildByName ("SuvelParameters");
     auto* repeated = params->createNewChildElement ("PARAM");
     repeated->setAttribute ("id", "input.lowcut");
     repeated->setAttribute ("value", 100.0);
-    const auto block = blockOf (*xml);
+    const auto block = processorStateBlockOf (*xml);
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
     ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
 
-    const auto again = stateOf (*processor);
+    const auto again = savedStateOf (*processor);
     processor->setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
 }
 
 TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrips)
 {
-    auto block = stateOf (*processor);
+    auto block = savedStateOf (*processor);
     auto text = xmlOf (block)->toString (juce::XmlElement::TextFormat().singleLine());
     text = text.replace ("<PARAM id=\"mod.tremDepth\" value=\"0.0\"/>",
                          "<PARAM id=\"mod.tremDepth\" value=\"0.0\" value=\"5.0\"/>");
@@ -336,14 +336,14 @@ TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrip
     ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
 
-    const auto again = stateOf (*processor);
+    const auto again = savedStateOf (*processor);
     processor->setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
 }
 
 TEST_F (HostStateTest, TextThatIsNotStrictUtf8IsCorruptWhereverItStands)
 {
-    const auto valid = xmlOf (stateOf (*processor))->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
+    const auto valid = xmlOf (savedStateOf (*processor))->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
     moveAwayFromDefaults();
 
     struct Form { const char* what; std::string bytes; };

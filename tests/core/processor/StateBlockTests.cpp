@@ -16,7 +16,7 @@ namespace
 {
 namespace Index = suvel::ParameterIndex;
 
-juce::MemoryBlock blockOf (const juce::ValueTree& state)
+juce::MemoryBlock stateBlockBlockOf (const juce::ValueTree& state)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
@@ -39,7 +39,7 @@ juce::ValueTree hostParameters (std::initializer_list<std::pair<const char*, juc
 
 bool read (const juce::ValueTree& state, const juce::var& list, suvel::RestoredState& restored)
 {
-    const auto block = blockOf (state);
+    const auto block = stateBlockBlockOf (state);
     juce::String error;
     const bool ok = suvel::readStateBlock (block.getData(), (int) block.getSize(), list, restored, error);
     EXPECT_EQ (error, "");

@@ -11,7 +11,7 @@ using suvel::test::makeObject;
 using suvel::test::makePresetList;
 using suvel::test::makePresetRecord;
 
-juce::DynamicObject& objectOf (const juce::var& v)
+juce::DynamicObject& userPresetObjectOf (const juce::var& v)
 {
     return *v.getDynamicObject();
 }
@@ -57,14 +57,14 @@ TEST_F (UserPresetTest, AddingReportsTheRulesVerdict)
     using Edit = std::function<void (juce::var&)>;
     auto set = [] (const char* key, juce::var value) -> Edit
     {
-        return [key, value] (juce::var& r) { objectOf (r).setProperty (key, value); };
+        return [key, value] (juce::var& r) { userPresetObjectOf (r).setProperty (key, value); };
     };
 
     struct Case { const char* what; Edit edit; juce::String message; };
     const Case cases[] = {
         { "factory record", [] (juce::var&) {}, "" },
         { "schema 2", set ("schemaVersion", 2), "Invalid or unsupported preset schema" },
-        { "custom cabinet", [] (juce::var& r) { objectOf (r["parameters"]).setProperty ("cab.model", 3); }, "" },
+        { "custom cabinet", [] (juce::var& r) { userPresetObjectOf (r["parameters"]).setProperty ("cab.model", 3); }, "" },
         { "responses not a list", set ("cabinetIRs", "Cab.wav"), "Invalid cabinet IR reference" },
         { "tags not an array", set ("tags", "clean"), "Missing preset metadata" },
         { "listed id", set ("id", "QS2-TS-02"), "" }, // an import gets an id of its own
@@ -117,7 +117,7 @@ TEST_F (UserPresetTest, StartUpRecordsKeepTheirIdsButNeedAUsableUniqueOne)
 TEST_F (UserPresetTest, ImportingAFactoryRecordStoresANewUserPreset)
 {
     auto record = makePresetRecord ("QS2-TS-01", "Suvel Bloom Clean");
-    objectOf (record["parameters"]).setProperty ("amp.gain", 12.34);
+    userPresetObjectOf (record["parameters"]).setProperty ("amp.gain", 12.34);
     const auto file = writeFile ("bloom.json", juce::JSON::toString (record));
     const auto sizeBefore = listSize();
     processor->getLibrary().setCurrentPreset ({ 1 });
@@ -135,7 +135,7 @@ TEST_F (UserPresetTest, ImportingAFactoryRecordStoresANewUserPreset)
     EXPECT_EQ (first["source"].toString(), "User");
     EXPECT_TRUE ((bool) first["artistCollection"]);
     EXPECT_FALSE ((bool) last()["artistCollection"]);
-    EXPECT_EQ (objectOf (first["parameters"]).getProperties().size(), 80);
+    EXPECT_EQ (userPresetObjectOf (first["parameters"]).getProperties().size(), 80);
     EXPECT_EQ ((double) first["parameters"]["amp.gain"], 10.0);
     EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, 1); // import leaves the current preset alone
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
@@ -226,15 +226,15 @@ TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
     EXPECT_EQ (saved["pickup"].toString(), "single-coil neck");
 
     juce::StringArray keys;
-    for (const auto& property : objectOf (saved).getProperties())
+    for (const auto& property : userPresetObjectOf (saved).getProperties())
         keys.add (property.name.toString());
     EXPECT_EQ (keys.joinIntoString (","),
                "schemaVersion,dspModelVersion,id,presetRevision,name,bank,bankCode,category,focus,designer,source,"
                "description,tags,pickup,character,searchProfile,profileSource,featureFlags,searchAvailable,"
                "availabilityNote,visualVariant,thumbnailRef,parameters,authoredOverrides,resourceRefs,createdAt,version");
 
-    EXPECT_EQ (objectOf (saved["parameters"]).getProperties().size(), 79);
-    EXPECT_FALSE (objectOf (saved["parameters"]).hasProperty ("global.bypass"));
+    EXPECT_EQ (userPresetObjectOf (saved["parameters"]).getProperties().size(), 79);
+    EXPECT_FALSE (userPresetObjectOf (saved["parameters"]).hasProperty ("global.bypass"));
     EXPECT_NEAR ((double) saved["parameters"]["amp.gain"], (double) 3.2f, 1e-14);
     EXPECT_EQ (saved["designer"].toString(), "User");
     EXPECT_EQ (saved["bank"].toString(), "My Presets");
@@ -311,7 +311,7 @@ TEST (UserPresetStartUp, RejectedFilesAreCountedAndLeftoversIgnored)
     write ("bad-schema.json", makeObject ({ { "schemaVersion", 2 } }));
     write ("no-uuid.json", makePresetRecord ("-", "No Uuid"));
     auto custom = makePresetRecord (juce::Uuid().toString(), "Custom");
-    objectOf (custom).setProperty ("cabinetIRs", "Cab.wav");
+    userPresetObjectOf (custom).setProperty ("cabinetIRs", "Cab.wav");
     write ("custom.json", custom);
     write (goodId + ".json.tmp-12345678", makePresetRecord (juce::Uuid().toString(), "Leftover"));
     write ("array.json", juce::Array<juce::var> { 1 });

@@ -8,7 +8,7 @@ using namespace suvel::test;
 
 namespace
 {
-    const juce::String emDash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
+    const juce::String tunerPanelEmDash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
 
     /** A tuner panel over a processor with a private library, its widgets found by name. */
     struct TunerPanelFixture : public ProcessorFixture
@@ -137,7 +137,7 @@ TEST_F (TunerPanelFixture, DisplayFollowsTheTracker)
     panel->showTuner (true);
 
     hear (0.0f, 0.0f);
-    EXPECT_EQ (noteLabel->getText(), emDash);
+    EXPECT_EQ (noteLabel->getText(), tunerPanelEmDash);
     EXPECT_EQ (readoutLabel->getText(), "Play one sustained note");
 
     hear (440.0f);
@@ -149,7 +149,7 @@ TEST_F (TunerPanelFixture, DisplayFollowsTheTracker)
     EXPECT_EQ (readoutLabel->getText(), "454.0 Hz   /   -45.8 cents");
 
     hear (440.0f, 0.5f);
-    EXPECT_EQ (noteLabel->getText(), emDash);
+    EXPECT_EQ (noteLabel->getText(), tunerPanelEmDash);
 }
 
 TEST_F (TunerPanelFixture, HiddenPanelLeavesItsDisplayAlone)

@@ -9,7 +9,7 @@ using namespace suvel;
 
 namespace
 {
-    const juce::String emDash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
+    const juce::String tunerReadingEmDash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
     const juce::String playPrompt ("Play one sustained note");
 
     struct ReadingCase
@@ -79,7 +79,7 @@ TEST (TunerReading, WithoutAUsablePitchAsksForANote)
     for (const auto& c : cases)
     {
         const auto display = describeTunerReading (c.frequency, c.confidence, 440.0, chromatic, autoString);
-        EXPECT_EQ (display.note, emDash) << c.what;
+        EXPECT_EQ (display.note, tunerReadingEmDash) << c.what;
         EXPECT_EQ (display.readout, playPrompt) << c.what;
     }
 }

@@ -43,9 +43,9 @@ struct RenderCase
 };
 
 /** The example file a render comes from, and the size it was rendered at ("_slim0": the smallest). */
-std::pair<juce::String, double> exampleOf (const juce::String& render)
+std::pair<juce::String, double> exampleOf (const juce::String& renderThroughCapture)
 {
-    return render.endsWith ("_slim0") ? std::make_pair (render.dropLastCharacters (6), 0.0) : std::make_pair (render, 1.0);
+    return renderThroughCapture.endsWith ("_slim0") ? std::make_pair (renderThroughCapture.dropLastCharacters (6), 0.0) : std::make_pair (renderThroughCapture, 1.0);
 }
 
 /** Builds the capture's model for one vector unit; the next models use either again. */
@@ -57,7 +57,7 @@ std::unique_ptr<suvel::CaptureModel> createModel (const suvel::CaptureDescriptio
     return model;
 }
 
-std::vector<float> render (suvel::CaptureModel& capture, const std::vector<float>& input, int blockSize)
+std::vector<float> renderThroughCapture (suvel::CaptureModel& capture, const std::vector<float>& input, int blockSize)
 {
     capture.prepare (blockSize);
     std::vector<float> output (input.size());
@@ -69,7 +69,7 @@ std::vector<float> render (suvel::CaptureModel& capture, const std::vector<float
     return output;
 }
 
-bool readExample (const juce::String& model, suvel::CaptureDescription& description)
+bool captureRenderReadExample (const juce::String& model, suvel::CaptureDescription& description)
 {
     juce::String status;
     const bool read = suvel::readCaptureFile (suvel::test::sharedCaptures().getChildFile ("models").getChildFile (model + ".nam"),
@@ -95,7 +95,7 @@ TEST_P (CaptureRender, MatchesTheReferenceRender)
 
     suvel::CaptureDescription description;
     const auto [file, size] = exampleOf (model);
-    ASSERT_TRUE (readExample (file, description));
+    ASSERT_TRUE (captureRenderReadExample (file, description));
 
     const juce::String name (inputName);
     const auto& input = sharedWav (name == "input" ? "captures/renders/input.wav" : "audio/" + name + ".wav");
@@ -105,7 +105,7 @@ TEST_P (CaptureRender, MatchesTheReferenceRender)
 
     auto capture = createModel (description, wideVectors, size);
     ASSERT_NE (capture, nullptr);
-    const auto output = render (*capture, input, blockSize);
+    const auto output = renderThroughCapture (*capture, input, blockSize);
 
     double worst = 0.0, squares = 0.0, level = 0.0;
     size_t worstAt = 0;
@@ -162,13 +162,13 @@ TEST (CaptureBlocks, OutputDoesNotDependOnTheBlockSize)
     for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "wavenet_a2_max", "wavenet_condition_dsp" })
     {
         suvel::CaptureDescription description;
-        ASSERT_TRUE (readExample (model, description));
+        ASSERT_TRUE (captureRenderReadExample (model, description));
         for (bool wide : { true, false })
         {
             auto capture = createModel (description, wide);
-            const auto reference = render (*capture, input, 64);
+            const auto reference = renderThroughCapture (*capture, input, 64);
             for (int blockSize : { 1, 7, 100, 4096 })
-                EXPECT_EQ (render (*capture, input, blockSize), reference) << model << " in blocks of " << blockSize << (wide ? ", wide" : "");
+                EXPECT_EQ (renderThroughCapture (*capture, input, blockSize), reference) << model << " in blocks of " << blockSize << (wide ? ", wide" : "");
         }
     }
 }

@@ -83,7 +83,7 @@ std::unique_ptr<suvel::CaptureModel> build (const OptionsCase& options, int bloc
     return model;
 }
 
-std::vector<float> render (suvel::CaptureModel& model, const std::vector<float>& input, int blockSize)
+std::vector<float> waveNetOptionsRender (suvel::CaptureModel& model, const std::vector<float>& input, int blockSize)
 {
     std::vector<float> output (input.size());
     for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
@@ -107,11 +107,11 @@ TEST_P (WaveNetOptions, AnImpulseLastsAsLongAsTheLayersReach)
     std::vector<float> silence ((size_t) length, 0.0f), impulse = silence;
     impulse[100] = 0.5f;
 
-    const auto steady = render (*model, silence, 64);
+    const auto steady = waveNetOptionsRender (*model, silence, 64);
     for (auto sample : steady)
         ASSERT_EQ (sample, steady.front());
 
-    const auto response = render (*model, impulse, 64);
+    const auto response = waveNetOptionsRender (*model, impulse, 64);
     EXPECT_NE (response[100], steady.front());
     EXPECT_NE (response[(size_t) (100 + options.reach)], steady.front());
     for (int t = 0; t < length; ++t)
@@ -136,12 +136,12 @@ TEST_P (WaveNetOptions, TheOutputDoesNotDependOnTheBlocks)
 
     auto whole = build (options, 4096);
     ASSERT_NE (whole, nullptr);
-    const auto expected = render (*whole, input, 4096);
+    const auto expected = waveNetOptionsRender (*whole, input, 4096);
 
     for (int blockSize : { 1, 17, 300 })
     {
         auto model = build (options, blockSize);
-        EXPECT_EQ (render (*model, input, blockSize), expected) << "block " << blockSize;
+        EXPECT_EQ (waveNetOptionsRender (*model, input, blockSize), expected) << "block " << blockSize;
     }
 }
 

@@ -115,7 +115,7 @@ std::unique_ptr<suvel::CaptureModel> buildRandom (const Shape& shape, int blockS
     return model;
 }
 
-std::vector<float> render (suvel::CaptureModel& model, const std::vector<float>& input, int blockSize)
+std::vector<float> waveNetShapeRender (suvel::CaptureModel& model, const std::vector<float>& input, int blockSize)
 {
     std::vector<float> output (input.size());
     for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
@@ -139,11 +139,11 @@ TEST_P (WaveNetShape, AnImpulseLastsNoLongerThanTheReceptiveField)
     std::vector<float> silence ((size_t) length, 0.0f), impulse = silence;
     impulse[100] = 0.5f;
 
-    const auto steady = render (*model, silence, 64);
+    const auto steady = waveNetShapeRender (*model, silence, 64);
     for (auto sample : steady)
         ASSERT_EQ (sample, steady.front());
 
-    const auto response = render (*model, impulse, 64);
+    const auto response = waveNetShapeRender (*model, impulse, 64);
     for (int t = 0; t < length; ++t)
     {
         const bool moved = response[(size_t) t] != steady.front();
@@ -164,12 +164,12 @@ TEST_P (WaveNetShape, TheOutputDoesNotDependOnTheBlocks)
 
     auto whole = buildRandom (shape, 4096);
     ASSERT_NE (whole, nullptr);
-    const auto expected = render (*whole, input, 4096);
+    const auto expected = waveNetShapeRender (*whole, input, 4096);
 
     for (int blockSize : { 1, 17, 300 })
     {
         auto model = buildRandom (shape, blockSize);
-        EXPECT_EQ (render (*model, input, blockSize), expected) << "block " << blockSize;
+        EXPECT_EQ (waveNetShapeRender (*model, input, blockSize), expected) << "block " << blockSize;
     }
 }
 

@@ -7,7 +7,7 @@
 namespace
 {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double biquadPi = 3.14159265358979323846;
 
 // Steady-state gain in dB of the filter at a frequency, measured by feeding a sine and
 // projecting the settled output onto sine and cosine over whole periods.
@@ -21,7 +21,7 @@ double measuredGainDb (suvel::Biquad filter, double sampleRate, double frequency
 
     for (int n = 0; n < settle + count; ++n)
     {
-        const double phase = 2.0 * pi * frequency * n / sampleRate;
+        const double phase = 2.0 * biquadPi * frequency * n / sampleRate;
         const float y = filter.process ((float) std::sin (phase));
         if (n >= settle)
         {

@@ -15,20 +15,20 @@
 namespace
 {
 
-constexpr int maxBlock = 512;
-constexpr float tolerance = 1.0e-6f; // float rounding on signals of about unit size
+constexpr int cascadedOversamplerMaxBlock = 512;
+constexpr float cascadedOversamplerTolerance = 1.0e-6f; // float rounding on signals of about unit size
 
 /** Both oversamplers side by side on the same stereo input; the oversampled signal is shaped by a
     tanh between up and down, so the downsamplers see more than the upsamplers made. */
-struct SideBySide
+struct CascadedOversamplerSideBySide
 {
-    explicit SideBySide (int factorIndex)
+    explicit CascadedOversamplerSideBySide (int factorIndex)
         : reference (2, (size_t) factorIndex, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true),
           factor (1 << factorIndex)
     {
-        reference.initProcessing (maxBlock);
-        ours.prepare (2, factorIndex, maxBlock);
-        oversampled.assign ((size_t) (factor * maxBlock), 0.0f);
+        reference.initProcessing (cascadedOversamplerMaxBlock);
+        ours.prepare (2, factorIndex, cascadedOversamplerMaxBlock);
+        oversampled.assign ((size_t) (factor * cascadedOversamplerMaxBlock), 0.0f);
     }
 
     void run (const float* left, const float* right, int n)
@@ -37,9 +37,9 @@ struct SideBySide
         auto up = reference.processSamplesUp (juce::dsp::AudioBlock<const float> (inputs, 2, (size_t) n));
         ASSERT_EQ ((int) up.getNumSamples(), factor * n);
 
-        float referenceOut[2][maxBlock];
+        float referenceOut[2][cascadedOversamplerMaxBlock];
         float* outputs[] = { referenceOut[0], referenceOut[1] };
-        float ourOut[2][maxBlock];
+        float ourOut[2][cascadedOversamplerMaxBlock];
 
         for (int c = 0; c < 2; ++c)
         {
@@ -47,7 +47,7 @@ struct SideBySide
 
             for (int j = 0; j < factor * n; ++j)
             {
-                ASSERT_NEAR (oversampled[(size_t) j], up.getSample (c, j), tolerance) << "up, channel " << c << " sample " << j;
+                ASSERT_NEAR (oversampled[(size_t) j], up.getSample (c, j), cascadedOversamplerTolerance) << "up, channel " << c << " sample " << j;
             }
 
             for (int j = 0; j < factor * n; ++j)
@@ -64,7 +64,7 @@ struct SideBySide
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
-                ASSERT_NEAR (ourOut[c][i], referenceOut[c][i], tolerance) << "down, channel " << c << " sample " << i;
+                ASSERT_NEAR (ourOut[c][i], referenceOut[c][i], cascadedOversamplerTolerance) << "down, channel " << c << " sample " << i;
     }
 
     juce::dsp::Oversampling<float> reference;
@@ -81,7 +81,7 @@ class CascadedOversamplerTest : public ::testing::TestWithParam<int>
 
 TEST_P (CascadedOversamplerTest, HasTheFrameworksFactorAndLatency)
 {
-    SideBySide pair (GetParam());
+    CascadedOversamplerSideBySide pair (GetParam());
     EXPECT_EQ (pair.ours.getFactor(), (int) pair.reference.getOversamplingFactor());
     EXPECT_EQ (pair.ours.getLatency(), pair.reference.getLatencyInSamples());
 
@@ -94,13 +94,13 @@ TEST_P (CascadedOversamplerTest, HasTheFrameworksFactorAndLatency)
 
 TEST_P (CascadedOversamplerTest, MatchesTheFrameworkOnNoiseInBlocksOfAnySizeAndAfterAReset)
 {
-    SideBySide pair (GetParam());
+    CascadedOversamplerSideBySide pair (GetParam());
     const auto left = suvel::test::whiteNoise (24000, 0.9f, 21);
     const auto right = suvel::test::whiteNoise (24000, 0.9f, 22);
     const int sizes[] = { 1, 7, 128, 512, 3, 64, 511, 2, 300, 37 };
 
     size_t start = 0;
-    for (int block = 0; start + maxBlock <= left.size(); ++block)
+    for (int block = 0; start + cascadedOversamplerMaxBlock <= left.size(); ++block)
     {
         const int n = sizes[block % 10];
 
@@ -123,7 +123,7 @@ TEST_P (CascadedOversamplerTest, MatchesTheFrameworkOnNoiseInBlocksOfAnySizeAndA
 TEST_P (CascadedOversamplerTest, CopiedChannelContinuesAsTheOriginal)
 {
     suvel::CascadedOversampler oversampler;
-    oversampler.prepare (2, GetParam(), maxBlock);
+    oversampler.prepare (2, GetParam(), cascadedOversamplerMaxBlock);
     const int factor = oversampler.getFactor();
     const auto first = suvel::test::whiteNoise (2048, 0.5f, 31);
     const auto second = suvel::test::whiteNoise (2048, 0.5f, 32);

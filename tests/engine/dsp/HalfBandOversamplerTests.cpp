@@ -15,17 +15,17 @@
 namespace
 {
 
-constexpr int maxBlock = 512;
-constexpr float tolerance = 1.0e-6f; // float rounding on signals of about unit size
+constexpr int halfBandOversamplerMaxBlock = 512;
+constexpr float halfBandOversamplerTolerance = 1.0e-6f; // float rounding on signals of about unit size
 
 /** Both oversamplers side by side on the same stereo input; the doubled-rate signal is shaped by
     a tanh between up and down, so the downsamplers see more than the upsamplers made. */
-struct SideBySide
+struct HalfBandOversamplerSideBySide
 {
-    SideBySide()
+    HalfBandOversamplerSideBySide()
     {
-        reference.initProcessing (maxBlock);
-        ours.prepare (2, maxBlock);
+        reference.initProcessing (halfBandOversamplerMaxBlock);
+        ours.prepare (2, halfBandOversamplerMaxBlock);
     }
 
     /** Runs one block of n samples through both and compares every output. */
@@ -39,7 +39,7 @@ struct SideBySide
         {
             ours.upsample (c, inputs[c], doubled[c], n);
             for (int j = 0; j < 2 * n; ++j)
-                ASSERT_NEAR (doubled[c][j], up.getSample (c, j), tolerance) << "upsampled channel " << c << " sample " << j;
+                ASSERT_NEAR (doubled[c][j], up.getSample (c, j), halfBandOversamplerTolerance) << "upsampled channel " << c << " sample " << j;
 
             for (int j = 0; j < 2 * n; ++j)
             {
@@ -48,17 +48,17 @@ struct SideBySide
             }
         }
 
-        float referenceOut[2][maxBlock];
+        float referenceOut[2][halfBandOversamplerMaxBlock];
         float* outputs[] = { referenceOut[0], referenceOut[1] };
         juce::dsp::AudioBlock<float> down (outputs, 2, (size_t) n);
         reference.processSamplesDown (down);
 
         for (int c = 0; c < 2; ++c)
         {
-            float out[maxBlock];
+            float out[halfBandOversamplerMaxBlock];
             ours.downsample (c, doubled[c], out, n);
             for (int i = 0; i < n; ++i)
-                ASSERT_NEAR (out[i], referenceOut[c][i], tolerance) << "downsampled channel " << c << " sample " << i;
+                ASSERT_NEAR (out[i], referenceOut[c][i], halfBandOversamplerTolerance) << "downsampled channel " << c << " sample " << i;
         }
     }
 
@@ -70,26 +70,26 @@ struct SideBySide
 
     juce::dsp::Oversampling<float> reference { 2, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true };
     suvel::HalfBandOversampler ours;
-    float doubled[2][2 * maxBlock] {};
+    float doubled[2][2 * halfBandOversamplerMaxBlock] {};
 };
 
 } // namespace
 
 TEST (HalfBandOversampler, HasTheFrameworksLatency)
 {
-    SideBySide pair;
+    HalfBandOversamplerSideBySide pair;
     EXPECT_DOUBLE_EQ (pair.ours.getLatency(), (double) pair.reference.getLatencyInSamples());
 }
 
 TEST (HalfBandOversampler, MatchesTheFrameworkOnNoiseInBlocksOfAnySize)
 {
-    SideBySide pair;
+    HalfBandOversamplerSideBySide pair;
     const auto left = suvel::test::whiteNoise (48000, 0.9f, 11);
     const auto right = suvel::test::whiteNoise (48000, 0.9f, 12);
     const int sizes[] = { 1, 7, 128, 512, 3, 64, 511, 2, 300, 37 };
 
     size_t start = 0;
-    for (int block = 0; start + maxBlock <= left.size(); ++block)
+    for (int block = 0; start + halfBandOversamplerMaxBlock <= left.size(); ++block)
     {
         const int n = sizes[block % 10];
 

@@ -10,7 +10,7 @@ namespace
 
 using suvel::ShimmerShifter;
 
-constexpr double rate = 48000.0;
+constexpr double shimmerShifterRate = 48000.0;
 
 /** Mean level of a tone over 10 ms frames: short enough to see through the 12.5 Hz splices. */
 double toneLevel (const std::vector<float>& x, double frequency)
@@ -23,8 +23,8 @@ double toneLevel (const std::vector<float>& x, double frequency)
         double re = 0, im = 0;
         for (size_t i = 0; i < frame; ++i)
         {
-            re += x[start + i] * std::cos (2.0 * M_PI * frequency * (double) i / rate);
-            im += x[start + i] * std::sin (2.0 * M_PI * frequency * (double) i / rate);
+            re += x[start + i] * std::cos (2.0 * M_PI * frequency * (double) i / shimmerShifterRate);
+            im += x[start + i] * std::sin (2.0 * M_PI * frequency * (double) i / shimmerShifterRate);
         }
         sum += 2.0 * std::sqrt (re * re + im * im) / (double) frame;
     }
@@ -34,11 +34,11 @@ double toneLevel (const std::vector<float>& x, double frequency)
 TEST (ShimmerShifter, RaisesATuneByAnOctave)
 {
     ShimmerShifter shimmer;
-    shimmer.prepare (rate);
+    shimmer.prepare (shimmerShifterRate);
     std::vector<float> out;
     for (int i = 0; i < 48000; ++i)
     {
-        const float x = (float) std::sin (2.0 * M_PI * 440.0 * i / rate);
+        const float x = (float) std::sin (2.0 * M_PI * 440.0 * i / shimmerShifterRate);
         float l = 0, r = 0;
         shimmer.process (&x, &x, &l, &r, 1);
         if (i >= 8000)

@@ -13,7 +13,7 @@ namespace
 using suvel::Biquad;
 using suvel::StereoBiquad;
 
-constexpr double rate = 48000.0;
+constexpr double stereoBiquadRate = 48000.0;
 
 // A peak, a low-pass and a high-pass in series: three recursions whose rounding shows.
 struct Design { int type; double frequency, q, gainDb; };
@@ -21,7 +21,7 @@ constexpr Design chainDesigns[3] { { suvel::biquadPeak, 1300.0, 0.8, 5.0 },
                                    { suvel::biquadLowPass, 5700.0, suvel::butterworthQ, 0.0 },
                                    { suvel::biquadHighPass, 105.0, suvel::butterworthQ, 0.0 } };
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+bool stereoBiquadSameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 // One stereo sample through the chain, the channels side by side as the stages write it. Called
 // through a pointer, so that it is compiled as a straight stretch of its own, as a stage's step is.
@@ -45,9 +45,9 @@ TEST (StereoBiquad, EachChannelMatchesAMonoChainExactly)
     for (int f = 0; f < 3; ++f)
     {
         const auto& d = chainDesigns[f];
-        stereo[f].design (d.type, rate, d.frequency, d.q, d.gainDb);
+        stereo[f].design (d.type, stereoBiquadRate, d.frequency, d.q, d.gainDb);
         for (auto& channel : mono)
-            suvel::designBiquad (channel[f], d.type, rate, d.frequency, d.q, d.gainDb);
+            suvel::designBiquad (channel[f], d.type, stereoBiquadRate, d.frequency, d.q, d.gainDb);
     }
 
     const auto left = suvel::test::whiteNoise (20000, 0.8f, 1), right = suvel::test::whiteNoise (20000, 0.8f, 2);
@@ -65,8 +65,8 @@ TEST (StereoBiquad, EachChannelMatchesAMonoChainExactly)
             expectedRight = mono[1][f].process (expectedRight);
         }
 
-        ASSERT_TRUE (sameBits (l, expectedLeft)) << "left at " << i;
-        ASSERT_TRUE (sameBits (r, expectedRight)) << "right at " << i;
+        ASSERT_TRUE (stereoBiquadSameBits (l, expectedLeft)) << "left at " << i;
+        ASSERT_TRUE (stereoBiquadSameBits (r, expectedRight)) << "right at " << i;
     }
 }
 
@@ -77,7 +77,7 @@ TEST (StereoBiquad, ChainOverABlockMatchesSampleBySample)
     for (int f = 0; f < 3; ++f)
     {
         const auto& d = chainDesigns[f];
-        block[f].design (d.type, rate, d.frequency, d.q, d.gainDb);
+        block[f].design (d.type, stereoBiquadRate, d.frequency, d.q, d.gainDb);
         single[f] = block[f];
     }
 
@@ -94,14 +94,14 @@ TEST (StereoBiquad, ChainOverABlockMatchesSampleBySample)
         for (auto& f : single)
             x = f.process ((int) (i % 2), x);
 
-        ASSERT_TRUE (sameBits (interleaved[i], x)) << i;
+        ASSERT_TRUE (stereoBiquadSameBits (interleaved[i], x)) << i;
     }
 }
 
 TEST (StereoBiquad, ABrokenChannelStartsAfreshAndTheOtherKeepsItsState)
 {
     StereoBiquad filter;
-    filter.design (suvel::biquadLowPass, rate, 1000.0, suvel::butterworthQ, 0.0);
+    filter.design (suvel::biquadLowPass, stereoBiquadRate, 1000.0, suvel::butterworthQ, 0.0);
     EXPECT_FALSE (filter.isBroken());
 
     for (int i = 0; i < 100; ++i)

@@ -134,7 +134,7 @@ TEST (ImpulseConvolverTest, MonoResponseOnEqualSidesGivesEqualSides)
         ASSERT_NEAR (output[0][i], output[1][i], 1.0e-5f) << "at " << i;
 }
 
-float largestStep (const std::vector<float>& x, size_t from, size_t to)
+float impulseConvolverLargestStep (const std::vector<float>& x, size_t from, size_t to)
 {
     float largest = 0.0f;
 
@@ -159,8 +159,8 @@ TEST (ImpulseConvolverTest, LoadReplaceAndClearAreClickFree)
         convolver.prepare (rate);
         convolver.load (suvel::ImpulseKernel::make (response));
         const auto output = run (convolver, input, 64, 0);
-        return std::max (largestStep (output[0], (size_t) phase / 2, output[0].size()),
-                         largestStep (output[1], (size_t) phase / 2, output[1].size()));
+        return std::max (impulseConvolverLargestStep (output[0], (size_t) phase / 2, output[0].size()),
+                         impulseConvolverLargestStep (output[1], (size_t) phase / 2, output[1].size()));
     };
     const float steady = std::max (steadyStep (first), steadyStep (second));
 
@@ -186,10 +186,10 @@ TEST (ImpulseConvolverTest, LoadReplaceAndClearAreClickFree)
     }
 
     for (int c = 0; c < 2; ++c)
-        EXPECT_LE (largestStep (output[(size_t) c], 0, output[0].size()), 1.5f * steady) << "channel " << c;
+        EXPECT_LE (impulseConvolverLargestStep (output[(size_t) c], 0, output[0].size()), 1.5f * steady) << "channel " << c;
 
     // Cleared: silence once the fade has passed.
-    EXPECT_EQ (largestStep (output[0], (size_t) (3 * phase), output[0].size()), 0.0f);
+    EXPECT_EQ (impulseConvolverLargestStep (output[0], (size_t) (3 * phase), output[0].size()), 0.0f);
     EXPECT_EQ (output[0].back(), 0.0f);
 }
 

@@ -23,7 +23,7 @@ namespace P = suvel::ParameterIndex;
 
 constexpr int maxChunk = 512;
 
-ParameterSnapshot defaults() { return suvel::defaultParameterValues(); }
+ParameterSnapshot engineCrossfadeDefaults() { return suvel::defaultParameterValues(); }
 
 ParameterSnapshot with (ParameterSnapshot values, int index, float value)
 {
@@ -52,7 +52,7 @@ Stereo guitarLike (int length, uint32_t seed = 5u)
     return s;
 }
 
-Stereo constant (int length, float value)
+Stereo engineCrossfadeConstant (int length, float value)
 {
     return { std::vector<float> ((size_t) length, value), std::vector<float> ((size_t) length, value) };
 }
@@ -232,8 +232,8 @@ TEST_P (CrossfadeLength, MovesLinearlyToTheIncomingEngineInFiftyMilliseconds)
     CrossfadeRig rig (c.rate);
     ASSERT_EQ (rig.expectedFadeLength(), c.fadeLength);
 
-    const auto from = defaults();
-    const auto to = with (with (defaults(), P::outputLevel, 6.0f), P::ampGain, 7.5f);
+    const auto from = engineCrossfadeDefaults();
+    const auto to = with (with (engineCrossfadeDefaults(), P::outputLevel, 6.0f), P::ampGain, 7.5f);
     const int warmUp = (int) (0.1 * c.rate);
 
     const auto before = rig.render (guitarLike (warmUp, 1u), c.chunk, from);
@@ -310,15 +310,15 @@ TEST_P (CrossfadeSteps, AddNoStepBeyondTheEnginesOwnAndTheFadeSlope)
 INSTANTIATE_TEST_SUITE_P (
     EngineCrossfade, CrossfadeSteps,
     ::testing::Values (
-        SettingsChange { "level up 12 dB", defaults, [] { return with (defaults(), P::outputLevel, 12.0f); } },
-        SettingsChange { "amplifier switched off", defaults, [] { return with (defaults(), P::ampEnabled, 0.0f); } },
+        SettingsChange { "level up 12 dB", engineCrossfadeDefaults, [] { return with (engineCrossfadeDefaults(), P::outputLevel, 12.0f); } },
+        SettingsChange { "amplifier switched off", engineCrossfadeDefaults, [] { return with (engineCrossfadeDefaults(), P::ampEnabled, 0.0f); } },
         SettingsChange { "other channel, more gain",
-                         defaults, [] { return with (with (defaults(), P::ampChannel, 1.0f), P::ampGain, 9.0f); } },
-        SettingsChange { "delay and reverb switched on", defaults,
-                         [] { return with (with (defaults(), P::delayEnabled, 1.0f), P::reverbEnabled, 1.0f); } },
-        SettingsChange { "from near silence to full level", [] { return with (defaults(), P::outputLevel, -60.0f); },
-                         [] { return with (defaults(), P::outputLevel, 12.0f); } },
-        SettingsChange { "the same values", defaults, defaults }));
+                         engineCrossfadeDefaults, [] { return with (with (engineCrossfadeDefaults(), P::ampChannel, 1.0f), P::ampGain, 9.0f); } },
+        SettingsChange { "delay and reverb switched on", engineCrossfadeDefaults,
+                         [] { return with (with (engineCrossfadeDefaults(), P::delayEnabled, 1.0f), P::reverbEnabled, 1.0f); } },
+        SettingsChange { "from near silence to full level", [] { return with (engineCrossfadeDefaults(), P::outputLevel, -60.0f); },
+                         [] { return with (engineCrossfadeDefaults(), P::outputLevel, 12.0f); } },
+        SettingsChange { "the same values", engineCrossfadeDefaults, engineCrossfadeDefaults }));
 
 //==============================================================================
 // Values that change while a fade runs reach the incoming engine only; the outgoing one keeps the
@@ -338,8 +338,8 @@ TEST_P (CrossfadeChanges, ReachOnlyTheIncomingEngineAndGoOnWithIt)
 {
     const auto& c = GetParam();
     CrossfadeRig rig (48000.0);
-    const auto from = defaults();
-    const auto to = with (defaults(), P::outputLevel, -6.0f);
+    const auto from = engineCrossfadeDefaults();
+    const auto to = with (engineCrossfadeDefaults(), P::outputLevel, -6.0f);
     const auto changed = with (with (to, P::outputLevel, 6.0f), P::inputTrim, -12.0f);
 
     rig.render (guitarLike (4800, 5u), 240, from);
@@ -360,9 +360,9 @@ INSTANTIATE_TEST_SUITE_P (EngineCrossfade, CrossfadeChanges,
 TEST (EngineCrossfade, FadedOutEngineIsResetAndFadesBackIn)
 {
     CrossfadeRig rig (48000.0);
-    const auto first = defaults();
-    const auto second = with (defaults(), P::outputLevel, 8.0f);
-    const auto third = with (defaults(), P::ampChannel, 1.0f);
+    const auto first = engineCrossfadeDefaults();
+    const auto second = with (engineCrossfadeDefaults(), P::outputLevel, 8.0f);
+    const auto third = with (engineCrossfadeDefaults(), P::ampChannel, 1.0f);
     const int length = rig.expectedFadeLength() + 1000;
 
     rig.render (guitarLike (4800, 7u), 128, first);
@@ -381,8 +381,8 @@ TEST (EngineCrossfade, FadedOutEngineIsResetAndFadesBackIn)
 TEST (EngineCrossfade, PrepareEndsAFadeAndRunsTheFirstEngine)
 {
     CrossfadeRig rig (48000.0);
-    const auto from = defaults();
-    const auto to = with (defaults(), P::outputLevel, 8.0f);
+    const auto from = engineCrossfadeDefaults();
+    const auto to = with (engineCrossfadeDefaults(), P::outputLevel, 8.0f);
 
     rig.render (guitarLike (4800, 11u), 256, from);
     rig.start (from, to);
@@ -413,8 +413,8 @@ TEST_P (CrossfadeInputs, StayWithinTheEnginesOutputs)
 {
     const auto& c = GetParam();
     CrossfadeRig rig (48000.0);
-    const auto from = defaults();
-    const auto to = with (with (defaults(), P::ampChannel, 1.0f), P::outputLevel, 12.0f);
+    const auto from = engineCrossfadeDefaults();
+    const auto to = with (with (engineCrossfadeDefaults(), P::ampChannel, 1.0f), P::outputLevel, 12.0f);
     const int length = 2 * rig.expectedFadeLength();
 
     rig.render (c.make (4800), 512, from);
@@ -435,13 +435,13 @@ TEST_P (CrossfadeInputs, StayWithinTheEnginesOutputs)
 
 INSTANTIATE_TEST_SUITE_P (
     EngineCrossfade, CrossfadeInputs,
-    ::testing::Values (InputCase { "silence", [] (int n) { return constant (n, 0.0f); } },
-                       InputCase { "full-scale DC", [] (int n) { return constant (n, 1.0f); } },
-                       InputCase { "negative DC", [] (int n) { return constant (n, -0.5f); } },
+    ::testing::Values (InputCase { "silence", [] (int n) { return engineCrossfadeConstant (n, 0.0f); } },
+                       InputCase { "full-scale DC", [] (int n) { return engineCrossfadeConstant (n, 1.0f); } },
+                       InputCase { "negative DC", [] (int n) { return engineCrossfadeConstant (n, -0.5f); } },
                        InputCase { "full-scale alternation",
                                    [] (int n)
                                    {
-                                       auto s = constant (n, 1.0f);
+                                       auto s = engineCrossfadeConstant (n, 1.0f);
                                        for (int i = 1; i < n; i += 2)
                                            s.left[(size_t) i] = s.right[(size_t) i] = -1.0f;
                                        return s;
@@ -450,12 +450,12 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (EngineCrossfade, SilenceThroughAFadeIsSilence)
 {
     CrossfadeRig rig (48000.0);
-    const auto from = defaults();
-    const auto to = with (defaults(), P::outputLevel, 12.0f);
+    const auto from = engineCrossfadeDefaults();
+    const auto to = with (engineCrossfadeDefaults(), P::outputLevel, 12.0f);
 
-    rig.render (constant (4800, 0.0f), 512, from);
+    rig.render (engineCrossfadeConstant (4800, 0.0f), 512, from);
     rig.start (from, to);
-    const auto take = rig.render (constant (2 * rig.expectedFadeLength(), 0.0f), 512, to);
+    const auto take = rig.render (engineCrossfadeConstant (2 * rig.expectedFadeLength(), 0.0f), 512, to);
 
     float peak = 0.0f;
     for (auto side : { &Stereo::left, &Stereo::right })

@@ -28,7 +28,7 @@ bool capturesPresent()
     return false;
 }
 
-suvel::CaptureDescription readExample (const juce::String& name)
+suvel::CaptureDescription amplifierCaptureReadExample (const juce::String& name)
 {
     suvel::CaptureDescription description;
     juce::String status;
@@ -48,7 +48,7 @@ AmplifierStage::Settings unitySettings()
 }
 
 /** Runs left and right through the stage in slices of `slice`; gives both outputs. */
-std::pair<std::vector<float>, std::vector<float>> run (AmplifierStage& stage, const AmplifierStage::Settings& settings,
+std::pair<std::vector<float>, std::vector<float>> amplifierCaptureRun (AmplifierStage& stage, const AmplifierStage::Settings& settings,
                                                        std::vector<float> left, std::vector<float> right, int slice = 128)
 {
     for (size_t start = 0; start < left.size(); start += (size_t) slice)
@@ -70,7 +70,7 @@ TEST_P (AmplifierCapture, PlaysTheCapturesOwnRenderAtUnity)
     if (! capturesPresent())
         GTEST_SKIP() << "no shared captures";
 
-    const auto description = readExample (GetParam());
+    const auto description = amplifierCaptureReadExample (GetParam());
     const auto& input = suvel::test::sharedRender ("input.wav");
     const auto& expected = suvel::test::sharedRender ("input__" + juce::String (GetParam()) + ".wav");
     ASSERT_EQ (expected.size(), input.size());
@@ -82,7 +82,7 @@ TEST_P (AmplifierCapture, PlaysTheCapturesOwnRenderAtUnity)
     EXPECT_EQ (player.getAddedLatency(), 0);
     stage.setCapturePlayer (&player);
 
-    const auto [left, right] = run (stage, unitySettings(), input, input);
+    const auto [left, right] = amplifierCaptureRun (stage, unitySettings(), input, input);
     EXPECT_TRUE (stage.didRunMono());
 
     const auto latency = (size_t) stage.getLatency();
@@ -103,7 +103,7 @@ TEST (AmplifierCaptureChannels, MonoShortcutGivesTheTwoChannelResult)
     if (! capturesPresent())
         GTEST_SKIP() << "no shared captures";
 
-    const auto description = readExample ("wavenet");
+    const auto description = amplifierCaptureReadExample ("wavenet");
     auto left = suvel::test::whiteNoise (24000, 0.3f, 3);
     auto right = left;
     const auto noise = suvel::test::whiteNoise (12000, 0.05f, 4);
@@ -128,10 +128,10 @@ TEST (AmplifierCaptureChannels, MonoShortcutGivesTheTwoChannelResult)
 
         // The first half is mono.
         std::vector<float> l1 (left.begin(), left.begin() + 12000), r1 (right.begin(), right.begin() + 12000);
-        auto first = run (stage, settings, l1, r1);
+        auto first = amplifierCaptureRun (stage, settings, l1, r1);
         ranMono[allowed] = stage.didRunMono();
         std::vector<float> l2 (left.begin() + 12000, left.end()), r2 (right.begin() + 12000, right.end());
-        auto second = run (stage, settings, l2, r2);
+        auto second = amplifierCaptureRun (stage, settings, l2, r2);
         EXPECT_FALSE (stage.didRunMono());
 
         first.first.insert (first.first.end(), second.first.begin(), second.first.end());
@@ -154,7 +154,7 @@ TEST (AmplifierCaptureControls, MasterAndSwitch)
         GTEST_SKIP() << "no shared captures";
 
     // A capture that is close to linear at low level shows the gains directly.
-    const auto description = readExample ("lstm");
+    const auto description = amplifierCaptureReadExample ("lstm");
     const auto input = suvel::test::whiteNoise (9600, 0.001f, 11);
 
     const auto rms = [] (const std::vector<float>& x)
@@ -172,7 +172,7 @@ TEST (AmplifierCaptureControls, MasterAndSwitch)
         CapturePlayer player;
         player.prepare (description, 48000.0, stage.getLatency(), {});
         stage.setCapturePlayer (&player);
-        return rms (run (stage, settings, input, input).first);
+        return rms (amplifierCaptureRun (stage, settings, input, input).first);
     };
 
     // Against the silent output's level the small signal's part is what moves.
@@ -189,7 +189,7 @@ TEST (AmplifierCaptureControls, MasterAndSwitch)
     CapturePlayer player;
     player.prepare (description, 48000.0, stage.getLatency(), {});
     stage.setCapturePlayer (&player);
-    const auto bypassed = run (stage, off, input, input).first;
+    const auto bypassed = amplifierCaptureRun (stage, off, input, input).first;
     const auto latency = (size_t) stage.getLatency();
     for (size_t i = 0; i + latency < input.size(); i += 97)
         ASSERT_EQ (bypassed[i + latency], input[i]);

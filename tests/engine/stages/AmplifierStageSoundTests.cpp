@@ -12,13 +12,13 @@ namespace
 using suvel::AmplifierStage;
 namespace t = suvel::test;
 
-constexpr double rate = 48000.0;
+constexpr double amplifierStageSoundRate = 48000.0;
 
 /** The steady-state output of a fresh amplifier for a mono input, the first half second dropped. */
 std::vector<float> settledOutput (const AmplifierStage::Settings& settings, const std::vector<float>& input)
 {
     AmplifierStage amp;
-    amp.prepare (rate);
+    amp.prepare (amplifierStageSoundRate);
     auto left = input, right = input;
 
     for (size_t start = 0; start < input.size(); start += 512)
@@ -46,18 +46,18 @@ constexpr int stretch = 16384;
 
 TEST (AmplifierStageSoundTest, CleanAtLowGainKeepsASineClean)
 {
-    const auto out = settledOutput (voicing (0.0f, 2.0f), t::makeSine (testTone, rate, 24000 + stretch, 0.1f));
-    const double thd = t::totalHarmonicDistortion (out.data(), stretch, testTone, rate);
+    const auto out = settledOutput (voicing (0.0f, 2.0f), t::makeSine (testTone, amplifierStageSoundRate, 24000 + stretch, 0.1f));
+    const double thd = t::totalHarmonicDistortion (out.data(), stretch, testTone, amplifierStageSoundRate);
     EXPECT_LT (thd, 0.01) << thd;
-    EXPECT_GT (t::toneAmplitude (out.data(), stretch, testTone, rate), 0.01);
+    EXPECT_GT (t::toneAmplitude (out.data(), stretch, testTone, amplifierStageSoundRate), 0.01);
 }
 
 TEST (AmplifierStageSoundTest, DriveAtHighGainSaturatesHardAndStaysBounded)
 {
     auto settings = voicing (1.0f, 10.0f);
     settings.masterDb = suvel::SliceRamp::constant (6.0f);
-    const auto out = settledOutput (settings, t::makeSine (testTone, rate, 24000 + stretch, 0.1f));
-    const double thd = t::totalHarmonicDistortion (out.data(), stretch, testTone, rate);
+    const auto out = settledOutput (settings, t::makeSine (testTone, amplifierStageSoundRate, 24000 + stretch, 0.1f));
+    const double thd = t::totalHarmonicDistortion (out.data(), stretch, testTone, amplifierStageSoundRate);
     EXPECT_GT (thd, 0.3) << thd;
     float peak = 0.0f;
 
@@ -73,8 +73,8 @@ TEST (AmplifierStageSoundTest, DriveCleansUpAsTheGainFalls)
 
     for (float gain : { 10.0f, 6.0f, 2.0f, 0.0f })
     {
-        const auto out = settledOutput (voicing (1.0f, gain), t::makeSine (testTone, rate, 24000 + stretch, 0.05f));
-        const double thd = t::totalHarmonicDistortion (out.data(), stretch, testTone, rate);
+        const auto out = settledOutput (voicing (1.0f, gain), t::makeSine (testTone, amplifierStageSoundRate, 24000 + stretch, 0.05f));
+        const double thd = t::totalHarmonicDistortion (out.data(), stretch, testTone, amplifierStageSoundRate);
         EXPECT_LT (thd, previous) << "gain " << gain << " THD " << thd;
         previous = thd;
     }
@@ -102,8 +102,8 @@ TEST (AmplifierStageSoundTest, ToneControlsMoveTheirBands)
             auto settings = voicing (0.0f, 0.0f); // Clean at -6 dB drive: the shaper is nearly linear
             float* knob[] = { &settings.bass, &settings.middle, &settings.treble, &settings.presence };
             *knob[c.control] = values[k];
-            const auto out = settledOutput (settings, t::makeSine (c.frequency, rate, 24000 + stretch, 0.02f));
-            levels[k] = 20.0 * std::log10 (t::toneAmplitude (out.data(), stretch, c.frequency, rate));
+            const auto out = settledOutput (settings, t::makeSine (c.frequency, amplifierStageSoundRate, 24000 + stretch, 0.02f));
+            levels[k] = 20.0 * std::log10 (t::toneAmplitude (out.data(), stretch, c.frequency, amplifierStageSoundRate));
         }
 
         EXPECT_LT (levels[0], levels[1]) << "control " << c.control;
@@ -120,8 +120,8 @@ TEST (AmplifierStageSoundTest, OversamplingReducesAliasing)
     constexpr int order = 14;
     constexpr int bin = 1707;
     constexpr int lastBin = 6826;
-    const double frequency = bin * rate / (1 << order);
-    const auto input = t::makeSine (frequency, rate, 24000 + (1 << order), 0.5f);
+    const double frequency = bin * amplifierStageSoundRate / (1 << order);
+    const auto input = t::makeSine (frequency, amplifierStageSoundRate, 24000 + (1 << order), 0.5f);
     double previous = 1.0;
 
     for (int amp = 0; amp < AmplifierStage::numAmps; ++amp)

@@ -13,11 +13,11 @@ namespace
 using suvel::AmplifierStage;
 namespace t = suvel::test;
 
-constexpr double rate = 48000.0;
+constexpr double amplifierStageRate = 48000.0;
 
 /** Runs a mono signal (fed to both channels) through the amplifier in slices; returns the left output,
     after checking that the right one is the same. */
-std::vector<float> run (AmplifierStage& amp, const AmplifierStage::Settings& settings, const std::vector<float>& input,
+std::vector<float> amplifierStageRun (AmplifierStage& amp, const AmplifierStage::Settings& settings, const std::vector<float>& input,
                         int sliceSize = 512)
 {
     auto left = input, right = input;
@@ -38,7 +38,7 @@ std::vector<float> run (AmplifierStage& amp, const AmplifierStage::Settings& set
 class AmplifierStageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { amp.prepare (rate); }
+    void SetUp() override { amp.prepare (amplifierStageRate); }
 
     AmplifierStage amp;
     AmplifierStage::Settings settings;
@@ -58,18 +58,18 @@ TEST_F (AmplifierStageTest, EveryAmpIsAlignedToOneLatency)
     // A 1 kHz tone comes out in the same phase from every amp: one sample of skew would already
     // leave a difference of 13 % of the amplitude.
     settings.gain = suvel::SliceRamp::constant (0.0f);
-    const auto input = t::makeSine (1000.0, rate, 9600, 0.05f);
+    const auto input = t::makeSine (1000.0, amplifierStageRate, 9600, 0.05f);
     std::vector<float> outputs[AmplifierStage::numAmps];
 
     for (int s = 0; s < AmplifierStage::numAmps; ++s)
     {
         settings.oversampling = s;
         amp.reset();
-        outputs[s] = run (amp, settings, input);
+        outputs[s] = amplifierStageRun (amp, settings, input);
         EXPECT_EQ (amp.getLatency(), latency);
     }
 
-    const double amplitude = t::toneAmplitude (outputs[1].data() + 4800, 4800, 1000.0, rate);
+    const double amplitude = t::toneAmplitude (outputs[1].data() + 4800, 4800, 1000.0, amplifierStageRate);
     ASSERT_GT (amplitude, 0.001);
 
     for (int s = 0; s < AmplifierStage::numAmps; ++s)
@@ -88,7 +88,7 @@ TEST_F (AmplifierStageTest, SwitchingAmpsCrossfadesOver100Milliseconds)
     const int latency = amp.getLatency();
     const std::vector<float> slice (48, 0.1f);
     settings.oversampling = 1;
-    run (amp, settings, slice);
+    amplifierStageRun (amp, settings, slice);
     ASSERT_EQ (amp.getAmpGain (1), 1.0f);
     EXPECT_FALSE (amp.didAmpRun (3));
 
@@ -97,7 +97,7 @@ TEST_F (AmplifierStageTest, SwitchingAmpsCrossfadesOver100Milliseconds)
     for (int k = 1; k <= 110; ++k)
     {
         const bool fadingOutBefore = amp.getAmpGain (1) > 0.0f;
-        run (amp, settings, slice);
+        amplifierStageRun (amp, settings, slice);
         const float expected = std::min (1.0f, (float) k * 48.0f / 4800.0f);
         EXPECT_NEAR (amp.getAmpGain (3), expected, 1.0e-4f) << "slice " << k;
         EXPECT_NEAR (amp.getAmpGain (1), 1.0f - expected, 1.0e-4f) << "slice " << k;
@@ -118,7 +118,7 @@ TEST_F (AmplifierStageTest, ResetSelectsTheAmpWithoutAFade)
     const std::vector<float> slice (64, 0.0f);
     settings.oversampling = 2;
     amp.reset();
-    run (amp, settings, slice);
+    amplifierStageRun (amp, settings, slice);
     EXPECT_EQ (amp.getAmpGain (2), 1.0f);
     EXPECT_TRUE (amp.didAmpRun (2));
     EXPECT_FALSE (amp.didAmpRun (1));
@@ -132,8 +132,8 @@ TEST_F (AmplifierStageTest, DisabledAmplifierGivesTheInputDelayedExactly)
     settings.channel = suvel::SliceRamp::constant (1.0f);
     settings.gain = suvel::SliceRamp::constant (10.0f);
     const int latency = amp.getLatency();
-    const auto input = t::makeSine (330.0, rate, 3000, 0.7f);
-    const auto out = run (amp, settings, input, 300);
+    const auto input = t::makeSine (330.0, amplifierStageRate, 3000, 0.7f);
+    const auto out = amplifierStageRun (amp, settings, input, 300);
 
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_EQ (out[i], i < (size_t) latency ? 0.0f : input[i - (size_t) latency]) << i;
@@ -145,8 +145,8 @@ TEST_F (AmplifierStageTest, ZeroBlendGivesTheLevelledDelayedInput)
     settings.levelGain = suvel::SliceRamp::constant (0.5f);
     settings.gain = suvel::SliceRamp::constant (10.0f);
     const int latency = amp.getLatency();
-    const auto input = t::makeSine (330.0, rate, 3000, 0.7f);
-    const auto out = run (amp, settings, input);
+    const auto input = t::makeSine (330.0, amplifierStageRate, 3000, 0.7f);
+    const auto out = amplifierStageRun (amp, settings, input);
 
     for (size_t i = (size_t) latency; i < input.size(); ++i)
         ASSERT_NEAR (out[i], 0.5f * input[i - (size_t) latency], 1.0e-6f) << i;
@@ -166,7 +166,7 @@ TEST_F (AmplifierStageTest, SilenceGivesExactSilenceInEveryAmpAndVoicing)
             settings.masterDb = suvel::SliceRamp::constant (6.0f);
             amp.reset();
 
-            for (float x : run (amp, settings, silence))
+            for (float x : amplifierStageRun (amp, settings, silence))
                 ASSERT_EQ (x, 0.0f) << "amp " << s << " channel " << channel;
         }
     }
@@ -210,12 +210,12 @@ TEST_F (AmplifierStageTest, VoicingsRunOnlyWhileTheyAreHeard)
         { 1.0f - 6.0e-8f, 1.0f - 6.0e-8f, false, true }, // a smoother stalled an ulp short of Drive
         { 1.0e-30f, 1.0e-30f, true, false },
     };
-    const auto input = t::makeSine (220.0, rate, 512, 0.3f);
+    const auto input = t::makeSine (220.0, amplifierStageRate, 512, 0.3f);
 
     for (const auto& c : cases)
     {
         settings.channel = { c.start, c.end };
-        run (amp, settings, input);
+        amplifierStageRun (amp, settings, input);
         EXPECT_EQ (amp.getAmp (1).didVoicingRun (suvel::OversampledAmp::clean), c.clean) << c.start << " " << c.end;
         EXPECT_EQ (amp.getAmp (1).didVoicingRun (suvel::OversampledAmp::drive), c.drive) << c.start << " " << c.end;
     }
@@ -224,7 +224,7 @@ TEST_F (AmplifierStageTest, VoicingsRunOnlyWhileTheyAreHeard)
 TEST_F (AmplifierStageTest, NonFiniteInputIsSilencedAndTheStateStaysClean)
 {
     settings.channel = suvel::SliceRamp::constant (1.0f);
-    const auto input = t::makeSine (440.0, rate, 4096, 0.5f);
+    const auto input = t::makeSine (440.0, amplifierStageRate, 4096, 0.5f);
     auto poisoned = input, zeroed = input;
     poisoned[700] = std::numeric_limits<float>::quiet_NaN();
     poisoned[701] = std::numeric_limits<float>::infinity();
@@ -234,9 +234,9 @@ TEST_F (AmplifierStageTest, NonFiniteInputIsSilencedAndTheStateStaysClean)
     {
         settings.oversampling = s;
         amp.reset();
-        const auto out = run (amp, settings, poisoned);
+        const auto out = amplifierStageRun (amp, settings, poisoned);
         amp.reset();
-        const auto reference = run (amp, settings, zeroed);
+        const auto reference = amplifierStageRun (amp, settings, zeroed);
 
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ (out[i], reference[i]) << "amp " << s << " sample " << i;
@@ -263,7 +263,7 @@ TEST_F (AmplifierStageTest, LoudInputStaysFiniteAndBounded)
             settings.channel = suvel::SliceRamp::constant (channel);
             amp.reset();
 
-            for (float x : run (amp, settings, noise))
+            for (float x : amplifierStageRun (amp, settings, noise))
             {
                 ASSERT_TRUE (std::isfinite (x));
                 ASSERT_LT (std::abs (x), 8.0f) << "amp " << s << " channel " << channel;
@@ -288,7 +288,7 @@ TEST (AmplifierStageRatesTest, EveryAmpWorksAtTheEdgesOfTheRateRange)
         {
             settings.oversampling = s;
             amp.reset();
-            const auto out = run (amp, settings, input);
+            const auto out = amplifierStageRun (amp, settings, input);
 
             for (float x : out)
                 ASSERT_TRUE (std::isfinite (x));

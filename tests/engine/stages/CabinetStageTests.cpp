@@ -11,7 +11,7 @@ namespace suvel
 namespace
 {
 
-constexpr double testRate = 48000.0;
+constexpr double cabinetStageTestRate = 48000.0;
 
 struct StereoSignal
 {
@@ -48,7 +48,7 @@ struct CabinetRun
 StereoSignal runCabinet (CabinetStage::Settings settings, const StereoSignal& in, CabinetRun run = {})
 {
     CabinetStage stage;
-    stage.prepare (testRate);
+    stage.prepare (cabinetStageTestRate);
     StereoSignal out = in;
     const int n = (int) in.left.size();
     settings.mix = SliceRamp::constant (run.mix);
@@ -104,7 +104,7 @@ TEST (CabinetStage, RoomStartsAtTheFirstReflectionOfEachSize)
                 if (x[i] != y[i])
                     onset = (int) i;
 
-            const double first = testRate * 0.001 * (c == 0 ? 11.0 : 13.0) * factor;
+            const double first = cabinetStageTestRate * 0.001 * (c == 0 ? 11.0 : 13.0) * factor;
             EXPECT_GE (onset, (int) std::floor (first) - 1) << "size " << size << " channel " << c;
             EXPECT_LE (onset, (int) std::ceil (first)) << "size " << size << " channel " << c;
         }
@@ -191,7 +191,7 @@ double micOneGainDb (float position, double frequency)
     const int n = 48000;
     StereoSignal in { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
     for (int i = 0; i < n; ++i)
-        in.left[(size_t) i] = in.right[(size_t) i] = (float) std::sin (2.0 * M_PI * frequency * i / testRate);
+        in.left[(size_t) i] = in.right[(size_t) i] = (float) std::sin (2.0 * M_PI * frequency * i / cabinetStageTestRate);
 
     const auto out = runCabinet (s, in);
     double sumIn = 0.0, sumOut = 0.0;

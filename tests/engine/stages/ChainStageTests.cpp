@@ -26,7 +26,7 @@ namespace suvel
 namespace
 {
 
-constexpr double testRate = 48000.0;
+constexpr double chainStageTestRate = 48000.0;
 
 /** How each stage is exercised: settings with every part of it busy, the largest output sample that
     inputs within +-1 may give, and whether a non-finite input sample counts exactly as silence (the
@@ -184,12 +184,12 @@ struct StageUnderTest<OutputStage>
     }
 };
 
-struct Stereo
+struct ChainStageStereo
 {
     std::vector<float> left, right;
 };
 
-Stereo noise (size_t length, unsigned seed)
+ChainStageStereo noise (size_t length, unsigned seed)
 {
     return { test::whiteNoise (length, 1.0f, seed), test::whiteNoise (length, 1.0f, seed + 1000) };
 }
@@ -200,7 +200,7 @@ class ChainStage : public ::testing::Test
 protected:
     using Case = StageUnderTest<Stage>;
 
-    static std::unique_ptr<Stage> prepared (double rate = testRate)
+    static std::unique_ptr<Stage> prepared (double rate = chainStageTestRate)
     {
         auto stage = std::make_unique<Stage>();
         stage->prepare (rate);
@@ -208,7 +208,7 @@ protected:
     }
 
     /** Runs a signal through the stage in place, in slices, as the engine does. */
-    static void run (Stage& stage, Stereo& signal, int sliceSize = maxSliceSize)
+    static void run (Stage& stage, ChainStageStereo& signal, int sliceSize = maxSliceSize)
     {
         const auto settings = Case::settings();
 
@@ -235,7 +235,7 @@ TYPED_TEST (ChainStage, SilenceInGivesSilenceOut)
     for (double rate : { 44100.0, 48000.0, 192000.0 })
     {
         auto stage = TestFixture::prepared (rate);
-        Stereo silence { std::vector<float> (20000, 0.0f), std::vector<float> (20000, 0.0f) };
+        ChainStageStereo silence { std::vector<float> (20000, 0.0f), std::vector<float> (20000, 0.0f) };
         TestFixture::run (*stage, silence);
 
         for (size_t i = 0; i < silence.left.size(); ++i)

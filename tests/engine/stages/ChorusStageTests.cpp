@@ -10,14 +10,14 @@ namespace suvel
 namespace
 {
 
-constexpr double testRate = 48000.0;
+constexpr double chorusStageTestRate = 48000.0;
 
 // Runs a freshly prepared chorus on the same mono signal in both channels, slices of 512.
 void runChorus (ChorusStage::Settings settings, const std::vector<float>& in, std::vector<float>& left,
                 std::vector<float>& right, float mix = 100.0f, float enabled = 1.0f)
 {
     ChorusStage stage;
-    stage.prepare (testRate);
+    stage.prepare (chorusStageTestRate);
     const int n = (int) in.size();
     left = in;
     right = in;
@@ -76,7 +76,7 @@ TEST (ChorusStage, DepthZeroIsAFixedTwelveMillisecondDelay)
 TEST (ChorusStage, SweepsPlusMinusSixMillisecondsWithTheRightChannelAhead)
 {
     ChorusStage stage;
-    stage.prepare (testRate);
+    stage.prepare (chorusStageTestRate);
     ChorusStage::Settings s;
     s.depth = 100.0f;
     s.rate = 2.0f;
@@ -92,8 +92,8 @@ TEST (ChorusStage, SweepsPlusMinusSixMillisecondsWithTheRightChannelAhead)
         for (int i = 0; i < 400; ++i)
         {
             const double phase = stage.getPhase();
-            ASSERT_NEAR (stage.getDelay (0), testRate * (0.012 + 0.006 * std::sin (phase)), 1.0e-6);
-            ASSERT_NEAR (stage.getDelay (1), testRate * (0.012 + 0.006 * std::sin (phase + M_PI / 2)), 1.0e-6);
+            ASSERT_NEAR (stage.getDelay (0), chorusStageTestRate * (0.012 + 0.006 * std::sin (phase)), 1.0e-6);
+            ASSERT_NEAR (stage.getDelay (1), chorusStageTestRate * (0.012 + 0.006 * std::sin (phase + M_PI / 2)), 1.0e-6);
             minimum = std::min (minimum, stage.getDelay (0));
             maximum = std::max (maximum, stage.getDelay (0));
             float l = 0.0f, r = 0.0f;

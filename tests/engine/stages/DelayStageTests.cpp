@@ -10,7 +10,7 @@ namespace suvel
 namespace
 {
 
-constexpr double testRate = 48000.0;
+constexpr double delayStageTestRate = 48000.0;
 
 DelayStage::Settings openDelay()
 {
@@ -27,18 +27,18 @@ DelayStage::Settings openDelay()
     return s;
 }
 
-struct Stereo
+struct DelayStageStereo
 {
     std::vector<float> left, right;
 
-    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
+    explicit DelayStageStereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
 };
 
 // Processes in slices of 512 with the settings the callback gives for each slice start, and the mix.
 template <typename SettingsAt>
-Stereo runDelay (DelayStage& stage, const Stereo& in, SettingsAt settingsAt, float mix = 100.0f)
+DelayStageStereo runDelay (DelayStage& stage, const DelayStageStereo& in, SettingsAt settingsAt, float mix = 100.0f)
 {
-    Stereo out = in;
+    DelayStageStereo out = in;
     const size_t n = in.left.size();
     for (size_t start = 0; start < n; start += 512)
     {
@@ -50,14 +50,14 @@ Stereo runDelay (DelayStage& stage, const Stereo& in, SettingsAt settingsAt, flo
     return out;
 }
 
-Stereo runDelay (const DelayStage::Settings& s, const Stereo& in, float mix = 100.0f)
+DelayStageStereo runDelay (const DelayStage::Settings& s, const DelayStageStereo& in, float mix = 100.0f)
 {
     DelayStage stage;
-    stage.prepare (testRate);
+    stage.prepare (delayStageTestRate);
     return runDelay (stage, in, [&s] (size_t) { return s; }, mix);
 }
 
-int firstNonZero (const std::vector<float>& x)
+int delayStageFirstNonZero (const std::vector<float>& x)
 {
     for (size_t i = 0; i < x.size(); ++i)
         if (x[i] != 0.0f)
@@ -87,12 +87,12 @@ TEST_P (DelayTimeTest, FirstRepeatArrivesAfterTheTime)
     s.bpm = c.bpm;
     s.division = c.division;
 
-    EXPECT_NEAR (DelayStage::delayTimeInSamples (s, testRate), c.expectedSamples, 1.0e-6);
+    EXPECT_NEAR (DelayStage::delayTimeInSamples (s, delayStageTestRate), c.expectedSamples, 1.0e-6);
 
-    Stereo in ((size_t) std::ceil (c.expectedSamples) + 1000);
+    DelayStageStereo in ((size_t) std::ceil (c.expectedSamples) + 1000);
     in.left[0] = 1.0f;
     const auto out = runDelay (s, in);
-    EXPECT_EQ (firstNonZero (out.left), (int) std::floor (c.expectedSamples));
+    EXPECT_EQ (delayStageFirstNonZero (out.left), (int) std::floor (c.expectedSamples));
 }
 
 INSTANTIATE_TEST_SUITE_P (FreeAndSynced, DelayTimeTest,
@@ -110,17 +110,17 @@ TEST (DelayStage, TimeChangeCrossfadesWithoutPitchGlide)
 {
     const double frequency = 1002.0;
     const size_t n = 48000;
-    Stereo in (n);
+    DelayStageStereo in (n);
     for (size_t i = 0; i < n; ++i)
-        in.left[i] = in.right[i] = (float) std::sin (2.0 * M_PI * frequency * (double) i / testRate);
+        in.left[i] = in.right[i] = (float) std::sin (2.0 * M_PI * frequency * (double) i / delayStageTestRate);
 
     auto s = openDelay();
     s.time = 375.0f;
     const size_t changeAt = 512 * 40; // after the first repeats have arrived
     DelayStage stage;
-    stage.prepare (testRate);
+    stage.prepare (delayStageTestRate);
     std::vector<float> fades;
-    Stereo out = in;
+    DelayStageStereo out = in;
 
     for (size_t start = 0; start < n; start += 512)
     {
@@ -149,7 +149,7 @@ TEST (DelayStage, TimeChangeCrossfadesWithoutPitchGlide)
 TEST (DelayStage, TimeChangesWaitForTheRunningFadeAndTinyOnesAreIgnored)
 {
     DelayStage stage;
-    stage.prepare (testRate);
+    stage.prepare (delayStageTestRate);
     auto s = openDelay();
     s.time = 375.0f;
     s.mix = SliceRamp::constant (50.0f);
@@ -192,7 +192,7 @@ TEST (DelayStage, PingPongAlternatesSides)
     s.time = 100.0f; // 4800 samples
     s.feedback = 50.0f;
     const size_t t = 4800;
-    Stereo in (5 * t);
+    DelayStageStereo in (5 * t);
     in.left[0] = 1.0f;
 
     s.pingPong = true;
@@ -200,9 +200,9 @@ TEST (DelayStage, PingPongAlternatesSides)
     s.pingPong = false;
     const auto straight = runDelay (s, in);
 
-    EXPECT_EQ (firstNonZero (pp.left), (int) t);
-    EXPECT_EQ (firstNonZero (pp.right), (int) (2 * t));
-    EXPECT_EQ (firstNonZero (straight.right), -1);
+    EXPECT_EQ (delayStageFirstNonZero (pp.left), (int) t);
+    EXPECT_EQ (delayStageFirstNonZero (pp.right), (int) (2 * t));
+    EXPECT_EQ (delayStageFirstNonZero (straight.right), -1);
 
     // Half the amplitude of the straight repeat: a quarter of its energy.
     EXPECT_NEAR (energy (pp.left, t, 2 * t) / energy (straight.left, t, 2 * t), 0.25, 1.0e-4);
@@ -222,7 +222,7 @@ TEST_P (DelayDuckTest, RepeatsAreLoweredByThePlayingLevel)
     const auto c = GetParam();
     const float amplitude = (float) std::pow (10.0, c.levelDb / 20.0);
     const size_t n = 24000;
-    Stereo in (n);
+    DelayStageStereo in (n);
     for (size_t i = 0; i < n; ++i)
         in.left[i] = in.right[i] = (i / 48) % 2 == 0 ? amplitude : -amplitude; // |x| steady
 
@@ -247,7 +247,7 @@ TEST (DelayStage, EightyFivePercentFeedbackDecays)
         auto s = openDelay();
         s.feedback = 85.0f;
         s.pingPong = pingPong;
-        Stereo in (48000 * 6);
+        DelayStageStereo in (48000 * 6);
         in.left[0] = 1.0f;
         in.right[0] = 1.0f;
         const auto out = runDelay (s, in);
@@ -267,7 +267,7 @@ TEST (DelayStage, HotRepeatsStayBoundedAndDie)
     s.time = 50.0f;
     s.lowCut = 20.0f;
     s.highCut = 16000.0f;
-    Stereo in (48000 * 8);
+    DelayStageStereo in (48000 * 8);
     for (size_t i = 0; i < 48000; ++i)
         in.left[i] = in.right[i] = (i / 24) % 2 == 0 ? 6.0f : -6.0f;
 
@@ -310,15 +310,15 @@ TEST (DelayStage, SwitchedOffKeepsTheTailButTakesNothingIn)
     const auto run = [&s] (bool noteWhileOff)
     {
         DelayStage stage;
-        stage.prepare (testRate);
+        stage.prepare (delayStageTestRate);
         auto on = s;
-        Stereo first (512);
+        DelayStageStereo first (512);
         first.left[0] = 1.0f;
         runDelay (stage, first, [&on] (size_t) { return on; }, 50.0f);
 
         auto off = s;
         off.enabled = SliceRamp::constant (0.0f);
-        Stereo second (9600);
+        DelayStageStereo second (9600);
         second.left[100] = noteWhileOff ? 1.0f : 0.0f;
         return runDelay (stage, second, [&off] (size_t) { return off; }, 50.0f);
     };
@@ -349,19 +349,19 @@ TEST (DelayStage, RestsWhenSilentAndWakesLikeAFreshDelay)
     off.enabled = SliceRamp::constant (0.0f);
 
     DelayStage used;
-    used.prepare (testRate);
-    Stereo note (4800);
+    used.prepare (delayStageTestRate);
+    DelayStageStereo note (4800);
     note.left[0] = 0.5f;
     runDelay (used, note, [&on] (size_t) { return on; }, 50.0f);
 
     int slicesUntilIdle = 0;
     for (; slicesUntilIdle < 2000 && ! used.isIdle(); ++slicesUntilIdle)
-        runDelay (used, Stereo (512), [&off] (size_t) { return off; }, 50.0f);
+        runDelay (used, DelayStageStereo (512), [&off] (size_t) { return off; }, 50.0f);
     EXPECT_TRUE (used.isIdle());
     EXPECT_GT (slicesUntilIdle, 10); // not before the repeats have died away
 
     DelayStage fresh;
-    fresh.prepare (testRate);
+    fresh.prepare (delayStageTestRate);
     const auto a = runDelay (used, note, [&on] (size_t) { return on; }, 50.0f);
     const auto b = runDelay (fresh, note, [&on] (size_t) { return on; }, 50.0f);
     EXPECT_FALSE (used.isIdle());
@@ -377,7 +377,7 @@ TEST (DelayStage, BypassKeepsInputOutAndClearTailsSilences)
     auto s = openDelay();
     s.time = 50.0f;
     s.bypassAmount = 1.0f;
-    Stereo in (4800);
+    DelayStageStereo in (4800);
     in.left[0] = 1.0f;
     const auto bypassed = runDelay (s, in, 50.0f);
     EXPECT_EQ (bypassed.left[0], 0.5f); // the dry impulse
@@ -385,13 +385,13 @@ TEST (DelayStage, BypassKeepsInputOutAndClearTailsSilences)
 
     s.bypassAmount = 0.0f;
     DelayStage stage;
-    stage.prepare (testRate);
-    Stereo note (512);
+    stage.prepare (delayStageTestRate);
+    DelayStageStereo note (512);
     note.left[0] = 1.0f;
     runDelay (stage, note, [&s] (size_t) { return s; });
     stage.clearTails();
-    const auto after = runDelay (stage, Stereo (4800), [&s] (size_t) { return s; });
-    EXPECT_EQ (firstNonZero (after.left), -1);
+    const auto after = runDelay (stage, DelayStageStereo (4800), [&s] (size_t) { return s; });
+    EXPECT_EQ (delayStageFirstNonZero (after.left), -1);
 }
 
 } // namespace

@@ -13,21 +13,21 @@ namespace
 using suvel::InputStage;
 namespace t = suvel::test;
 
-constexpr double rate = 48000.0;
+constexpr double inputStageRate = 48000.0;
 
-struct Stereo
+struct InputStageStereo
 {
     std::vector<float> left, right;
 };
 
 /** Runs a whole signal through a fresh stage in slices of 512 with constant settings. */
-Stereo runStage (InputStage::Settings settings, const std::vector<float>& left, const std::vector<float>& right,
+InputStageStereo runStage (InputStage::Settings settings, const std::vector<float>& left, const std::vector<float>& right,
                  InputStage* stageOut = nullptr)
 {
     InputStage local;
     InputStage& stage = stageOut != nullptr ? *stageOut : local;
-    stage.prepare (rate);
-    Stereo out { left, right };
+    stage.prepare (inputStageRate);
+    InputStageStereo out { left, right };
 
     for (size_t start = 0; start < left.size(); start += 512)
     {
@@ -53,19 +53,19 @@ TEST (InputStageTest, LineModeIsTrimAndLowCutOnly)
     settings.impedanceMOhm = 0.1f; // would dull the top end in Instrument mode
     settings.trimGain = suvel::SliceRamp::constant (2.0f);
     settings.lowCutHz = 150.0f;
-    const auto input = t::makeSine (9000.0, rate, 4800, 0.25f);
+    const auto input = t::makeSine (9000.0, inputStageRate, 4800, 0.25f);
     const auto out = runStage (settings, input, input);
 
     suvel::Biquad lowCut;
-    suvel::designBiquad (lowCut, 1, rate, 150.0, 0.7071, 0.0);
+    suvel::designBiquad (lowCut, 1, inputStageRate, 150.0, 0.7071, 0.0);
 
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_NEAR (out.left[i], lowCut.process (input[i] * 2.0f), 1.0e-6f) << i;
 
     settings.lineMode = false;
     const auto loaded = runStage (settings, input, input);
-    EXPECT_LT (t::toneAmplitude (loaded.left.data() + 2400, 2400, 9000.0, rate),
-               0.7 * t::toneAmplitude (out.left.data() + 2400, 2400, 9000.0, rate));
+    EXPECT_LT (t::toneAmplitude (loaded.left.data() + 2400, 2400, 9000.0, inputStageRate),
+               0.7 * t::toneAmplitude (out.left.data() + 2400, 2400, 9000.0, inputStageRate));
 }
 
 TEST (InputStageTest, PickupImpedanceShapesTheTopEnd)
@@ -84,9 +84,9 @@ TEST (InputStageTest, PickupImpedanceShapesTheTopEnd)
     {
         auto settings = openSettings();
         settings.impedanceMOhm = c.impedance;
-        const auto input = t::makeSine (c.frequency, rate, 9600, 0.1f);
+        const auto input = t::makeSine (c.frequency, inputStageRate, 9600, 0.1f);
         const auto out = runStage (settings, input, input);
-        const double db = 20.0 * std::log10 (t::toneAmplitude (out.right.data() + 4800, 4800, c.frequency, rate) / 0.1);
+        const double db = 20.0 * std::log10 (t::toneAmplitude (out.right.data() + 4800, 4800, c.frequency, inputStageRate) / 0.1);
         EXPECT_GT (db, c.minDb) << c.impedance << " MOhm at " << c.frequency;
         EXPECT_LT (db, c.maxDb) << c.impedance << " MOhm at " << c.frequency;
     }
@@ -95,7 +95,7 @@ TEST (InputStageTest, PickupImpedanceShapesTheTopEnd)
 TEST (InputStageTest, PhaseInvertsBothChannelsAndMonoSumsToHalf)
 {
     auto settings = openSettings();
-    const auto left = t::makeSine (440.0, rate, 2000, 0.5f);
+    const auto left = t::makeSine (440.0, inputStageRate, 2000, 0.5f);
     const std::vector<float> silent (left.size(), 0.0f);
     const auto normal = runStage (settings, left, left);
 
@@ -133,7 +133,7 @@ TEST (InputStageTest, TrimRampsAcrossTheSlice)
     settings.lowCutHz = 20.0f;
     settings.trimGain = { 1.0f, 3.0f };
     InputStage stage;
-    stage.prepare (rate);
+    stage.prepare (inputStageRate);
     stage.setup (settings);
     // A Nyquist-rate square passes the 20 Hz low cut at unity, so the output shows the gain.
     std::vector<float> in (400);
@@ -188,7 +188,7 @@ TEST (InputStageTest, DisabledGateLeavesTheFilteredSignalBitExact)
     settings.gate.thresholdDb = -20.0f;
     settings.gate.rangeDb = 80.0f;
     settings.gate.releaseMs = 10.0f;
-    const auto in = t::makeSine (200.0, rate, 6000, 0.01f); // -40 dBFS: far under the threshold
+    const auto in = t::makeSine (200.0, inputStageRate, 6000, 0.01f); // -40 dBFS: far under the threshold
     InputStage stage;
     const auto disabled = runStage (settings, in, in, &stage);
     EXPECT_FALSE (stage.getGate().isOpen());
@@ -209,7 +209,7 @@ TEST (InputStageTest, EnablingTheGateFadesItsGainIn)
     settings.gate.releaseMs = 10.0f;
     const auto in = steadyLevel (-90.0f, 12288);
     InputStage stage;
-    stage.prepare (rate);
+    stage.prepare (inputStageRate);
     auto out = in, right = in;
     settings.gateEnabled = suvel::SliceRamp::constant (0.0f);
 

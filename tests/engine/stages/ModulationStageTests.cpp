@@ -10,7 +10,7 @@ namespace
 using suvel::ModulationStage;
 using ModulationSettings = ModulationStage::Settings; // blend 100 % and switched on
 
-constexpr double rate = 48000.0;
+constexpr double modulationStageRate = 48000.0;
 
 TEST (ModulationStage, SyncedQuarterTremoloAt120BpmOpensAndClosesTwicePerSecond)
 {
@@ -21,7 +21,7 @@ TEST (ModulationStage, SyncedQuarterTremoloAt120BpmOpensAndClosesTwicePerSecond)
     s.bpm = 120.0f;
     s.tremoloRate = 11.0f; // ignored while synced
     ModulationStage stage;
-    stage.prepare (rate);
+    stage.prepare (modulationStageRate);
     stage.setup (s);
     EXPECT_DOUBLE_EQ (stage.getTremoloRate(), 2.0);
 
@@ -50,7 +50,7 @@ TEST (ModulationStage, FreeTremoloUsesItsOwnRate)
     ModulationSettings s;
     s.tremoloRate = 5.0f;
     ModulationStage stage;
-    stage.prepare (rate);
+    stage.prepare (modulationStageRate);
     stage.setup (s);
     EXPECT_DOUBLE_EQ (stage.getTremoloRate(), 5.0);
 }
@@ -63,7 +63,7 @@ TEST (ModulationStage, WidthScalesTheSideSignal)
         ModulationSettings s;
         s.width = c.width;
         ModulationStage stage;
-        stage.prepare (rate);
+        stage.prepare (modulationStageRate);
         stage.setup (s);
         float l = 0.75f, r = 0.25f; // mid 0.5, side 0.25
         stage.process ({ &l, &r, 1 });
@@ -77,9 +77,9 @@ TEST (ModulationStage, MotionPansAgainstItselfAtItsCrest)
     ModulationSettings s;
     s.motion = 100.0f;
     ModulationStage stage;
-    stage.prepare (rate);
+    stage.prepare (modulationStageRate);
     stage.setup (s);
-    const int crest = (int) std::lround (rate / (4.0 * 0.18));
+    const int crest = (int) std::lround (modulationStageRate / (4.0 * 0.18));
     float l = 1.0f, r = 1.0f;
     for (int i = 0; i <= crest; ++i)
     {
@@ -99,7 +99,7 @@ TEST (ModulationStage, ZeroAmountPassesTheSignalUntouched)
     s.width = 0.0f;
     s.blend = suvel::SliceRamp::constant (0.0f);
     ModulationStage stage;
-    stage.prepare (rate);
+    stage.prepare (modulationStageRate);
     stage.setup (s);
     for (int i = 0; i < 1000; ++i)
     {

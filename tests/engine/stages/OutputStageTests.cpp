@@ -15,7 +15,7 @@ namespace
 using suvel::OutputStage;
 using OutputSettings = OutputStage::Settings;
 
-constexpr double rate = 48000.0;
+constexpr double outputStageRate = 48000.0;
 constexpr int lookahead = 48;
 
 struct OutputFixture : public ::testing::Test
@@ -23,7 +23,7 @@ struct OutputFixture : public ::testing::Test
     void start (const OutputSettings& s)
     {
         settings = s;
-        stage.prepare (rate);
+        stage.prepare (outputStageRate);
         ASSERT_EQ (stage.getLookahead(), lookahead);
     }
 
@@ -86,7 +86,7 @@ TEST_F (OutputFixture, SinglePeakIsReducedOnItselfAndOnTheLookaheadBeforeIt)
         ASSERT_FLOAT_EQ (outLeft[(size_t) (i + lookahead)], i < peakAt - lookahead ? bed : bed * 0.5f) << i;
     EXPECT_FLOAT_EQ (outLeft[(size_t) (peakAt + lookahead)], 1.0f);
     // Recovery towards 1 with an 80 ms time constant.
-    const int later = peakAt + (int) (0.08 * rate);
+    const int later = peakAt + (int) (0.08 * outputStageRate);
     EXPECT_NEAR (outLeft[(size_t) (later + lookahead)] / bed, 1.0f - 0.5f * std::exp (-1.0f), 0.01f);
     EXPECT_EQ (outLeft, outRight);
 }

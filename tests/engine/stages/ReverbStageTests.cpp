@@ -12,12 +12,12 @@ namespace
 using suvel::ReverbStage;
 using ReverbSettings = ReverbStage::Settings;
 
-constexpr double rate = 48000.0;
+constexpr double reverbStageRate = 48000.0;
 
 /** A reverb run one sample at a time with the settings of its last setup. */
 struct ReverbRig
 {
-    explicit ReverbRig (const ReverbSettings& s, double sampleRate = rate)
+    explicit ReverbRig (const ReverbSettings& s, double sampleRate = reverbStageRate)
     {
         reverb.prepare (sampleRate);
         setup (s);
@@ -74,7 +74,7 @@ ReverbSettings quietSettings (int type, float size, float decay)
     return s;
 }
 
-int firstNonZero (const std::vector<float>& x)
+int reverbStageFirstNonZero (const std::vector<float>& x)
 {
     for (size_t i = 0; i < x.size(); ++i)
         if (std::abs (x[i]) > 1.0e-12f)
@@ -98,10 +98,10 @@ TEST (ReverbStage, EveryLineLengthIsOddAndFitsItsLine)
 TEST (ReverbStage, ShortHallDecayGivesTheLongestLineAPerPassGainOfAboutOnePercent)
 {
     ReverbStage reverb;
-    reverb.prepare (rate);
+    reverb.prepare (reverbStageRate);
     reverb.setup (quietSettings (2, 100.0f, 0.2f));
     const int longest = reverb.getLineLength (7);
-    EXPECT_NEAR (longest / rate, 0.1293, 0.0001);
+    EXPECT_NEAR (longest / reverbStageRate, 0.1293, 0.0001);
     EXPECT_NEAR (reverb.getLineGain (7), 0.0115, 0.0005);
 }
 
@@ -117,8 +117,8 @@ double measureRt60 (const std::vector<float>& ir)
     for (size_t i = 0; i < ir.size(); ++i)
     {
         const double db = 10.0 * std::log10 (energy[i] / total + 1.0e-30);
-        if (t5 < 0 && db <= -5.0) t5 = (double) i / rate;
-        if (t25 < 0 && db <= -25.0) { t25 = (double) i / rate; break; }
+        if (t5 < 0 && db <= -5.0) t5 = (double) i / reverbStageRate;
+        if (t25 < 0 && db <= -25.0) { t25 = (double) i / reverbStageRate; break; }
     }
     return t25 > t5 && t5 >= 0 ? 3.0 * (t25 - t5) : -1.0;
 }
@@ -129,7 +129,7 @@ TEST (ReverbStage, MeasuredDecayTimeFollowsTheDecayParameter)
     for (auto c : { Case { 0, 50.0f, 0.8f }, Case { 1, 50.0f, 2.0f }, Case { 2, 100.0f, 4.0f } })
     {
         ReverbRig rig (quietSettings (c.type, c.size, c.decay));
-        const auto ir = rig.impulseResponse ((int) (rate * c.decay * 1.2));
+        const auto ir = rig.impulseResponse ((int) (reverbStageRate * c.decay * 1.2));
         const double rt60 = measureRt60 (ir);
         EXPECT_NEAR (rt60, c.decay, c.decay * 0.15) << "type " << c.type;
     }
@@ -152,9 +152,9 @@ TEST (ReverbStage, NoTypeOrSizeGrowsOverTwelveSeconds)
             for (int second = 0; second < 12; ++second)
             {
                 double sum = 0.0;
-                for (int i = 0; i < (int) rate; ++i)
+                for (int i = 0; i < (int) reverbStageRate; ++i)
                 {
-                    const bool driving = second == 0 && i < (int) rate / 2;
+                    const bool driving = second == 0 && i < (int) reverbStageRate / 2;
                     float l = driving ? noise (random) : 0.0f, r = driving ? noise (random) : 0.0f;
                     rig.process (l, r);
                     ASSERT_TRUE (std::isfinite (l) && std::isfinite (r));
@@ -179,7 +179,7 @@ TEST (ReverbStage, ShimmerAddsNothingWhileTheReverbIsOff)
 
     for (int i = 0; i < 20000; ++i)
     {
-        const float x = 0.5f * (float) std::sin (2.0 * M_PI * 440.0 * i / rate);
+        const float x = 0.5f * (float) std::sin (2.0 * M_PI * 440.0 * i / reverbStageRate);
         float l1 = x, r1 = -x, l2 = x, r2 = -x;
         shimmering.process (l1, r1, 0.0f, 40.0f);
         plain.process (l2, r2, 0.0f, 40.0f);
@@ -196,8 +196,8 @@ TEST (ReverbStage, PredelayMovesTheOnsetAndZeroFeedsTheCurrentSample)
     s.predelay = 100.0f;
     ReverbRig delayed (s);
 
-    const int onsetDirect = firstNonZero (direct.impulseResponse (12000));
-    const int onsetDelayed = firstNonZero (delayed.impulseResponse (12000));
+    const int onsetDirect = reverbStageFirstNonZero (direct.impulseResponse (12000));
+    const int onsetDelayed = reverbStageFirstNonZero (delayed.impulseResponse (12000));
     // Lines are read before they are written, so the shortest line sets the onset.
     EXPECT_EQ (onsetDirect, direct.reverb.getLineLength (0));
     EXPECT_EQ (onsetDelayed - onsetDirect, 4800);
@@ -219,7 +219,7 @@ TEST (ReverbStage, DuckingFollowsTheDryLevel)
 
         for (int i = 0; i < 48000; ++i)
         {
-            const float tone = 0.005f * (float) std::sin (2.0 * M_PI * 700.0 * i / rate);
+            const float tone = 0.005f * (float) std::sin (2.0 * M_PI * 700.0 * i / reverbStageRate);
             float l1 = c.level, r1 = tone, l2 = c.level, r2 = tone;
             open.process (l1, r1);
             ducked.process (l2, r2);
@@ -282,7 +282,7 @@ class ReverbTypeDecay : public ::testing::TestWithParam<TypeDecayCase> {};
 TEST_P (ReverbTypeDecay, DecaysAsBeforeFreshOrMoved)
 {
     const auto c = GetParam();
-    const int irLength = (int) (rate * c.decay * 1.2);
+    const int irLength = (int) (reverbStageRate * c.decay * 1.2);
 
     ReverbRig fresh (quietSettings (c.type, c.size, c.decay));
     const auto freshIr = fresh.impulseResponse (irLength);
@@ -300,7 +300,7 @@ TEST_P (ReverbTypeDecay, DecaysAsBeforeFreshOrMoved)
     EXPECT_EQ (moved.reverb.getMoveProgress(), 0.0f) << c.what;
 
     // Let the old tail die far below the response (60 dB per decay time), then listen.
-    for (int i = 0; i < (int) (rate * c.decay * 4.5); ++i)
+    for (int i = 0; i < (int) (reverbStageRate * c.decay * 4.5); ++i)
     {
         float l = 0.0f, r = 0.0f;
         moved.process (l, r);
@@ -339,7 +339,7 @@ TEST (ReverbStage, MovesOneAtATimeOverAHundredMilliseconds)
     rig.setup (quietSettings (2, 50.0f, 2.0f));
     EXPECT_EQ (rig.reverb.getMoveProgress(), 0.0f);
     const int hallLongest = rig.reverb.getLineLength (7);
-    EXPECT_EQ (hallLongest, ReverbStage::lineLengthFor (2, 50.0f, rate, 7));
+    EXPECT_EQ (hallLongest, ReverbStage::lineLengthFor (2, 50.0f, reverbStageRate, 7));
 
     run (2400);
     EXPECT_NEAR (rig.reverb.getMoveProgress(), 0.5f, 1.0e-3f);
@@ -353,7 +353,7 @@ TEST (ReverbStage, MovesOneAtATimeOverAHundredMilliseconds)
     EXPECT_EQ (rig.reverb.getMoveProgress(), 1.0f);
     rig.setup (quietSettings (1, 50.0f, 2.0f));
     EXPECT_EQ (rig.reverb.getMoveProgress(), 0.0f);
-    EXPECT_EQ (rig.reverb.getLineLength (7), ReverbStage::lineLengthFor (1, 50.0f, rate, 7));
+    EXPECT_EQ (rig.reverb.getLineLength (7), ReverbStage::lineLengthFor (1, 50.0f, reverbStageRate, 7));
 
     rig.reverb.clearTails();
     EXPECT_EQ (rig.reverb.getMoveProgress(), 1.0f);

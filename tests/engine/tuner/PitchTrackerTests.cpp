@@ -24,7 +24,7 @@ namespace
 
 using suvel::PitchTracker;
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double pitchTrackerPi = 3.14159265358979323846;
 
 double cents (double measured, double expected)
 {
@@ -39,7 +39,7 @@ std::vector<float> tone (double frequency, double rate, int count, std::vector<d
     {
         double v = 0.0;
         for (size_t k = 0; k < harmonics.size(); ++k)
-            v += harmonics[k] * std::sin (2.0 * pi * frequency * (double) (k + 1) * n / rate + 0.3 * (double) k);
+            v += harmonics[k] * std::sin (2.0 * pitchTrackerPi * frequency * (double) (k + 1) * n / rate + 0.3 * (double) k);
         x[(size_t) n] = (float) (amplitude * v);
     }
     return x;
@@ -190,7 +190,7 @@ struct Feeder
             const int n = std::min (512, numSamples);
             for (int i = 0; i < n; ++i)
             {
-                left[i] = 0.4f * (float) std::sin (2.0 * pi * frequency * (double) (position + i) / rate);
+                left[i] = 0.4f * (float) std::sin (2.0 * pitchTrackerPi * frequency * (double) (position + i) / rate);
                 right[i] = monoCopy ? left[i] : 0.5f * left[i]; // same phase, another level
             }
             tracker.pushSamples (left, right, n);

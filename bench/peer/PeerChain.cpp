@@ -1,4 +1,4 @@
-#include "bench/PeerChain.h"
+#include "bench/peer/PeerChain.h"
 
 #include <algorithm>
 #include <chrono>
