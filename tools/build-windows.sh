@@ -54,7 +54,7 @@ prepare_private_apt() {
 # The source packages the libraries would be built from now, one .dsc name a line.
 newest_windows_library_sources() {
     for package in "${windows_library_sources[@]}"; do
-        apt-get "${apt_options[@]}" source --print-uris "$package" | grep -o "[^ ']*\.dsc" | head -n 1
+        apt-get "${apt_options[@]}" source --print-uris "$package" | awk '$2 ~ /\.dsc$/ { print $2; exit }'
     done
 }
 
@@ -106,10 +106,10 @@ else
     # Built beside the cache and moved into place whole, so that an interrupted build is never taken.
     mkdir -p "$cache"
     partial="$(mktemp -d "$cache/partial.XXXXXX")"
+    trap 'rm -rf "$partial"' EXIT
     build_windows_libraries "$partial/prefix"
     rm -rf "$libraries"
     mv "$partial/prefix" "$libraries"
-    rm -rf "$partial"
 fi
 rm -rf "$work"
 step_end
