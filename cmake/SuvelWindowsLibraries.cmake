@@ -22,6 +22,9 @@ function(suvel_find_windows_library variable name header)
         message(FATAL_ERROR "${name} for Windows not found in ${SUVEL_WINDOWS_LIBRARY_PREFIX} "
                             "(tools/build-windows.sh builds it)")
     endif()
+    # Looked up anew at every configure (the prefix names the libraries' versions), so not cached.
+    set(${variable}_LIBRARY "${${variable}_LIBRARY}" PARENT_SCOPE)
+    set(${variable}_INCLUDE_DIR "${${variable}_INCLUDE_DIR}" PARENT_SCOPE)
 endfunction()
 
 suvel_find_windows_library(SUVEL_PNG libpng16.a png.h)
