@@ -16,7 +16,7 @@ namespace
 
 constexpr double engineRate = 48000.0;
 
-const std::vector<float>& guitarSecond()
+const std::vector<float>& engineInputSecond()
 {
     static const auto signal = suvel::bench::makeGuitarSignal (engineRate, 1.0);
     return signal;
@@ -29,7 +29,7 @@ void soundEngineSecond (benchmark::State& state)
     auto engine = std::make_unique<suvel::SoundEngine>();
     engine->prepare (engineRate);
     const auto parameters = suvel::defaultParameterValues();
-    const auto& input = guitarSecond();
+    const auto& input = engineInputSecond();
     std::vector<float> left (input.size()), right (input.size());
 
     for (auto _ : state)
@@ -58,7 +58,7 @@ void processorSecond (benchmark::State& state)
     auto processor = std::make_unique<SuvelProcessor> (library, false);
     processor->prepareToPlay (engineRate, blockSize);
 
-    const auto& input = guitarSecond();
+    const auto& input = engineInputSecond();
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 

@@ -23,7 +23,7 @@ using namespace suvel::bench;
 constexpr int blockSize = 128;
 constexpr int warmUpSeconds = 4;
 
-double processSeconds() { return (double) std::clock() / CLOCKS_PER_SEC; }
+double processCpuSeconds() { return (double) std::clock() / CLOCKS_PER_SEC; }
 
 struct PeerTiming
 {
@@ -64,12 +64,12 @@ template <typename Render>
 double timeOneSecond (Render&& render)
 {
     const auto length = guitarSecond().size();
-    const auto begin = processSeconds();
+    const auto begin = processCpuSeconds();
 
     for (size_t start = 0; start < length; start += blockSize)
         render (start, (int) std::min<size_t> (blockSize, length - start));
 
-    return processSeconds() - begin;
+    return processCpuSeconds() - begin;
 }
 
 void wholeChainAgainstPeer (benchmark::State& state)

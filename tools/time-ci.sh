@@ -5,31 +5,38 @@
 # second run on the same machine would. This is the figure to watch when adding to CI: CI has 90
 # minutes and may run on two cores.
 #
-#   tools/time-ci.sh [--cores N] [--warm] [--keep]
+#   tools/time-ci.sh [--cores N] [--warm] [--keep] [--again FOLDER]
 #
-#   --cores N   cores to pin the runs to (default 2): cores 0 to N-1
-#   --warm      a second run with the first run's caches
-#   --keep      keep the scratch folder (clones, caches and logs); it is named at the end
+#   --cores N       cores to pin the runs to (default 2): cores 0 to N-1
+#   --warm          a second run with the first run's caches
+#   --keep          keep the scratch folder (clones, caches and logs); it is named at the end
+#   --again FOLDER  only a warm run, with the caches of a scratch folder kept by an earlier --keep
 #
 # Only committed work is timed. The logs of the runs stay in the scratch folder while it is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-cores=2 warm=0 keep=0
+cores=2 warm=0 keep=0 again=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --cores) cores="$2"; shift 2 ;;
         --warm) warm=1; shift ;;
         --keep) keep=1; shift ;;
-        *) echo "usage: $0 [--cores N] [--warm] [--keep]" >&2; exit 2 ;;
+        --again) again="$(cd "$2" && pwd)"; shift 2 ;;
+        *) echo "usage: $0 [--cores N] [--warm] [--keep] [--again FOLDER]" >&2; exit 2 ;;
     esac
 done
 
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/suvel-time-ci.XXXXXX")"
-[ "$keep" = 1 ] || trap 'rm -rf "$scratch"' EXIT
-# The tests find their shared material in the nearest folder named "shared" above the clone.
-[ -d "$repo/../shared" ] && ln -s "$(cd "$repo/../shared" && pwd)" "$scratch/shared"
+if [ -n "$again" ]; then
+    scratch="$again" keep=1
+    rm -rf "$scratch/cold" "$scratch/warm"
+else
+    scratch="$(mktemp -d "${TMPDIR:-/tmp}/suvel-time-ci.XXXXXX")"
+    [ "$keep" = 1 ] || trap 'rm -rf "$scratch"' EXIT
+    # The tests find their shared material in the nearest folder named "shared" above the clone.
+    [ -d "$repo/../shared" ] && ln -s "$(cd "$repo/../shared" && pwd)" "$scratch/shared"
+fi
 
 run() {
     local name="$1" clone="$scratch/$1"
@@ -46,6 +53,10 @@ run() {
     [ "$keep" = 1 ] || rm -rf "$clone"
 }
 
-run cold
-[ "$warm" = 0 ] || run warm
+if [ -n "$again" ]; then
+    run warm
+else
+    run cold
+    [ "$warm" = 0 ] || run warm
+fi
 [ "$keep" = 0 ] || echo "scratch folder: $scratch"

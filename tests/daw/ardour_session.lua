@@ -5,6 +5,9 @@
 --   SUVEL_SESSION  session folder (its last component is the session name)
 --   SUVEL_RATE     sample rate
 --   SUVEL_LATENCY  the latency the plug-in must report, in samples
+--   SUVEL_CONTROL  (build, VST3) the name of the test's control plug-in, which delays by the same
+--                  latency and turns the polarity: it goes on a third track, "Control", bypassed,
+--                  and the snapshot "null-test" hears the plain track, the plug-in's track and that one
 -- probe:   a new session with the plug-in on one track: checks the latency only.
 -- build:   records two seconds of the dummy backend's pink noise on a plain stereo track, puts the
 --          same region on a second track through the plug-in, checks the latency, sets "Gain" by
@@ -19,6 +22,7 @@ local folder = os.getenv ("SUVEL_SESSION")
 local rate = tonumber (os.getenv ("SUVEL_RATE"))
 local latency = tonumber (os.getenv ("SUVEL_LATENCY"))
 local name = folder:match ("([^/]+)$")
+local controlName = os.getenv ("SUVEL_CONTROL")
 local presetName = "Suvel Check"
 local gainFraction = 0.75
 local failures = 0
@@ -157,18 +161,48 @@ if step == "build" then
 		check (plugin:load_preset (plugin:preset_by_label (presetName)), "host preset loaded")
 	end
 
-	-- One snapshot per heard track, for the command-line exports; then the session itself. A mute
-	-- takes effect in the engine's next cycle, so each waits a moment before it is saved.
-	local function saveHearing (heard, muted, snapshot)
-		heard:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
-		muted:mute_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+	-- The control (VST3 only): a third track with the same region through the control plug-in,
+	-- bypassed too. It must report the same latency.
+	local control = nil
+	if controlName ~= nil and format ~= "LV2" then
+		control = Session:new_audio_track (2, 2, nil, 1, "Control", ARDOUR.PresentationInfo.max_order,
+		                                   ARDOUR.TrackMode.Normal, true):front ()
+		control:playlist ():add_region (ARDOUR.RegionFactory.clone_region (region, false, false),
+		                                region:position (), 1, false, 0, 0, false)
+		local witness = ARDOUR.LuaAPI.new_plugin (Session, controlName, ARDOUR.PluginType.VST3, "")
+		check (not witness:isnil (), "control plug-in found")
+		if witness:isnil () then finish () end
+		check (control:add_processor_by_index (witness, 0, nil, true), "control plug-in inserted")
+		local controlBypass = controlNamed (witness:to_plugininsert (), "Bypass")
+		check (controlBypass ~= nil, "the control's \"Bypass\" found by name")
+		if controlBypass == nil then finish () end
+		controlBypass:set_value (controlBypass:desc ().upper, PBD.GroupControlDisposition.NoGroup)
+		local _, controlRoute = settledLatency (control, witness:to_plugininsert ())
+		check (controlRoute == latency, string.format ("control track latency %d (expected %d)", controlRoute, latency))
+	end
+
+	-- One snapshot per set of heard tracks, for the command-line exports; then the session itself. A
+	-- mute takes effect in the engine's next cycle, so each waits a moment before it is saved.
+	local function saveHearing (heard, snapshot)
+		local names = {}
+		for _, route in ipairs ({ plain, through, control }) do
+			local isHeard = false
+			for _, h in ipairs (heard) do isHeard = isHeard or h == route end
+			route:mute_control ():set_value (isHeard and 0 or 1, PBD.GroupControlDisposition.NoGroup)
+			if isHeard then names[#names + 1] = route:name () end
+		end
 		ARDOUR.LuaAPI.usleep (300000)
-		check (muted:muted () and not heard:muted (), "only " .. heard:name () .. " heard in " .. snapshot)
+		local right = true
+		for _, route in ipairs ({ plain, through, control }) do
+			local isHeard = false
+			for _, h in ipairs (heard) do isHeard = isHeard or h == route end
+			right = right and (route:muted () ~= isHeard)
+		end
+		check (right, "only " .. table.concat (names, " and ") .. " heard in " .. snapshot)
 		Session:save_state (snapshot, false, false, false, false, false)
 	end
 	-- The plug-in's track alone, processing: its exports must agree with each other.
-	saveHearing (through, plain, "processed-only")
-	plain:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+	saveHearing ({ through }, "processed-only")
 
 	-- The plug-in's own Bypass, a host parameter. (An LV2 host drives it through the plug-in's enabled
 	-- port instead, which the framework's LV2 wrapper copies into it every block; Ardour sets that port
@@ -184,11 +218,13 @@ if step == "build" then
 		check (route == latency, string.format ("track latency %d with the Bypass on (expected %d)", route, latency))
 	end
 
-	saveHearing (through, plain, "through-only")
-	saveHearing (plain, through, "plain-only")
-	through:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
-	ARDOUR.LuaAPI.usleep (300000)
-	Session:save_state ("", false, false, false, false, false)
+	saveHearing ({ through }, "through-only")
+	saveHearing ({ plain }, "plain-only")
+	if control ~= nil then
+		-- The plain track, the plug-in's and the control's, whose polarity cancels the plug-in's.
+		saveHearing ({ plain, through, control }, "null-test")
+	end
+	saveHearing ({ plain, through }, "")
 	finish ()
 end
 

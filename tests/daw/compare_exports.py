@@ -2,10 +2,19 @@
 """Compares a host's exports with a reference export, all 32-bit float WAV files.
 
     compare_exports.py <reference.wav> <export.wav>...
+    compare_exports.py --null-test <plain.wav> <null-test.wav>
 
 For each export: "aligned" when its samples equal the reference's bit for bit; otherwise the offset
 (in samples, negative when early) at which the two match best and the largest difference there.
-Exit status 1 when any export is not aligned."""
+Exit status 1 when any export is not aligned.
+
+--null-test reads an export that hears the plain track, the plug-in's track (bypassed) and the
+control's (bypassed, its polarity turned), against the plain track's export. Exit status 0 when it
+equals the plain track bit for bit: the plug-in's track and the control's cancel, so both sit where the
+other does, wherever the host put them. 3 when the control alone moved (the export is twice the plain
+track less the plain track moved): a misplacement by the host or the framework's wrapper, not the
+plug-in's. 1 otherwise: the plug-in's track moved alone, or its bypassed sound is not the plain
+track's."""
 
 import array
 import struct
@@ -53,7 +62,46 @@ def best_offset(reference, other, channels, search=256):
     return best[1], best[0]
 
 
+def control_moved_alone(plain, export, channels, search=256):
+    """The offset b (frames, non-zero; positive when early) for which export = 2 plain(t) - plain(t + b)
+    within rounding, or None."""
+    frames = min(len(plain), len(export)) // channels
+    peak = max(abs(x) for x in plain)
+    tolerance = 1.0e-5 * peak  # the host may sum the three tracks in any order
+    for offset in range(-search, search + 1):
+        if offset == 0:
+            continue
+        matches = True
+        for frame in range(frames):
+            moved = plain[(frame + offset) * channels] if 0 <= frame + offset < frames else 0.0
+            if abs(export[frame * channels] - (2.0 * plain[frame * channels] - moved)) > tolerance:
+                matches = False
+                break
+        if matches:
+            return offset
+    return None
+
+
+def null_test(plain_path, path):
+    channels, plain = read_float_wav(plain_path)
+    export_channels, export = read_float_wav(path)
+    if export_channels == channels and export == plain:
+        print(f"{path}: aligned: the plug-in's bypassed track and the control's cancel")
+        return 0
+    if export_channels == channels:
+        moved = control_moved_alone(plain, export, channels)
+        if moved is not None:
+            print(f"{path}: the control alone moved, {moved:+d} samples early: the host's or the framework's misplacement")
+            return 3
+    offset, difference = best_offset(plain, export, channels)
+    print(f"{path}: NOT aligned: the plug-in's track differs from the control's; {offset:+d} samples early at best "
+          f"against the plain track, largest difference there {difference:.3g}")
+    return 1
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--null-test":
+        return null_test(sys.argv[2], sys.argv[3])
     if len(sys.argv) < 3:
         print(__doc__)
         return 2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The plug-in in a real DAW: Debian's Ardour 7, headless, with its dummy audio backend.
-#   run_ardour_tests.sh <VST3 bundle> <LV2 bundle> <work folder>
+#   run_ardour_tests.sh <VST3 bundle> <LV2 bundle> <work folder> <control VST3 bundle>
 # Everything happens under a private HOME and XDG folders inside the work folder: the bundles are
 # installed there (~/.vst3, ~/.lv2) and Ardour keeps its settings, caches and presets there.
 # For each format: latency at 48 kHz and 44.1 kHz, a parameter by name, a host preset (LV2), save
@@ -8,9 +8,15 @@
 # plug-in's track heard alone, each aligned: for the VST3 a null test of its latency-matched Bypass
 # against a plain track and SUVEL_EXPORTS (default 50) exports, for the LV2 SUVEL_LV2_EXPORTS
 # (default 10).
+#
+# Ardour 7.3 now and then exports a latency-compensated track 16 samples early, more often under load:
+# the control (tests/daw/control), a plug-in of the same framework and wrapper that only delays by the
+# same latency and turns the polarity, is misplaced so too. The null test therefore hears the control
+# beside the plug-in: a misplacement of the control's is the host's (or the wrapper's) and fails
+# nothing; one of the plug-in's alone fails.
 set -euo pipefail
 
-vst3="$1" lv2="$2" work="$3"
+vst3="$1" lv2="$2" work="$3" control="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 exports="${SUVEL_EXPORTS:-50}"
 
@@ -19,14 +25,17 @@ mkdir -p "$work/home/.vst3" "$work/home/.lv2" "$work/sessions" "$work/logs"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
        XDG_CACHE_HOME="$work/home/.cache" LV2_PATH="$work/home/.lv2"
 vst3="$(cd "$vst3" && pwd)"
-cp -r "$vst3" "$work/home/.vst3/"
+control="$(cd "$control" && pwd)"
+cp -r "$vst3" "$control" "$work/home/.vst3/"
 cp -r "$lv2" "$work/home/.lv2/OrlaviSuvel.lv2"
 # Ardour takes a cached scan for stale unless it is newer than the module, to the second: the copies
 # are dated a minute back, so the scan below is always the newer.
 find "$work/home/.vst3" "$work/home/.lv2" -exec touch -d "-1 minute" {} +
 
 # Ardour inserts a VST3 only once its scanner has indexed it.
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$work/home/.vst3/$(basename "$vst3")"
+for bundle in "$vst3" "$control"; do
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$work/home/.vst3/$(basename "$bundle")"
+done
 
 failures=0
 session() # step format folder rate latency [label]
@@ -34,7 +43,7 @@ session() # step format folder rate latency [label]
     echo "--- $1 $2 at $4 Hz${6:+ ($6)}"
     local status=0 log="$work/logs/$(basename "$3")-$1${6:+-$6}.log"
     SUVEL_STEP="$1" SUVEL_FORMAT="$2" SUVEL_SESSION="$3" SUVEL_RATE="$4" SUVEL_LATENCY="$5" \
-        timeout 300 ardour7-lua "$here/ardour_session.lua" > "$log" 2>&1 || status=$?
+        SUVEL_CONTROL="Suvel Latency Control" timeout 300 ardour7-lua "$here/ardour_session.lua" > "$log" 2>&1 || status=$?
     grep -E '^(ok|FAIL|Error)' "$log" || true
     if [[ "$status" -ne 0 ]]; then
         echo "FAIL: ardour7-lua ended with status $status (log: $log)"
@@ -48,6 +57,8 @@ session() # step format folder rate latency [label]
 # times, and only a clean one counts.
 retried_exports=0
 misaligned_exports=0
+host_misplaced=0
+own_misplaced=0
 export_snapshot() # folder snapshot output
 {
     local status attempt
@@ -106,54 +117,75 @@ for format in VST3 LV2; do
 
     out="$work/exports/$format"
     mkdir -p "$out"
-    references=("processed-only-1.wav processed-only")
     count="$exports"
+    [[ "$format" == VST3 ]] || count="${SUVEL_LV2_EXPORTS:-10}"
+
+    # The null test (VST3): the plain track, the plug-in's track with its own Bypass on and the
+    # control's, whose polarity turned cancels the plug-in's, in one export that must equal the plain
+    # track's. Where Ardour misplaced the control alone, the misplacement is the host's and fails
+    # nothing; where the plug-in's track moved alone, the export is made once more and must not move.
+    null_test_export() # output
+    {
+        local attempt status
+        for attempt in 1 2; do
+            export_snapshot "$folder" null-test "$1" || return 1
+            status=0
+            python3 "$here/compare_exports.py" --null-test "$out/plain.wav" "$1" || status=$?
+            if [[ "$status" -eq 3 ]]; then
+                host_misplaced=$((host_misplaced + 1))
+                return 0
+            fi
+            [[ "$status" -ne 0 ]] || return 0
+            own_misplaced=$((own_misplaced + 1))
+        done
+        echo "FAIL: $1: the plug-in's track moved alone again"
+        return 1
+    }
     if [[ "$format" == VST3 ]]; then
         export_snapshot "$folder" plain-only "$out/plain.wav" || { failures=$((failures + 1)); continue; }
-        export_snapshot "$folder" through-only "$out/bypassed.wav" || { failures=$((failures + 1)); continue; }
-        echo "--- null test: the plug-in's own Bypass against the plain track"
-        python3 "$here/compare_exports.py" "$out/plain.wav" "$out/bypassed.wav" || failures=$((failures + 1))
-        references+=("plain.wav through-only")
-    else
-        count="${SUVEL_LV2_EXPORTS:-10}"
+        echo "--- null test: the plug-in's own Bypass against the plain track, beside the control"
+        null_test_export "$out/null-test-0.wav" || failures=$((failures + 1))
     fi
 
-    # In turn processing (against the first processing export) and, for the VST3, bypassed (against
-    # the plain track): a session start that misplaced the plug-in's output would show in either.
-    echo "--- $count exports of the plug-in's track heard alone"
+    # In turn processing (against the first processing export) and, for the VST3, the null test: a
+    # session start that misplaced the plug-in's output would show in either.
+    echo "--- $count exports of the plug-in's track"
     start=$SECONDS
     for i in $(seq 1 "$count"); do
-        if (( i % 2 )) || [[ "$format" != VST3 ]]; then snapshot=processed-only; else snapshot=through-only; fi
-        export_snapshot "$folder" "$snapshot" "$out/$snapshot-$i.wav" || failures=$((failures + 1))
+        if (( i % 2 )) || [[ "$format" != VST3 ]]; then
+            export_snapshot "$folder" processed-only "$out/processed-only-$i.wav" || failures=$((failures + 1))
+        else
+            null_test_export "$out/null-test-$i.wav" > "$out/null-test-$i.txt" || { cat "$out/null-test-$i.txt"; failures=$((failures + 1)); }
+        fi
     done
     echo "($((SECONDS - start)) s)"
-    for reference in "${references[@]}"; do
-        set -- $reference
-        status=0
-        python3 "$here/compare_exports.py" "$out/$1" "$out/$2"-*.wav > "$out/$2.txt" 2>&1 || status=$?
-        echo "$(grep -c ': aligned$' "$out/$2.txt") of $(wc -l < "$out/$2.txt") $2 exports aligned"
-        if [[ "$status" -ne 0 ]] && ! grep -q ': NOT aligned' "$out/$2.txt"; then
-            cat "$out/$2.txt"
-            failures=$((failures + 1))
-        fi
-        # An open fault: now and then, mostly under load, one export in about fifty comes out exactly
-        # 16 samples early, bypassed or processing, otherwise bit-identical, while every other export
-        # of the same session is aligned. Such an export is shown and made once more, and the second
-        # must be aligned; a misplacement that repeats, or more than a few, fails.
-        while read -r line <&3; do
-            file="${line%%: NOT aligned*}"
-            echo "$line"
-            misaligned_exports=$((misaligned_exports + 1))
-            export_snapshot "$folder" "$2" "$file" && python3 "$here/compare_exports.py" "$out/$1" "$file" \
-                || { echo "FAIL: $file misaligned again"; failures=$((failures + 1)); }
-        done 3< <(grep ': NOT aligned' "$out/$2.txt")
-    done
+    status=0
+    python3 "$here/compare_exports.py" "$out/processed-only-1.wav" "$out"/processed-only-*.wav > "$out/processed-only.txt" 2>&1 || status=$?
+    echo "$(grep -c ': aligned$' "$out/processed-only.txt") of $(wc -l < "$out/processed-only.txt") processed-only exports aligned"
+    if [[ "$status" -ne 0 ]] && ! grep -q ': NOT aligned' "$out/processed-only.txt"; then
+        cat "$out/processed-only.txt"
+        failures=$((failures + 1))
+    fi
+    # A processing export has no control beside it: one that the host misplaced (16 samples early,
+    # otherwise bit-identical) is shown and made again, up to twice, and must then be aligned.
+    while read -r line <&3; do
+        file="${line%%: NOT aligned*}"
+        echo "$line"
+        misaligned_exports=$((misaligned_exports + 1))
+        aligned=0
+        for attempt in 1 2; do
+            export_snapshot "$folder" processed-only "$file" \
+                && python3 "$here/compare_exports.py" "$out/processed-only-1.wav" "$file" > /dev/null && { aligned=1; break; }
+        done
+        [[ "$aligned" -eq 1 ]] || { echo "FAIL: $file misaligned again"; failures=$((failures + 1)); }
+    done 3< <(grep ': NOT aligned' "$out/processed-only.txt")
 done
 
 echo "($retried_exports exports made again after ardour7-export aborted)"
-echo "($misaligned_exports exports came out misaligned once and were made again)"
-if (( misaligned_exports > 3 )); then
-    echo "FAIL: $misaligned_exports exports came out misaligned"
+echo "($misaligned_exports processing exports came out misaligned and were made again)"
+echo "($host_misplaced null-test exports in which Ardour misplaced the control alone, $own_misplaced in which the plug-in's track moved alone and was made again)"
+if (( own_misplaced > 3 )); then
+    echo "FAIL: the plug-in's track moved alone in $own_misplaced null-test exports"
     failures=$((failures + 1))
 fi
 if [[ "$failures" -ne 0 ]]; then

@@ -2,6 +2,7 @@
 // panel, menu and dialog, the order Tab walks, and the keys. Accessibility handlers exist only for
 // components on the desktop, so these run on the virtual display.
 
+#include "MessageLoop.h"
 #include "TestSupport.h"
 
 #include "core/parameters/ParameterIndex.h"
@@ -19,10 +20,7 @@ namespace
 {
 using namespace suvel;
 
-void runMessages (int milliseconds = 40)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+using suvel::test::runMessages;
 
 bool isInteractiveRole (juce::AccessibilityRole role)
 {

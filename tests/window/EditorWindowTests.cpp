@@ -1,6 +1,7 @@
 // The editor's menus, dialogs and keys as a person meets them: these need a display, and run on a
 // virtual one.
 
+#include "MessageLoop.h"
 #include "EditorPaletteCheck.h"
 #include "TestSupport.h"
 
@@ -14,10 +15,7 @@ namespace
 using namespace suvel;
 using suvel::test::expectProgramColours;
 
-void runMessages (int milliseconds = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+using suvel::test::runMessages;
 
 juce::AlertWindow* openDialog()
 {

@@ -2,6 +2,7 @@
 // "Learn MIDI" picked from the keyboard maps the next controller. A right-click on a button opens
 // the menu without pressing the button.
 
+#include "MessageLoop.h"
 #include "TestSupport.h"
 
 #include "core/parameters/ParameterRegistry.h"
@@ -12,10 +13,7 @@ namespace
 {
 using namespace suvel;
 
-void runMessages (int milliseconds = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+using suvel::test::runMessages;
 
 struct MidiLearnWindowTest : public test::ProcessorFixture
 {
