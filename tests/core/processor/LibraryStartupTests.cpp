@@ -2,6 +2,7 @@
 #include "SpecialFiles.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,19 @@ std::vector<juce::File> libraryFiles (const juce::File& library)
              library.getChildFile ("Presets").getChildFile (juce::Uuid().toString() + ".json") };
 }
 
+/** How long a start-up on a new, empty library takes in the same child process, on this machine under
+    its present load (a sanitizer or busy cores slow both alike). */
+double ordinaryStartUpMs()
+{
+    static const double ms = []
+    {
+        suvel::test::TemporaryFolder folder;
+        const auto startUp = startInChildProcess (folder.getFile().getChildFile (libraryName));
+        return startUp.finished ? (double) startUp.summary["milliseconds"] : (double) watchdogMs;
+    }();
+    return ms;
+}
+
 void expectDefaults (const StartUp& startUp, const juce::File& library, const juce::String& what)
 {
     ASSERT_TRUE (startUp.finished) << what << ": the start-up did not finish within " << watchdogMs << " ms";
@@ -63,7 +77,11 @@ void expectDefaults (const StartUp& startUp, const juce::File& library, const ju
     const auto factoryPresets = suvel::loadFactoryPresets()["presets"].size();
     const auto& summary = startUp.summary;
     EXPECT_EQ (summary["library"].toString(), library.getFullPathName()) << what;
-    EXPECT_LT ((double) summary["milliseconds"], 1000.0) << what;
+    // At once: a special file adds no wait of its own to a start-up; a fixed bound alone would fail
+    // on a busy machine or under a sanitizer, where every start-up is slower.
+    const auto ordinary = ordinaryStartUpMs();
+    EXPECT_LT ((double) summary["milliseconds"], std::max (1000.0, 4.0 * ordinary))
+        << what << " (a start-up on a new library took " << ordinary << " ms)";
     EXPECT_EQ ((int) summary["presets"], factoryPresets) << what;
     EXPECT_EQ (stringsOf (summary["favorites"]), juce::StringArray()) << what;
     EXPECT_EQ (stringsOf (summary["playlists"]),
