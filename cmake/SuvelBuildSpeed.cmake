@@ -1,12 +1,8 @@
-# What keeps the build quick: the program's and the tests' sources compile in batches, and mold links.
-# (Precompiled headers were measured beside the batches and left out: a batch of 16 sources saves
-# about 3 s of CPU on a precompiled header, about as much as compiling the header costs per target,
-# and every batch of the target waits for it.)
-
-# The program's and the tests' sources are compiled in batches (unity builds): most of a source's
-# compile time goes to the framework's inline code, which a batch compiles once. Names local to a
-# source file are therefore unique across its target: no two anonymous namespaces of one target may
-# declare one name.
+# What keeps the build quick: the program's and the tests' sources compile in batches (unity builds),
+# and mold links. Most of a source's compile time goes to the framework's inline code, which a batch
+# compiles once; names local to a source file are therefore unique across its target (no two anonymous
+# namespaces of one target may declare one name). Precompiled headers were measured beside the batches
+# and left out: one saves about 3 s of CPU a batch, about what the header itself costs per target.
 option(SUVEL_UNITY_BUILD "Compile the program's and the tests' sources in batches" ON)
 
 # In the Windows build, sources that include Windows' own headers (directly or through a test helper)

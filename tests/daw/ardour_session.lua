@@ -184,19 +184,19 @@ if step == "build" then
 	-- One snapshot per set of heard tracks, for the command-line exports; then the session itself. A
 	-- mute takes effect in the engine's next cycle, so each waits a moment before it is saved.
 	local function saveHearing (heard, snapshot)
-		local names = {}
-		for _, route in ipairs ({ plain, through, control }) do
-			local isHeard = false
-			for _, h in ipairs (heard) do isHeard = isHeard or h == route end
-			route:mute_control ():set_value (isHeard and 0 or 1, PBD.GroupControlDisposition.NoGroup)
-			if isHeard then names[#names + 1] = route:name () end
+		local isHeard, names = {}, {}
+		for _, route in ipairs (heard) do
+			isHeard[route:name ()] = true
+			names[#names + 1] = route:name ()
+		end
+		local tracks = { plain, through, control } -- control may be nil: ipairs stops there
+		for _, route in ipairs (tracks) do
+			route:mute_control ():set_value (isHeard[route:name ()] and 0 or 1, PBD.GroupControlDisposition.NoGroup)
 		end
 		ARDOUR.LuaAPI.usleep (300000)
 		local right = true
-		for _, route in ipairs ({ plain, through, control }) do
-			local isHeard = false
-			for _, h in ipairs (heard) do isHeard = isHeard or h == route end
-			right = right and (route:muted () ~= isHeard)
+		for _, route in ipairs (tracks) do
+			right = right and (route:muted () ~= (isHeard[route:name ()] == true))
 		end
 		check (right, "only " .. table.concat (names, " and ") .. " heard in " .. snapshot)
 		Session:save_state (snapshot, false, false, false, false, false)
