@@ -48,5 +48,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_uia_names_wine.sh
                 "$<TARGET_FILE:suvel_uia_names>" "$<TARGET_FILE:OrlaviSuvel_Standalone>" "${CMAKE_CURRENT_BINARY_DIR}/uia"
                 "$<TARGET_FILE:suvel_wine_vblank_dxgi>" ${SUVEL_WINE} "Input Level" "Presets")
-    set_tests_properties(StandaloneProgram.ScreenReaderFindsControlsByName PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE SKIP_RETURN_CODE 3)
+    # It sends no keys, so it runs beside the unit tests (and starts early: it waits most of its time).
+    set_tests_properties(StandaloneProgram.ScreenReaderFindsControlsByName PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 3
+        COST 1000)
 endif()

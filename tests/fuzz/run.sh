@@ -3,18 +3,18 @@
 # with clang and libFuzzer in a build folder of their own, runs the host state tests and the impulse
 # response and capture reader tests (their tables of hostile input among them) under AddressSanitizer,
 # then runs each target for a bounded time on a scratch copy of its checked-in seed corpus, with its
-# dictionary (<target>.dict) where it has one. Fails on the first crash, leak or time-out (the reproducer lands
-# in <build>/fuzz-artifacts; keep it in the seeds as regression_*).
+# dictionary (<target>.dict) where it has one, several targets at once. Fails on a crash, leak or
+# time-out (the reproducer lands in <build>/fuzz-artifacts; keep it in the seeds as regression_*).
 #
 #   SUVEL_FUZZ_SECONDS    longest run time of the state and import targets each (default 60); the impulse
-#                         response and capture targets get half of it each, so the four together take
-#                         at most three times it
+#                         response and capture targets get half of it each, so the four one after
+#                         the other take at most three times it
 #   SUVEL_FUZZ_SEED       libFuzzer seed (default 1): with a fixed seed every run explores the same
 #                         inputs, so a run that passed here passes in CI too
 #   SUVEL_FUZZ_STATE_RUNS / SUVEL_FUZZ_IMPORT_RUNS / SUVEL_FUZZ_IMPULSE_RUNS / SUVEL_FUZZ_CAPTURE_RUNS
 #                         inputs per target (defaults 150000 / 6000 / 100000 / 4000)
 #   SUVEL_FUZZ_BUILD_DIR  build folder (default <repo>/build-fuzz)
-#   SUVEL_FUZZ_JOBS       build parallelism (default 4)
+#   SUVEL_FUZZ_JOBS       build parallelism, and how many targets run at once (default 4)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -28,7 +28,11 @@ if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
+# Line tables are all that a sanitizer's stack trace needs, and a fifth cheaper to build than full
+# debug information.
+optimise="-O2 -gline-tables-only -DNDEBUG"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimise" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimise" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DSUVEL_BUILD_FUZZERS=ON -DSUVEL_BUILD_TESTS=OFF -DSUVEL_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 cmake --build "$build" -j"$jobs" --target suvel_fuzz_state suvel_fuzz_import suvel_fuzz_impulse \
@@ -52,10 +56,12 @@ declare -A runs=([state]="${SUVEL_FUZZ_STATE_RUNS:-150000}" [import]="${SUVEL_FU
 declare -A limit=([state]="$seconds" [import]="$seconds"
                   [impulse]="$(( (seconds + 1) / 2 ))" [capture]="$(( (seconds + 1) / 2 ))")
 
-for target in state import impulse capture; do
-    corpus="$scratch/corpus-$target"
+# The targets run side by side, up to the build's parallelism; each one's output is shown when it ends.
+mkdir -p "$build/fuzz-logs"
+fuzz() # target
+{
+    local target="$1" corpus="$scratch/corpus-$1" dictionary=()
     mkdir -p "$corpus"
-    dictionary=()
     if [[ -f "$here/$target.dict" ]]; then
         dictionary=(-dict="$here/$target.dict")
     fi
@@ -63,7 +69,29 @@ for target in state import impulse capture; do
     "$build/suvel_fuzz_$target" "$corpus" "$here/${target}_seeds" "${dictionary[@]}" \
         -seed="$seed" -runs="${runs[$target]}" \
         -max_total_time="${limit[$target]}" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
-        -artifact_prefix="$build/fuzz-artifacts/$target-"
+        -artifact_prefix="$build/fuzz-artifacts/$target-" 2>&1
+}
+declare -A running=()
+failed=()
+finish_one()
+{
+    local pid status=0
+    wait -n -p pid "${!running[@]}" || status=$?
+    cat "$build/fuzz-logs/${running[$pid]}.log"
+    [[ "$status" -eq 0 ]] || failed+=("${running[$pid]} (status $status)")
+    unset "running[$pid]"
+}
+for target in state import impulse capture; do
+    (( ${#running[@]} < jobs )) || finish_one
+    fuzz "$target" > "$build/fuzz-logs/$target.log" &
+    running[$!]="$target"
 done
+while (( ${#running[@]} > 0 )); do
+    finish_one
+done
+if (( ${#failed[@]} > 0 )); then
+    echo "fuzzing failed: ${failed[*]}"
+    exit 1
+fi
 
 echo "fuzzing finished without a crash"

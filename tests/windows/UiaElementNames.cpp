@@ -244,15 +244,16 @@ int main (int argc, char** argv)
 
     // Under Wine 8.0 a step from the window into the program's elements waits for ever (the program's
     // provider is called from a thread of Wine's while its message thread waits): a watchdog ends
-    // the run after a minute, as a run without a tree.
+    // the run after half a minute, as a run without a tree (Windows answers the whole walk in well
+    // under a second).
     static HWND watchedWindow;
     static HANDLE watchedProcess;
     watchedWindow = window;
     watchedProcess = started.hProcess;
     CreateThread (nullptr, 0, [] (LPVOID) -> DWORD
     {
-        Sleep (60000);
-        std::printf ("UI Automation did not answer within a minute\n");
+        Sleep (30000);
+        std::printf ("UI Automation did not answer within half a minute\n");
         PostMessageW (watchedWindow, WM_CLOSE, 0, 0);
         if (WaitForSingleObject (watchedProcess, 10000) != WAIT_OBJECT_0)
             TerminateProcess (watchedProcess, 1);
