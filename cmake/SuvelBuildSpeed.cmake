@@ -6,12 +6,13 @@
 option(SUVEL_UNITY_BUILD "Compile the program's and the tests' sources in batches" ON)
 
 # In the Windows build, sources that include Windows' own headers (directly or through a test helper)
-# compile alone: those headers' macros would reach the other sources of a batch.
+# compile in batches of their own: those headers' macros would reach the other sources of a batch.
 function(suvel_unity_build target)
     if(NOT SUVEL_UNITY_BUILD)
         return()
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set(batchSize 16)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batchSize})
     # In a batch every source is an included file, for which GCC warns about each test fixture in an
     # anonymous namespace.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -20,15 +21,27 @@ function(suvel_unity_build target)
     if(NOT WIN32)
         return()
     endif()
+    # The batches are named here: ordinary sources in one series, those with Windows' headers in another.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
     get_target_property(sources ${target} SOURCES)
+    set(ordinary 0)
+    set(platform 0)
     foreach(source IN LISTS sources)
-        if(source MATCHES "\\.cpp$")
-            file(STRINGS "${source}" platformIncludes
-                REGEX "#[ ]*include [<\"](windows|winsock2|ws2tcpip|bcrypt|wincrypt|shellapi|shlobj|SpecialFiles|SmallDisk)\\.h[>\"]")
-            if(platformIncludes)
-                set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-            endif()
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
         endif()
+        file(STRINGS "${source}" platformIncludes
+            REGEX "#[ ]*include [<\"](windows|winsock2|ws2tcpip|bcrypt|wincrypt|shellapi|shlobj|SpecialFiles|SmallDisk)\\.h[>\"]")
+        if(platformIncludes)
+            math(EXPR batch "${platform} / ${batchSize}")
+            set(group "${target}-windows-${batch}")
+            math(EXPR platform "${platform} + 1")
+        else()
+            math(EXPR batch "${ordinary} / ${batchSize}")
+            set(group "${target}-${batch}")
+            math(EXPR ordinary "${ordinary} + 1")
+        endif()
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${group}")
     endforeach()
 endfunction()
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The plug-in in a real DAW: Debian's Ardour 7, headless, with its dummy audio backend.
-#   run_ardour_tests.sh <VST3 bundle> <LV2 bundle> <work folder> <control VST3 bundle>
+#   run_ardour_tests.sh <VST3 bundle> <LV2 bundle> <work folder> <control VST3 bundle> [VST3|LV2]
 # Everything happens under a private HOME and XDG folders inside the work folder: the bundles are
 # installed there (~/.vst3, ~/.lv2) and Ardour keeps its settings, caches and presets there.
-# For each format: latency at 48 kHz and 44.1 kHz, a parameter by name, a host preset (LV2), save
+# For each format (or the one named last): latency at 48 kHz and 44.1 kHz, a parameter by name, a host preset (LV2), save
 # and reopen, 8x oversampling through the saved state; then exports through ardour7-export of the
 # plug-in's track heard alone, each aligned: for the VST3 a null test of its latency-matched Bypass
 # against a plain track and SUVEL_EXPORTS (default 50) exports, for the LV2 SUVEL_LV2_EXPORTS
@@ -16,7 +16,7 @@
 # nothing; one of the plug-in's alone fails.
 set -euo pipefail
 
-vst3="$1" lv2="$2" work="$3" control="$4"
+vst3="$1" lv2="$2" work="$3" control="$4" formats="${5:-VST3 LV2}"
 here="$(cd "$(dirname "$0")" && pwd)"
 exports="${SUVEL_EXPORTS:-50}"
 
@@ -53,19 +53,36 @@ session() # step format folder rate latency [label]
 
 # Ardour 7.3's ardour7-export now and then aborts (a double free in its export channels, with or
 # without this plug-in in the session) or, from the same damaged heap, ends with a segmentation
-# fault, and the file it leaves may hold damaged samples: such an export is made again, up to three
-# times, and only a clean one counts.
+# fault, and the file it leaves may hold damaged samples; on a busy machine it has also stopped
+# making progress at the start of an export. Such an export is made again, up to five times, and
+# only a clean one counts. An export of two seconds takes a few seconds even on two busy cores: one
+# still running after two minutes has stalled, and where gdb is installed its threads' stacks are
+# kept beside its log (<output>.stall-<attempt>.txt) before it is ended.
 retried_exports=0
+stalled_exports=0
 misaligned_exports=0
 host_misplaced=0
 own_misplaced=0
 export_snapshot() # folder snapshot output
 {
-    local status attempt
-    for attempt in 1 2 3; do
+    local status attempt pid tenths
+    for attempt in 1 2 3 4 5; do
         status=0
-        timeout 300 ardour7-export -b float -o "$3" "$1" "$2" > "$3.log" 2>&1 || status=$?
-        [[ "$status" -eq 134 || "$status" -eq 139 ]] || break
+        ardour7-export -b float -o "$3" "$1" "$2" > "$3.log" 2>&1 &
+        pid=$!
+        for ((tenths = 0; tenths < 1200; ++tenths)); do
+            kill -0 "$pid" 2> /dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$pid" 2> /dev/null; then
+            if command -v gdb > /dev/null; then
+                gdb -p "$pid" -batch -ex "thread apply all bt" > "$3.stall-$attempt.txt" 2>&1 || true
+            fi
+            kill -9 "$pid" 2> /dev/null || true
+            stalled_exports=$((stalled_exports + 1))
+        fi
+        wait "$pid" || status=$?
+        [[ "$status" -eq 134 || "$status" -eq 139 || "$status" -eq 137 ]] || break
         retried_exports=$((retried_exports + 1))
     done
     if [[ "$status" -ne 0 ]]; then
@@ -75,7 +92,7 @@ export_snapshot() # folder snapshot output
     fi
 }
 
-for format in VST3 LV2; do
+for format in $formats; do
     folder="$work/sessions/$format"
     session probe "$format" "$work/sessions/$format-44100" 44100 112
     session build "$format" "$folder" 48000 115
@@ -181,7 +198,7 @@ for format in VST3 LV2; do
     done 3< <(grep ': NOT aligned' "$out/processed-only.txt")
 done
 
-echo "($retried_exports exports made again after ardour7-export aborted)"
+echo "($retried_exports exports made again after ardour7-export aborted or stalled; $stalled_exports stalled)"
 echo "($misaligned_exports processing exports came out misaligned and were made again)"
 echo "($host_misplaced null-test exports in which Ardour misplaced the control alone, $own_misplaced in which the plug-in's track moved alone and was made again)"
 if (( own_misplaced > 3 )); then

@@ -12,7 +12,9 @@
 #include <vector>
 
 #if JUCE_WINDOWS
- #define NOMINMAX
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
  #include <windows.h>
  #include <tlhelp32.h>
 #else
