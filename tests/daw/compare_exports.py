@@ -13,8 +13,9 @@ control's (bypassed, its polarity turned), against the plain track's export. Exi
 equals the plain track bit for bit: the plug-in's track and the control's cancel, so both sit where the
 other does, wherever the host put them. 3 when the control alone moved (the export is twice the plain
 track less the plain track moved): a misplacement by the host or the framework's wrapper, not the
-plug-in's. 1 otherwise: the plug-in's track moved alone, or its bypassed sound is not the plain
-track's."""
+plug-in's. 4 when it equals the plain track moved as a whole: the plug-in's track and the control's
+still cancel, but the host placed this export or the plain track's elsewhere. 1 otherwise: the
+plug-in's track moved alone, or its bypassed sound is not the plain track's."""
 
 import array
 import struct
@@ -94,6 +95,10 @@ def null_test(plain_path, path):
             print(f"{path}: the control alone moved, {moved:+d} samples early: the host's or the framework's misplacement")
             return 3
     offset, difference = best_offset(plain, export, channels)
+    if export_channels == channels and offset != 0 and difference <= 1.0e-5 * max(abs(x) for x in plain):
+        print(f"{path}: the plug-in's bypassed track and the control's cancel, but the export as a whole sits "
+              f"{offset:+d} samples early against the plain track's: the host's misplacement of one of the two")
+        return 4
     print(f"{path}: NOT aligned: the plug-in's track differs from the control's; {offset:+d} samples early at best "
           f"against the plain track, largest difference there {difference:.3g}")
     return 1

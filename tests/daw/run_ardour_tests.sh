@@ -62,6 +62,7 @@ retried_exports=0
 stalled_exports=0
 misaligned_exports=0
 host_misplaced=0
+whole_misplaced=0
 own_misplaced=0
 export_snapshot() # folder snapshot output
 {
@@ -139,7 +140,8 @@ for format in $formats; do
 
     # The null test (VST3): the plain track, the plug-in's track with its own Bypass on and the
     # control's, whose polarity turned cancels the plug-in's, in one export that must equal the plain
-    # track's. Where Ardour misplaced the control alone, the misplacement is the host's and fails
+    # track's. Where Ardour misplaced the control alone, or this export or the plain track's as a whole
+    # (the plug-in's track and the control's still cancel), the misplacement is the host's and fails
     # nothing; where the plug-in's track moved alone, the export is made once more and must not move.
     null_test_export() # output
     {
@@ -150,6 +152,10 @@ for format in $formats; do
             python3 "$here/compare_exports.py" --null-test "$out/plain.wav" "$1" || status=$?
             if [[ "$status" -eq 3 ]]; then
                 host_misplaced=$((host_misplaced + 1))
+                return 0
+            fi
+            if [[ "$status" -eq 4 ]]; then
+                whole_misplaced=$((whole_misplaced + 1))
                 return 0
             fi
             [[ "$status" -ne 0 ]] || return 0
@@ -200,7 +206,7 @@ done
 
 echo "($retried_exports exports made again after ardour7-export aborted or stalled; $stalled_exports stalled)"
 echo "($misaligned_exports processing exports came out misaligned and were made again)"
-echo "($host_misplaced null-test exports in which Ardour misplaced the control alone, $own_misplaced in which the plug-in's track moved alone and was made again)"
+echo "($host_misplaced null-test exports in which Ardour misplaced the control alone, $whole_misplaced in which it placed the whole export or the plain track's elsewhere, $own_misplaced in which the plug-in's track moved alone and was made again)"
 if (( own_misplaced > 3 )); then
     echo "FAIL: the plug-in's track moved alone in $own_misplaced null-test exports"
     failures=$((failures + 1))

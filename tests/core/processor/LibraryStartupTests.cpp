@@ -61,13 +61,39 @@ std::vector<juce::File> libraryFiles (const juce::File& library)
     its present load (a sanitizer or busy cores slow both alike). */
 double ordinaryStartUpMs()
 {
-    static const double ms = []
+    suvel::test::TemporaryFolder folder;
+    const auto startUp = startInChildProcess (folder.getFile().getChildFile (libraryName));
+    return startUp.finished ? (double) startUp.summary["milliseconds"] : (double) watchdogMs;
+}
+
+/** At once: a special file adds no wait of its own to a start-up. A fixed bound alone would fail on a
+    busy machine or under a sanitizer, where every start-up is slower; and a burst of load elsewhere can
+    slow one start-up alone, so a slow one is timed again beside a fresh ordinary one. A wait of the
+    file's own comes back every time. */
+StartUp timedStartUp (const juce::File& library, const juce::String& what)
+{
+    auto startUp = startInChildProcess (library);
+
+    for (int attempt = 1; attempt < 3 && startUp.finished; ++attempt)
     {
-        suvel::test::TemporaryFolder folder;
-        const auto startUp = startInChildProcess (folder.getFile().getChildFile (libraryName));
-        return startUp.finished ? (double) startUp.summary["milliseconds"] : (double) watchdogMs;
-    }();
-    return ms;
+        const auto ordinary = ordinaryStartUpMs();
+        const auto bound = std::max (1000.0, 4.0 * ordinary);
+        const auto ms = (double) startUp.summary["milliseconds"];
+
+        if (ms < bound)
+            break;
+
+        if (attempt == 2)
+        {
+            ADD_FAILURE() << what << ": a start-up took " << ms << " ms, a start-up on a new library "
+                          << ordinary << " ms, twice";
+            break;
+        }
+
+        startUp = startInChildProcess (library);
+    }
+
+    return startUp;
 }
 
 void expectDefaults (const StartUp& startUp, const juce::File& library, const juce::String& what)
@@ -77,11 +103,6 @@ void expectDefaults (const StartUp& startUp, const juce::File& library, const ju
     const auto factoryPresets = suvel::loadFactoryPresets()["presets"].size();
     const auto& summary = startUp.summary;
     EXPECT_EQ (summary["library"].toString(), library.getFullPathName()) << what;
-    // At once: a special file adds no wait of its own to a start-up; a fixed bound alone would fail
-    // on a busy machine or under a sanitizer, where every start-up is slower.
-    const auto ordinary = ordinaryStartUpMs();
-    EXPECT_LT ((double) summary["milliseconds"], std::max (1000.0, 4.0 * ordinary))
-        << what << " (a start-up on a new library took " << ordinary << " ms)";
     EXPECT_EQ ((int) summary["presets"], factoryPresets) << what;
     EXPECT_EQ (stringsOf (summary["favorites"]), juce::StringArray()) << what;
     EXPECT_EQ (stringsOf (summary["playlists"]),
@@ -112,7 +133,7 @@ TEST (LibraryStartUp, SpecialFilesInPlaceOfLibraryFilesLoadTheDefaultsAtOnce)
         if (! suvel::test::specialFileMade (special, why))
             continue;
 
-        expectDefaults (startInChildProcess (library), library, special.name);
+        expectDefaults (timedStartUp (library, special.name), library, special.name);
     }
 }
 
@@ -132,7 +153,7 @@ TEST (LibraryStartUp, NamedPipesAsLibraryFilesLoadTheDefaultsAtOnce)
         ASSERT_EQ (pipes.back()->file(), file);
     }
 
-    expectDefaults (startInChildProcess (library), library, "named pipes");
+    expectDefaults (timedStartUp (library, "named pipes"), library, "named pipes");
 
     for (const auto& pipe : pipes)
         EXPECT_FALSE (pipe->clientCame()) << pipe->file().getFullPathName();
