@@ -2,11 +2,14 @@
 """Compares a host's exports with a reference export, all 32-bit float WAV files.
 
     compare_exports.py <reference.wav> <export.wav>...
+    compare_exports.py --majority <export.wav>...
     compare_exports.py --null-test <plain.wav> <null-test.wav>
 
 For each export: "aligned" when its samples equal the reference's bit for bit; otherwise the offset
 (in samples, negative when early) at which the two match best and the largest difference there.
-Exit status 1 when any export is not aligned.
+Exit status 1 when any export is not aligned. --majority takes for the reference the export that the
+most others equal bit for bit (the first of them on a tie), and names it first ("reference: <path>"):
+the host misplaces a whole export now and then, the first one too.
 
 --null-test reads an export that hears the plain track, the plug-in's track (bypassed) and the
 control's (bypassed, its polarity turned), against the plain track's export. Exit status 0 when it
@@ -110,13 +113,24 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
-    channels, reference = read_float_wav(sys.argv[1])
+    if sys.argv[1] == "--majority":
+        paths = sys.argv[2:]
+        exports = [read_float_wav(path) for path in paths]
+        agreeing = [sum(1 for other in exports if other == export) for export in exports]
+        chosen = agreeing.index(max(agreeing))
+        print(f"reference: {paths[chosen]}")
+        reference_path, (channels, reference) = paths[chosen], exports[chosen]
+        others = list(zip(paths, exports))
+    else:
+        reference_path = sys.argv[1]
+        channels, reference = read_float_wav(reference_path)
+        others = [(path, None) for path in sys.argv[2:]]
     if max(abs(x) for x in reference) == 0.0:
-        print(f"{sys.argv[1]}: silent reference")
+        print(f"{reference_path}: silent reference")
         return 1
     failed = 0
-    for path in sys.argv[2:]:
-        other_channels, other = read_float_wav(path)
+    for path, export in others:
+        other_channels, other = export if export is not None else read_float_wav(path)
         if other_channels == channels and other == reference:
             print(f"{path}: aligned")
             continue

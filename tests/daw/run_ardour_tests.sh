@@ -183,8 +183,10 @@ for format in $formats; do
     done
     echo "($((SECONDS - start)) s)"
     status=0
-    python3 "$here/compare_exports.py" "$out/processed-only-1.wav" "$out"/processed-only-*.wav > "$out/processed-only.txt" 2>&1 || status=$?
-    echo "$(grep -c ': aligned$' "$out/processed-only.txt") of $(wc -l < "$out/processed-only.txt") processed-only exports aligned"
+    # Against the export most others equal: the host may have misplaced the first one.
+    python3 "$here/compare_exports.py" --majority "$out"/processed-only-*.wav > "$out/processed-only.txt" 2>&1 || status=$?
+    reference="$(sed -n 's/^reference: //p' "$out/processed-only.txt")"
+    echo "$(grep -c ': aligned$' "$out/processed-only.txt") of $(grep -c -E ': (NOT )?aligned' "$out/processed-only.txt") processed-only exports aligned with ${reference##*/}"
     if [[ "$status" -ne 0 ]] && ! grep -q ': NOT aligned' "$out/processed-only.txt"; then
         cat "$out/processed-only.txt"
         failures=$((failures + 1))
@@ -198,7 +200,7 @@ for format in $formats; do
         aligned=0
         for attempt in 1 2; do
             export_snapshot "$folder" processed-only "$file" \
-                && python3 "$here/compare_exports.py" "$out/processed-only-1.wav" "$file" > /dev/null && { aligned=1; break; }
+                && python3 "$here/compare_exports.py" "$reference" "$file" > /dev/null && { aligned=1; break; }
         done
         [[ "$aligned" -eq 1 ]] || { echo "FAIL: $file misaligned again"; failures=$((failures + 1)); }
     done 3< <(grep ': NOT aligned' "$out/processed-only.txt")
