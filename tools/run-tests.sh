@@ -22,11 +22,22 @@ cmake --build build-tests -j"$jobs"
 step_end
 
 # The state-restore, preset-import, impulse response and capture readers under libFuzzer, for a
-# bounded time each.
-step_begin "fuzz build and run"
-SUVEL_FUZZ_JOBS="$jobs" SUVEL_FUZZ_SECONDS="${SUVEL_FUZZ_SECONDS:-60}" tests/fuzz/run.sh
+# bounded time each, beside the Linux tests: the Ardour tests leave much of the machine idle while the
+# host opens and closes its sessions (about a third of two cores busy), which the fuzz build fills.
+# The fuzz output is shown when both are done.
+step_begin "Linux tests and fuzzing, side by side"
+fuzz_log="$(mktemp)"
+trap 'rm -f "$fuzz_log"' EXIT
+SUVEL_FUZZ_JOBS="$jobs" SUVEL_FUZZ_SECONDS="${SUVEL_FUZZ_SECONDS:-60}" tests/fuzz/run.sh > "$fuzz_log" 2>&1 &
+fuzz=$!
+tests_status=0
+(cd build-tests && ctest --output-on-failure -j"$jobs") || tests_status=$?
+fuzz_status=0
+wait "$fuzz" || fuzz_status=$?
+echo "== fuzz build and run"
+cat "$fuzz_log"
 step_end
-
-step_begin "Linux tests"
-(cd build-tests && ctest --output-on-failure -j"$jobs")
-step_end
+if [[ "$fuzz_status" -ne 0 ]]; then
+    echo "the fuzz build or run failed (status $fuzz_status)"
+fi
+[[ "$tests_status" -eq 0 && "$fuzz_status" -eq 0 ]]

@@ -5,9 +5,11 @@
 # second run on the same machine would. This is the figure to watch when adding to CI: CI has 90
 # minutes and may run on two cores.
 #
-#   tools/time-ci.sh [--cores N] [--warm] [--keep] [--again FOLDER]
+#   tools/time-ci.sh [--cores N | --cpus LIST] [--warm] [--keep] [--again FOLDER]
 #
 #   --cores N       cores to pin the runs to (default 2): cores 0 to N-1
+#   --cpus LIST     the cores to pin the runs to, as taskset takes them (4,5 or 4-7), where the first
+#                   ones are busy
 #   --warm          a second run with the first run's caches
 #   --keep          keep the scratch folder (clones, caches and logs); it is named at the end
 #   --again FOLDER  only a warm run, with the caches of a scratch folder kept by an earlier --keep
@@ -17,16 +19,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-cores=2 warm=0 keep=0 again=""
+cores=2 cpus="" warm=0 keep=0 again=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --cores) cores="$2"; shift 2 ;;
+        --cpus) cpus="$2"; shift 2 ;;
         --warm) warm=1; shift ;;
         --keep) keep=1; shift ;;
         --again) again="$(cd "$2" && pwd)"; shift 2 ;;
-        *) echo "usage: $0 [--cores N] [--warm] [--keep] [--again FOLDER]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--cores N | --cpus LIST] [--warm] [--keep] [--again FOLDER]" >&2; exit 2 ;;
     esac
 done
+if [ -n "$cpus" ]; then
+    cores="$(taskset -c "$cpus" nproc)"
+else
+    cpus="0-$((cores - 1))"
+fi
 
 if [ -n "$again" ]; then
     scratch="$again" keep=1
@@ -43,9 +51,9 @@ run() {
     git clone -q --no-local "$repo" "$clone"
     local started=$SECONDS status=0
     env CCACHE_DIR="$scratch/ccache" SUVEL_WINDOWS_LIBRARY_CACHE="$scratch/windows-libraries" CI=true \
-        taskset -c "0-$((cores - 1))" bash "$clone/.ci/run" < /dev/null > "$scratch/$name.log" 2>&1 || status=$?
+        taskset -c "$cpus" bash "$clone/.ci/run" < /dev/null > "$scratch/$name.log" 2>&1 || status=$?
     local total=$((SECONDS - started))
-    echo "== $name run on $cores cores: exit $status"
+    echo "== $name run on $cores cores ($cpus): exit $status"
     grep '^\[step\] ' "$scratch/$name.log" | sed 's/^\[step\] /  /'
     echo "  total: $total s ($((total / 60)) min)"
     [ "$status" = 0 ] || echo "  (the run failed: see $scratch/$name.log)"
