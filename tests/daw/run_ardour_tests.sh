@@ -192,13 +192,15 @@ for format in $formats; do
         failures=$((failures + 1))
     fi
     # A processing export has no control beside it: one that the host misplaced (16 samples early,
-    # otherwise bit-identical) is shown and made again, up to twice, and must then be aligned.
+    # otherwise bit-identical) is shown and made again, up to four times (on two busy cores the host
+    # has misplaced one export three times running), and must then be aligned. The null test above,
+    # with the control beside the plug-in, is what tells a misplacement of the plug-in's own.
     while read -r line <&3; do
         file="${line%%: NOT aligned*}"
         echo "$line"
         misaligned_exports=$((misaligned_exports + 1))
         aligned=0
-        for attempt in 1 2; do
+        for attempt in 1 2 3 4; do
             export_snapshot "$folder" processed-only "$file" \
                 && python3 "$here/compare_exports.py" "$reference" "$file" > /dev/null && { aligned=1; break; }
         done
