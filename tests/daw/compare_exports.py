@@ -66,12 +66,16 @@ def best_offset(reference, other, channels, search=256):
     return best[1], best[0]
 
 
+def rounding_tolerance(plain):
+    """How far two mixes of the same tracks may differ: the host may sum the tracks in any order."""
+    return 1.0e-5 * max(abs(x) for x in plain)
+
+
 def control_moved_alone(plain, export, channels, search=256):
     """The offset b (frames, non-zero; positive when early) for which export = 2 plain(t) - plain(t + b)
     within rounding, or None."""
     frames = min(len(plain), len(export)) // channels
-    peak = max(abs(x) for x in plain)
-    tolerance = 1.0e-5 * peak  # the host may sum the three tracks in any order
+    tolerance = rounding_tolerance(plain)
     for offset in range(-search, search + 1):
         if offset == 0:
             continue
@@ -98,7 +102,7 @@ def null_test(plain_path, path):
             print(f"{path}: the control alone moved, {moved:+d} samples early: the host's or the framework's misplacement")
             return 3
     offset, difference = best_offset(plain, export, channels)
-    if export_channels == channels and offset != 0 and difference <= 1.0e-5 * max(abs(x) for x in plain):
+    if export_channels == channels and offset != 0 and difference <= rounding_tolerance(plain):
         print(f"{path}: the plug-in's bypassed track and the control's cancel, but the export as a whole sits "
               f"{offset:+d} samples early against the plain track's: the host's misplacement of one of the two")
         return 4
@@ -113,24 +117,20 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
+    paths = sys.argv[2:]
+    exports = [read_float_wav(path) for path in paths]
     if sys.argv[1] == "--majority":
-        paths = sys.argv[2:]
-        exports = [read_float_wav(path) for path in paths]
-        agreeing = [sum(1 for other in exports if other == export) for export in exports]
-        chosen = agreeing.index(max(agreeing))
-        print(f"reference: {paths[chosen]}")
-        reference_path, (channels, reference) = paths[chosen], exports[chosen]
-        others = list(zip(paths, exports))
+        agreeing = [exports.count(export) for export in exports]
+        reference_path = paths[agreeing.index(max(agreeing))]
+        print(f"reference: {reference_path}")
     else:
         reference_path = sys.argv[1]
-        channels, reference = read_float_wav(reference_path)
-        others = [(path, None) for path in sys.argv[2:]]
+    channels, reference = read_float_wav(reference_path)
     if max(abs(x) for x in reference) == 0.0:
         print(f"{reference_path}: silent reference")
         return 1
     failed = 0
-    for path, export in others:
-        other_channels, other = export if export is not None else read_float_wav(path)
+    for path, (other_channels, other) in zip(paths, exports):
         if other_channels == channels and other == reference:
             print(f"{path}: aligned")
             continue

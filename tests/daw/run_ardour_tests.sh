@@ -3,11 +3,11 @@
 #   run_ardour_tests.sh <VST3 bundle> <LV2 bundle> <work folder> <control VST3 bundle> [VST3|LV2]
 # Everything happens under a private HOME and XDG folders inside the work folder: the bundles are
 # installed there (~/.vst3, ~/.lv2) and Ardour keeps its settings, caches and presets there.
-# For each format (or the one named last): latency at 48 kHz and 44.1 kHz, a parameter by name, a host preset (LV2), save
-# and reopen, 8x oversampling through the saved state; then exports through ardour7-export of the
-# plug-in's track heard alone, each aligned: for the VST3 a null test of its latency-matched Bypass
-# against a plain track and SUVEL_EXPORTS (default 50) exports, for the LV2 SUVEL_LV2_EXPORTS
-# (default 10).
+# For each format (or the one named last): latency at 48 kHz and 44.1 kHz, a parameter by name, a
+# host preset (LV2), save and reopen, 8x oversampling through the saved state; then exports through
+# ardour7-export of the plug-in's track heard alone, each aligned: for the VST3 a null test of its
+# latency-matched Bypass against a plain track and SUVEL_EXPORTS (default 50) exports, for the LV2
+# SUVEL_LV2_EXPORTS (default 10).
 #
 # Ardour 7.3 now and then exports a latency-compensated track 16 samples early, more often under load:
 # the control (tests/daw/control), a plug-in of the same framework and wrapper that only delays by the

@@ -72,25 +72,22 @@ double ordinaryStartUpMs()
     file's own comes back every time. */
 StartUp timedStartUp (const juce::File& library, const juce::String& what)
 {
+    double ordinary = 0.0;
+    const auto slow = [&ordinary] (const StartUp& startUp)
+    {
+        ordinary = ordinaryStartUpMs();
+        return startUp.finished && (double) startUp.summary["milliseconds"] >= std::max (1000.0, 4.0 * ordinary);
+    };
+
     auto startUp = startInChildProcess (library);
 
-    for (int attempt = 1; attempt < 3 && startUp.finished; ++attempt)
+    if (slow (startUp))
     {
-        const auto ordinary = ordinaryStartUpMs();
-        const auto bound = std::max (1000.0, 4.0 * ordinary);
-        const auto ms = (double) startUp.summary["milliseconds"];
-
-        if (ms < bound)
-            break;
-
-        if (attempt == 2)
-        {
-            ADD_FAILURE() << what << ": a start-up took " << ms << " ms, a start-up on a new library "
-                          << ordinary << " ms, twice";
-            break;
-        }
-
         startUp = startInChildProcess (library);
+
+        if (slow (startUp))
+            ADD_FAILURE() << what << ": a start-up took " << (double) startUp.summary["milliseconds"]
+                          << " ms, a start-up on a new library " << ordinary << " ms, twice";
     }
 
     return startUp;
