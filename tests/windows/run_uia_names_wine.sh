@@ -19,4 +19,19 @@ copy="$work/program/$(basename "$program")"
 status=0
 WINEDLLOVERRIDES="dxgi=n,b" "$wine" "$client" "Z:$copy" "Orlavi Suvel" "$@" > "$work/elements.txt" 2> "$work/stderr.txt" || status=$?
 cat "$work/elements.txt"
+
+# The client ends the program it started, but under Wine the program can outlive the client for a
+# while with its window still shown, where the next window test would take it for its own: nothing
+# of this test stays behind.
+for _ in $(seq 1 100); do
+    pgrep -f -- "$copy" > /dev/null || break
+    sleep 0.1
+done
+if pgrep -f -- "$copy" > /dev/null; then
+    pkill -9 -f -- "$copy" || true
+    for _ in $(seq 1 50); do
+        pgrep -f -- "$copy" > /dev/null || break
+        sleep 0.1
+    done
+fi
 exit "$status"
