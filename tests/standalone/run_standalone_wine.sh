@@ -18,6 +18,14 @@ copy="$work/program/$(basename "$program")"
 settings=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Orlavi Suvel"/"Orlavi Suvel.settings")
 rm -f "${settings[@]}"
 
+# A window of the same name left by an earlier test would be taken for this one's.
+for _ in $(seq 1 100); do
+    [ -z "$(xdotool search --onlyvisible --name "^Orlavi Suvel$" 2> /dev/null || true)" ] && break
+    sleep 0.2
+done
+[ -z "$(xdotool search --onlyvisible --name "^Orlavi Suvel$" 2> /dev/null || true)" ] \
+    || { echo "a window named Orlavi Suvel was already on the display before the program started"; exit 1; }
+
 WINEDLLOVERRIDES="dxgi=n,b" "$wine" "$copy" > "$work/stdout.txt" 2> "$work/stderr.txt" &
 pid=$!
 finish() { kill -0 "$pid" 2> /dev/null && kill -9 "$pid"; wait "$pid" 2> /dev/null || true; }

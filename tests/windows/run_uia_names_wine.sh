@@ -21,16 +21,21 @@ WINEDLLOVERRIDES="dxgi=n,b" "$wine" "$client" "Z:$copy" "Orlavi Suvel" "$@" > "$
 cat "$work/elements.txt"
 
 # The client ends the program it started, but under Wine the program can outlive the client for a
-# while with its window still shown, where the next window test would take it for its own: nothing
-# of this test stays behind.
+# while with its window still shown (its main thread gone, so it no longer shows in a process list by
+# its command line), where the next window test would take it for its own: nothing of this test stays
+# behind.
+shown() { xdotool search --onlyvisible --name "^Orlavi Suvel$" 2> /dev/null | tail -n 1 || true; }
 for _ in $(seq 1 100); do
-    pgrep -f -- "$copy" > /dev/null || break
+    pgrep -f -- "$copy" > /dev/null || [ -n "$(shown)" ] || break
     sleep 0.1
 done
-if pgrep -f -- "$copy" > /dev/null; then
-    pkill -9 -f -- "$copy" || true
+pkill -9 -f -- "$copy" 2> /dev/null || true
+window=$(shown)
+if [ -n "$window" ]; then
+    owner=$(xdotool getwindowpid "$window" 2> /dev/null || true)
+    [ -n "$owner" ] && kill -9 "$owner" 2> /dev/null || true
     for _ in $(seq 1 50); do
-        pgrep -f -- "$copy" > /dev/null || break
+        [ -n "$(shown)" ] || break
         sleep 0.1
     done
 fi
