@@ -2,6 +2,7 @@
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
 #include "engine/capture/VectorKernels.h"
+#include "BuildPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,7 @@ namespace
 /** An example capture from the shared folder beside the clone. */
 juce::File exampleCapture (const char* name)
 {
-    for (auto folder = juce::File (SUVEL_BENCH_SOURCE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
+    for (auto folder = juce::File (suvel::buildPaths::benchSource).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
     {
         const auto file = folder.getChildFile ("shared/captures/models").getChildFile (juce::String (name) + ".nam");
         if (file.existsAsFile())

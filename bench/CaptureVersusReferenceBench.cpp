@@ -7,6 +7,7 @@
 
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
+#include "BuildPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -26,7 +27,7 @@ constexpr int repetitions = 5;
 
 juce::File sharedFile (const juce::String& relativePath)
 {
-    for (auto folder = juce::File (SUVEL_BENCH_SOURCE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
+    for (auto folder = juce::File (suvel::buildPaths::benchSource).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
     {
         const auto file = folder.getChildFile ("shared").getChildFile (relativePath);
         if (file.exists())

@@ -7,6 +7,7 @@
 // counts too. It reports and never judges; without the peer installed it says so and times ours.
 
 #include "bench/BenchProcessor.h"
+#include "BuildPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,11 +36,11 @@ struct PeerTiming
 PeerTiming timePeer (double rate, int block, int warmUp, int seconds)
 {
     juce::ChildProcess timer;
-    const juce::StringArray command { SUVEL_PEER_CHAIN_TIMER, "--rate", juce::String (rate), "--block", juce::String (block),
+    const juce::StringArray command { suvel::buildPaths::peerChainTimer, "--rate", juce::String (rate), "--block", juce::String (block),
                                       "--warm-up", juce::String (warmUp), "--seconds", juce::String (seconds) };
 
     if (! timer.start (command, juce::ChildProcess::wantStdOut))
-        return { 0.0, "the peer chain's timer " SUVEL_PEER_CHAIN_TIMER " did not start" };
+        return { 0.0, std::string ("the peer chain's timer ") + suvel::buildPaths::peerChainTimer + " did not start" };
 
     PeerTiming result;
     juce::StringArray lines;

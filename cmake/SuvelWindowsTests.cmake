@@ -3,8 +3,6 @@
 # A program that stands in for a downloaded installer, for the installer launch tests.
 add_executable(suvel_installer_stand_in ${CMAKE_CURRENT_SOURCE_DIR}/windows/InstallerStandIn.cpp)
 target_link_libraries(suvel_installer_stand_in PRIVATE shell32)
-target_compile_definitions(suvel_tests PRIVATE
-    SUVEL_INSTALLER_STAND_IN="${SUVEL_TEST_PATH_PREFIX}$<TARGET_FILE:suvel_installer_stand_in>")
 add_dependencies(suvel_tests suvel_installer_stand_in)
 
 # The start-up probe reads its arguments as Windows keeps them, in UTF-16.
@@ -17,8 +15,7 @@ add_custom_command(
     COMMENT "Making the update tests' certificates")
 add_custom_target(suvel_update_test_certificates DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/certificates/trusted-ca.der)
 add_dependencies(suvel_update_tests suvel_update_test_certificates)
-target_compile_definitions(suvel_update_tests PRIVATE
-    SUVEL_TEST_CERTIFICATES="${SUVEL_TEST_PATH_PREFIX}${CMAKE_CURRENT_BINARY_DIR}/certificates")
+suvel_build_paths(suvel_update_tests testCertificates "${SUVEL_TEST_PATH_PREFIX}${CMAKE_CURRENT_BINARY_DIR}/certificates")
 
 # The standalone program under Wine, on the display and in the prefix that tools/run-windows-tests.sh
 # prepares. Wine 8.0 lacks IDXGIOutput::WaitForVBlank, on which the framework's repaints wait: this

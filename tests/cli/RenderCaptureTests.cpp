@@ -5,6 +5,7 @@
 #include "ChildRun.h"
 #include "TestSupport.h"
 #include "core/offline/AudioFileReading.h"
+#include "BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace
 
 suvel::test::ChildRun renderCaptureRunRender (const juce::StringArray& arguments)
 {
-    juce::StringArray command { SUVEL_RENDER_COMMAND };
+    juce::StringArray command { suvel::buildPaths::renderCommand };
     command.addArray (arguments);
     return suvel::test::runToEnd (command);
 }

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "ChildRun.h"
 #include "ImpulseFiles.h"
+#include "BuildPaths.h"
 
 #include <cmath>
 #include <map>
@@ -29,7 +30,7 @@ using CommandResult = suvel::test::ChildRun;
 /** Runs the built command to its end. */
 CommandResult renderCommandRunRender (const juce::StringArray& arguments)
 {
-    juce::StringArray command { SUVEL_RENDER_COMMAND };
+    juce::StringArray command { suvel::buildPaths::renderCommand };
     command.addArray (arguments);
     return suvel::test::runToEnd (command);
 }
@@ -392,7 +393,7 @@ TEST_F (RenderCommand, ProgressShowsOnATerminalOnly)
     {
         const auto o = out.getFullPathName().toStdString(), l = library.getFullPathName().toStdString();
         const auto a = good.getFullPathName().toStdString(), b = second.getFullPathName().toStdString();
-        ::execl (SUVEL_RENDER_COMMAND, SUVEL_RENDER_COMMAND, "--library", l.c_str(), "-o", o.c_str(), a.c_str(), b.c_str(), (char*) nullptr);
+        ::execl (suvel::buildPaths::renderCommand, suvel::buildPaths::renderCommand, "--library", l.c_str(), "-o", o.c_str(), a.c_str(), b.c_str(), (char*) nullptr);
         ::_exit (127);
     }
 

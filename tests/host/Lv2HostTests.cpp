@@ -2,6 +2,7 @@
 // into a private LV2 folder, and holds it against the VST3 bundle of the same build.
 
 #include "../support/TestFolders.h"
+#include "BuildPaths.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -81,18 +82,18 @@ namespace
             home = suvel::test::usePrivateHome ("suvel-lv2-host-");
             const auto folder = home.getChildFile ("lv2-plugins");
             ASSERT_TRUE (folder.createDirectory());
-            ASSERT_TRUE (juce::File (SUVEL_LV2_BUNDLE).copyDirectoryTo (folder.getChildFile ("OrlaviSuvel.lv2")));
+            ASSERT_TRUE (juce::File (suvel::buildPaths::lv2Bundle).copyDirectoryTo (folder.getChildFile ("OrlaviSuvel.lv2")));
 
             lv2Format = std::make_unique<juce::LV2PluginFormat>();
             lv2Format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
             juce::OwnedArray<juce::PluginDescription> types;
             lv2Format->findAllTypesForFile (types, SUVEL_LV2_URI);
-            ASSERT_EQ (types.size(), 1) << "bundle: " << SUVEL_LV2_BUNDLE;
+            ASSERT_EQ (types.size(), 1) << "bundle: " << suvel::buildPaths::lv2Bundle;
             lv2Description = std::make_unique<juce::PluginDescription> (*types[0]);
 
             juce::VST3PluginFormat vst3;
             types.clear();
-            vst3.findAllTypesForFile (types, juce::File (SUVEL_VST3_BINARY).getParentDirectory().getParentDirectory()
+            vst3.findAllTypesForFile (types, juce::File (suvel::buildPaths::vst3Binary).getParentDirectory().getParentDirectory()
                                                   .getParentDirectory().getFullPathName());
             ASSERT_EQ (types.size(), 1);
             vst3Description = std::make_unique<juce::PluginDescription> (*types[0]);
@@ -136,7 +137,7 @@ TEST_F (HostedLv2, DeclaresTheVst3sHostParametersInTheSameOrder)
 {
     // The bundle declares every host parameter as an LV2 parameter the host may write, in the
     // plug-in's order (a host such as the framework's own may list them otherwise).
-    const auto turtle = juce::File (SUVEL_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto turtle = juce::File (suvel::buildPaths::lv2Bundle).getChildFile ("dsp.ttl").loadFileAsString();
     const auto writable = turtle.fromFirstOccurrenceOf ("patch:writable", false, false).upToFirstOccurrenceOf (";", false, false);
     juce::StringArray symbols;
     symbols.addTokens (writable.removeCharacters (",\t\r\n"), " ", "");

@@ -2,6 +2,7 @@
 
 #include "../support/TestFolders.h"
 #include "../support/ChildRun.h"
+#include "BuildPaths.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,15 +23,15 @@ namespace
     juce::String bundlePath()
     {
        #if JUCE_WINDOWS
-        return juce::File (SUVEL_VST3_BINARY).getFullPathName();
+        return juce::File (suvel::buildPaths::vst3Binary).getFullPathName();
        #else
-        return juce::File (SUVEL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+        return juce::File (suvel::buildPaths::vst3Binary).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
        #endif
     }
 
     juce::var registryEntries()
     {
-        return juce::JSON::parse (juce::File (SUVEL_REGISTRY_JSON))["parameters"];
+        return juce::JSON::parse (juce::File (suvel::buildPaths::registryJson))["parameters"];
     }
 
     /** How many registry entries the host should see: those of host scope; -1 without the registry. */
@@ -159,7 +160,7 @@ TEST_F (HostedPlugin, NamesEveryParameterApartInGroupsBySectionWithItsFormerIds)
 
     // The ids a saved project's automation refers to, as the build before section names published them.
     juce::StringArray formerIds;
-    formerIds.addLines (juce::File (SUVEL_TESTS_SOURCE "/host/vst3-parameter-ids.txt").loadFileAsString());
+    formerIds.addLines (juce::File (suvel::buildPaths::testsSource).getChildFile ("host/vst3-parameter-ids.txt").loadFileAsString());
     formerIds.removeEmptyStrings();
     ASSERT_EQ (formerIds.size(), parameters.size());
 
@@ -449,7 +450,7 @@ TEST (HostedPluginMidi, AHostsControllersAndProgramChangesReachThePlugIn)
         << stateValue (p, "amp.gain");
 
     // Program 6 (counting from 0) of "All presets" loads the seventh factory preset.
-    const auto presets = juce::JSON::parse (juce::File (SUVEL_FACTORY_PRESETS_JSON))["presets"];
+    const auto presets = juce::JSON::parse (juce::File (suvel::buildPaths::factoryPresetsJson))["presets"];
     const auto values = presets[6]["parameters"];
     ASSERT_TRUE (values.isObject());
     const char* const checked[] = { "amp.gain", "amp.bass", "amp.treble", "reverb.mix", "delay.mix" };
@@ -523,7 +524,7 @@ namespace
     /** Runs the built command to its end. */
     std::pair<int, juce::String> runRenderCommand (const juce::StringArray& arguments)
     {
-        juce::StringArray command { SUVEL_RENDER_COMMAND };
+        juce::StringArray command { suvel::buildPaths::renderCommand };
         command.addArray (arguments);
         auto run = suvel::test::runToEnd (command, 60000);
 
@@ -606,7 +607,7 @@ TEST_F (HostedPlugin, TheRenderCommandPlaysWhatThePluginPlays)
 
     // The plug-in: the preset's values (as loading a preset sets them) and the settings, through its state.
     juce::var preset;
-    const auto factoryPresets = juce::JSON::parse (juce::File (SUVEL_FACTORY_PRESETS_JSON))["presets"];
+    const auto factoryPresets = juce::JSON::parse (juce::File (suvel::buildPaths::factoryPresetsJson))["presets"];
     ASSERT_TRUE (factoryPresets.isArray());
     for (const auto& candidate : *factoryPresets.getArray())
         if (candidate["name"].toString() == presetName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BuildPaths.h"
+
 #include <juce_core/juce_core.h>
 
 namespace suvel::test
@@ -10,7 +12,7 @@ namespace suvel::test
     none. */
 inline juce::File sharedFolder()
 {
-    for (auto folder = juce::File (SUVEL_TESTS_SOURCE).getParentDirectory(); ! folder.isRoot();
+    for (auto folder = juce::File (suvel::buildPaths::testsSource).getParentDirectory(); ! folder.isRoot();
          folder = folder.getParentDirectory())
     {
         const auto candidate = folder.getChildFile ("shared");
@@ -18,7 +20,7 @@ inline juce::File sharedFolder()
             return candidate;
     }
 
-    return juce::File (SUVEL_TESTS_SOURCE).getParentDirectory().getSiblingFile ("shared");
+    return juce::File (suvel::buildPaths::testsSource).getParentDirectory().getSiblingFile ("shared");
 }
 
 } // namespace suvel::test

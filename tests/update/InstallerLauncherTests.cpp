@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "BuildPaths.h"
 
 #include "update/InstallerLauncher.h"
 
@@ -73,7 +74,7 @@ namespace
         explicit StandInInstaller (const juce::String& name)
             : file (folder.getFile().getChildFile (name))
         {
-            copied = juce::File (SUVEL_INSTALLER_STAND_IN).copyFileTo (file);
+            copied = juce::File (suvel::buildPaths::installerStandIn).copyFileTo (file);
         }
 
         /** What the program wrote about its start, once it has run (the shell does not wait for it). */

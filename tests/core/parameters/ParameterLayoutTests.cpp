@@ -1,5 +1,6 @@
 #include "RegistryTotals.h"
 #include "TestSupport.h"
+#include "BuildPaths.h"
 
 #include "core/parameters/ParameterLayout.h"
 #include "core/parameters/ParameterSections.h"
@@ -158,7 +159,7 @@ TEST (ParameterLayout, GroupsTheHostParametersBySectionInRegistryOrder)
 // A state block saved by the build that named host parameters by their labels alone.
 TEST (ParameterLayout, RestoresAStateSavedBeforeTheHostNames)
 {
-    const juce::File data (SUVEL_TESTS_SOURCE "/core/parameters/data");
+    const auto data = juce::File (suvel::buildPaths::testsSource).getChildFile ("core/parameters/data");
     juce::MemoryBlock block;
     ASSERT_TRUE (data.getChildFile ("saved-state.bin").loadFileAsData (block));
     const auto savedValues = juce::JSON::parse (data.getChildFile ("saved-state-values.json"));

@@ -1,6 +1,7 @@
 #include "core/presets/FactoryPresets.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
+#include "BuildPaths.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,7 +24,7 @@ StartUp startInChildProcess (const juce::File& library)
 {
     juce::ChildProcess child;
 
-    if (! child.start (juce::StringArray { SUVEL_STARTUP_PROBE, library.getFullPathName() }, juce::ChildProcess::wantStdOut))
+    if (! child.start (juce::StringArray { suvel::buildPaths::startupProbe, library.getFullPathName() }, juce::ChildProcess::wantStdOut))
         return {};
 
     if (! child.waitForProcessToFinish (watchdogMs))

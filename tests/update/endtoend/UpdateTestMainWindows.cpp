@@ -19,6 +19,9 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+// Only the Windows build says where its certificates are.
+#include "BuildPaths.h"
+
 namespace suvel::test
 {
 
@@ -52,7 +55,7 @@ int main (int argc, char** argv)
     using namespace suvel::test;
 
     auto& environment = UpdateTestEnvironment::get();
-    environment.folder = juce::File (SUVEL_TEST_CERTIFICATES);
+    environment.folder = juce::File (suvel::buildPaths::testCertificates);
     environment.trust = trustInThisWinePrefix (environment.file ("trusted-ca.der"));
     return runTestsInPrivateHome (argc, argv, "suvel-update-test-");
 }
