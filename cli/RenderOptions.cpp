@@ -1,25 +1,20 @@
 #include "cli/RenderOptions.h"
 
+#include "cli/RenderOptionTable.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace suvel::cli
 {
 namespace
 {
+/** What an option sets; false with a one-line reason in `error` when its value is wrong. */
 using Apply = std::function<bool (RenderOptions&, const juce::String& value, juce::String& error)>;
-
-/** One option: its names, the name of its value (empty for a switch), its help and what it sets. */
-struct OptionEntry
-{
-    const char* longName;
-    const char* shortName;
-    const char* valueName;
-    const char* help;
-    Apply apply;
-};
 
 /** A whole decimal number, nothing else. */
 bool readInteger (const juce::String& text, int& value)
@@ -50,20 +45,13 @@ Apply setText (juce::String RenderOptions::*member)
     return [member] (RenderOptions& o, const juce::String& v, juce::String&) { o.*member = v; return true; };
 }
 
-const std::vector<OptionEntry>& optionTable()
+/** What each option of renderOptionTable sets, by its long name. */
+const std::map<std::string, Apply>& appliers()
 {
-    static const std::vector<OptionEntry> table {
-        { "preset", "p", "NAME|FILE",
-          "a preset by name, as the library shows it (any case), or a preset file (.suvel.json,\n"
-          "as saved or imported); default: Init",
-          setText (&RenderOptions::preset) },
-        { "state", "s", "FILE",
-          "a host state block saved by the plug-in, or the standalone program's\n"
-          "\"Save current state...\" file",
-          setText (&RenderOptions::stateFile) },
-        { "set", nullptr, "ID=VALUE",
-          "set a parameter by its id, in its own units (repeatable; applied after the preset)",
-          [] (RenderOptions& o, const juce::String& v, juce::String& error)
+    static const std::map<std::string, Apply> table {
+        { "preset", setText (&RenderOptions::preset) },
+        { "state", setText (&RenderOptions::stateFile) },
+        { "set", [] (RenderOptions& o, const juce::String& v, juce::String& error)
           {
               if (! v.containsChar ('='))
               {
@@ -74,17 +62,10 @@ const std::vector<OptionEntry>& optionTable()
               o.settings.add (v);
               return true;
           } },
-        { "ir", nullptr, "FILE",
-          "a cabinet impulse response (WAV, AIFF or FLAC, at most 5 s) for Mic 1; chooses \"Custom IR\"",
-          [] (RenderOptions& o, const juce::String& v, juce::String&) { o.impulseResponses[0] = v; return true; } },
-        { "ir2", nullptr, "FILE", "a second impulse response, for Mic 2 (\"Mic Balance\" blends the two)",
-          [] (RenderOptions& o, const juce::String& v, juce::String&) { o.impulseResponses[1] = v; return true; } },
-        { "output", "o", "PATH",
-          "the output file (one input), or folder (several inputs, or a folder as INPUT);\n"
-          "default: beside each input, named <input>-suvel",
-          setText (&RenderOptions::output) },
-        { "oversampling", nullptr, "1|2|4|8", "the amplifier's oversampling; default: the sound's own",
-          [] (RenderOptions& o, const juce::String& v, juce::String& error)
+        { "ir", [] (RenderOptions& o, const juce::String& v, juce::String&) { o.impulseResponses[0] = v; return true; } },
+        { "ir2", [] (RenderOptions& o, const juce::String& v, juce::String&) { o.impulseResponses[1] = v; return true; } },
+        { "output", setText (&RenderOptions::output) },
+        { "oversampling", [] (RenderOptions& o, const juce::String& v, juce::String& error)
           {
               int factor = 0;
               if (! readInteger (v, factor) || (factor != 1 && factor != 2 && factor != 4 && factor != 8))
@@ -96,10 +77,7 @@ const std::vector<OptionEntry>& optionTable()
               o.oversamplingFactor = factor;
               return true;
           } },
-        { "tail", nullptr, "SECONDS",
-          "a tail of this length after the input; default: until the tail falls below -90 dBFS,\n"
-          "at most 30 s",
-          [] (RenderOptions& o, const juce::String& v, juce::String& error)
+        { "tail", [] (RenderOptions& o, const juce::String& v, juce::String& error)
           {
               if (! readNumber (v, o.tailSeconds) || o.tailSeconds < 0.0 || o.tailSeconds > 600.0)
               {
@@ -109,9 +87,7 @@ const std::vector<OptionEntry>& optionTable()
 
               return true;
           } },
-        { "rate", nullptr, "HZ", "render at this rate (the input is resampled when its rate differs);\n"
-                                 "44100 to 192000",
-          [] (RenderOptions& o, const juce::String& v, juce::String& error)
+        { "rate", [] (RenderOptions& o, const juce::String& v, juce::String& error)
           {
               int rate = 0;
               if (! readInteger (v, rate) || rate < 44100 || rate > 192000)
@@ -123,8 +99,7 @@ const std::vector<OptionEntry>& optionTable()
               o.sampleRate = rate;
               return true;
           } },
-        { "block", nullptr, "N", "the host block size, 1 to 8192; default 128",
-          [] (RenderOptions& o, const juce::String& v, juce::String& error)
+        { "block", [] (RenderOptions& o, const juce::String& v, juce::String& error)
           {
               if (! readInteger (v, o.blockSize) || o.blockSize < 1 || o.blockSize > 8192)
               {
@@ -134,8 +109,7 @@ const std::vector<OptionEntry>& optionTable()
 
               return true;
           } },
-        { "format", nullptr, "wav|flac|aiff", "the output's file type; default: the input's",
-          [] (RenderOptions& o, const juce::String& v, juce::String& error)
+        { "format", [] (RenderOptions& o, const juce::String& v, juce::String& error)
           {
               o.format = typeOfName (v.toLowerCase());
               if (! o.format)
@@ -146,8 +120,7 @@ const std::vector<OptionEntry>& optionTable()
 
               return true;
           } },
-        { "bits", nullptr, "16|24|32f", "the output's samples; default: 24-bit, or 32-bit float for a float input",
-          [] (RenderOptions& o, const juce::String& v, juce::String& error)
+        { "bits", [] (RenderOptions& o, const juce::String& v, juce::String& error)
           {
               o.bits = v == "16" ? 16 : v == "24" ? 24 : (v == "32f" || v == "32") ? 32 : 0;
               if (o.bits == 0)
@@ -158,27 +131,22 @@ const std::vector<OptionEntry>& optionTable()
 
               return true;
           } },
-        { "force", "f", nullptr, "replace output files that exist", setSwitch (&RenderOptions::force) },
-        { "capture", nullptr, "FILE", "play this capture (.nam) as the amplifier", setText (&RenderOptions::captureFile) },
-        { "capture-only", nullptr, nullptr,
-          "render the capture alone, no other stage (the input's rate must be the capture's)",
-          setSwitch (&RenderOptions::captureOnly) },
-        { "list-presets", nullptr, nullptr, "print the library's presets (bank, type, name) and exit",
-          setSwitch (&RenderOptions::listPresets) },
-        { "library", nullptr, "DIR",
-          "use this library folder instead of the user's; either is only read, never written",
-          setText (&RenderOptions::library) },
-        { "quiet", "q", nullptr, "no progress", setSwitch (&RenderOptions::quiet) },
-        { "help", "h", nullptr, "print this help and exit", setSwitch (&RenderOptions::help) },
-        { "version", nullptr, nullptr, "print the version and exit", setSwitch (&RenderOptions::version) },
+        { "force", setSwitch (&RenderOptions::force) },
+        { "capture", setText (&RenderOptions::captureFile) },
+        { "capture-only", setSwitch (&RenderOptions::captureOnly) },
+        { "list-presets", setSwitch (&RenderOptions::listPresets) },
+        { "library", setText (&RenderOptions::library) },
+        { "quiet", setSwitch (&RenderOptions::quiet) },
+        { "help", setSwitch (&RenderOptions::help) },
+        { "version", setSwitch (&RenderOptions::version) },
     };
 
     return table;
 }
 
-const OptionEntry* findOption (const juce::String& name, bool isShort)
+const RenderOptionInfo* findOption (const juce::String& name, bool isShort)
 {
-    for (const auto& option : optionTable())
+    for (const auto& option : renderOptionTable)
         if (isShort ? (option.shortName != nullptr && name == option.shortName) : name == option.longName)
             return &option;
 
@@ -244,7 +212,15 @@ bool parseRenderOptions (const juce::StringArray& arguments, RenderOptions& opti
             return false;
         }
 
-        if (! option->apply (options, value, error))
+        const auto applier = appliers().find (option->longName);
+        if (applier == appliers().end())
+        {
+            jassertfalse; // an option of the table that nothing reads
+            error = "unknown option " + argument;
+            return false;
+        }
+
+        if (! applier->second (options, value, error))
             return false;
     }
 
@@ -253,17 +229,16 @@ bool parseRenderOptions (const juce::StringArray& arguments, RenderOptions& opti
 
 juce::String usageText()
 {
-    juce::String text = "usage: suvel-render [options] INPUT...\n\n"
-                        "Runs audio files (WAV, AIFF"
-                       #if JUCE_USE_FLAC
-                        ", FLAC"
-                       #endif
-                        ") through the Orlavi Suvel processor, as the plug-in plays them, and writes\n"
-                        "stereo files of the input's length plus the tail. A mono input feeds both sides.\n"
-                        "A folder as INPUT renders the audio files in it. Several inputs render in parallel.\n\n"
-                        "options:\n";
+    juce::String text;
+    text << "usage: " << renderUsage << "\n\n" << renderDescription << "\n"
+        #if JUCE_USE_FLAC
+         << "Reads WAV, AIFF and FLAC files.\n"
+        #else
+         << "Reads WAV and AIFF files.\n"
+        #endif
+         << "\noptions:\n";
 
-    for (const auto& option : optionTable())
+    for (const auto& option : renderOptionTable)
     {
         juce::String names = option.shortName != nullptr ? juce::String ("  -") + option.shortName + ", " : juce::String ("      ");
         names << "--" << option.longName;
@@ -278,8 +253,7 @@ juce::String usageText()
         text << helpLines.joinIntoString ("\n" + juce::String().paddedRight (' ', 30)) << "\n";
     }
 
-    text << "\nexit status: 0 when every input rendered, 1 when some failed, 2 when nothing could start\n"
-            "(a wrong option, preset, state or parameter).\n";
+    text << "\nexit status: " << renderExitStatus << "\n";
    #if ! JUCE_USE_FLAC
     text << "This build reads and writes no FLAC files.\n";
    #endif

@@ -23,4 +23,5 @@ apt-get install -y --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev guitarix-lv2 \
     lv2-dev lilv-utils sordi ardour \
     clang libclang-rt-14-dev ca-certificates openssl \
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick \
+    lintian appstream
