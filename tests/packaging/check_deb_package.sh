@@ -2,11 +2,13 @@
 # Checks the Debian package as built: its control fields, that it holds exactly the installed files in
 # their places (nothing from the build tree), that its binaries are stripped and carry no run path,
 # and that its AppStream metainfo validates.
-# Usage: check_deb_package.sh PACKAGE.deb VERSION
+# Usage: check_deb_package.sh PACKAGE.deb VERSION SOURCE_DIR BUILD_DIR
 set -euo pipefail
 
 deb="$1"
 version="$2"
+source_dir="$3"
+build_dir="$4"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [[ -f "$deb" ]] || fail "no package at $deb"
@@ -77,6 +79,10 @@ for binary in "$scratch/root/usr/bin/orlavi-suvel" "$scratch/root/usr/bin/suvel-
     readelf --section-headers "$binary" | grep -q '\.symtab' && fail "$binary is not stripped"
     readelf --dynamic "$binary" | grep -Eq 'RPATH|RUNPATH' && fail "$binary has a run path"
 done
+
+if grep -rlF -e "$build_dir" -e "$source_dir" "$scratch/root"; then
+    fail "files that name the source or build folder"
+fi
 
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/invalid.orlavi.suvel.metainfo.xml" \
     || fail "the AppStream metainfo does not validate"
