@@ -63,7 +63,6 @@ step "suvel-render --version"
 printed="$(inside suvel-render --version)"
 echo "$printed"
 [[ "$printed" == "suvel-render $version" ]] || fail "suvel-render --version printed \"$printed\""
-inside sh -c 'man -w suvel-render orlavi-suvel 2>/dev/null || true'
 
 step "lv2ls lists the plug-in"
 inside apt-get install -y --no-install-recommends lilv-utils
