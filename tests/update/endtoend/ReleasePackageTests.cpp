@@ -2,8 +2,9 @@
 // signed for a newer build, then checked, downloaded, verified and opened through the update panel
 // and the program's own launcher, as a user's click would.
 //
-// The fixture is the platform's half-free part: the package comes from the build (BuildPaths.h) and
-// what the launcher opened from an InstallerLaunchWatch, one per platform.
+// Nothing here is one platform's but the package the build paths name and the InstallerLaunchWatch.
+// Windows takes part once its build paths name the installer (beside testCertificates in
+// SuvelWindowsTests.cmake) and it has a watch of its own.
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +18,7 @@
 #include "update/InstallerLauncher.h"
 #include "update/UpdateManifest.h"
 #include "update/UpdatePanel.h"
+#include "update/UpdatePlatform.h"
 
 using namespace suvel;
 using namespace suvel::test;
@@ -83,7 +85,8 @@ TEST_F (ReleasePackageEndToEnd, ThePanelDownloadsVerifiesAndOpensTheBuiltPackage
 
     press (panel, "Download update", *service);
     EXPECT_EQ (statusOf (panel), "Ready. Save your session; close Suvel and your DAW when the installer asks.");
-    const auto stored = updatesFolder().getChildFile ("Suvel-" + juce::String (buildPaths::releaseVersion) + "-Setup.deb");
+    const auto stored = updatesFolder().getChildFile ("Suvel-" + juce::String (buildPaths::releaseVersion) + "-Setup"
+                                                      + updatePlatform.installerExtension);
     EXPECT_TRUE (stored.hasIdenticalContentTo (package));
 
     auto* install = buttonWithText (panel, "Install update");
