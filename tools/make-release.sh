@@ -122,7 +122,7 @@ if [[ -n "$previous" ]]; then
         || fail "$previous was not signed with this key"
     previousSequence="$(tr -d ' ' < "$work/previous.json" | grep -o '"sequence":[0-9]*' | head -n 1 | cut -d: -f2)"
     [[ -n "$previousSequence" ]] || fail "$previous names no sequence"
-    if (( sequence <= previousSequence )); then
+    if (( 10#$sequence <= 10#$previousSequence )); then
         fail "sequence $sequence is not above the published release's $previousSequence: raise SUVEL_BUILD_SEQUENCE and build again"
     fi
 fi
@@ -136,26 +136,31 @@ if [[ -z "$setup" ]]; then
     if [[ ! -f "$buildWindows/CMakeCache.txt" ]]; then
         "$root/tools/build-windows.sh"
     fi
-    [[ "$(cacheValue "$buildWindows/CMakeCache.txt" CMAKE_PROJECT_VERSION)" = "$version" ]] \
-        || fail "the Windows build $buildWindows is not of version $version"
+    # Both installers must be the same release, verifying later updates with the same key.
+    for entry in CMAKE_PROJECT_VERSION SUVEL_BUILD_SEQUENCE SUVEL_UPDATE_VERIFICATION_KEY; do
+        [[ "$(cacheValue "$buildWindows/CMakeCache.txt" "$entry")" = "$(cacheValue "$linuxCache" "$entry")" ]] \
+            || fail "the Windows build $buildWindows has another $entry than the Linux build $build"
+    done
     cmake --build "$buildWindows" --target suvel_setup
     setup="$buildWindows/packages/Suvel-${version}-Setup.exe"
 fi
-[[ "$(basename "$deb")" = "orlavi-suvel_${version}_amd64.deb" ]] || fail "$deb is not the package of version $version"
-[[ "$(basename "$setup")" = "Suvel-${version}-Setup.exe" ]] || fail "$setup is not the installer of version $version"
+debName="orlavi-suvel_${version}_amd64.deb" setupName="Suvel-${version}-Setup.exe"
+[[ "${deb##*/}" = "$debName" ]] || fail "$deb is not the package of version $version"
+[[ "${setup##*/}" = "$setupName" ]] || fail "$setup is not the installer of version $version"
 [[ -f "$deb" && -s "$deb" ]] || fail "no package at $deb"
 [[ -f "$setup" && -s "$setup" ]] || fail "no installer at $setup"
 
 # Written beside the final folder and moved into place once whole: a failure leaves no half release.
-mkdir -p "$(dirname "$out")"
-staging="$(mktemp -d "$(dirname "$out")/.release-XXXXXX")"
+parent="$(dirname "$out")"
+mkdir -p "$parent"
+staging="$(mktemp -d "$parent/.release-XXXXXX")"
 cp "$deb" "$setup" "$staging/"
-(cd "$staging" && sha256sum -- "$(basename "$deb")" "$(basename "$setup")" > SHA256SUMS)
+(cd "$staging" && sha256sum -- "$debName" "$setupName" > SHA256SUMS)
 
 maximumSize=536870912
 sign() { # sign PLATFORM FILE: writes PLATFORM.json, the release query's answer for that platform
     local platform="$1" file="$2" size digest name
-    name="$(basename "$file")"
+    name="${file##*/}"
     size="$(stat -c %s "$file")"
     (( size <= maximumSize )) || fail "$name is larger than the $maximumSize bytes the service downloads"
     digest="$(sha256sum < "$file" | cut -d ' ' -f 1)"
@@ -169,8 +174,8 @@ sign() { # sign PLATFORM FILE: writes PLATFORM.json, the release query's answer 
     printf '{"token": "%s.%s"}\n' "$(base64 -w0 < "$work/$platform.json")" "$(base64 -w0 < "$work/$platform.sig")" \
         > "$staging/$platform.json"
 }
-sign linux-x64 "$staging/$(basename "$deb")"
-sign windows-x64 "$staging/$(basename "$setup")"
+sign linux-x64 "$staging/$debName"
+sign windows-x64 "$staging/$setupName"
 
 chmod 755 "$staging"
 mv -T "$staging" "$out"
