@@ -104,8 +104,9 @@ fi
 version="$(cacheValue "$linuxCache" CMAKE_PROJECT_VERSION)"
 sequence="$(cacheValue "$linuxCache" SUVEL_BUILD_SEQUENCE)"
 if [[ -z "$sequence" ]]; then
-    # Builds from before the sequence was a CMake setting carry it in the source only.
-    sequence="$(sed -n 's/^constexpr int buildSequence = \([0-9]*\);$/\1/p' "$root/update/UpdateManifest.h")"
+    # Set as a plain variable beside the project's version, or, before it was a CMake setting, in the source.
+    sequence="$(sed -n 's/^ *set *( *SUVEL_BUILD_SEQUENCE \([0-9]*\)[ )].*$/\1/p' "$root/CMakeLists.txt" | head -n 1)"
+    [[ -n "$sequence" ]] || sequence="$(sed -n 's/^constexpr int buildSequence = \([0-9]*\);$/\1/p' "$root/update/UpdateManifest.h")"
 fi
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the build's version '$version' is not three numbers"
 [[ "$sequence" =~ ^[1-9][0-9]{0,8}$ ]] || fail "the build's sequence '$sequence' is not a positive number"
