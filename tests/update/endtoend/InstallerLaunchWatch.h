@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace suvel::test
+{
+
+/** Sees what the program's own installer launcher (openWithDesktopHandler) is asked to open, without
+    opening it: a test cannot answer an installer's or a package manager's dialogs. One per platform:
+    on Linux a stand-in xdg-open first on PATH records the file it is given, for as long as the watch
+    lives. */
+class InstallerLaunchWatch
+{
+public:
+    InstallerLaunchWatch();
+    ~InstallerLaunchWatch();
+
+    /** Empty when the watch is in place, else why not. */
+    juce::String getProblem() const { return problem; }
+
+    /** The file each launch was given, in order. */
+    juce::StringArray getLaunchedFiles() const;
+
+private:
+    juce::File folder;
+    juce::String problem;
+    juce::String previousSearchPath;
+
+    JUCE_DECLARE_NON_COPYABLE (InstallerLaunchWatch)
+};
+
+} // namespace suvel::test
