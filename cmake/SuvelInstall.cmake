@@ -29,9 +29,12 @@ endforeach()
 install(FILES "${SUVEL_PACKAGING}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/orlavi-suvel")
 
 # ---------------------------------------------------------------------------
-# The Debian package, made from what the rules above install under /usr.
+# The Debian package, made from what the rules above install under /usr. Made again only when
+# something it holds changed: the update tests serve it while other tests run, and a package made
+# anew under them would change its bytes (its changelog is dated).
 set(SUVEL_DEB "${PROJECT_BINARY_DIR}/packages/orlavi-suvel_${PROJECT_VERSION}_amd64.deb")
-add_custom_target(suvel_deb
+file(GLOB_RECURSE SUVEL_PACKAGING_FILES CONFIGURE_DEPENDS "${SUVEL_PACKAGING}/*")
+add_custom_command(OUTPUT "${SUVEL_DEB}"
     COMMAND ${CMAKE_COMMAND}
         "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
         "-DCONFIG=$<CONFIG>"
@@ -39,7 +42,10 @@ add_custom_target(suvel_deb
         "-DPACKAGING_DIR=${SUVEL_PACKAGING}"
         "-DOUTPUT=${SUVEL_DEB}"
         -P "${PROJECT_SOURCE_DIR}/cmake/SuvelDebPackage.cmake"
-    BYPRODUCTS "${SUVEL_DEB}"
+    DEPENDS OrlaviSuvel_VST3 OrlaviSuvel_LV2 OrlaviSuvel_Standalone suvel-render suvel_man_page "${SUVEL_MAN_PAGE}"
+        "$<TARGET_FILE:OrlaviSuvel_VST3>" "$<TARGET_FILE:OrlaviSuvel_LV2>" "$<TARGET_FILE:OrlaviSuvel_Standalone>"
+        "$<TARGET_FILE:suvel-render>" ${SUVEL_PACKAGING_FILES}
+        "${PROJECT_SOURCE_DIR}/cmake/SuvelDebPackage.cmake" "${PROJECT_SOURCE_DIR}/cmake/SuvelInstall.cmake"
     COMMENT "Making packages/orlavi-suvel_${PROJECT_VERSION}_amd64.deb"
     VERBATIM)
-add_dependencies(suvel_deb OrlaviSuvel_VST3 OrlaviSuvel_LV2 OrlaviSuvel_Standalone suvel-render suvel_man_page)
+add_custom_target(suvel_deb DEPENDS "${SUVEL_DEB}")
