@@ -32,6 +32,9 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
                 "$<TARGET_FILE:suvel_wine_vblank_dxgi>" ${SUVEL_WINE})
     # Alone: the key that closes it goes to the focused window, which another test's window could take.
     set_tests_properties(StandaloneProgram.StartsShowsWindowAndQuits PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    add_test(NAME StandaloneProgram.PrintsItsVersion
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone/run_version.sh
+                "Orlavi Suvel ${PROJECT_VERSION}" "$<TARGET_FILE:OrlaviSuvel_Standalone>" ${SUVEL_WINE})
 endif()
 
 # A UI Automation client that lists the standalone window's elements as a screen reader reads them
@@ -49,3 +52,4 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     set_tests_properties(StandaloneProgram.ScreenReaderFindsControlsByName PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 3
         COST 1000)
 endif()
+
