@@ -53,3 +53,13 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
         COST 1000)
 endif()
 
+# The installer under Wine: install, upgrade from an older installer made at test time, render with the
+# installed renderer, uninstall (tests/windows/run_installer_wine.sh). It writes the prefix's machine-wide
+# folders and registry, which no other test reads.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND TARGET suvel_setup)
+    add_test(NAME WindowsInstaller.InstallsUpgradesAndUninstalls
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_installer_wine.sh
+                ${SUVEL_WINE} ${SUVEL_SETUP_FILE} ${PROJECT_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/installer
+                ${SUVEL_MAKENSIS} ${SUVEL_SETUP_SCRIPT} ${SUVEL_SETUP_DEFINES})
+    set_tests_properties(WindowsInstaller.InstallsUpgradesAndUninstalls PROPERTIES TIMEOUT 300)
+endif()

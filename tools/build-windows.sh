@@ -13,7 +13,7 @@ source "$root/tools/step-times.sh"
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
           wine wine64 fonts-dejavu-core dpkg-dev cmake ninja-build ccache juce-modules-source openssl
-          xvfb xauth xdotool imagemagick)
+          xvfb xauth xdotool imagemagick nsis)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
@@ -125,5 +125,6 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DSUVEL_WINDOWS_LIBRARY_PREFIX="$libraries" -DSUVEL_BUILD_BENCHMARKS=OFF \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-cmake --build "$build" -j"$jobs"
+# The installer too: its test installs it under Wine.
+cmake --build "$build" -j"$jobs" --target all suvel_setup
 step_end
