@@ -37,12 +37,23 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # may touch.
 roaming=("$drive"/users/*/AppData/Roaming)
 [ -d "${roaming[0]}" ] || fail "no roaming application-data folder in the prefix"
-userFiles=("${roaming[0]}/QUOR/Suvel/Presets/kept-by-uninstall.json"
-           "${roaming[0]}/Orlavi Suvel/kept-by-uninstall.txt")
-for file in "${userFiles[@]}"; do
-    mkdir -p "$(dirname "$file")" && echo "the user's own" > "$file"
+# A file the library never reads, so that a standalone program of another test running beside this one
+# leaves it alone; what this test made goes when it ends.
+userFolders=("${roaming[0]}/QUOR" "${roaming[0]}/QUOR/Suvel" "${roaming[0]}/Orlavi Suvel")
+userFiles=("${roaming[0]}/QUOR/Suvel/kept-by-uninstall.txt" "${roaming[0]}/Orlavi Suvel/kept-by-uninstall.txt")
+madeFolders=()
+for folder in "${userFolders[@]}"; do
+    [ -d "$folder" ] || { mkdir "$folder"; madeFolders=("$folder" "${madeFolders[@]}"); }
 done
-removeUserFiles() { rm -f "${userFiles[@]}"; }
+for file in "${userFiles[@]}"; do
+    echo "the user's own" > "$file"
+done
+removeUserFiles() {
+    rm -f "${userFiles[@]}"
+    for folder in "${madeFolders[@]}"; do
+        rmdir "$folder" 2> /dev/null || true
+    done
+}
 trap removeUserFiles EXIT
 
 # The entries named "Orlavi Suvel", one "version" line each.
