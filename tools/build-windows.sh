@@ -13,7 +13,7 @@ source "$root/tools/step-times.sh"
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
           wine wine64 fonts-dejavu-core dpkg-dev cmake ninja-build ccache juce-modules-source openssl
-          xvfb xauth xdotool imagemagick nsis)
+          xvfb xauth xdotool imagemagick nsis python3)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
