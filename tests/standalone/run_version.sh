@@ -11,7 +11,8 @@ trap 'rm -rf "$home"' EXIT
 
 status=0
 if [ -n "$wine" ]; then
-    output="$(timeout 60 "$wine" "$program" --version)" || status=$?
+    # Through ctest's start under Wine, which starts it again when Wine's loader gave up before it ran.
+    output="$(timeout 60 "$(dirname "$0")/../../cmake/wine-run.sh" "$wine" "$program" --version)" || status=$?
 else
     output="$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" \
                   timeout 60 "$program" --version)" || status=$?

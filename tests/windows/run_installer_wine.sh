@@ -20,6 +20,10 @@ older="0.0.1"
 
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAILED: $1"; exit 1; }
+# Each program under Wine through the same start as ctest's, which starts it again when Wine's loader
+# gave up before it ran.
+wineRun="$(cd "$(dirname "$0")/../../cmake" && pwd)/wine-run.sh"
+runWine() { "$wineRun" "$wine" "$@"; }
 
 # The same files under an older version number, stored without compression, which would take a minute.
 "$makensis" -V1 -DUNCOMPRESSED -DVERSION="$older" "$@" -DOUTPUT="$work/Suvel-$older-Setup.exe" "$script" \
@@ -58,7 +62,7 @@ trap removeUserFiles EXIT
 
 # The entries named "Orlavi Suvel", one "version" line each.
 entryVersions() {
-    "$wine" reg query "$key" /s 2> /dev/null | tr -d '\r' | awk '
+    runWine reg query "$key" /s 2> /dev/null | tr -d '\r' | awk '
         /^HKEY_/ { name = ""; version = "" }
         $1 == "DisplayName" { sub(/^ *DisplayName +REG_SZ +/, ""); name = $0 }
         $1 == "DisplayVersion" { sub(/^ *DisplayVersion +REG_SZ +/, ""); version = $0 }
@@ -75,12 +79,12 @@ expectInstalled() {
 }
 
 started=$(date +%s)
-"$wine" "$work/Suvel-$older-Setup.exe" /S || fail "the older installer failed"
+runWine "$work/Suvel-$older-Setup.exe" /S || fail "the older installer failed"
 expectInstalled "install $older" "$older"
-"$wine" "$setup" /S || fail "the installer failed"
+runWine "$setup" /S || fail "the installer failed"
 expectInstalled "upgrade to $version" "$version"
 
-entry="$("$wine" reg query "$key\\OrlaviSuvel" 2> /dev/null | tr -d '\r')"
+entry="$(runWine reg query "$key\\OrlaviSuvel" 2> /dev/null | tr -d '\r')"
 for value in DisplayName DisplayVersion Publisher EstimatedSize UninstallString QuietUninstallString \
              InstallLocation DisplayIcon NoModify NoRepair; do
     grep -q "^ *$value " <<< "$entry" || fail "the uninstall entry has no $value"
@@ -99,7 +103,7 @@ with wave.open(sys.argv[1], "wb") as out:
     out.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 220 * n / 48000)))
                              for n in range(24000)))
 EOF
-"$wine" "$programs/suvel-render.exe" --quiet --tail 0 -o "Z:$work/rendered.wav" "Z:$work/tone.wav" \
+runWine "$programs/suvel-render.exe" --quiet --tail 0 -o "Z:$work/rendered.wav" "Z:$work/tone.wav" \
     > "$work/render.txt" 2>&1 || { cat "$work/render.txt"; fail "the installed suvel-render failed"; }
 peak=$(python3 - "$work/rendered.wav" << 'EOF'
 import sys, wave
@@ -114,7 +118,7 @@ echo "the installed suvel-render rendered the tone (peak $peak)"
 
 # The uninstaller copies itself away and returns at once: the removal is over when its files and entry
 # are gone.
-"$wine" "$programs/Uninstall.exe" /S || fail "the uninstaller failed"
+runWine "$programs/Uninstall.exe" /S || fail "the uninstaller failed"
 for _ in $(seq 1 300); do
     [ ! -e "$programs/Uninstall.exe" ] && [ -z "$(entryVersions)" ] && break
     sleep 0.1
