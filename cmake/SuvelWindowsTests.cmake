@@ -61,5 +61,6 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND TARGET suvel_setup)
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_installer_wine.sh
                 ${SUVEL_WINE} ${SUVEL_SETUP_FILE} ${PROJECT_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/installer
                 ${SUVEL_MAKENSIS} ${SUVEL_SETUP_SCRIPT} ${SUVEL_SETUP_DEFINES})
-    set_tests_properties(WindowsInstaller.InstallsUpgradesAndUninstalls PROPERTIES TIMEOUT 300)
+    # Started early, beside the unit tests: it mostly waits on Wine.
+    set_tests_properties(WindowsInstaller.InstallsUpgradesAndUninstalls PROPERTIES TIMEOUT 300 COST 500)
 endif()
