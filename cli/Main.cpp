@@ -4,6 +4,7 @@
 #include "cli/RenderJobs.h"
 #include "cli/RenderOptions.h"
 #include "cli/SoundChoice.h"
+#include "core/ProgramVersion.h"
 #include "core/processor/SuvelProcessor.h"
 #include "core/text/CommandLineArguments.h"
 
@@ -97,7 +98,7 @@ int main (int argc, char** argv)
 
     if (options.version)
     {
-        std::cout << "suvel-render " << SUVEL_VERSION << std::endl;
+        std::cout << "suvel-render " << suvel::programVersion << std::endl;
         return 0;
     }
 

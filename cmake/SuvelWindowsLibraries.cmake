@@ -1,17 +1,19 @@
 # The Windows build's libraries, for a MinGW-w64 cross build (see MinGW-w64-x86_64.cmake).
-#   suvel_system_libraries           what the JUCE modules need: zlib, libpng and libjpeg, linked statically
+#   suvel_system_libraries           what the JUCE modules need: zlib, libpng, libjpeg and libFLAC, linked
+#                                    statically
 #   SUVEL_PLATFORM_JUCE_DEFINITIONS  the JUCE settings that go with them
 #   suvel_platform_libraries         what the program's own code needs besides JUCE (signature checks
 #                                    through CNG, command-line arguments in UTF-16)
 #   suvel_update_test_libraries      the update tests' HTTPS server and signing: Mbed TLS, built like
 #                                    libpng, and Windows' sockets and certificate store
 #
-# zlib comes from the MinGW-w64 zlib package; libpng and libjpeg-turbo are static builds in
-# SUVEL_WINDOWS_LIBRARY_PREFIX (tools/build-windows.sh makes them). JUCE reaches HTTPS through
-# WinINet here, and the program reads no FLAC or Ogg Vorbis, so neither curl nor those codecs are needed.
+# zlib comes from the MinGW-w64 zlib package; libpng, libjpeg-turbo and libFLAC are static builds in
+# SUVEL_WINDOWS_LIBRARY_PREFIX (tools/build-windows.sh makes them: Debian's framework package leaves out
+# the framework's bundled FLAC code). JUCE reaches HTTPS through WinINet here, so curl is not needed,
+# and the program reads no Ogg Vorbis.
 
 set(SUVEL_WINDOWS_LIBRARY_PREFIX "${CMAKE_BINARY_DIR}/windows-libraries" CACHE PATH
-    "Prefix holding static libpng, libjpeg and Mbed TLS built for Windows (tools/build-windows.sh keeps them in a cache)")
+    "Prefix holding static libpng, libjpeg, libFLAC and Mbed TLS built for Windows (tools/build-windows.sh keeps them in a cache)")
 
 function(suvel_find_windows_library variable name header)
     find_library(${variable}_LIBRARY NAMES ${name} NO_CACHE
@@ -29,17 +31,20 @@ endfunction()
 
 suvel_find_windows_library(SUVEL_PNG libpng16.a png.h)
 suvel_find_windows_library(SUVEL_JPEG libjpeg.a jpeglib.h)
+suvel_find_windows_library(SUVEL_FLAC libFLAC.a FLAC/all.h)
 find_library(SUVEL_ZLIB_LIBRARY NAMES libz.a REQUIRED)
 find_path(SUVEL_ZLIB_INCLUDE_DIR zlib.h REQUIRED)
 
 add_library(suvel_system_libraries INTERFACE)
 target_include_directories(suvel_system_libraries INTERFACE
-    ${SUVEL_PNG_INCLUDE_DIR} ${SUVEL_JPEG_INCLUDE_DIR} ${SUVEL_ZLIB_INCLUDE_DIR})
+    ${SUVEL_PNG_INCLUDE_DIR} ${SUVEL_JPEG_INCLUDE_DIR} ${SUVEL_FLAC_INCLUDE_DIR} ${SUVEL_ZLIB_INCLUDE_DIR})
 target_link_libraries(suvel_system_libraries INTERFACE
-    ${SUVEL_PNG_LIBRARY} ${SUVEL_JPEG_LIBRARY} ${SUVEL_ZLIB_LIBRARY})
+    ${SUVEL_PNG_LIBRARY} ${SUVEL_JPEG_LIBRARY} ${SUVEL_FLAC_LIBRARY} ${SUVEL_ZLIB_LIBRARY})
+# The static library's declarations, not a DLL's imports.
+target_compile_definitions(suvel_system_libraries INTERFACE FLAC__NO_DLL)
 set(SUVEL_PLATFORM_JUCE_DEFINITIONS
     JUCE_USE_CURL=0
-    JUCE_USE_FLAC=0
+    JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=0)
 
 add_library(suvel_platform_libraries INTERFACE)

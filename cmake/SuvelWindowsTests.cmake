@@ -32,6 +32,9 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
                 "$<TARGET_FILE:suvel_wine_vblank_dxgi>" ${SUVEL_WINE})
     # Alone: the key that closes it goes to the focused window, which another test's window could take.
     set_tests_properties(StandaloneProgram.StartsShowsWindowAndQuits PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    add_test(NAME StandaloneProgram.PrintsItsVersion
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/standalone/run_version.sh
+                "Orlavi Suvel ${PROJECT_VERSION}" "$<TARGET_FILE:OrlaviSuvel_Standalone>" ${SUVEL_WINE})
 endif()
 
 # A UI Automation client that lists the standalone window's elements as a screen reader reads them
@@ -48,4 +51,16 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     # It sends no keys, so it runs beside the unit tests (and starts early: it waits most of its time).
     set_tests_properties(StandaloneProgram.ScreenReaderFindsControlsByName PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 3
         COST 1000)
+endif()
+
+# The installer under Wine: install, upgrade from an older installer made at test time, render with the
+# installed renderer, uninstall (tests/windows/run_installer_wine.sh). It writes the prefix's machine-wide
+# folders and registry, which no other test reads.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND TARGET suvel_setup)
+    add_test(NAME WindowsInstaller.InstallsUpgradesAndUninstalls
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_installer_wine.sh
+                ${SUVEL_WINE} ${SUVEL_SETUP_FILE} ${PROJECT_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/installer
+                ${SUVEL_MAKENSIS} ${SUVEL_SETUP_SCRIPT} ${SUVEL_SETUP_DEFINES})
+    # Started early, beside the unit tests: it mostly waits on Wine.
+    set_tests_properties(WindowsInstaller.InstallsUpgradesAndUninstalls PROPERTIES TIMEOUT 300 COST 500)
 endif()

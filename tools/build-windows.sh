@@ -13,7 +13,7 @@ source "$root/tools/step-times.sh"
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
           wine wine64 fonts-dejavu-core dpkg-dev cmake ninja-build ccache juce-modules-source openssl
-          xvfb xauth xdotool imagemagick)
+          xvfb xauth xdotool imagemagick nsis python3)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
@@ -27,7 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# libpng and libjpeg-turbo for the deliverables, and Mbed TLS for the update tests' HTTPS server:
+# libpng, libjpeg-turbo and libFLAC for the deliverables, and Mbed TLS for the update tests' HTTPS server:
 # Debian ships them for MinGW-w64 only as sources, so they are built here, statically, from Debian's own
 # source packages. apt runs on a private state and source list, so the machine's apt configuration is
 # left as it was. A build is kept next to the compiler cache under the names of the source packages it
@@ -39,7 +39,7 @@ apt_options=(-o "Dir::State=$apt" -o "Dir::State::Lists=$apt/lists" -o "Dir::Cac
              -o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
              -o "Dir::Etc::Preferences=$apt/preferences" -o "Dir::Etc::PreferencesParts=$apt/preferences.d"
              -o "APT::Sandbox::User=root" -qq)
-windows_library_sources=(libpng1.6 libjpeg-turbo mbedtls)
+windows_library_sources=(libpng1.6 libjpeg-turbo flac mbedtls)
 
 prepare_private_apt() {
     rm -rf "$work" && mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$apt/preferences.d"
@@ -87,6 +87,12 @@ build_windows_libraries() {
         -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=ON > "$work/png.log"
     cmake --build "$work/png" -j"$jobs" --target install >> "$work/png.log"
 
+    # The decoder and encoder library only, without Ogg; the stack protector would need MinGW's libssp.
+    cmake -S "$work"/flac-*/ -B "$work/flac" "${cross[@]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_CXXLIBS=OFF \
+        -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF \
+        -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF > "$work/flac.log"
+    cmake --build "$work/flac" -j"$jobs" --target install >> "$work/flac.log"
+
     cmake -S "$work"/mbedtls-*/ -B "$work/mbedtls" "${cross[@]}" -DENABLE_PROGRAMS=OFF -DENABLE_TESTING=OFF \
         -DUSE_STATIC_MBEDTLS_LIBRARY=ON -DUSE_SHARED_MBEDTLS_LIBRARY=OFF > "$work/mbedtls.log"
     cmake --build "$work/mbedtls" -j"$jobs" --target install >> "$work/mbedtls.log"
@@ -100,7 +106,7 @@ sources="$(newest_windows_library_sources)"
 [ "$(echo "$sources" | grep -c '\.dsc$')" = "${#windows_library_sources[@]}" ] \
     || { echo "could not find the source packages of ${windows_library_sources[*]}: $sources" >&2; exit 1; }
 libraries="$cache/$(echo "$sources" | sed 's/\.dsc$//' | paste -sd+)"
-if grep -qs mbedtls "$libraries/sources.txt"; then
+if grep -qs mbedtls "$libraries/sources.txt" && grep -qs flac "$libraries/sources.txt"; then
     echo "Windows libraries from the cache: $libraries"
 else
     # Built beside the cache and moved into place whole, so that an interrupted build is never taken.
@@ -119,5 +125,6 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DSUVEL_WINDOWS_LIBRARY_PREFIX="$libraries" -DSUVEL_BUILD_BENCHMARKS=OFF \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-cmake --build "$build" -j"$jobs"
+# The installer too: its test installs it under Wine.
+cmake --build "$build" -j"$jobs" --target all suvel_setup
 step_end

@@ -104,9 +104,8 @@ fi
 version="$(cacheValue "$linuxCache" CMAKE_PROJECT_VERSION)"
 sequence="$(cacheValue "$linuxCache" SUVEL_BUILD_SEQUENCE)"
 if [[ -z "$sequence" ]]; then
-    # Set as a plain variable beside the project's version, or, before it was a CMake setting, in the source.
+    # A plain variable beside the project's version, so it is not in the build's cache.
     sequence="$(sed -n 's/^ *set *( *SUVEL_BUILD_SEQUENCE \([0-9]*\)[ )].*$/\1/p' "$root/CMakeLists.txt" | head -n 1)"
-    [[ -n "$sequence" ]] || sequence="$(sed -n 's/^constexpr int buildSequence = \([0-9]*\);$/\1/p' "$root/update/UpdateManifest.h")"
 fi
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the build's version '$version' is not three numbers"
 [[ "$sequence" =~ ^[1-9][0-9]{0,8}$ ]] || fail "the build's sequence '$sequence' is not a positive number"

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/ProgramVersion.h"
+
 #include <juce_core/juce_core.h>
 
 namespace suvel
 {
-
-/** Release sequence number of this build (version 0.2.0); only a higher "sequence" is an update. */
-constexpr int buildSequence = 19;
 
 /** The product word that every signed payload must carry in its "product". */
 extern const char* const productIdentifier;

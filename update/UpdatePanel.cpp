@@ -1,5 +1,6 @@
 #include "update/UpdatePanel.h"
 
+#include "core/ProgramVersion.h"
 #include "editor/look/PanelPalette.h"
 
 namespace suvel
@@ -7,8 +8,6 @@ namespace suvel
 
 namespace
 {
-    // The running build's version, the one buildSequence stands for.
-    constexpr const char* programVersion = "0.2.0";
     constexpr int refreshIntervalMs = 250;
 } // namespace
 

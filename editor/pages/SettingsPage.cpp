@@ -1,5 +1,6 @@
 #include "editor/pages/SettingsPage.h"
 
+#include "core/ProgramVersion.h"
 #include "core/parameters/ParameterIndex.h"
 #include "editor/access/ScreenReaderText.h"
 #include "editor/look/SuvelLook.h"
@@ -39,7 +40,7 @@ void SettingsPage::build (PageCanvas& canvas)
 {
     canvas.addCaption ("S E T T I N G S", { 96, 132, 780, 52 }, 30.0f);
     canvas.addCaption ("Make Suvel feel at home in your studio.", { 97, 186, 980, 32 }, 20.0f);
-    canvas.addCaption ("Orlavi Suvel 0.2.0", { 96, 794, 1400, 22 }, 12.0f);
+    canvas.addCaption (juce::String ("Orlavi Suvel ") + programVersion, { 96, 794, 1400, 22 }, 12.0f);
 
     canvas.addCaption ("A U D I O", { 100, 269, 540, 34 }, 23.0f);
     canvas.addCaption ("Your session's audio connection", { 100, 308, 600, 28 }, 17.0f);

@@ -114,7 +114,7 @@ TEST_F (RenderCommand, HelpAndVersion)
 
     const auto version = renderCommandRunRender ({ "--version" });
     EXPECT_EQ (version.exitCode, 0);
-    EXPECT_EQ (version.output.trim(), "suvel-render 0.2.0");
+    EXPECT_EQ (version.output.trim(), juce::String ("suvel-render ") + suvel::buildPaths::projectVersion);
 }
 
 TEST_F (RenderCommand, WritesAStereoRenderOfTheInputsLengthPlusTheTailInTheInputsFormat)

@@ -166,6 +166,18 @@ TEST_F (HostedLv2, DeclaresTheVst3sHostParametersInTheSameOrder)
     EXPECT_EQ (lv2->getName(), "Orlavi Suvel");
 }
 
+TEST_F (HostedLv2, DeclaresTheProjectsVersion)
+{
+    // The release a host shows, and the minor and micro version by which it picks the newer of two bundles.
+    const auto turtle = juce::File (suvel::buildPaths::lv2Bundle).getChildFile ("dsp.ttl").loadFileAsString();
+    const juce::String version (suvel::buildPaths::projectVersion);
+    const auto parts = juce::StringArray::fromTokens (version, ".", "");
+    ASSERT_EQ (parts.size(), 3);
+    EXPECT_TRUE (turtle.contains ("doap:revision \"" + version + "\"")) << turtle;
+    EXPECT_TRUE (turtle.contains ("lv2:minorVersion " + parts[1] + " ;"));
+    EXPECT_TRUE (turtle.contains ("lv2:microVersion " + parts[2] + " ;"));
+}
+
 TEST_F (HostedLv2, ReportsItsLatencyThroughItsPort)
 {
     auto lv2 = makeLv2();

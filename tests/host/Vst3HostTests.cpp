@@ -111,7 +111,7 @@ TEST_F (HostedPlugin, AnnouncesItsIdentity)
     ASSERT_NE (instance, nullptr);
     EXPECT_EQ (description->name, "Orlavi Suvel");
     EXPECT_EQ (description->manufacturerName, "Orlavi");
-    EXPECT_EQ (description->version, "0.2.0");
+    EXPECT_EQ (description->version, suvel::buildPaths::projectVersion);
     EXPECT_EQ (description->category, "Fx|Distortion");
     EXPECT_FALSE (description->isInstrument);
     EXPECT_EQ (instance->getName(), "Orlavi Suvel");

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "EditorFixture.h"
 
 namespace
@@ -15,6 +16,7 @@ TEST_F (SettingsPageTest, SettingsPageReportsTheAudioState)
     EXPECT_EQ (processor->getLatencySamples(), 115);
     EXPECT_NE (caption ("115 samples"), nullptr);
     EXPECT_NE (caption ("S E T T I N G S"), nullptr);
+    EXPECT_NE (caption (juce::String ("Orlavi Suvel ") + suvel::buildPaths::projectVersion), nullptr);
     EXPECT_EQ (button ("Advanced"), nullptr);
     ASSERT_NE (button ("100%"), nullptr);
     button ("100%")->onClick();

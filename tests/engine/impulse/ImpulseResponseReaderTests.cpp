@@ -278,6 +278,7 @@ TEST (ImpulseResponseReaderTest, ReadsMonoAndStereoFilesAndMemory)
     const auto mono = decaying (1, 4800);
     const auto stereo = decaying (2, 3000);
     juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
 
     struct Case
     {
@@ -291,6 +292,7 @@ TEST (ImpulseResponseReaderTest, ReadsMonoAndStereoFilesAndMemory)
     const Case cases[] = {
         { "Mono Cab.wav", wav (mono, 48000.0, 32), &mono, 48000.0, 0.0f },
         { "Stereo Cab.aiff", encode (aiff, stereo, 96000.0, 24), &stereo, 96000.0, 1.0e-6f },
+        { "Stereo Cab.flac", encode (flac, stereo, 44100.0, 24), &stereo, 44100.0, 1.0e-6f },
         { "Five Seconds.wav", wav (decaying (1, 5 * 8000), 8000.0, 16), nullptr, 8000.0, 0.0f },
         { "Hand Made.aiff", handMadeAiff (16, true), nullptr, 48000.0, 0.0f },
     };
