@@ -15,7 +15,13 @@ add_custom_command(
     COMMENT "Making the update tests' certificates")
 add_custom_target(suvel_update_test_certificates DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/certificates/trusted-ca.der)
 add_dependencies(suvel_update_tests suvel_update_test_certificates)
-suvel_build_paths(suvel_update_tests testCertificates "${SUVEL_TEST_PATH_PREFIX}${CMAKE_CURRENT_BINARY_DIR}/certificates")
+# The update loop end to end serves the installer this build makes (a build without makensis has none,
+# and that test says so).
+if(TARGET suvel_setup)
+    add_dependencies(suvel_update_tests suvel_setup)
+endif()
+suvel_build_paths(suvel_update_tests testCertificates "${SUVEL_TEST_PATH_PREFIX}${CMAKE_CURRENT_BINARY_DIR}/certificates"
+    releasePackage "${SUVEL_TEST_PATH_PREFIX}${SUVEL_SETUP_FILE}" releaseVersion "${PROJECT_VERSION}")
 
 # The standalone program under Wine, on the display and in the prefix that tools/run-windows-tests.sh
 # prepares. Wine 8.0 lacks IDXGIOutput::WaitForVBlank, on which the framework's repaints wait: this

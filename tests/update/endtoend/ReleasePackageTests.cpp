@@ -2,13 +2,8 @@
 // signed for a newer build, then checked, downloaded, verified and opened through the update panel
 // and the program's own launcher, as a user's click would.
 //
-// Nothing here is one platform's but the package the build paths name and the InstallerLaunchWatch.
-// Windows takes part once its build paths name the installer (beside testCertificates in
-// SuvelWindowsTests.cmake) and it has a watch of its own.
-
-#include <juce_core/juce_core.h>
-
-#if ! JUCE_WINDOWS
+// Nothing here is one platform's but the package the build paths name (the .deb, or on Windows the
+// Setup.exe) and the InstallerLaunchWatch.
 
 #include "BuildPaths.h"
 #include "InstallerLaunchWatch.h"
@@ -112,5 +107,3 @@ TEST_F (ReleasePackageEndToEnd, TheBuiltPackageWithOneByteChangedIsRefused)
     EXPECT_FALSE (service->installUpdate());
     EXPECT_TRUE (watch.getLaunchedFiles().isEmpty());
 }
-
-#endif
