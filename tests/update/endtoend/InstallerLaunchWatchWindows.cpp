@@ -59,6 +59,19 @@ namespace
         return (longLength > 0 && longLength < std::size (longForm)) ? juce::String (longForm) : juce::String (image);
     }
 
+    /** Whether a program file is one of Windows' own, which Windows (and Wine) may start as a child of
+        this process on its behalf (a console host, the desktop's explorer): never a launched installer. */
+    bool isSystemProgram (const juce::String& file)
+    {
+        if (file.isEmpty())
+            return false;
+
+        WCHAR windowsFolder[MAX_PATH] {};
+        const auto length = GetWindowsDirectoryW (windowsFolder, (DWORD) std::size (windowsFolder));
+        return length > 0 && length < std::size (windowsFolder)
+               && juce::File (file).isAChildOf (juce::File (juce::String (windowsFolder)));
+    }
+
     bool hasWindowsOf (juce::uint32 processId)
     {
         struct Search
@@ -113,7 +126,7 @@ InstallerLaunchWatch::InstallerLaunchWatch()
 InstallerLaunchWatch::~InstallerLaunchWatch()
 {
     for (const auto child : runningChildren())
-        if (! childrenBefore.contains (child))
+        if (! childrenBefore.contains (child) && ! isSystemProgram (programFileOf (child)))
             endLaunchedProgram (child);
 
     const auto restore = [] (const wchar_t* name, const juce::String& value)
@@ -132,7 +145,8 @@ juce::StringArray InstallerLaunchWatch::getLaunchedFiles() const
         juce::StringArray files;
         for (const auto child : runningChildren())
             if (! childrenBefore.contains (child))
-                files.add (programFileOf (child));
+                if (const auto file = programFileOf (child); ! isSystemProgram (file))
+                    files.add (file);
 
         if (! files.contains ({}) || juce::Time::getMillisecondCounter() > deadline)
             return files;
