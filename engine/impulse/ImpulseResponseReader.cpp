@@ -209,14 +209,10 @@ ImpulseResponseRead readImpulseResponse (const void* data, size_t size, const ju
     registerAudioFileTypes (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
-    if (reader == nullptr || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
+    if (reader == nullptr || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate) || ! readsWholeFrames (*reader))
         return ImpulseResponseRead::notAudio;
 
     const auto type = typeOfFormatName (reader->getFormatName());
-
-    // WAV and AIFF samples take whole bytes; the framework divides by the bytes of a frame.
-    if (type != AudioFileType::flac && reader->bitsPerSample < 8)
-        return ImpulseResponseRead::notAudio;
 
     const auto length = reader->lengthInSamples;
 

@@ -258,6 +258,8 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
     const auto notAudio = scratch.getFile().getChildFile ("notes.wav");
     ASSERT_TRUE (notAudio.replaceWithText ("just words"));
 
+    const auto stallingAiff = juce::File (suvel::buildPaths::testsSource).getChildFile ("engine/impulse/data/aiff-sample-size-minus-one.aiff");
+
     const auto outFile = out.getChildFile ("good.wav");
     const auto g = good.getFullPathName(), o = out.getFullPathName();
 
@@ -286,6 +288,9 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
               + suvel::readableTypeNames() + ")\n"
               "suvel-render: " + scratch.getFile().getChildFile ("gone-2.wav").getFullPathName() + ": no such file\n"
               "suvel-render: 3 of 4 inputs failed", { "good.wav" } },
+        { "input whose frames the framework's reader cannot step through", { stallingAiff.getFullPathName(), "-o", o }, 1,
+          "suvel-render: " + stallingAiff.getFullPathName() + ": not an audio file of a type this program reads ("
+              + suvel::readableTypeNames() + ")", {} },
         { "missing input", { scratch.getFile().getChildFile ("gone.wav").getFullPathName(), "-o", outFile.getFullPathName() }, 1,
           "suvel-render: " + scratch.getFile().getChildFile ("gone.wav").getFullPathName() + ": no such file", {} },
     };
