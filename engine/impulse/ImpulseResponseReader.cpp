@@ -146,15 +146,20 @@ namespace
 juce::String describeImpulseResponseRead (ImpulseResponseRead result, const juce::String& name)
 {
     const auto seconds = juce::String ((int) maxImpulseResponseSeconds);
+    const auto notRead = [&name] (FileRead read, bool isFolder)
+    {
+        return "IR not loaded: " + describeFileRead (read, name, isFolder, maxImpulseResponseFileBytes);
+    };
 
     switch (result)
     {
         case ImpulseResponseRead::ok:              return "IR loaded: " + name;
+        // Also a response a preset names that the library does not hold, not only a missing file.
         case ImpulseResponseRead::missing:         return "IR not found: " + name;
-        case ImpulseResponseRead::folder:          return "IR not loaded: " + name + " is a folder";
-        case ImpulseResponseRead::specialFile:     return "IR not loaded: " + name + " is not a regular file";
-        case ImpulseResponseRead::unreadable:      return "IR not loaded: " + name + " cannot be read";
-        case ImpulseResponseRead::tooLarge:        return "IR not loaded: " + name + " is larger than 64 MiB";
+        case ImpulseResponseRead::folder:          return notRead (FileRead::notRegular, true);
+        case ImpulseResponseRead::specialFile:     return notRead (FileRead::notRegular, false);
+        case ImpulseResponseRead::unreadable:      return notRead (FileRead::failed, false);
+        case ImpulseResponseRead::tooLarge:        return notRead (FileRead::tooLarge, false);
         case ImpulseResponseRead::empty:           return "IR not loaded: " + name + " is empty";
         case ImpulseResponseRead::notAudio:        return "IR not loaded: " + name + " is not an audio file (" + readableTypeNames() + ")";
         case ImpulseResponseRead::truncated:       return "IR not loaded: " + name + " is cut short";
