@@ -274,13 +274,12 @@ bool SoundChoice::resolveState (const juce::String& path, SuvelProcessor& probe,
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
 
-    switch (readRegularFile (file, maxStateBytes, state))
+    const auto read = readRegularFile (file, maxStateBytes, state);
+
+    if (read != FileRead::ok)
     {
-        case FileRead::ok:         break;
-        case FileRead::missing:    error = "state file " + file.getFullPathName() + ": no such file"; return false;
-        case FileRead::notRegular: error = "state file " + file.getFullPathName() + ": not a regular file"; return false;
-        case FileRead::tooLarge:
-        case FileRead::failed:     error = "state file " + file.getFullPathName() + " refused: Invalid state size"; return false;
+        error = describeFileRead (read, "state file " + file.getFullPathName(), file.isDirectory(), maxStateBytes);
+        return false;
     }
 
     RestoredState restored;

@@ -121,6 +121,13 @@ def impulse_seeds(folder):
     seeds["huge_riff_size.wav"] = wav(mono, riff_size=0xFFFFFFF0)
     seeds["huge_rate_and_size.wav"] = wav(mono, rate=0x7FFFFFFF, data_size=0xFFFFFFF0)
     seeds["huge_frame_count.aiff"] = aiff(mono, frame_count=0x7FFFFFFF)
+    # Frames larger than the framework's reading buffer: a sample size of -1, and (for WAV, whose frame
+    # then comes from the byte rate over the sample rate) a rate of 2 Hz at a byte rate of 1 GiB/s.
+    minus_one = aiff(mono)
+    seeds["sample_size_minus_one.aiff"] = minus_one[:26] + struct.pack(">h", -1) + minus_one[28:]
+    gigabyte_frames = wav(mono, data_size=0xFFFFFFF0)
+    seeds["gigabyte_frames.wav"] = (gigabyte_frames[:24] + struct.pack("<II", 2, 0x40000002)
+                                    + gigabyte_frames[32:34] + struct.pack("<h", -1) + gigabyte_frames[36:])
     not_finite = [list(frame) for frame in stereo]
     not_finite[5][0], not_finite[9][1] = float("nan"), float("inf")
     seeds["not_finite.wav"] = wav(not_finite, floats=True)

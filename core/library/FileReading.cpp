@@ -92,6 +92,37 @@ FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::Me
     return FileRead::ok;
 }
 
+namespace
+{
+    /** A limit as people write it: whole mebibytes or kibibytes where it is one. */
+    juce::String sizeInWords (juce::int64 bytes)
+    {
+        constexpr juce::int64 kib = 1024, mib = kib * kib;
+
+        if (bytes >= mib && bytes % mib == 0)
+            return juce::String (bytes / mib) + " MiB";
+
+        if (bytes >= kib && bytes % kib == 0)
+            return juce::String (bytes / kib) + " KiB";
+
+        return juce::String (bytes) + (bytes == 1 ? " byte" : " bytes");
+    }
+}
+
+juce::String describeFileRead (FileRead result, const juce::String& subject, bool isFolder, juce::int64 maxBytes)
+{
+    switch (result)
+    {
+        case FileRead::ok:         return {};
+        case FileRead::missing:    return subject + " does not exist";
+        case FileRead::notRegular: return subject + (isFolder ? " is a folder" : " is not a regular file");
+        case FileRead::tooLarge:   return subject + " is larger than " + sizeInWords (maxBytes);
+        case FileRead::failed:     return subject + " could not be read";
+    }
+
+    return {};
+}
+
 juce::var parseJsonFile (const juce::MemoryBlock& bytes)
 {
     auto* text = static_cast<const char*> (bytes.getData());

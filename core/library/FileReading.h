@@ -58,6 +58,12 @@ private:
     unless the result is ok). At most maxBytes + 1 bytes are read. */
 FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
 
+/** The user's message for a file that was not read: `subject`, the file as the message names it
+    ("The capture \"Lead.nam\""), then why: "does not exist", "is a folder", "is not a regular file",
+    "is larger than 32 MiB" (the limit it was read with) or "could not be read". `isFolder` tells a
+    folder from the other things that are not regular files. Empty for ok. */
+juce::String describeFileRead (FileRead result, const juce::String& subject, bool isFolder, juce::int64 maxBytes);
+
 /** The JSON value of a file's bytes: UTF-8 without, or with a leading, byte-order mark, or
     UTF-16 after its byte-order mark (little- or big-endian), parsed like any text from outside
     (parseJsonText). Bytes that are not strict UTF-8, or strict UTF-16 after its mark, give void,

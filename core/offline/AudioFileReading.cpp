@@ -26,7 +26,7 @@ bool readAudioFile (const juce::File& file, InputAudio& input, juce::String& err
     const auto* source = stream.get(); // owned by the reader from here on
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
-    if (reader == nullptr)
+    if (reader == nullptr || ! readsWholeFrames (*reader))
     {
         error = "not an audio file of a type this program reads (" + readableTypeNames() + ")";
         return false;

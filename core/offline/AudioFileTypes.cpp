@@ -73,4 +73,22 @@ AudioFileType typeOfFormatName (const juce::String& formatName)
     return AudioFileType::wav;
 }
 
+bool readsWholeFrames (const juce::AudioFormatReader& reader)
+{
+    if (typeOfFormatName (reader.getFormatName()) == AudioFileType::flac)
+        return true;
+
+    const auto bits = reader.bitsPerSample;
+    constexpr juce::uint64 bufferBytes = 480 * 3 * 4;
+
+    // An AIFF sample size of -1 reads as 2^32 - 1 bits. When a WAV header's sample size is absurd the
+    // reader takes a frame's size from the byte rate over the sample rate instead, and derives the
+    // sample size from it, rounded down, in 32 bits: below 8 Hz that frame can be gigabytes while the
+    // derived size wraps round to a plausible one. From 8 Hz the frame stays below 2^28 bytes, nothing
+    // wraps, and a frame is less than the channels times one bit more than the sample size.
+    return (bits == 8 || bits == 16 || bits == 24 || bits == 32)
+        && (juce::uint64) reader.numChannels * (bits + 1) <= 8 * bufferBytes
+        && reader.sampleRate >= 8.0;
+}
+
 } // namespace suvel

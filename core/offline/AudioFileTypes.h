@@ -36,4 +36,9 @@ std::optional<AudioFileType> typeOfExtension (const juce::String& fileName);
 /** The type of a reader's format name (the framework's "WAV file", "AIFF file", "FLAC file"). */
 AudioFileType typeOfFormatName (const juce::String& formatName);
 
+/** Whether the framework's reader gets through the file's samples. Its WAV and AIFF readers convert
+    samples of 8, 16, 24 and 32 bits only, and step through them a 5760-byte buffer at a time: a
+    frame larger than that stalls them for good, zero frames a step. */
+bool readsWholeFrames (const juce::AudioFormatReader& reader);
+
 } // namespace suvel

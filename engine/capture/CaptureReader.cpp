@@ -850,23 +850,13 @@ bool readCaptureFile (const juce::File& file, CaptureDescription& description, j
     const auto name = "\"" + file.getFileName() + "\"";
     juce::MemoryBlock bytes;
 
-    switch (readRegularFile (file, captureLimits::maxFileBytes, bytes))
-    {
-        case FileRead::ok:
-            return readCaptureBytes (bytes, description, status);
-        case FileRead::missing:
-            return (status = "The capture " + name + " does not exist"), false;
-        case FileRead::notRegular:
-            status = file.isDirectory() ? "The capture " + name + " is a folder, not a file"
-                                        : "The capture " + name + " is not a regular file";
-            return false;
-        case FileRead::tooLarge:
-            return (status = "The capture " + name + " is larger than 32 MiB"), false;
-        case FileRead::failed:
-            break;
-    }
+    const auto read = readRegularFile (file, captureLimits::maxFileBytes, bytes);
 
-    return (status = "The capture " + name + " could not be read"), false;
+    if (read == FileRead::ok)
+        return readCaptureBytes (bytes, description, status);
+
+    status = describeFileRead (read, "The capture " + name, file.isDirectory(), captureLimits::maxFileBytes);
+    return false;
 }
 
 } // namespace suvel

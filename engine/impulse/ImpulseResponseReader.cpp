@@ -146,15 +146,20 @@ namespace
 juce::String describeImpulseResponseRead (ImpulseResponseRead result, const juce::String& name)
 {
     const auto seconds = juce::String ((int) maxImpulseResponseSeconds);
+    const auto notRead = [&name] (FileRead read, bool isFolder)
+    {
+        return "IR not loaded: " + describeFileRead (read, name, isFolder, maxImpulseResponseFileBytes);
+    };
 
     switch (result)
     {
         case ImpulseResponseRead::ok:              return "IR loaded: " + name;
+        // Also a response a preset names that the library does not hold, not only a missing file.
         case ImpulseResponseRead::missing:         return "IR not found: " + name;
-        case ImpulseResponseRead::folder:          return "IR not loaded: " + name + " is a folder";
-        case ImpulseResponseRead::specialFile:     return "IR not loaded: " + name + " is not a regular file";
-        case ImpulseResponseRead::unreadable:      return "IR not loaded: " + name + " cannot be read";
-        case ImpulseResponseRead::tooLarge:        return "IR not loaded: " + name + " is larger than 64 MiB";
+        case ImpulseResponseRead::folder:          return notRead (FileRead::notRegular, true);
+        case ImpulseResponseRead::specialFile:     return notRead (FileRead::notRegular, false);
+        case ImpulseResponseRead::unreadable:      return notRead (FileRead::failed, false);
+        case ImpulseResponseRead::tooLarge:        return notRead (FileRead::tooLarge, false);
         case ImpulseResponseRead::empty:           return "IR not loaded: " + name + " is empty";
         case ImpulseResponseRead::notAudio:        return "IR not loaded: " + name + " is not an audio file (" + readableTypeNames() + ")";
         case ImpulseResponseRead::truncated:       return "IR not loaded: " + name + " is cut short";
@@ -209,14 +214,10 @@ ImpulseResponseRead readImpulseResponse (const void* data, size_t size, const ju
     registerAudioFileTypes (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
-    if (reader == nullptr || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
+    if (reader == nullptr || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate) || ! readsWholeFrames (*reader))
         return ImpulseResponseRead::notAudio;
 
     const auto type = typeOfFormatName (reader->getFormatName());
-
-    // WAV and AIFF samples take whole bytes; the framework divides by the bytes of a frame.
-    if (type != AudioFileType::flac && reader->bitsPerSample < 8)
-        return ImpulseResponseRead::notAudio;
 
     const auto length = reader->lengthInSamples;
 

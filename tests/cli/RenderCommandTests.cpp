@@ -258,6 +258,8 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
     const auto notAudio = scratch.getFile().getChildFile ("notes.wav");
     ASSERT_TRUE (notAudio.replaceWithText ("just words"));
 
+    const auto stallingAiff = juce::File (suvel::buildPaths::testsSource).getChildFile ("engine/impulse/data/aiff-sample-size-minus-one.aiff");
+
     const auto outFile = out.getChildFile ("good.wav");
     const auto g = good.getFullPathName(), o = out.getFullPathName();
 
@@ -269,6 +271,10 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
           "suvel-render: preset file " + refusedPreset.getFullPathName() + " refused: " + presetReason, {} },
         { "refused state", { "-s", refusedState.getFullPathName(), g, "-o", o }, 2,
           "suvel-render: state file " + refusedState.getFullPathName() + " refused: " + stateReason, {} },
+        { "missing state file", { "-s", scratch.getFile().getChildFile ("gone.state").getFullPathName(), g, "-o", o }, 2,
+          "suvel-render: state file " + scratch.getFile().getChildFile ("gone.state").getFullPathName() + " does not exist", {} },
+        { "state file that is a folder", { "-s", scratch.getFile().getFullPathName(), g, "-o", o }, 2,
+          "suvel-render: state file " + scratch.getFile().getFullPathName() + " is a folder", {} },
         { "unknown parameter id", { "--set", "amp.gian=3", g, "-o", o }, 2,
           "suvel-render: unknown parameter id \"amp.gian\"; closest: \"amp.gain\"", {} },
         { "value out of range", { "--set", "amp.gain=11", g, "-o", o }, 2,
@@ -286,6 +292,9 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
               + suvel::readableTypeNames() + ")\n"
               "suvel-render: " + scratch.getFile().getChildFile ("gone-2.wav").getFullPathName() + ": no such file\n"
               "suvel-render: 3 of 4 inputs failed", { "good.wav" } },
+        { "input whose frames the framework's reader cannot step through", { stallingAiff.getFullPathName(), "-o", o }, 1,
+          "suvel-render: " + stallingAiff.getFullPathName() + ": not an audio file of a type this program reads ("
+              + suvel::readableTypeNames() + ")", {} },
         { "missing input", { scratch.getFile().getChildFile ("gone.wav").getFullPathName(), "-o", outFile.getFullPathName() }, 1,
           "suvel-render: " + scratch.getFile().getChildFile ("gone.wav").getFullPathName() + ": no such file", {} },
     };

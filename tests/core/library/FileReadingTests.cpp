@@ -101,3 +101,24 @@ TEST_F (RegularFileReading, JsonFilesMustBeStrictUtf8)
         EXPECT_EQ (suvel::parseJsonFile (bytes).isObject(), c.isJson) << c.what;
     }
 }
+
+TEST_F (RegularFileReading, EachReadFailureHasItsMessage)
+{
+    struct Case { FileRead result; bool isFolder; juce::int64 limit; const char* message; };
+    const Case cases[] = {
+        { FileRead::ok, false, 10, "" },
+        { FileRead::missing, false, 10, "The preset does not exist" },
+        { FileRead::notRegular, true, 10, "The preset is a folder" },
+        { FileRead::notRegular, false, 10, "The preset is not a regular file" },
+        { FileRead::failed, false, 10, "The preset could not be read" },
+        { FileRead::tooLarge, false, juce::int64 (64) << 20, "The preset is larger than 64 MiB" },
+        { FileRead::tooLarge, false, 10485760, "The preset is larger than 10 MiB" },
+        { FileRead::tooLarge, false, 1536 * 1024, "The preset is larger than 1536 KiB" },
+        { FileRead::tooLarge, false, 1000, "The preset is larger than 1000 bytes" },
+        { FileRead::tooLarge, false, 1, "The preset is larger than 1 byte" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (suvel::describeFileRead (c.result, "The preset", c.isFolder, c.limit), c.message)
+            << (int) c.result << ", limit " << c.limit;
+}

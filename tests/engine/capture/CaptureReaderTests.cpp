@@ -327,7 +327,7 @@ TEST (CaptureReader, RefusesWhatIsNotARegularFileOfAFewMegabytes)
         else if (special.whenRead == suvel::FileRead::failed)
             EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" could not be read");
         else if (at.isDirectory())
-            EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" is a folder, not a file");
+            EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" is a folder");
         else
             EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" is not a regular file");
     }

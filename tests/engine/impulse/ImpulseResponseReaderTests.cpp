@@ -1,11 +1,13 @@
 #include "engine/impulse/ImpulseResponseReader.h"
 
+#include "BuildPaths.h"
 #include "TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -209,6 +211,54 @@ TEST (ImpulseResponseReaderTest, EachBadFormIsRefusedWithItsOwnTextAndChangesNot
     // Rows share the truncated (three), non-finite, not-audio and no-samples results (two each); every
     // result has a text of its own.
     EXPECT_EQ (texts.size(), badForms().size() - 5);
+}
+
+/** A mono 16-bit WAV of a decay whose format chunk states another sample size, sample rate and byte
+    rate, and whose data chunk claims `dataSize` bytes. */
+juce::MemoryBlock wavWithFormat (juce::int16 bits, juce::uint32 rate, juce::uint32 byteRate, juce::uint32 dataSize)
+{
+    auto bytes = wav (decaying (1, 100), 48000.0, 16);
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto put = [&] (const char* chunkId, size_t offset, juce::uint32 value, int size)
+    {
+        auto* chunk = std::search (data, data + bytes.getSize(), chunkId, chunkId + 4);
+        ASSERT_NE (chunk, data + bytes.getSize());
+        for (int i = 0; i < size; ++i)
+            chunk[offset + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+    };
+    put ("fmt ", 12, rate, 4);
+    put ("fmt ", 16, byteRate, 4);
+    put ("fmt ", 22, (juce::uint16) bits, 2);
+    put ("data", 4, dataSize, 4);
+    return bytes;
+}
+
+TEST (ImpulseResponseReaderTest, SampleSizesTheFrameworkDoesNotConvertAreRefusedAtOnce)
+{
+    // The framework converts WAV and AIFF samples of 8, 16, 24 and 32 bits, read a 5760-byte buffer
+    // at a time. Other sizes read as silence, and a frame larger than that buffer keeps the reader
+    // stepping through the samples zero frames at a time, for good.
+    juce::MemoryBlock found;
+    ASSERT_TRUE (juce::File (suvel::buildPaths::testsSource).getChildFile ("engine/impulse/data/aiff-sample-size-minus-one.aiff").loadFileAsData (found));
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "an AIFF found by fuzzing, whose second format chunk states a sample size of -1", found },
+        { "an AIFF of 12-bit samples", handMadeAiff (12, true) },
+        { "a WAV whose frames of a gigabyte come from its byte rate at 2 Hz", wavWithFormat (-1, 2, 0x40000002, 0xfffffff0) },
+        { "a WAV of 12-bit samples", wavWithFormat (12, 48000, 96000, 200) },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        suvel::test::TemporaryFolder folder;
+        const auto file = writeBytes (folder.getFile(), bytes, "ir.aiff");
+
+        suvel::ImpulseResponse response;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ (suvel::readImpulseResponse (file, response), ImpulseResponseRead::notAudio);
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 1.0);
+    }
 }
 
 TEST (ImpulseResponseReaderTest, AFileCutAnywhereIsNeverTakenForWhole)
