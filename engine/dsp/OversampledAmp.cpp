@@ -11,8 +11,7 @@ namespace suvel
 
 namespace
 {
-    enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
-                presenceShelf, outputLowPass, outputHighPass };
+    enum AmpFilterSlot { inputHighPass, driveLowPass, couplingHighPass, outputLowPass, outputHighPass };
 }
 
 OversampledAmp::OversampledAmp()
@@ -56,6 +55,9 @@ void OversampledAmp::prepare (int index, double baseSampleRate)
     sagRelease = (float) std::exp (-1.0 / (oversampledRate * 0.15));
 
     designFixedFilters();
+
+    for (auto& tone : toneStacks)
+        tone.prepare (oversampledRate);
 }
 
 void OversampledAmp::setAlignment (int capacity, double delaySamples)
@@ -117,6 +119,9 @@ void OversampledAmp::reset() noexcept
         for (auto& filter : chain)
             filter.reset();
 
+    for (auto& tone : toneStacks)
+        tone.reset();
+
     for (int v = 0; v < 2; ++v)
     {
         sag[v] = 0.0f;
@@ -141,6 +146,9 @@ void OversampledAmp::copyLeftToRight() noexcept
         for (auto& filter : chain)
             filter.state[1] = filter.state[0];
 
+    for (auto& tone : toneStacks)
+        tone.copyLeftToRight();
+
     for (int v = 0; v < 2; ++v)
     {
         shaperInput[v][1] = shaperInput[v][0];
@@ -158,6 +166,10 @@ bool OversampledAmp::channelsMatch() const noexcept
         for (const auto& filter : chain)
             if (! same (filter.state[0], filter.state[1]))
                 return false;
+
+    for (const auto& tone : toneStacks)
+        if (! tone.channelsMatch())
+            return false;
 
     for (int v = 0; v < 2; ++v)
         if (! same (shaperInput[v][0], shaperInput[v][1]) || ! same (shaperIntegral[v][0], shaperIntegral[v][1]))
@@ -179,7 +191,7 @@ void OversampledAmp::designFixedFilters() noexcept
     designBiquad (design, biquadLowPass, rate, 7000.0, butterworthQ, 0.0);
     filters[drive][driveLowPass].setCoefficients (design);
 
-    // The tone stack and the power-stage filters are the same for both voicings.
+    // The power-stage filters are the same for both voicings.
     designBiquad (design, biquadHighPass, rate, 10.0, butterworthQ, 0.0);
     setBothVoicings (couplingHighPass, design);
     setBothVoicings (outputHighPass, design);
@@ -195,18 +207,8 @@ void OversampledAmp::setBothVoicings (int slot, const Biquad& design) noexcept
 
 void OversampledAmp::designToneFilters (const SliceSettings& s) noexcept
 {
-    // Each filter skips a design whose arguments did not change.
-    const double rate = oversampledRate;
-    const auto designBothVoicings = [this, rate] (int slot, int type, double frequency, double q, double gainDb)
-    {
-        for (auto& chain : filters)
-            chain[slot].design (type, rate, frequency, q, gainDb);
-    };
-
-    designBothVoicings (bassShelf, biquadLowShelf, 120.0, butterworthQ, s.bassDb);
-    designBothVoicings (middlePeak, biquadPeak, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
-    designBothVoicings (trebleShelf, biquadHighShelf, 3200.0, butterworthQ, s.trebleDb);
-    designBothVoicings (presenceShelf, biquadHighShelf, 4500.0, butterworthQ, s.presenceDb);
+    for (auto& tone : toneStacks)
+        tone.setControls ({ s.bassDb, s.middleDb, s.trebleDb, s.presenceDb });
 }
 
 void OversampledAmp::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept
@@ -325,6 +327,7 @@ void OversampledAmp::shapeChannel (int v, int ch, const double* u, const double*
 void OversampledAmp::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
 {
     auto& chain = filters[v];
+    auto& tone = toneStacks[v];
 
     // The filters run on both channels side by side at no extra cost, so they run on both in mono
     // too (the pairs stay equal); the elementwise maths runs once per pair there.
@@ -385,7 +388,8 @@ void OversampledAmp::runVoicing (int v, float* io, const float* position, int co
     }
 
     {
-        StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &chain[bassShelf], &chain[middlePeak], &chain[trebleShelf] };
+        StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &tone.getFilter (ToneStack::bass),
+                                            &tone.getFilter (ToneStack::middle), &tone.getFilter (ToneStack::treble) };
         runChain (toneStack, io, count);
     }
 
@@ -419,7 +423,7 @@ void OversampledAmp::runVoicing (int v, float* io, const float* position, int co
     for (int k = 0; k < 2 * count; ++k)
         io[k] /= 1.2f;
 
-    StereoBiquad* const output[] = { &chain[presenceShelf], &chain[outputLowPass], &chain[outputHighPass] };
+    StereoBiquad* const output[] = { &tone.getFilter (ToneStack::presence), &chain[outputLowPass], &chain[outputHighPass] };
     runChain (output, io, count);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/CascadedOversampler.h"
 #include "engine/dsp/StereoBiquad.h"
+#include "engine/dsp/ToneStack.h"
 #include "engine/stages/StageContract.h"
 
 #include <vector>
@@ -92,7 +93,8 @@ private:
     void shapeChannel (int voicing, int channel, const double* u, const double* integral, int stride, float* io, int count) noexcept;
 
     CascadedOversampler oversampler;
-    StereoBiquad filters[2][9];         // [voicing][slot], both channels share the coefficients
+    StereoBiquad filters[2][5];         // [voicing][slot], both channels share the coefficients
+    ToneStack toneStacks[2];            // [voicing]
     double shaperInput[2][2] {};        // [voicing][channel]: previous shaper input u
     double shaperIntegral[2][2] {};     // [voicing][channel]: its antiderivative F(u)
     float sag[2] {};
