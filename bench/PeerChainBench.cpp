@@ -8,6 +8,8 @@
 
 #include "bench/BenchProcessor.h"
 #include "BuildPaths.h"
+#include "engine/capture/VectorKernels.h"
+#include "engine/dsp/SimdAvx2.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,11 +118,28 @@ void wholeChainAgainstPeer (benchmark::State& state)
     }
 }
 
+/** The same on the baseline vector unit (SSE2), as on a processor without AVX2. */
+void wholeChainAgainstPeerBaselineVectors (benchmark::State& state)
+{
+    suvel::simd::allowWideVectors (false);
+    suvel::capturekernels::allowWideVectors (false);
+    wholeChainAgainstPeer (state);
+    suvel::simd::allowWideVectors (true);
+    suvel::capturekernels::allowWideVectors (true);
+}
+
 } // namespace
 
 // Three repetitions of five seconds each; the median row is the figure to quote.
 BENCHMARK (wholeChainAgainstPeer)
     ->Arg (1)
+    ->Arg (3)
+    ->Iterations (5)
+    ->Repetitions (3)
+    ->MeasureProcessCPUTime()
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (wholeChainAgainstPeerBaselineVectors)
     ->Arg (3)
     ->Iterations (5)
     ->Repetitions (3)

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Compares two folders of renders (tools/render: suvel_render_presets) file by file.
 
-    tools/compare_renders.py <before folder> <after folder>
+    tools/compare_renders.py [--tolerance-db LEVEL] <before folder> <after folder>
 
 For every WAV file in both folders: bit-identical samples or not, and for the files that differ the
 largest absolute sample difference and the level of the difference in dB relative to the first
 folder's signal (RMS of the difference over RMS of the signal). Files found in one folder only are
-listed. Exits 0 when every common file is bit-identical and nothing is missing, 1 otherwise.
+listed. Exits 0 when every common file is bit-identical (with --tolerance-db: differs by no more than
+LEVEL dB, e.g. -120) and nothing is missing, 1 otherwise.
 Reads 32-bit float and 16/24/32-bit integer PCM WAV files; needs nothing beyond Python 3.
 """
 
@@ -98,7 +99,14 @@ def compare(before, after):
 
 
 def main(argv):
-    if len(argv) != 3:
+    tolerance = None
+    if len(argv) == 5 and argv[1] == "--tolerance-db":
+        try:
+            tolerance = float(argv[2])
+        except ValueError:
+            tolerance = math.nan
+        argv = argv[:1] + argv[3:]
+    if len(argv) != 3 or (tolerance is not None and math.isnan(tolerance)):
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
 
@@ -128,7 +136,8 @@ def main(argv):
         print(f"; largest difference {worst_difference:.3g}, loudest difference {worst_level:.1f} dB"
               " relative to the signal", end="")
     print(f"; {len(missing)} files in one folder only" if missing else "")
-    return 0 if identical == len(common) and not missing else 1
+    within = identical == len(common) or (tolerance is not None and worst_level <= tolerance)
+    return 0 if within and not missing else 1
 
 
 if __name__ == "__main__":

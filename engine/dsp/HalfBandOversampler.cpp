@@ -1,6 +1,7 @@
 #include "engine/dsp/HalfBandOversampler.h"
 
 #include "engine/dsp/Simd.h"
+#include "engine/dsp/SimdAvx2.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -30,7 +31,7 @@ namespace
 
     /** out[j] = sum over q of (older[j + q] + newer[j - q]) * taps[q] for j < count, each sum taken
         in the order of q from 0 and starting from 0, as the framework's filters take it. */
-    void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+    void baselineSymmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
     {
         int j = 0;
 
@@ -73,6 +74,20 @@ namespace
         }
     }
 
+    /** The sums on the widest vector unit in use; the wide one fuses each product with its sum. */
+    void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+    {
+       #if SUVEL_AVX2
+        if (simd::wideVectorsInUse())
+        {
+            simd::avx2::symmetricSums (older, newer, taps, numTaps, out, count);
+            return;
+        }
+       #endif
+
+        baselineSymmetricSums (older, newer, taps, numTaps, out, count);
+    }
+
     /** Keeps the last `keep` samples of history + block in front, for the next block of n. */
     void keepHistory (std::vector<float>& history, int keep, int n) noexcept
     {
@@ -85,6 +100,7 @@ void HalfBandOversampler::prepare (int numChannels, int maxBlock, const Design& 
     upCentre = designHalfBand (design.transitionWidthUp, design.stopbandDbUp, upTaps, upCentreTap, upOrder);
     downCentre = designHalfBand (design.transitionWidthDown, design.stopbandDbDown, downTaps, downCentreTap, downOrder);
     maxBlockSize = std::max (1, maxBlock);
+    simd::wideVectorsAvailable(); // the processor check runs once, here rather than on the audio thread
 
     channels.resize ((size_t) std::max (0, numChannels));
 

@@ -12,9 +12,10 @@ namespace suvel
     Of a half-band filter only the even taps and the centre tap are non-zero, so each output
     sample of the upsampler is either a symmetric sum over the even taps of the input history or
     the input itself, delayed; the downsampler is the mirror image. Several output samples are
-    computed side by side (SSE2 where available, plain loops otherwise), each one still adding its
-    terms one after the other in the framework's order, so the results match its own to rounding,
-    and exactly where neither build fuses multiplies and additions.
+    computed side by side (AVX2 where the processor has it, else SSE2 where available, plain loops
+    otherwise), each one still adding its terms one after the other in the framework's order, so
+    the results match its own to rounding, and exactly where neither build fuses multiplies and
+    additions (the AVX2 path fuses them).
 
     prepare allocates; reset, upsample and downsample are real-time safe. */
 class HalfBandOversampler

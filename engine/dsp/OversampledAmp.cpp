@@ -1,5 +1,6 @@
 #include "engine/dsp/OversampledAmp.h"
 
+#include "engine/dsp/SimdAvx2.h"
 #include "engine/dsp/VectorMaths.h"
 
 #include <algorithm>
@@ -11,8 +12,7 @@ namespace suvel
 
 namespace
 {
-    enum Slot { inputHighPass, driveLowPass, couplingHighPass, bassShelf, middlePeak, trebleShelf,
-                presenceShelf, outputLowPass, outputHighPass };
+    enum AmpFilterSlot { inputHighPass, driveLowPass, couplingHighPass, outputLowPass, outputHighPass };
 }
 
 OversampledAmp::OversampledAmp()
@@ -25,10 +25,19 @@ OversampledAmp::OversampledAmp()
     for (int v = 0; v < 2; ++v)
         biasOffset[v] = (float) std::tanh (restInput[v]);
 
-    // The second stage's rest value comes from the same tanh as its running signal.
+    // The second stage's rest value comes from the same tanh as its running signal, on either unit.
     float rest = secondStageInput;
     VectorMaths::tanh (&rest, 1);
-    secondStageOffset = rest;
+    secondStageOffset[0] = secondStageOffset[1] = rest;
+
+   #if SUVEL_AVX2
+    if (simd::wideVectorsAvailable())
+    {
+        rest = secondStageInput;
+        simd::avx2::tanh (&rest, 1);
+        secondStageOffset[1] = rest;
+    }
+   #endif
 }
 
 OversampledAmp::~OversampledAmp() = default;
@@ -56,6 +65,9 @@ void OversampledAmp::prepare (int index, double baseSampleRate)
     sagRelease = (float) std::exp (-1.0 / (oversampledRate * 0.15));
 
     designFixedFilters();
+
+    for (auto& tone : toneStacks)
+        tone.prepare (oversampledRate);
 }
 
 void OversampledAmp::setAlignment (int capacity, double delaySamples)
@@ -117,6 +129,9 @@ void OversampledAmp::reset() noexcept
         for (auto& filter : chain)
             filter.reset();
 
+    for (auto& tone : toneStacks)
+        tone.reset();
+
     for (int v = 0; v < 2; ++v)
     {
         sag[v] = 0.0f;
@@ -141,6 +156,9 @@ void OversampledAmp::copyLeftToRight() noexcept
         for (auto& filter : chain)
             filter.state[1] = filter.state[0];
 
+    for (auto& tone : toneStacks)
+        tone.copyLeftToRight();
+
     for (int v = 0; v < 2; ++v)
     {
         shaperInput[v][1] = shaperInput[v][0];
@@ -158,6 +176,10 @@ bool OversampledAmp::channelsMatch() const noexcept
         for (const auto& filter : chain)
             if (! same (filter.state[0], filter.state[1]))
                 return false;
+
+    for (const auto& tone : toneStacks)
+        if (! tone.channelsMatch())
+            return false;
 
     for (int v = 0; v < 2; ++v)
         if (! same (shaperInput[v][0], shaperInput[v][1]) || ! same (shaperIntegral[v][0], shaperIntegral[v][1]))
@@ -179,7 +201,7 @@ void OversampledAmp::designFixedFilters() noexcept
     designBiquad (design, biquadLowPass, rate, 7000.0, butterworthQ, 0.0);
     filters[drive][driveLowPass].setCoefficients (design);
 
-    // The tone stack and the power-stage filters are the same for both voicings.
+    // The power-stage filters are the same for both voicings.
     designBiquad (design, biquadHighPass, rate, 10.0, butterworthQ, 0.0);
     setBothVoicings (couplingHighPass, design);
     setBothVoicings (outputHighPass, design);
@@ -195,23 +217,61 @@ void OversampledAmp::setBothVoicings (int slot, const Biquad& design) noexcept
 
 void OversampledAmp::designToneFilters (const SliceSettings& s) noexcept
 {
-    // Each filter skips a design whose arguments did not change.
-    const double rate = oversampledRate;
-    const auto designBothVoicings = [this, rate] (int slot, int type, double frequency, double q, double gainDb)
-    {
-        for (auto& chain : filters)
-            chain[slot].design (type, rate, frequency, q, gainDb);
-    };
+    for (auto& tone : toneStacks)
+        tone.setControls ({ s.bassDb, s.middleDb, s.trebleDb, s.presenceDb });
+}
 
-    designBothVoicings (bassShelf, biquadLowShelf, 120.0, butterworthQ, s.bassDb);
-    designBothVoicings (middlePeak, biquadPeak, std::min (750.0, 0.45 * rate), 0.7, s.middleDb); // alpha = sin w / 1.4
-    designBothVoicings (trebleShelf, biquadHighShelf, 3200.0, butterworthQ, s.trebleDb);
-    designBothVoicings (presenceShelf, biquadHighShelf, 4500.0, butterworthQ, s.presenceDb);
+template <int numFilters>
+void OversampledAmp::runFilters (StereoBiquad* const (&chain)[numFilters], float* interleaved, int count) const noexcept
+{
+   #if SUVEL_AVX2
+    if (wide)
+    {
+        simd::avx2::runBiquads (chain, numFilters, interleaved, count);
+        return;
+    }
+   #endif
+
+    runChain (chain, interleaved, count);
+}
+
+void OversampledAmp::logCosh (const double* u, double* out, int count) const noexcept
+{
+   #if SUVEL_AVX2
+    if (wide)
+    {
+        simd::avx2::logCosh (u, out, count);
+        return;
+    }
+   #endif
+
+    VectorMaths::logCosh (u, out, count);
+}
+
+void OversampledAmp::tanhInPlace (float* io, int count, bool mono) const noexcept
+{
+   #if SUVEL_AVX2
+    if (wide)
+    {
+        if (mono)
+            simd::avx2::tanhOfFirstInPairs (io, count);
+        else
+            simd::avx2::tanh (io, 2 * count);
+
+        return;
+    }
+   #endif
+
+    if (mono)
+        VectorMaths::tanhOfFirstInPairs (io, count);
+    else
+        VectorMaths::tanh (io, 2 * count);
 }
 
 void OversampledAmp::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept
 {
     voicingRan[clean] = voicingRan[drive] = false;
+    wide = simd::wideVectorsInUse();
 
     if (n < 1 || upsampled[0].empty())
         return;
@@ -325,44 +385,62 @@ void OversampledAmp::shapeChannel (int v, int ch, const double* u, const double*
 void OversampledAmp::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
 {
     auto& chain = filters[v];
+    auto& tone = toneStacks[v];
 
     // The filters run on both channels side by side at no extra cost, so they run on both in mono
     // too (the pairs stay equal); the elementwise maths runs once per pair there.
     {
         StereoBiquad* const input[] = { &chain[inputHighPass] };
-        runChain (input, io, count);
+        runFilters (input, io, count);
     }
 
     // The shaper: first-order antiderivative antialiasing of tanh around the voicing's bias, in
     // double precision. The antiderivatives are independent of each other, the differences are not.
-    double u[2 * chunk], integral[2 * chunk];
+    // The first `lanes` values hold each channel's previous input and antiderivative.
+    double u[2 * (chunk + 1)], integral[2 * (chunk + 1)];
     const float driveStep = s.driveEnd[v] - s.driveStart[v];
     const int lanes = mono ? 1 : 2;
+
+    for (int ch = 0; ch < lanes; ++ch)
+    {
+        u[ch] = shaperInput[v][ch];
+        integral[ch] = shaperIntegral[v][ch];
+    }
+
+    double* const uNow = u + lanes;
+    double* const integralNow = integral + lanes;
 
     for (int j = 0; j < count; ++j)
     {
         const float driveGain = s.driveStart[v] + driveStep * position[j];
 
         for (int ch = 0; ch < lanes; ++ch)
-            u[lanes * j + ch] = (double) (io[2 * j + ch] * driveGain) + bias[v];
+            uNow[lanes * j + ch] = (double) (io[2 * j + ch] * driveGain) + bias[v];
     }
 
-    VectorMaths::logCosh (u, integral, lanes * count);
+    logCosh (uNow, integralNow, lanes * count);
 
-    for (int ch = 0; ch < lanes; ++ch)
-        shapeChannel (v, ch, u + ch, integral + ch, lanes, io + ch, count);
-
-    if (mono)
-        for (int j = 0; j < count; ++j)
-            io[2 * j + 1] = io[2 * j];
-
-    const auto tanhInPlace = [mono, count, io]
+   #if SUVEL_AVX2
+    if (wide)
     {
+        simd::avx2::antialiasedTanh (uNow, integralNow, lanes, lanes * count, biasOffset[v], io, mono ? 2 : 1);
+
+        for (int ch = 0; ch < lanes; ++ch)
+        {
+            shaperInput[v][ch] = u[lanes * count + ch];
+            shaperIntegral[v][ch] = integral[lanes * count + ch];
+        }
+    }
+    else
+   #endif
+    {
+        for (int ch = 0; ch < lanes; ++ch)
+            shapeChannel (v, ch, uNow + ch, integralNow + ch, lanes, io + ch, count);
+
         if (mono)
-            VectorMaths::tanhOfFirstInPairs (io, count);
-        else
-            VectorMaths::tanh (io, 2 * count);
-    };
+            for (int j = 0; j < count; ++j)
+                io[2 * j + 1] = io[2 * j];
+    }
 
     if (v == clean)
     {
@@ -373,26 +451,27 @@ void OversampledAmp::runVoicing (int v, float* io, const float* position, int co
     {
         // A second, harder stage behind a 7 kHz low-pass.
         StereoBiquad* const lowPass[] = { &chain[driveLowPass] };
-        runChain (lowPass, io, count);
+        runFilters (lowPass, io, count);
 
         for (int k = 0; k < 2 * count; ++k)
             io[k] = 2.5f * io[k] - 0.06f;
 
-        tanhInPlace();
+        tanhInPlace (io, count, mono);
+        const float offset = secondStageOffset[wide ? 1 : 0];
 
         for (int k = 0; k < 2 * count; ++k)
-            io[k] = (io[k] - secondStageOffset) / 2.5f;
+            io[k] = (io[k] - offset) / 2.5f;
     }
 
     {
-        StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &chain[bassShelf], &chain[middlePeak], &chain[trebleShelf] };
-        runChain (toneStack, io, count);
+        StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &tone.getFilter (ToneStack::bass),
+                                            &tone.getFilter (ToneStack::middle), &tone.getFilter (ToneStack::treble) };
+        runFilters (toneStack, io, count);
     }
 
     // Power stage: the supply sags with the squared level and lowers the drive into the tanh.
     const float masterStep = s.masterEnd - s.masterStart;
-    float powerDrive[chunk];
-    float level = sag[v];
+    float powerDrive[chunk], levels[chunk];
 
     for (int j = 0; j < count; ++j)
     {
@@ -400,13 +479,31 @@ void OversampledAmp::runVoicing (int v, float* io, const float* position, int co
         const float l = io[2 * j] * master, r = io[2 * j + 1] * master;
         io[2 * j] = l;
         io[2 * j + 1] = r;
-        const float e = std::max (l * l, r * r);
+        levels[j] = std::max (l * l, r * r);
+    }
+
+    // Only the level's recursion runs one sample at a time; the drive it gives runs in vectors.
+    float level = sag[v];
+
+    for (int j = 0; j < count; ++j)
+    {
+        const float e = levels[j];
         const float c = e > level ? sagAttack : sagRelease;
         level = c * level + (1.0f - c) * e;
-        powerDrive[j] = 1.2f / (1.0f + 0.15f * std::min (2.0f, std::sqrt (level)));
+        levels[j] = level;
     }
 
     sag[v] = level;
+
+   #if SUVEL_AVX2
+    if (wide)
+        simd::avx2::powerDrive (levels, powerDrive, count);
+    else
+   #endif
+    {
+        for (int j = 0; j < count; ++j)
+            powerDrive[j] = 1.2f / (1.0f + 0.15f * std::min (2.0f, std::sqrt (levels[j])));
+    }
 
     for (int j = 0; j < count; ++j)
     {
@@ -414,13 +511,13 @@ void OversampledAmp::runVoicing (int v, float* io, const float* position, int co
         io[2 * j + 1] *= powerDrive[j];
     }
 
-    tanhInPlace();
+    tanhInPlace (io, count, mono);
 
     for (int k = 0; k < 2 * count; ++k)
         io[k] /= 1.2f;
 
-    StereoBiquad* const output[] = { &chain[presenceShelf], &chain[outputLowPass], &chain[outputHighPass] };
-    runChain (output, io, count);
+    StereoBiquad* const output[] = { &tone.getFilter (ToneStack::presence), &chain[outputLowPass], &chain[outputHighPass] };
+    runFilters (output, io, count);
 }
 
 } // namespace suvel

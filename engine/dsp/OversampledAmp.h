@@ -3,6 +3,7 @@
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/CascadedOversampler.h"
 #include "engine/dsp/StereoBiquad.h"
+#include "engine/dsp/ToneStack.h"
 #include "engine/stages/StageContract.h"
 
 #include <vector>
@@ -91,8 +92,18 @@ private:
         antiderivatives every `stride` values; the outputs go to every second value of io. */
     void shapeChannel (int voicing, int channel, const double* u, const double* integral, int stride, float* io, int count) noexcept;
 
+    /** Filters in series over interleaved stereo samples, on the unit in use. */
+    template <int numFilters>
+    void runFilters (StereoBiquad* const (&chain)[numFilters], float* interleaved, int count) const noexcept;
+
+    void logCosh (const double* u, double* out, int count) const noexcept;
+
+    /** tanh of count interleaved stereo samples, in place; with mono of the left values only, copied right. */
+    void tanhInPlace (float* io, int count, bool mono) const noexcept;
+
     CascadedOversampler oversampler;
-    StereoBiquad filters[2][9];         // [voicing][slot], both channels share the coefficients
+    StereoBiquad filters[2][5];         // [voicing][slot], both channels share the coefficients
+    ToneStack toneStacks[2];            // [voicing]
     double shaperInput[2][2] {};        // [voicing][channel]: previous shaper input u
     double shaperIntegral[2][2] {};     // [voicing][channel]: its antiderivative F(u)
     float sag[2] {};
@@ -109,7 +120,8 @@ private:
     double oversampledRate = 48000.0;
     float sagAttack = 0.0f, sagRelease = 0.0f;
     float biasOffset[2] {};           // tanh of each voicing's bias, removed after the shaper
-    float secondStageOffset = 0.0f;   // the Drive second stage's output at rest
+    float secondStageOffset[2] {};    // the Drive second stage's output at rest, [wide]
+    bool wide = false;                // whether this call runs on the wide vector unit
     bool voicingRan[2] {};
 };
 

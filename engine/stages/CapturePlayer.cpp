@@ -11,8 +11,6 @@ namespace suvel
 
 namespace
 {
-    enum ToneSlot { bassShelf, middlePeak, trebleShelf, presenceShelf };
-
     bool sameRate (double a, double b) noexcept { return std::abs (a - b) <= 0.5; }
 }
 
@@ -74,6 +72,7 @@ void CapturePlayer::prepare (const CaptureDescription& description, double newSe
     }
 
     captureBuffer.assign ((size_t) modelBlock, 0.0f);
+    toneStack.prepare (sessionRate);
 
     for (auto& model : models)
     {
@@ -103,9 +102,7 @@ void CapturePlayer::reset() noexcept
     for (auto& line : dryDelays)
         line.reset();
 
-    for (auto& filter : toneStack)
-        filter.reset();
-
+    toneStack.reset();
     linked = false;
 }
 
@@ -129,9 +126,7 @@ void CapturePlayer::copyLeftToRight() noexcept
     toCapture[1].copyFrom (toCapture[0]);
     fromCapture[1].copyFrom (fromCapture[0]);
     alignment[1].copyFrom (alignment[0]);
-
-    for (auto& filter : toneStack)
-        filter.state[1] = filter.state[0];
+    toneStack.copyLeftToRight();
 }
 
 void CapturePlayer::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s) noexcept
@@ -158,10 +153,7 @@ void CapturePlayer::process (const float* inLeft, const float* inRight, int n, c
     const float* inputs[2] = { inLeft, inRight };
     float scratch[maxSliceSize];
 
-    toneStack[bassShelf].design (biquadLowShelf, sessionRate, 120.0, butterworthQ, s.bassDb);
-    toneStack[middlePeak].design (biquadPeak, sessionRate, std::min (750.0, 0.45 * sessionRate), 0.7, s.middleDb);
-    toneStack[trebleShelf].design (biquadHighShelf, sessionRate, 3200.0, butterworthQ, s.trebleDb);
-    toneStack[presenceShelf].design (biquadHighShelf, sessionRate, 4500.0, butterworthQ, s.presenceDb);
+    toneStack.setControls ({ s.bassDb, s.middleDb, s.trebleDb, s.presenceDb });
 
     for (int ch = 0; ch < (mono ? 1 : 2); ++ch)
     {
@@ -186,9 +178,7 @@ void CapturePlayer::process (const float* inLeft, const float* inRight, int n, c
             models[ch]->process (scratch, scratch, n);
         }
 
-        for (auto& filter : toneStack)
-            for (int i = 0; i < n; ++i)
-                scratch[i] = filter.process (ch, scratch[i]);
+        toneStack.process (ch, scratch, n);
 
         for (int i = 0; i < n; ++i)
             scratch[i] *= s.outputGain.at (slicePosition (i, n)) * outputOffset;

@@ -3,7 +3,7 @@
 #include "engine/capture/CaptureDescription.h"
 #include "engine/capture/CaptureModel.h"
 #include "engine/dsp/BlockDelay.h"
-#include "engine/dsp/StereoBiquad.h"
+#include "engine/dsp/ToneStack.h"
 #include "engine/dsp/StreamingResampler.h"
 #include "engine/stages/StageContract.h"
 
@@ -83,7 +83,7 @@ private:
 
     std::unique_ptr<CaptureModel> models[2];
     StreamingResampler toCapture[2], fromCapture[2];
-    StereoBiquad toneStack[4];
+    ToneStack toneStack;
     BlockDelay alignment[2];
     BlockDelay dryDelays[6];
     std::vector<float> captureBuffer;

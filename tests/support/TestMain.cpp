@@ -1,8 +1,17 @@
 #include "TestFolders.h"
 
+#include "engine/dsp/SimdAvx2.h"
+
+#include <cstdlib>
+#include <cstring>
+
 // Every test run gets its own home and configuration folders, so nothing can reach the user's
 // real library, preferences or settings.
 int main (int argc, char** argv)
 {
+    // The DSP tests run a second time on the baseline vector unit (tests/CMakeLists.txt).
+    if (const char* baseline = std::getenv ("SUVEL_TEST_BASELINE_VECTORS"); baseline != nullptr && std::strcmp (baseline, "1") == 0)
+        suvel::simd::allowWideVectors (false);
+
     return suvel::test::runTestsInPrivateHome (argc, argv, "suvel-test-home-");
 }

@@ -1,8 +1,9 @@
 // Renders every factory preset through the whole processor on one input file, one WAV per preset,
 // so that two builds can be compared sample by sample (tools/compare_renders.py).
 //
-//   suvel_render_presets <input.wav> <output folder> [oversampling factor 1|2|4|8]
+//   suvel_render_presets [--baseline-vectors] <input.wav> <output folder> [oversampling factor 1|2|4|8]
 //
+// --baseline-vectors keeps the amplifier to the baseline (SSE2) code on a processor with AVX2.
 // Each preset gets a fresh processor on a private, empty library folder with no update checks, at the
 // file's rate in host blocks of 128 samples; a mono file feeds both sides. The output is 32-bit float
 // stereo, the input's length plus one second of tail, named by the preset's position and name.
@@ -12,6 +13,7 @@
 #include "core/offline/OfflineRender.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "core/processor/SuvelProcessor.h"
+#include "engine/dsp/SimdAvx2.h"
 
 #include <juce_events/juce_events.h>
 
@@ -78,8 +80,15 @@ bool renderPreset (int index, const juce::AudioBuffer<float>& input, double rate
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && juce::String (argv[1]) == "--baseline-vectors")
+    {
+        suvel::simd::allowWideVectors (false);
+        --argc;
+        ++argv;
+    }
+
     if (argc < 3 || argc > 4)
-        return fail ("usage: suvel_render_presets <input.wav> <output folder> [oversampling factor 1|2|4|8]");
+        return fail ("usage: suvel_render_presets [--baseline-vectors] <input.wav> <output folder> [oversampling factor 1|2|4|8]");
 
     int oversamplingIndex = -1; // the processor's default
     if (argc == 4)

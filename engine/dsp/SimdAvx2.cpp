@@ -1,0 +1,310 @@
+#include "engine/dsp/SimdAvx2.h"
+
+#include <algorithm>
+#include <atomic>
+
+#if SUVEL_AVX2
+ #include <immintrin.h>
+ #define SUVEL_AVX2_TARGET __attribute__ ((target ("avx2,fma")))
+
+ #if defined(__GLIBC__) && defined(__x86_64__)
+  #define SUVEL_AVX2_LIBMVEC 1
+
+// glibc's vector maths library for the AVX2 calling convention, within a few ulps like its SSE2 one.
+extern "C"
+{
+    SUVEL_AVX2_TARGET __m256d _ZGVdN4v_exp (__m256d);
+    SUVEL_AVX2_TARGET __m256d _ZGVdN4v_log1p (__m256d);
+    SUVEL_AVX2_TARGET __m256 _ZGVdN8v_tanhf (__m256);
+}
+ #else
+  #define SUVEL_AVX2_LIBMVEC 0
+ #endif
+#endif
+
+namespace suvel::simd
+{
+
+namespace
+{
+    std::atomic<bool> wideAllowed { true };
+}
+
+bool wideVectorsAvailable() noexcept
+{
+#if SUVEL_AVX2
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
+
+void allowWideVectors (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
+
+bool wideVectorsInUse() noexcept { return wideAllowed.load (std::memory_order_relaxed) && wideVectorsAvailable(); }
+
+#if SUVEL_AVX2
+namespace avx2
+{
+
+SUVEL_AVX2_TARGET void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+{
+    int j = 0;
+
+    for (; j + 16 <= count; j += 16)
+    {
+        __m256 sum0 = _mm256_setzero_ps(), sum1 = _mm256_setzero_ps();
+
+        for (int q = 0; q < numTaps; ++q)
+        {
+            const __m256 tap = _mm256_broadcast_ss (taps + q);
+            sum0 = _mm256_fmadd_ps (_mm256_add_ps (_mm256_loadu_ps (older + j + q), _mm256_loadu_ps (newer + j - q)), tap, sum0);
+            sum1 = _mm256_fmadd_ps (_mm256_add_ps (_mm256_loadu_ps (older + j + 8 + q), _mm256_loadu_ps (newer + j + 8 - q)), tap, sum1);
+        }
+
+        _mm256_storeu_ps (out + j, sum0);
+        _mm256_storeu_ps (out + j + 8, sum1);
+    }
+
+    for (; j + 8 <= count; j += 8)
+    {
+        __m256 sum = _mm256_setzero_ps();
+
+        for (int q = 0; q < numTaps; ++q)
+            sum = _mm256_fmadd_ps (_mm256_add_ps (_mm256_loadu_ps (older + j + q), _mm256_loadu_ps (newer + j - q)),
+                                   _mm256_broadcast_ss (taps + q), sum);
+
+        _mm256_storeu_ps (out + j, sum);
+    }
+
+    // The rest the same way, one value at a time, so that no output depends on where a block ends.
+    for (; j < count; ++j)
+    {
+        __m128 sum = _mm_setzero_ps();
+
+        for (int q = 0; q < numTaps; ++q)
+            sum = _mm_fmadd_ss (_mm_add_ss (_mm_load_ss (older + j + q), _mm_load_ss (newer + j - q)), _mm_load_ss (taps + q), sum);
+
+        out[j] = _mm_cvtss_f32 (sum);
+    }
+}
+
+namespace
+{
+    /** Two floats (a stereo pair) widened to two doubles, and back. */
+    SUVEL_AVX2_TARGET inline __m128d loadWidened (const float* p) noexcept
+    {
+        return _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))));
+    }
+
+    SUVEL_AVX2_TARGET inline void storeNarrowed (float* p, __m128d x) noexcept
+    {
+        _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (_mm_cvtpd_ps (x)));
+    }
+
+    template <int numFilters>
+    SUVEL_AVX2_TARGET void runBiquadsOf (StereoBiquad* const* chain, float* interleaved, int count) noexcept
+    {
+        __m128d b0[numFilters], b1[numFilters], b2[numFilters], minusA1[numFilters], minusA2[numFilters];
+        __m128d z1[numFilters], z2[numFilters];
+
+        for (int f = 0; f < numFilters; ++f)
+        {
+            const auto& c = *chain[f];
+            b0[f] = _mm_set1_pd (c.b0);
+            b1[f] = _mm_set1_pd (c.b1);
+            b2[f] = _mm_set1_pd (c.b2);
+            minusA1[f] = _mm_set1_pd (-c.a1);
+            minusA2[f] = _mm_set1_pd (-c.a2);
+            z1[f] = _mm_set_pd (c.state[1].z1, c.state[0].z1);
+            z2[f] = _mm_set_pd (c.state[1].z2, c.state[0].z2);
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            __m128d x = loadWidened (interleaved + 2 * j);
+            __m128d y = x;
+
+            for (int f = 0; f < numFilters; ++f)
+            {
+                y = _mm_fmadd_pd (b0[f], x, z1[f]);
+                z1[f] = _mm_fmadd_pd (minusA1[f], y, _mm_fmadd_pd (b1[f], x, z2[f]));
+                z2[f] = _mm_fmadd_pd (minusA2[f], y, _mm_mul_pd (b2[f], x));
+
+                if (f + 1 < numFilters)
+                    x = _mm_cvtps_pd (_mm_cvtpd_ps (y)); // each filter hands on a float
+            }
+
+            storeNarrowed (interleaved + 2 * j, y);
+        }
+
+        for (int f = 0; f < numFilters; ++f)
+        {
+            alignas (16) double first[2], second[2];
+            _mm_store_pd (first, z1[f]);
+            _mm_store_pd (second, z2[f]);
+            chain[f]->state[0] = { first[0], second[0] };
+            chain[f]->state[1] = { first[1], second[1] };
+        }
+    }
+}
+
+void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept
+{
+    switch (numFilters)
+    {
+        case 1: runBiquadsOf<1> (chain, interleaved, count); break;
+        case 2: runBiquadsOf<2> (chain, interleaved, count); break;
+        case 3: runBiquadsOf<3> (chain, interleaved, count); break;
+        case 4: runBiquadsOf<4> (chain, interleaved, count); break;
+        default: fused::runBiquads (chain, numFilters, interleaved, count); break;
+    }
+}
+
+SUVEL_AVX2_TARGET void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept
+{
+    const __m256d signBit = _mm256_set1_pd (-0.0), threshold = _mm256_set1_pd (1.0e-5);
+    const __m128 offsets = _mm_set1_ps (offset);
+    int k = 0;
+
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m256d u1 = _mm256_loadu_pd (u + k), u0 = _mm256_loadu_pd (u + k - lanes);
+        const __m256d difference = _mm256_sub_pd (u1, u0);
+        const __m256d quotient = _mm256_div_pd (_mm256_sub_pd (_mm256_loadu_pd (f + k), _mm256_loadu_pd (f + k - lanes)), difference);
+        const int apart = _mm256_movemask_pd (_mm256_cmp_pd (_mm256_andnot_pd (signBit, difference), threshold, _CMP_GT_OQ));
+        __m128 values = _mm256_cvtpd_ps (quotient);
+
+        if (apart != 0xf)
+        {
+            // Inputs too close for the quotient to be accurate: tanh of their mean, rarely needed.
+            alignas (16) float lane[4];
+            _mm_store_ps (lane, values);
+
+            for (int i = 0; i < 4; ++i)
+                if ((apart & (1 << i)) == 0)
+                    lane[i] = (float) std::tanh ((u[k + i] + u[k + i - lanes]) * 0.5);
+
+            values = _mm_load_ps (lane);
+        }
+
+        values = _mm_sub_ps (values, offsets);
+
+        if (outStride == 1)
+        {
+            _mm_storeu_ps (out + k, values);
+        }
+        else
+        {
+            _mm_storeu_ps (out + 2 * k, _mm_unpacklo_ps (values, values));
+            _mm_storeu_ps (out + 2 * k + 4, _mm_unpackhi_ps (values, values));
+        }
+    }
+
+    fused::antialiasedTanh (u + k, f + k, lanes, count - k, offset, out + k * outStride, outStride);
+}
+
+SUVEL_AVX2_TARGET void powerDrive (const float* level, float* drive, int count) noexcept
+{
+    const __m256 limit = _mm256_set1_ps (2.0f), slope = _mm256_set1_ps (0.15f), one = _mm256_set1_ps (1.0f);
+    const __m256 top = _mm256_set1_ps (1.2f);
+    int k = 0;
+
+    for (; k + 8 <= count; k += 8)
+    {
+        // x < 2 ? x : 2, as std::min (2.0f, x) takes it, also for a NaN.
+        const __m256 root = _mm256_min_ps (_mm256_sqrt_ps (_mm256_loadu_ps (level + k)), limit);
+        _mm256_storeu_ps (drive + k, _mm256_div_ps (top, _mm256_fmadd_ps (slope, root, one)));
+    }
+
+    fused::powerDrive (level + k, drive + k, count - k);
+}
+
+ #if SUVEL_AVX2_LIBMVEC
+namespace
+{
+    SUVEL_AVX2_TARGET inline __m256d logCoshOf (__m256d x) noexcept
+    {
+        const __m256d a = _mm256_andnot_pd (_mm256_set1_pd (-0.0), x);
+        const __m256d log2 = _mm256_set1_pd (ln2);
+        const __m256d full = _mm256_sub_pd (_mm256_add_pd (a, _ZGVdN4v_log1p (_ZGVdN4v_exp (_mm256_mul_pd (_mm256_set1_pd (-2.0), a)))), log2);
+        // From |u| = 20 on, log1p (exp (-2|u|)) is below half an ulp of |u| and cannot change the sum.
+        return _mm256_blendv_pd (full, _mm256_sub_pd (a, log2), _mm256_cmp_pd (a, _mm256_set1_pd (20.0), _CMP_GE_OQ));
+    }
+}
+
+SUVEL_AVX2_TARGET void logCosh (const double* u, double* out, int count) noexcept
+{
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+        _mm256_storeu_pd (out + k, logCoshOf (_mm256_loadu_pd (u + k)));
+
+    if (k < count)
+    {
+        alignas (32) double rest[4] = { 0.0, 0.0, 0.0, 0.0 };
+        std::copy (u + k, u + count, rest);
+        _mm256_store_pd (rest, logCoshOf (_mm256_load_pd (rest)));
+        std::copy (rest, rest + (count - k), out + k);
+    }
+}
+
+SUVEL_AVX2_TARGET void tanh (float* x, int count) noexcept
+{
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+        _mm256_storeu_ps (x + k, _ZGVdN8v_tanhf (_mm256_loadu_ps (x + k)));
+
+    if (k < count)
+    {
+        alignas (32) float rest[8] = {};
+        std::copy (x + k, x + count, rest);
+        _mm256_store_ps (rest, _ZGVdN8v_tanhf (_mm256_load_ps (rest)));
+        std::copy (rest, rest + (count - k), x + k);
+    }
+}
+
+SUVEL_AVX2_TARGET void tanhOfFirstInPairs (float* x, int count) noexcept
+{
+    const __m256i firstOfEachPair = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    int k = 0;
+
+    for (; k + 8 <= count; k += 8)
+    {
+        float* p = x + 2 * k;
+        // The eight first values of sixteen, in order: even lanes of each half, halves joined.
+        const __m256 low = _mm256_permutevar8x32_ps (_mm256_loadu_ps (p), firstOfEachPair);
+        const __m256 high = _mm256_permutevar8x32_ps (_mm256_loadu_ps (p + 8), firstOfEachPair);
+        const __m256 t = _ZGVdN8v_tanhf (_mm256_permute2f128_ps (low, high, 0x20));
+        // Each value twice: t0 t0 t1 t1 ... across both results.
+        const __m256 lowPairs = _mm256_unpacklo_ps (t, t), highPairs = _mm256_unpackhi_ps (t, t);
+        _mm256_storeu_ps (p, _mm256_permute2f128_ps (lowPairs, highPairs, 0x20));
+        _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (lowPairs, highPairs, 0x31));
+    }
+
+    if (k < count)
+    {
+        alignas (32) float rest[8] = {};
+        for (int j = k; j < count; ++j)
+            rest[j - k] = x[2 * j];
+
+        _mm256_store_ps (rest, _ZGVdN8v_tanhf (_mm256_load_ps (rest)));
+
+        for (int j = k; j < count; ++j)
+            x[2 * j] = x[2 * j + 1] = rest[j - k];
+    }
+}
+ #else
+void logCosh (const double* u, double* out, int count) noexcept { fused::logCosh (u, out, count); }
+void tanh (float* x, int count) noexcept { fused::tanh (x, count); }
+void tanhOfFirstInPairs (float* x, int count) noexcept { fused::tanhOfFirstInPairs (x, count); }
+ #endif
+
+} // namespace avx2
+#endif
+
+} // namespace suvel::simd

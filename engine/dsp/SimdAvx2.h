@@ -1,0 +1,141 @@
+#pragma once
+
+#include "engine/dsp/MathConstants.h"
+#include "engine/dsp/StereoBiquad.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The wide vector unit (AVX2 with fused multiply-adds) is used where GCC or Clang can compile code
+// for it beside the baseline and pick it at run time. Windows builds keep to the baseline: MinGW's
+// GCC does not align the stack for spilled 32-byte registers.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && ! defined(_WIN32)
+ #define SUVEL_AVX2 1
+#else
+ #define SUVEL_AVX2 0
+#endif
+
+namespace suvel::simd
+{
+
+/** Whether the processor has AVX2 with FMA (and the system saves its registers) and this build has
+    the code for it. */
+bool wideVectorsAvailable() noexcept;
+
+/** With false, callers keep to the baseline code from their next call on; lets the tests and the
+    benchmarks check both paths on one machine. */
+void allowWideVectors (bool allowed) noexcept;
+
+/** Whether callers take the kernels below: available and allowed. */
+bool wideVectorsInUse() noexcept;
+
+/*  The kernels of the amplifier and its oversampler on the wide vector unit. Call them only while
+    wideVectorsInUse(). Each gives, value for value, what its twin of the same name in `fused`
+    gives, whatever the length and alignment (the maths functions to within a few ulps). */
+namespace avx2
+{
+    /** out[j] = sum over q of (older[j + q] + newer[j - q]) * taps[q] for j < count, each sum a
+        chain of fused multiply-adds in the order of q from 0. */
+    void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept;
+
+    /** numFilters (1 to 4) filters in series over count stereo samples stored interleaved, in place,
+        each with fused multiply-adds; the states are read from and written back to the filters. */
+    void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept;
+
+    /** The antialiased tanh: for k < count, with d = u[k] - u[k - lanes] (u[-lanes .. -1] and
+        f[-lanes .. -1] hold the previous inputs and antiderivatives), the value
+        (f[k] - f[k - lanes]) / d where |d| > 1e-5, else tanh of the two inputs' mean; the value
+        as a float less offset goes to out[k * outStride], and with outStride 2 to the next one too. */
+    void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept;
+
+    /** The power stage's drive for each supply level: 1.2 / (1 + 0.15 min (2, sqrt level)), the
+        product fused with its sum. */
+    void powerDrive (const float* level, float* drive, int count) noexcept;
+
+    /** out[k] = log cosh u[k] as |u| + log1p (exp (-2|u|)) - log 2 (|u| - log 2 from 20 on); out may be u. */
+    void logCosh (const double* u, double* out, int count) noexcept;
+
+    /** x[k] = tanh (x[k]). */
+    void tanh (float* x, int count) noexcept;
+
+    /** x[2k] = x[2k + 1] = tanh (x[2k]) for k < count. */
+    void tanhOfFirstInPairs (float* x, int count) noexcept;
+}
+
+/** The plain twins of the avx2 kernels, one value at a time. */
+namespace fused
+{
+    inline void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            float sum = 0.0f;
+
+            for (int q = 0; q < numTaps; ++q)
+                sum = std::fma (older[j + q] + newer[j - q], taps[q], sum);
+
+            out[j] = sum;
+        }
+    }
+
+    /** One sample of one channel through one filter: y = b0 x + z1, z1 = (b1 x + z2) - a1 y,
+        z2 = b2 x - a2 y, each product fused with its sum. */
+    inline float biquad (const StereoBiquad& c, StereoBiquad::State& s, float x) noexcept
+    {
+        const double in = x;
+        const double y = std::fma (c.b0, in, s.z1);
+        s.z1 = std::fma (-c.a1, y, std::fma (c.b1, in, s.z2));
+        s.z2 = std::fma (-c.a2, y, c.b2 * in);
+        return (float) y;
+    }
+
+    inline void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int f = 0; f < numFilters; ++f)
+                    interleaved[2 * j + ch] = biquad (*chain[f], chain[f]->state[ch], interleaved[2 * j + ch]);
+    }
+
+    inline void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const double u0 = u[k - lanes], u1 = u[k];
+            const double shaped = std::abs (u1 - u0) > 1.0e-5 ? (f[k] - f[k - lanes]) / (u1 - u0) : std::tanh ((u1 + u0) * 0.5);
+            const float value = (float) shaped - offset;
+
+            for (int c = 0; c < outStride; ++c)
+                out[k * outStride + c] = value;
+        }
+    }
+
+    inline void powerDrive (const float* level, float* drive, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            drive[k] = 1.2f / std::fma (0.15f, std::min (2.0f, std::sqrt (level[k])), 1.0f);
+    }
+
+    inline void logCosh (const double* u, double* out, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const double a = std::abs (u[k]);
+            out[k] = a >= 20.0 ? a - ln2 : a + std::log1p (std::exp (-2.0 * a)) - ln2;
+        }
+    }
+
+    inline void tanh (float* x, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            x[k] = std::tanh (x[k]);
+    }
+
+    inline void tanhOfFirstInPairs (float* x, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            x[2 * k] = x[2 * k + 1] = std::tanh (x[2 * k]);
+    }
+}
+
+} // namespace suvel::simd

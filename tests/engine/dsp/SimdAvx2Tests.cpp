@@ -1,0 +1,201 @@
+#include "engine/dsp/SimdAvx2.h"
+
+#include "WhiteNoise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+// Builds without the wide kernels (Windows, other processors) have nothing here to test.
+#if SUVEL_AVX2
+
+namespace
+{
+
+namespace simd = suvel::simd;
+
+// Lengths around the vector widths (4, 8, 16) and a slice's worth; offsets put the data off any
+// vector boundary.
+const int lengths[] = { 1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 100, 257 };
+const int offsets[] = { 0, 1, 3 };
+
+bool sameBits (const float* a, const float* b, int n) { return std::memcmp (a, b, (size_t) n * sizeof (float)) == 0; }
+
+class SimdAvx2 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! simd::wideVectorsAvailable())
+            GTEST_SKIP() << "this processor has no AVX2 with FMA";
+    }
+};
+
+TEST_F (SimdAvx2, SymmetricSumsAreTheirTwinsBitForBit)
+{
+    for (int numTaps : { 1, 5, 19, 40 })
+    {
+        const auto taps = suvel::test::whiteNoise ((size_t) numTaps, 0.3f, (unsigned) numTaps);
+
+        for (int count : lengths)
+            for (int offset : offsets)
+            {
+                // older[j + q] and newer[j - q] for every j < count and q < numTaps.
+                const auto data = suvel::test::whiteNoise ((size_t) (offset + 2 * numTaps + count + 8), 1.0f, (unsigned) (count + offset));
+                const float* older = data.data() + offset;
+                const float* newer = older + numTaps;
+                std::vector<float> wide ((size_t) count + 1, -1.0f), twin ((size_t) count + 1, -1.0f);
+
+                simd::avx2::symmetricSums (older, newer, taps.data(), numTaps, wide.data() + (offset & 1), count);
+                simd::fused::symmetricSums (older, newer, taps.data(), numTaps, twin.data() + (offset & 1), count);
+                EXPECT_TRUE (sameBits (wide.data(), twin.data(), count + 1)) << numTaps << " taps, " << count << " outputs, offset " << offset;
+            }
+    }
+}
+
+/** A chain of filters the amp uses, with a different state per channel. */
+void designChain (suvel::StereoBiquad* chain, int numFilters, unsigned seed)
+{
+    std::minstd_rand random (seed);
+    std::uniform_real_distribution<double> state (-0.5, 0.5), gain (-12.0, 12.0);
+    const int types[] = { suvel::biquadHighPass, suvel::biquadLowShelf, suvel::biquadPeak, suvel::biquadHighShelf };
+    const double frequencies[] = { 10.0, 120.0, 750.0, 3200.0 };
+
+    for (int f = 0; f < numFilters; ++f)
+    {
+        chain[f].design (types[f], 384000.0, frequencies[f], 0.7071, gain (random));
+        chain[f].state[0] = { state (random), state (random) };
+        chain[f].state[1] = { state (random), state (random) };
+    }
+}
+
+TEST_F (SimdAvx2, BiquadChainsAreTheirTwinsBitForBit)
+{
+    for (int numFilters = 1; numFilters <= 4; ++numFilters)
+        for (int count : lengths)
+            for (int offset : offsets)
+            {
+                suvel::StereoBiquad wideFilters[4], twinFilters[4];
+                designChain (wideFilters, numFilters, (unsigned) (numFilters * 31 + count));
+                designChain (twinFilters, numFilters, (unsigned) (numFilters * 31 + count));
+                suvel::StereoBiquad* wideChain[4], * twinChain[4];
+
+                for (int f = 0; f < 4; ++f)
+                {
+                    wideChain[f] = wideFilters + f;
+                    twinChain[f] = twinFilters + f;
+                }
+
+                auto wide = suvel::test::whiteNoise ((size_t) (2 * count + offset), 0.8f, (unsigned) count);
+                auto twin = wide;
+                simd::avx2::runBiquads (wideChain, numFilters, wide.data() + offset, count);
+                simd::fused::runBiquads (twinChain, numFilters, twin.data() + offset, count);
+
+                EXPECT_TRUE (sameBits (wide.data(), twin.data(), (int) wide.size())) << numFilters << " filters, " << count << " samples";
+
+                for (int f = 0; f < numFilters; ++f)
+                    EXPECT_EQ (std::memcmp (wideFilters[f].state, twinFilters[f].state, sizeof wideFilters[f].state), 0)
+                        << "state of filter " << f << " of " << numFilters << ", " << count << " samples";
+            }
+}
+
+TEST_F (SimdAvx2, AntialiasedTanhIsItsTwinBitForBit)
+{
+    std::minstd_rand random (5);
+    std::uniform_real_distribution<double> level (-4.0, 4.0);
+
+    for (int lanes : { 1, 2 })
+        for (int count : lengths)
+        {
+            // Inputs with their antiderivatives, a few of them repeating the one before (the tanh
+            // of the mean takes over there) and a few beyond where the quotient is exact.
+            std::vector<double> u ((size_t) (count + lanes)), f (u.size());
+
+            for (size_t k = 0; k < u.size(); ++k)
+            {
+                u[k] = k % 7 == 3 && k >= (size_t) lanes ? u[k - (size_t) lanes] + 1.0e-7 : level (random);
+                f[k] = std::log (std::cosh (u[k]));
+            }
+
+            const int outStride = lanes == 1 ? 2 : 1;
+            std::vector<float> wide ((size_t) (count * outStride + 1), -1.0f), twin = wide;
+            simd::avx2::antialiasedTanh (u.data() + lanes, f.data() + lanes, lanes, count, 0.03f, wide.data() + 1, outStride);
+            simd::fused::antialiasedTanh (u.data() + lanes, f.data() + lanes, lanes, count, 0.03f, twin.data() + 1, outStride);
+            EXPECT_TRUE (sameBits (wide.data(), twin.data(), (int) wide.size())) << lanes << " lanes, " << count << " values";
+        }
+}
+
+TEST_F (SimdAvx2, PowerDriveIsItsTwinBitForBit)
+{
+    for (int count : lengths)
+        for (int offset : offsets)
+        {
+            auto level = suvel::test::whiteNoise ((size_t) (count + offset), 3.0f, (unsigned) count);
+            for (auto& x : level)
+                x = x * x; // levels are squares, 0 to 9, above and below the limit of 4
+
+            std::vector<float> wide (level.size(), -1.0f), twin = wide;
+            simd::avx2::powerDrive (level.data() + offset, wide.data() + offset, count);
+            simd::fused::powerDrive (level.data() + offset, twin.data() + offset, count);
+            EXPECT_TRUE (sameBits (wide.data(), twin.data(), (int) wide.size())) << count << " levels, offset " << offset;
+        }
+}
+
+/** Whether a and b are within `ulps` steps of the larger's magnitude (or both tiny). */
+template <typename T>
+bool withinUlps (T a, T b, T ulps)
+{
+    const T scale = std::max (std::abs (a), std::abs (b));
+    return std::abs (a - b) <= ulps * std::numeric_limits<T>::epsilon() * std::max (scale, T (1.0e-30));
+}
+
+TEST_F (SimdAvx2, MathsFunctionsMatchTheirTwinsToAFewUlps)
+{
+    for (int count : lengths)
+        for (int offset : offsets)
+        {
+            std::vector<double> u ((size_t) (count + offset));
+            std::minstd_rand random ((unsigned) count);
+            std::uniform_real_distribution<double> d (-30.0, 30.0);
+            for (auto& x : u)
+                x = d (random);
+
+            std::vector<double> wide (u.size()), twin (u.size());
+            simd::avx2::logCosh (u.data() + offset, wide.data() + offset, count);
+            simd::fused::logCosh (u.data() + offset, twin.data() + offset, count);
+
+            // The sum cancels near 0: its error is a few ulps of its terms, |u| and log 2.
+            for (int k = offset; k < count + offset; ++k)
+                EXPECT_NEAR (wide[(size_t) k], twin[(size_t) k], 8.0 * std::numeric_limits<double>::epsilon() * (std::abs (u[(size_t) k]) + 1.0))
+                    << "log cosh " << u[(size_t) k];
+
+            const auto x = suvel::test::whiteNoise ((size_t) (2 * count + offset), 6.0f, (unsigned) count + 1);
+            auto wideTanh = x, twinTanh = x;
+            simd::avx2::tanh (wideTanh.data() + offset, 2 * count);
+            simd::fused::tanh (twinTanh.data() + offset, 2 * count);
+
+            for (size_t k = 0; k < x.size(); ++k)
+                EXPECT_TRUE (withinUlps (wideTanh[k], twinTanh[k], 4.0f)) << "tanh " << x[k];
+
+            auto widePairs = x, twinPairs = x;
+            simd::avx2::tanhOfFirstInPairs (widePairs.data() + offset, count);
+            simd::fused::tanhOfFirstInPairs (twinPairs.data() + offset, count);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto i = (size_t) (offset + 2 * k);
+                EXPECT_TRUE (withinUlps (widePairs[i], twinPairs[i], 4.0f)) << "tanh " << x[i];
+                EXPECT_EQ (widePairs[i + 1], widePairs[i]) << "pair " << k << " of " << count;
+                // Both functions take the same values for the same inputs.
+                EXPECT_EQ (widePairs[i], wideTanh[i]) << "pair " << k << " of " << count;
+            }
+        }
+}
+
+} // namespace
+
+#endif
