@@ -80,15 +80,21 @@ StartUp timedStartUp (const juce::File& library, const juce::String& what)
         return startUp.finished && (double) startUp.summary["milliseconds"] >= std::max (1000.0, 4.0 * ordinary);
     };
 
+    // Three tries: on a machine loaded several times over (other builds beside the tests) two
+    // start-ups in a row were seen slowed alone; a wait of the file's own slows all three.
+    constexpr int tries = 3;
     auto startUp = startInChildProcess (library);
 
-    if (slow (startUp))
+    for (int attempt = 1; slow (startUp); ++attempt)
     {
-        startUp = startInChildProcess (library);
-
-        if (slow (startUp))
+        if (attempt == tries)
+        {
             ADD_FAILURE() << what << ": a start-up took " << (double) startUp.summary["milliseconds"]
-                          << " ms, a start-up on a new library " << ordinary << " ms, twice";
+                          << " ms, a start-up on a new library " << ordinary << " ms, " << tries << " times";
+            break;
+        }
+
+        startUp = startInChildProcess (library);
     }
 
     return startUp;
