@@ -9,13 +9,6 @@
 namespace suvel
 {
 
-void DelayLine::setSize (int numSlots)
-{
-    buffer.assign ((size_t) (numSlots > 0 ? numSlots : 0), 0.0f);
-    size = (int32_t) buffer.size();
-    reset();
-}
-
 float DelayLine::read (double delay, int newestAge) const noexcept
 {
     if (size < 5)
@@ -44,7 +37,7 @@ float DelayLine::read (double delay, int newestAge) const noexcept
     // neither the wrap nor the validity test.
     if (filled == size && i >= 1 && i + 2 < size)
     {
-        const float* s = buffer.data() + i;
+        const float* s = frames.data() + i;
         if (t == 0.0)
             return s[0];
         xm1 = s[-1]; x0 = s[0]; x1 = s[1]; x2 = s[2];
@@ -90,8 +83,8 @@ void DelayLine::readInStep (const DelayLine& a, double delayA, const DelayLine& 
 
         if (i0 >= 1 && i0 + 2 < size && i1 >= 1 && i1 + 2 < size)
         {
-            const float* s0 = a.buffer.data() + i0;
-            const float* s1 = b.buffer.data() + i1;
+            const float* s0 = a.frames.data() + i0;
+            const float* s1 = b.frames.data() + i1;
             const __m128d xm1 = _mm_set_pd (s1[-1], s0[-1]), x0 = _mm_set_pd (s1[0], s0[0]);
             const __m128d x1 = _mm_set_pd (s1[1], s0[1]), x2 = _mm_set_pd (s1[2], s0[2]);
 
@@ -118,25 +111,6 @@ void DelayLine::readInStep (const DelayLine& a, double delayA, const DelayLine& 
     outB = b.read (delayB, newestAge);
 }
 
-void DelayLine::write (const float* x, int count) noexcept
-{
-    if (size <= 0 || count <= 0)
-        return;
-
-    // Longer than the ring: only the last `size` samples stay.
-    if (count > size)
-    {
-        x += count - size;
-        count = size;
-    }
-
-    const int first = std::min (count, size - writePosition);
-    std::memcpy (buffer.data() + writePosition, x, (size_t) first * sizeof (float));
-    std::memcpy (buffer.data(), x + first, (size_t) (count - first) * sizeof (float));
-    writePosition = (writePosition + count) % size;
-    filled = filled + count < size ? filled + count : size;
-}
-
 const float* DelayLine::gather (int oldestAge, int count, float* scratch) const noexcept
 {
     int start = (writePosition - 1 - oldestAge) % size;
@@ -144,11 +118,11 @@ const float* DelayLine::gather (int oldestAge, int count, float* scratch) const 
         start += size;
 
     if (oldestAge < filled && start + count <= size)
-        return buffer.data() + start;
+        return frames.data() + start;
 
     // Across the end of the ring, or reaching back past what was written since the last reset.
     for (int k = 0, index = start; k < count; ++k, index = index + 1 < size ? index + 1 : 0)
-        scratch[k] = oldestAge - k < filled ? buffer[(size_t) index] : 0.0f;
+        scratch[k] = oldestAge - k < filled ? frames[(size_t) index] : 0.0f;
 
     return scratch;
 }
