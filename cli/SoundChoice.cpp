@@ -6,8 +6,6 @@
 #include "core/processor/SuvelProcessor.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace suvel::cli
 {
@@ -107,19 +105,10 @@ bool readSetting (const juce::String& setting, int& index, float& value, juce::S
     }
 
     const auto& parameter = registry[(size_t) index];
-    const auto raw = text.toStdString();
-    char* end = nullptr;
-    double number = std::strtod (raw.c_str(), &end);
-    bool isNumber = ! raw.empty() && end == raw.c_str() + raw.size() && std::isfinite (number);
+    double number = 0.0;
 
-    if (! isNumber)
-    {
-        const int choice = parameter.choices.indexOf (text, true);
-
-        const bool onOff = parameter.unit == "bool" && (text.equalsIgnoreCase ("on") || text.equalsIgnoreCase ("off"));
-        isNumber = choice >= 0 || onOff;
-        number = choice >= 0 ? (double) choice : text.equalsIgnoreCase ("on") ? 1.0 : 0.0;
-    }
+    // Read as the editor and hosts read typed values, so that units and choice names work alike.
+    const bool isNumber = parameter.readText (text, number);
 
     if (! isNumber)
     {
@@ -133,7 +122,7 @@ bool readSetting (const juce::String& setting, int& index, float& value, juce::S
         return false;
     }
 
-    value = (float) number;
+    value = parameter.snapped (number);
     return true;
 }
 } // namespace

@@ -81,13 +81,28 @@ namespace
     }
 } // namespace
 
-float Parameter::valueFromText (const juce::String& text, float fallback, bool& ok) const
+bool Parameter::readText (const juce::String& text, double& value) const
 {
-    ok = false;
     const auto cleaned = normaliseTypedText (text);
 
     if (cleaned.isEmpty())
-        return fallback;
+        return false;
+
+    if (const int choice = choices.indexOf (text.trim(), true); choice >= 0)
+    {
+        value = choice;
+        return true;
+    }
+
+    // The words a host's switch takes.
+    if (unit == "bool")
+    {
+        for (const auto* word : { "on", "yes", "true" })
+            if (cleaned == word) { value = 1.0; return true; }
+
+        for (const auto* word : { "off", "no", "false" })
+            if (cleaned == word) { value = 0.0; return true; }
+    }
 
     const auto numberPart = cleaned.initialSectionContainingOnly ("0123456789.+-");
     const auto suffix = cleaned.substring (numberPart.length());
@@ -98,19 +113,21 @@ float Parameter::valueFromText (const juce::String& text, float fallback, bool& 
 
     if (digits.isEmpty() || ! digits.containsAnyOf ("0123456789")
         || ! digits.containsOnly ("0123456789.") || digits.indexOfChar ('.') != digits.lastIndexOfChar ('.'))
-        return fallback;
+        return false;
 
     double multiplier = 1.0;
     if (! multiplierForSuffix (suffix, unit, multiplier))
-        return fallback;
+        return false;
 
-    const auto value = numberPart.getDoubleValue() * multiplier;
+    value = numberPart.getDoubleValue() * multiplier;
+    return std::isfinite (value);
+}
 
-    if (! std::isfinite (value))
-        return fallback;
-
-    ok = true;
-    return snapped (value);
+float Parameter::valueFromText (const juce::String& text, float fallback, bool& ok) const
+{
+    double value = 0.0;
+    ok = readText (text, value);
+    return ok ? snapped (value) : fallback;
 }
 
 } // namespace suvel

@@ -29,8 +29,12 @@ struct Parameter
     /** Display text of a plain value, with decimals chosen from the step. */
     juce::String textFromValue (float value) const;
 
-    /** Parses a typed value with an optional unit suffix; returns fallback with ok false when unreadable. */
+    /** Parses a typed value with an optional unit suffix, a choice's name or a switch's on or off;
+        returns the legal value nearest to it, or fallback with ok false when unreadable. */
     float valueFromText (const juce::String& text, float fallback, bool& ok) const;
+
+    /** What valueFromText reads, as typed: neither snapped nor limited to the range. */
+    bool readText (const juce::String& text, double& value) const;
 };
 
 /** A finite double as a float, clamped into float's range instead of overflowing to infinity;

@@ -9,13 +9,6 @@
 namespace suvel
 {
 
-void DelayLine::setSize (int numSlots)
-{
-    buffer.assign ((size_t) (numSlots > 0 ? numSlots : 0), 0.0f);
-    size = (int32_t) buffer.size();
-    reset();
-}
-
 float DelayLine::read (double delay, int newestAge) const noexcept
 {
     if (size < 5)
@@ -44,7 +37,7 @@ float DelayLine::read (double delay, int newestAge) const noexcept
     // neither the wrap nor the validity test.
     if (filled == size && i >= 1 && i + 2 < size)
     {
-        const float* s = buffer.data() + i;
+        const float* s = frames.data() + i;
         if (t == 0.0)
             return s[0];
         xm1 = s[-1]; x0 = s[0]; x1 = s[1]; x2 = s[2];
@@ -73,42 +66,25 @@ void DelayLine::readInStep (const DelayLine& a, double delayA, const DelayLine& 
     const int size = a.size;
     if (size >= 5 && b.size == size && a.filled == size && b.filled == size && a.writePosition == b.writePosition)
     {
-        const __m128d zero = _mm_setzero_pd();
-        // max gives its second operand for a NaN, as the scalar clamp does.
-        const __m128d d = _mm_min_pd (_mm_max_pd (_mm_set_pd (delayB, delayA), zero), _mm_set1_pd ((double) (size - 5)));
+        const auto d = simd::clamp (simd::makeDoubles (delayA, delayB), 0.0, (double) (size - 5));
 
         int position = a.writePosition - newestAge;
         if (position < 0)
             position += size;
-        __m128d p = _mm_sub_pd (_mm_set1_pd ((double) (position - 1)), d);
-        p = _mm_add_pd (p, _mm_and_pd (_mm_cmplt_pd (p, zero), _mm_set1_pd ((double) size)));
+        const auto p = simd::wrapNegative (simd::bothDoubles ((double) (position - 1)) - d, (double) size);
 
         // p is never negative here, so truncation is the floor.
-        const __m128i whole = _mm_cvttpd_epi32 (p);
-        const __m128d t = _mm_sub_pd (p, _mm_cvtepi32_pd (whole));
-        const int i0 = _mm_cvtsi128_si32 (whole), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+        int i0 = 0, i1 = 0;
+        const auto t = simd::splitWhole (p, i0, i1);
 
         if (i0 >= 1 && i0 + 2 < size && i1 >= 1 && i1 + 2 < size)
         {
-            const float* s0 = a.buffer.data() + i0;
-            const float* s1 = b.buffer.data() + i1;
-            const __m128d xm1 = _mm_set_pd (s1[-1], s0[-1]), x0 = _mm_set_pd (s1[0], s0[0]);
-            const __m128d x1 = _mm_set_pd (s1[1], s0[1]), x2 = _mm_set_pd (s1[2], s0[2]);
-
-            const __m128d tp1 = _mm_add_pd (t, _mm_set1_pd (1.0)), tm1 = _mm_sub_pd (t, _mm_set1_pd (1.0));
-            const __m128d tm2 = _mm_sub_pd (t, _mm_set1_pd (2.0)), negT = _mm_xor_pd (t, _mm_set1_pd (-0.0));
-            const __m128d sixth = _mm_set1_pd (1.0 / 6.0), half = _mm_set1_pd (0.5);
-            const __m128d termM1 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (negT, tm1), tm2), sixth), xm1);
-            const __m128d term0 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, tm1), tm2), half), x0);
-            const __m128d term1 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, t), tm2), half), x1);
-            const __m128d term2 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, t), tm1), sixth), x2);
-            const __m128d y = _mm_add_pd (_mm_sub_pd (_mm_add_pd (termM1, term0), term1), term2);
-
-            // A whole delay reads its slot as it is.
-            const __m128d onSlot = _mm_cmpeq_pd (t, zero);
-            const __m128 out = _mm_cvtpd_ps (_mm_or_pd (_mm_and_pd (onSlot, x0), _mm_andnot_pd (onSlot, y)));
-            outA = _mm_cvtss_f32 (out);
-            outB = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+            const float* s0 = a.frames.data() + i0;
+            const float* s1 = b.frames.data() + i1;
+            const auto y = simd::thirdOrderPair (t, simd::makeDoubles (s0[-1], s1[-1]), simd::makeDoubles (s0[0], s1[0]),
+                                                 simd::makeDoubles (s0[1], s1[1]), simd::makeDoubles (s0[2], s1[2]));
+            outA = simd::left (y);
+            outB = simd::right (y);
             return;
         }
     }
@@ -118,25 +94,6 @@ void DelayLine::readInStep (const DelayLine& a, double delayA, const DelayLine& 
     outB = b.read (delayB, newestAge);
 }
 
-void DelayLine::write (const float* x, int count) noexcept
-{
-    if (size <= 0 || count <= 0)
-        return;
-
-    // Longer than the ring: only the last `size` samples stay.
-    if (count > size)
-    {
-        x += count - size;
-        count = size;
-    }
-
-    const int first = std::min (count, size - writePosition);
-    std::memcpy (buffer.data() + writePosition, x, (size_t) first * sizeof (float));
-    std::memcpy (buffer.data(), x + first, (size_t) (count - first) * sizeof (float));
-    writePosition = (writePosition + count) % size;
-    filled = filled + count < size ? filled + count : size;
-}
-
 const float* DelayLine::gather (int oldestAge, int count, float* scratch) const noexcept
 {
     int start = (writePosition - 1 - oldestAge) % size;
@@ -144,11 +101,11 @@ const float* DelayLine::gather (int oldestAge, int count, float* scratch) const 
         start += size;
 
     if (oldestAge < filled && start + count <= size)
-        return buffer.data() + start;
+        return frames.data() + start;
 
     // Across the end of the ring, or reaching back past what was written since the last reset.
     for (int k = 0, index = start; k < count; ++k, index = index + 1 < size ? index + 1 : 0)
-        scratch[k] = oldestAge - k < filled ? buffer[(size_t) index] : 0.0f;
+        scratch[k] = oldestAge - k < filled ? frames[(size_t) index] : 0.0f;
 
     return scratch;
 }
@@ -169,24 +126,7 @@ void DelayLine::readRun (const Tap& tap, int newestAge, float* out, int count) c
         const int n = std::min (count, maxRun);
         // x-1 of the first read down to x2 of the last, oldest first: s[j + 1] is x0 of read j.
         const float* s = gather (tap.age + 1 + newestAge, n + 3, scratch);
-        int j = 0;
-
-#if SUVEL_SSE2
-        // Two reads side by side, each summed in read (tap)'s order.
-        const __m128d w0 = _mm_set1_pd (w[0]), w1 = _mm_set1_pd (w[1]), w2 = _mm_set1_pd (w[2]), w3 = _mm_set1_pd (w[3]);
-        const auto pairAt = [s] (int k) { return _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (s + k))); };
-
-        for (; j + 2 <= n; j += 2)
-        {
-            const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (w0, pairAt (j)), _mm_mul_pd (w1, pairAt (j + 1))),
-                                                      _mm_mul_pd (w2, pairAt (j + 2))),
-                                          _mm_mul_pd (w3, pairAt (j + 3)));
-            _mm_storel_pi (reinterpret_cast<__m64*> (out + j), _mm_cvtpd_ps (y));
-        }
-#endif
-
-        for (; j < n; ++j)
-            out[j] = (float) (w[0] * s[j] + w[1] * s[j + 1] + w[2] * s[j + 2] + w[3] * s[j + 3]);
+        simd::thirdOrderRun (s, w, out, n);
 
         out += n;
         count -= n;

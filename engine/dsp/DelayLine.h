@@ -1,81 +1,18 @@
 #pragma once
 
+#include "engine/dsp/RingBuffer.h"
+
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace suvel
 {
 
-/** The slot of a ring of `size` slots that an index within one ring length of [0, size) stands
-    for, or -1 where that slot has not been written since the last reset (it reads as silence). */
-inline int writtenRingSlot (int index, int writePosition, int filled, int size) noexcept
-{
-    if (index < 0)
-        index += size;
-    else if (index >= size)
-        index -= size;
-
-    if (filled < size)
-    {
-        int age = writePosition - 1 - index;
-        if (age < 0)
-            age += size;
-        if (age >= filled)
-            return -1;
-    }
-
-    return index;
-}
-
-/** The slot of a ring of `size` slots that holds x-1, the oldest of the four a third-order read
-    of a sample `age` samples old interpolates, when the four lie side by side in the ring and were
-    all written since the last reset; -1 otherwise. */
-inline int firstSideBySideTapSlot (int age, int writePosition, int filled, int size) noexcept
-{
-    int i = writePosition - 1 - age;
-    if (i < 0)
-        i += size;
-
-    const bool inOnePiece = size >= 5 && i >= 1 && i + 2 < size;
-    return inOnePiece && (filled == size || (age >= 2 && age + 1 < filled)) ? i - 1 : -1;
-}
-
-/** Ring buffer with a fractional (third-order Lagrange) read.
-
-    A reset is constant-time: it forgets how much was written, and every slot older than
-    what was written since reads as silence, so the multi-second buffers are never touched
-    by a reset. The capacity is set by setSize (which allocates) and never changes while
-    processing; write, read and reset are real-time safe. */
-class DelayLine
+/** One channel's ring of samples with a fractional (third-order Lagrange) read; reads are
+    real-time safe. */
+class DelayLine : public RingBuffer<float>
 {
 public:
-    /** Sizes the ring to the given number of slots, zero-filled, and resets it. Allocates. */
-    void setSize (int numSlots);
-
-    int getSize() const noexcept { return size; }
-
-    /** Forgets everything written so far: the line reads as zeros at once. */
-    void reset() noexcept
-    {
-        writePosition = 0;
-        filled = 0;
-    }
-
-    void write (float x) noexcept
-    {
-        if (size <= 0)
-            return;
-
-        buffer[(size_t) writePosition] = x;
-        writePosition = writePosition + 1 < size ? writePosition + 1 : 0;
-        filled = filled < size ? filled + 1 : size;
-    }
-
-    /** Writes count samples, oldest first: the same as count calls of write (x). */
-    void write (const float* x, int count) noexcept;
-
     /** The sample `delay` samples older than the last one written (delay 0 is the newest),
         interpolated between slots. The delay is clamped to 0 .. size - 5.
         With newestAge > 0 the read is the one made when the newest sample written was then
@@ -87,9 +24,6 @@ public:
         the two reads side by side where the processor allows. */
     static void readInStep (const DelayLine& a, double delayA, const DelayLine& b, double delayB, int newestAge,
                             float& outA, float& outB) noexcept;
-
-    /** Whether every slot holds a sample written since the last reset. */
-    bool isFull() const noexcept { return filled == size; }
 
     /** Whole-sample read: the sample `delay` samples older than the last one written. */
     float readInteger (int delay) const noexcept
@@ -104,7 +38,7 @@ public:
             i += size;
 
         // The slot is `delay` samples old: written since the last reset only if younger than filled.
-        return delay < filled ? buffer[(size_t) i] : 0.0f;
+        return delay < filled ? frames[(size_t) i] : 0.0f;
     }
 
     /** A fractional delay prepared once for many reads (a delay that holds for a slice): the
@@ -177,11 +111,7 @@ public:
 
     /** The four slots read (tap) interpolates, oldest first, when they lie side by side in the ring
         and hold what was written since the last reset; nullptr otherwise. */
-    const float* tapSlots (const Tap& tap) const noexcept
-    {
-        const int first = firstSideBySideTapSlot (tap.age, writePosition, filled, size);
-        return first < 0 ? nullptr : buffer.data() + first;
-    }
+    const float* tapSlots (const Tap& tap) const noexcept { return sideBySideTapFrames (tap.age); }
 
     /** write (in[j]) then out[j] = read (tap), for j < count: a line used as a fixed delay, taken in
         runs where the delay allows. out may be in. */
@@ -209,19 +139,6 @@ private:
         order, with silence for slots not written since the last reset: a pointer into the ring
         when they lie there in one piece, otherwise copied into scratch. count <= maxRun + 3. */
     const float* gather (int oldestAge, int count, float* scratch) const noexcept;
-
-    // Any index within one ring length of the valid range; slots not written since the last
-    // reset read as silence.
-    float slot (int index) const noexcept
-    {
-        const int i = writtenRingSlot (index, writePosition, filled, size);
-        return i < 0 ? 0.0f : buffer[(size_t) i];
-    }
-
-    std::vector<float> buffer;
-    int32_t writePosition = 0;
-    int32_t filled = 0;
-    int32_t size = 0;
 };
 
 } // namespace suvel

@@ -170,4 +170,290 @@ inline float largestMagnitude (const float* x, int n, float floor) noexcept
     return peak;
 }
 
+/*  Vector forms of the delay lines' third-order reads and of the vector maths' loops. Each has a
+    scalar twin that gives exactly the same values; the twins are what builds without SSE2 use. */
+
+/** out[j] = w[0] s[j] + w[1] s[j + 1] + w[2] s[j + 2] + w[3] s[j + 3] for j < count, summed in
+    that order in double precision: a run of third-order reads through one tap. */
+inline void thirdOrderRunScalar (const float* s, const double* w, float* out, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        out[j] = (float) (w[0] * s[j] + w[1] * s[j + 1] + w[2] * s[j + 2] + w[3] * s[j + 3]);
+}
+
+inline void thirdOrderRun (const float* s, const double* w, float* out, int count) noexcept
+{
+    int j = 0;
+
+#if SUVEL_SSE2
+    // Two reads side by side, each summed in the scalar order.
+    const __m128d w0 = _mm_set1_pd (w[0]), w1 = _mm_set1_pd (w[1]), w2 = _mm_set1_pd (w[2]), w3 = _mm_set1_pd (w[3]);
+    const auto pairAt = [s] (int k) { return _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (s + k))); };
+
+    for (; j + 2 <= count; j += 2)
+    {
+        const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (w0, pairAt (j)), _mm_mul_pd (w1, pairAt (j + 1))),
+                                                  _mm_mul_pd (w2, pairAt (j + 2))),
+                                      _mm_mul_pd (w3, pairAt (j + 3)));
+        _mm_storel_pi (reinterpret_cast<__m64*> (out + j), _mm_cvtpd_ps (y));
+    }
+#endif
+
+    thirdOrderRunScalar (s + j, w, out + j, count - j);
+}
+
+/** The third-order read of two interleaved channels: s holds (left, right) of x-1, x0, x1 and x2. */
+inline FloatPair thirdOrderFramesScalar (const float* s, const double* w) noexcept
+{
+    return makeFloats ((float) (w[0] * s[0] + w[1] * s[2] + w[2] * s[4] + w[3] * s[6]),
+                       (float) (w[0] * s[1] + w[1] * s[3] + w[2] * s[5] + w[3] * s[7]));
+}
+
+inline FloatPair thirdOrderFrames (const float* s, const double* w) noexcept
+{
+#if SUVEL_SSE2
+    const __m128 older = _mm_loadu_ps (s), newer = _mm_loadu_ps (s + 4);
+    const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (w[0]), _mm_cvtps_pd (older)),
+                                                          _mm_mul_pd (_mm_set1_pd (w[1]), _mm_cvtps_pd (_mm_movehl_ps (older, older)))),
+                                              _mm_mul_pd (_mm_set1_pd (w[2]), _mm_cvtps_pd (newer))),
+                                  _mm_mul_pd (_mm_set1_pd (w[3]), _mm_cvtps_pd (_mm_movehl_ps (newer, newer))));
+    return { _mm_cvtpd_ps (y) };
+#else
+    return thirdOrderFramesScalar (s, w);
+#endif
+}
+
+/** Each value limited to low .. high, a NaN becoming low: x > low ? x : low, then that < high ? that : high. */
+inline DoublePair clampScalar (DoublePair x, double low, double high) noexcept
+{
+    const auto limit = [low, high] (double v) { v = v > low ? v : low; return v < high ? v : high; };
+    return makeDoubles (limit (left (x)), limit (right (x)));
+}
+
+inline DoublePair clamp (DoublePair x, double low, double high) noexcept
+{
+#if SUVEL_SSE2
+    // max and min give their second operand for a NaN or a tie, as the scalar comparisons do.
+    return { _mm_min_pd (_mm_max_pd (x.v, _mm_set1_pd (low)), _mm_set1_pd (high)) };
+#else
+    return clampScalar (x, low, high);
+#endif
+}
+
+/** x + period where x < 0, x + 0 elsewhere. */
+inline DoublePair wrapNegativeScalar (DoublePair x, double period) noexcept
+{
+    return makeDoubles (left (x) + (left (x) < 0.0 ? period : 0.0), right (x) + (right (x) < 0.0 ? period : 0.0));
+}
+
+inline DoublePair wrapNegative (DoublePair x, double period) noexcept
+{
+#if SUVEL_SSE2
+    return { _mm_add_pd (x.v, _mm_and_pd (_mm_cmplt_pd (x.v, _mm_setzero_pd()), _mm_set1_pd (period))) };
+#else
+    return wrapNegativeScalar (x, period);
+#endif
+}
+
+/** The whole parts (truncated towards zero) of two values within int's range, and their
+    fractional parts, x - whole, as the result. */
+inline DoublePair splitWholeScalar (DoublePair x, int& wholeLeft, int& wholeRight) noexcept
+{
+    wholeLeft = (int) left (x);
+    wholeRight = (int) right (x);
+    return makeDoubles (left (x) - (double) wholeLeft, right (x) - (double) wholeRight);
+}
+
+inline DoublePair splitWhole (DoublePair x, int& wholeLeft, int& wholeRight) noexcept
+{
+#if SUVEL_SSE2
+    const __m128i whole = _mm_cvttpd_epi32 (x.v);
+    wholeLeft = _mm_cvtsi128_si32 (whole);
+    wholeRight = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    return { _mm_sub_pd (x.v, _mm_cvtepi32_pd (whole)) };
+#else
+    return splitWholeScalar (x, wholeLeft, wholeRight);
+#endif
+}
+
+/** The third-order Lagrange value at fraction t past x0 of the points x-1, x0, x1, x2, each lane
+    as DelayLine's scalar read sums it; x0 itself where t is 0. */
+inline FloatPair thirdOrderPairScalar (DoublePair t, DoublePair xm1, DoublePair x0, DoublePair x1, DoublePair x2) noexcept
+{
+    const auto lane = [] (double f, double a, double b, double c, double d)
+    {
+        if (f == 0.0)
+            return (float) b;
+
+        const double tp1 = f + 1.0, tm1 = f - 1.0, tm2 = f - 2.0;
+        return (float) (-f * tm1 * tm2 * (1.0 / 6.0) * a + tp1 * tm1 * tm2 * 0.5 * b - tp1 * f * tm2 * 0.5 * c + tp1 * f * tm1 * (1.0 / 6.0) * d);
+    };
+
+    return makeFloats (lane (left (t), left (xm1), left (x0), left (x1), left (x2)),
+                       lane (right (t), right (xm1), right (x0), right (x1), right (x2)));
+}
+
+inline FloatPair thirdOrderPair (DoublePair t, DoublePair xm1, DoublePair x0, DoublePair x1, DoublePair x2) noexcept
+{
+#if SUVEL_SSE2
+    const __m128d tp1 = _mm_add_pd (t.v, _mm_set1_pd (1.0)), tm1 = _mm_sub_pd (t.v, _mm_set1_pd (1.0));
+    const __m128d tm2 = _mm_sub_pd (t.v, _mm_set1_pd (2.0)), negT = _mm_xor_pd (t.v, _mm_set1_pd (-0.0));
+    const __m128d sixth = _mm_set1_pd (1.0 / 6.0), half = _mm_set1_pd (0.5);
+    const __m128d termM1 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (negT, tm1), tm2), sixth), xm1.v);
+    const __m128d term0 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, tm1), tm2), half), x0.v);
+    const __m128d term1 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, t.v), tm2), half), x1.v);
+    const __m128d term2 = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, t.v), tm1), sixth), x2.v);
+    const __m128d y = _mm_add_pd (_mm_sub_pd (_mm_add_pd (termM1, term0), term1), term2);
+
+    const __m128d onSlot = _mm_cmpeq_pd (t.v, _mm_setzero_pd());
+    return { _mm_cvtpd_ps (_mm_or_pd (_mm_and_pd (onSlot, x0.v), _mm_andnot_pd (onSlot, y))) };
+#else
+    return thirdOrderPairScalar (t, xm1, x0, x1, x2);
+#endif
+}
+
+/** |x| of each value (the sign bit cleared). */
+inline DoublePair absoluteScalar (DoublePair x) noexcept { return makeDoubles (std::abs (left (x)), std::abs (right (x))); }
+
+inline DoublePair absolute (DoublePair x) noexcept
+{
+#if SUVEL_SSE2
+    return { _mm_andnot_pd (_mm_set1_pd (-0.0), x.v) };
+#else
+    return absoluteScalar (x);
+#endif
+}
+
+/** For each lane, x >= limit ? ifAtLeast : otherwise. */
+inline DoublePair selectAtLeastScalar (DoublePair x, double limit, DoublePair ifAtLeast, DoublePair otherwise) noexcept
+{
+    return makeDoubles (left (x) >= limit ? left (ifAtLeast) : left (otherwise),
+                        right (x) >= limit ? right (ifAtLeast) : right (otherwise));
+}
+
+inline DoublePair selectAtLeast (DoublePair x, double limit, DoublePair ifAtLeast, DoublePair otherwise) noexcept
+{
+#if SUVEL_SSE2
+    const __m128d atLeast = _mm_cmpge_pd (x.v, _mm_set1_pd (limit));
+    return { _mm_or_pd (_mm_and_pd (atLeast, ifAtLeast.v), _mm_andnot_pd (atLeast, otherwise.v)) };
+#else
+    return selectAtLeastScalar (x, limit, ifAtLeast, otherwise);
+#endif
+}
+
+/** Four floats side by side. */
+#if SUVEL_SSE2
+struct FloatQuad
+{
+    __m128 v;
+};
+#else
+struct FloatQuad
+{
+    float lanes[4];
+};
+#endif
+
+/** out[k] = f (u[k]) for k < count, two values to a call of f (DoublePair to DoublePair, each
+    lane on its own); an odd last value is given in both lanes. out may be u. */
+template <typename PairFunction>
+void mapInPairsScalar (const double* u, double* out, int count, PairFunction f) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = left (f (bothDoubles (u[k])));
+}
+
+template <typename PairFunction>
+void mapInPairs (const double* u, double* out, int count, PairFunction f) noexcept
+{
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+        storeDoubles (out + k, f (loadDoubles (u + k)));
+
+    mapInPairsScalar (u + k, out + k, count - k, f);
+}
+
+/** x[k] = f (x[k]) for k < count, four values to a call of f (FloatQuad to FloatQuad, each lane
+    on its own); the last few are padded with zeros. */
+template <typename QuadFunction>
+void mapInQuadsScalar (float* x, int count, QuadFunction f) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+#if SUVEL_SSE2
+        x[k] = _mm_cvtss_f32 (f (FloatQuad { _mm_set_ss (x[k]) }).v);
+#else
+        x[k] = f (FloatQuad { { x[k], 0.0f, 0.0f, 0.0f } }).lanes[0];
+#endif
+    }
+}
+
+template <typename QuadFunction>
+void mapInQuads (float* x, int count, QuadFunction f) noexcept
+{
+    int k = 0;
+
+#if SUVEL_SSE2
+    for (; k + 4 <= count; k += 4)
+        _mm_storeu_ps (x + k, f (FloatQuad { _mm_loadu_ps (x + k) }).v);
+
+    if (k < count)
+    {
+        alignas (16) float rest[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int j = k; j < count; ++j)
+            rest[j - k] = x[j];
+
+        _mm_store_ps (rest, f (FloatQuad { _mm_load_ps (rest) }).v);
+
+        for (int j = k; j < count; ++j)
+            x[j] = rest[j - k];
+    }
+#else
+    mapInQuadsScalar (x, count, f);
+#endif
+}
+
+/** For count pairs stored one after the other: x[2k] = x[2k + 1] = f of x[2k], four pairs to a
+    call of f (as mapInQuads). */
+template <typename QuadFunction>
+void mapFirstsOfPairsInQuadsScalar (float* x, int count, QuadFunction f) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        float y = x[2 * k];
+        mapInQuadsScalar (&y, 1, f);
+        x[2 * k] = x[2 * k + 1] = y;
+    }
+}
+
+template <typename QuadFunction>
+void mapFirstsOfPairsInQuads (float* x, int count, QuadFunction f) noexcept
+{
+#if SUVEL_SSE2
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        float* p = x + 2 * k;
+        const __m128 firsts = _mm_shuffle_ps (_mm_loadu_ps (p), _mm_loadu_ps (p + 4), _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 y = f (FloatQuad { firsts }).v;
+        _mm_storeu_ps (p, _mm_unpacklo_ps (y, y));
+        _mm_storeu_ps (p + 4, _mm_unpackhi_ps (y, y));
+    }
+
+    if (k < count)
+    {
+        alignas (16) float rest[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int j = k; j < count; ++j)
+            rest[j - k] = x[2 * j];
+
+        _mm_store_ps (rest, f (FloatQuad { _mm_load_ps (rest) }).v);
+
+        for (int j = k; j < count; ++j)
+            x[2 * j] = x[2 * j + 1] = rest[j - k];
+    }
+#else
+    mapFirstsOfPairsInQuadsScalar (x, count, f);
+#endif
+}
+
 } // namespace suvel::simd

@@ -3,19 +3,6 @@
 namespace suvel
 {
 
-void StereoDelayLine::setSize (int numSlots)
-{
-    size = numSlots > 0 ? numSlots : 0;
-    pairs.assign (2 * (size_t) size, 0.0f);
-    reset();
-}
-
-float StereoDelayLine::slot (int index, int channel) const noexcept
-{
-    const int i = writtenRingSlot (index, writePosition, filled, size);
-    return i < 0 ? 0.0f : pairs[2 * (size_t) i + (size_t) channel];
-}
-
 simd::FloatPair StereoDelayLine::readAcrossEdges (const DelayLine::Tap& tap) const noexcept
 {
     if (size < 5)
@@ -26,10 +13,9 @@ simd::FloatPair StereoDelayLine::readAcrossEdges (const DelayLine::Tap& tap) con
         i += size;
 
     const double* w = tap.weights;
-    float y[2];
-    for (int c = 0; c < 2; ++c)
-        y[c] = (float) (w[0] * slot (i - 1, c) + w[1] * slot (i, c) + w[2] * slot (i + 1, c) + w[3] * slot (i + 2, c));
-    return simd::makeFloats (y[0], y[1]);
+    const StereoFrame xm1 = slot (i - 1), x0 = slot (i), x1 = slot (i + 1), x2 = slot (i + 2);
+    return simd::makeFloats ((float) (w[0] * xm1.left + w[1] * x0.left + w[2] * x1.left + w[3] * x2.left),
+                             (float) (w[0] * xm1.right + w[1] * x0.right + w[2] * x1.right + w[3] * x2.right));
 }
 
 } // namespace suvel

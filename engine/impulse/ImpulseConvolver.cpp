@@ -53,8 +53,6 @@ ImpulseConvolver::~ImpulseConvolver()
     delete current;
     delete fadingOut;
     delete toRetire;
-    delete incoming.exchange (nullptr);
-    delete retired.exchange (nullptr);
 }
 
 void ImpulseConvolver::prepare (double sampleRate)
@@ -111,19 +109,17 @@ void ImpulseConvolver::reset() noexcept
         endFade();
 
     // From silence there is nothing to crossfade from: a kernel waiting plays at once.
-    if (toRetire == nullptr && incoming.load (std::memory_order_relaxed) != nullptr)
+    if (toRetire == nullptr && handover.hasPending())
     {
         toRetire = current;
-        current = incoming.exchange (nullptr, std::memory_order_acq_rel);
+        current = handover.take();
         passRetired();
     }
 }
 
 void ImpulseConvolver::load (std::unique_ptr<ImpulseKernel> kernel)
 {
-    collectRetired();
-    // One the audio thread has not taken yet was never seen by it.
-    delete incoming.exchange (kernel.release(), std::memory_order_acq_rel);
+    handover.post (std::move (kernel));
 }
 
 void ImpulseConvolver::clear()
@@ -133,13 +129,12 @@ void ImpulseConvolver::clear()
 
 void ImpulseConvolver::collectRetired()
 {
-    delete retired.exchange (nullptr, std::memory_order_acq_rel);
+    handover.collectRetired();
 }
 
 void ImpulseConvolver::install (std::unique_ptr<ImpulseKernel> kernel)
 {
-    delete incoming.exchange (nullptr);
-    delete retired.exchange (nullptr);
+    handover.clear();
     delete fadingOut;
     delete toRetire;
     delete current;
@@ -155,17 +150,17 @@ bool ImpulseConvolver::holdsResponse() const noexcept
 
 bool ImpulseConvolver::isIdle() const noexcept
 {
-    return ! sounds (current) && ! fading && incoming.load (std::memory_order_relaxed) == nullptr;
+    return ! sounds (current) && ! fading && ! handover.hasPending();
 }
 
 void ImpulseConvolver::takeIncoming() noexcept
 {
     // One crossfade at a time, and the kernel it leaves must have somewhere to go first.
-    if (fading || toRetire != nullptr || incoming.load (std::memory_order_relaxed) == nullptr)
+    if (fading || toRetire != nullptr || ! handover.hasPending())
         return;
 
     fadingOut = current;
-    current = incoming.exchange (nullptr, std::memory_order_acq_rel);
+    current = handover.take();
     fadePosition = 0;
     fading = true;
 }
@@ -180,11 +175,8 @@ void ImpulseConvolver::endFade() noexcept
 
 void ImpulseConvolver::passRetired() noexcept
 {
-    if (toRetire != nullptr && retired.load (std::memory_order_acquire) == nullptr)
-    {
-        retired.store (toRetire, std::memory_order_release);
+    if (handover.retire (toRetire))
         toRetire = nullptr;
-    }
 }
 
 void ImpulseConvolver::transformInput (Level& level) noexcept

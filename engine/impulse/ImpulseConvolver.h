@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/dsp/FourierTransform.h"
+#include "engine/dsp/Handover.h"
 #include "engine/impulse/ImpulseKernel.h"
 #include "engine/stages/StageContract.h"
 
-#include <atomic>
 #include <complex>
 #include <memory>
 #include <vector>
@@ -95,8 +95,7 @@ private:
     ImpulseKernel* toRetire = nullptr;
     bool fading = false;
 
-    std::atomic<ImpulseKernel*> incoming { nullptr }; // loading thread to audio thread
-    std::atomic<ImpulseKernel*> retired { nullptr };  // audio thread to loading thread
+    Handover<ImpulseKernel> handover;
 
     JUCE_DECLARE_NON_COPYABLE (ImpulseConvolver)
 };

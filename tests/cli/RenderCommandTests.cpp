@@ -281,6 +281,12 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
           "suvel-render: amp.gain=11 is out of range: 0 to 10", {} },
         { "choice out of range", { "--set", "cab.model=4", g, "-o", o }, 2,
           "suvel-render: cab.model=4 is out of range: 0 to 3 (0 Bloom 2x12, 1 Suvel 1x12, 2 Obsidian 4x12, 3 Custom IR)", {} },
+        { "unknown choice name", { "--set", "cab.model=Obsidian", g, "-o", o }, 2,
+          "suvel-render: cab.model=Obsidian: not a value of cab.model (0 to 3 (0 Bloom 2x12, 1 Suvel 1x12, 2 Obsidian 4x12, 3 Custom IR))", {} },
+        { "a unit that is not the entry's", { "--set", "amp.gain=5 dB", g, "-o", o }, 2,
+          "suvel-render: amp.gain=5 dB: not a value of amp.gain (0 to 10)", {} },
+        { "out of range once in the entry's unit", { "--set", "delay.time=2.5 s", g, "-o", o }, 2,
+          "suvel-render: delay.time=2.5 s is out of range: 20 to 2000 ms", {} },
         { "unknown option", { "--loud", g }, 2, "suvel-render: unknown option --loud (see --help)", {} },
         { "no audio in one of two inputs", { notAudio.getFullPathName(), g, "-o", o }, 1,
           "suvel-render: " + notAudio.getFullPathName() + ": not an audio file of a type this program reads ("
@@ -308,6 +314,29 @@ TEST_F (RenderCommand, EachRefusalIsOneLineWithItsExitStatusAndLeavesNoFile)
         EXPECT_EQ (namesIn (out), c.written);
         out.deleteRecursively();
     }
+}
+
+// Units, choice names and switch words read as the editor reads them: the same sound as the plain numbers.
+TEST_F (RenderCommand, TypedSettingsPlayAsTheirPlainNumbers)
+{
+    const juce::StringArray typed { "--set", "delay.enabled=yes", "--set", "delay.time=0.25 s",
+                                    "--set", "cab.model=obsidian 4x12", "--set", "cab.highcut=8,5 kHz" };
+    const juce::StringArray plain { "--set", "delay.enabled=1", "--set", "delay.time=250",
+                                    "--set", "cab.model=2", "--set", "cab.highcut=8500" };
+    std::map<juce::String, juce::MemoryBlock> rendered;
+
+    for (const auto& [name, settings] : { std::pair { "typed", typed }, std::pair { "plain", plain }, std::pair { "none", juce::StringArray() } })
+    {
+        auto arguments = quick ({ good.getFullPathName(), "-o", out.getChildFile (juce::String (name) + ".wav").getFullPathName() });
+        arguments.addArray (settings);
+        const auto result = renderCommandRunRender (arguments);
+        ASSERT_EQ (result.exitCode, 0) << name << ": " << result.output;
+        rendered[name] = contentsOf (out)[juce::String (name) + ".wav"];
+    }
+
+    EXPECT_GT (rendered["typed"].getSize(), 1000u);
+    EXPECT_EQ (rendered["typed"], rendered["plain"]);
+    EXPECT_NE (rendered["typed"], rendered["none"]);
 }
 
 TEST_F (RenderCommand, AnOutputThatExistsIsKeptUnlessForced)

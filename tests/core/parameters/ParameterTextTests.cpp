@@ -47,7 +47,7 @@ void PrintTo (const TypedCase& c, std::ostream* os) { *os << c.id << " '" << c.t
 
 class ParameterTypedText : public ::testing::TestWithParam<TypedCase> {};
 
-TEST_P (ParameterTypedText, ParsesNumbersWithUnitSuffixes)
+TEST_P (ParameterTypedText, ParsesNumbersWithUnitsChoiceNamesAndSwitchWords)
 {
     const auto& c = GetParam();
     constexpr float fallback = -1234.5f;
@@ -88,4 +88,12 @@ INSTANTIATE_TEST_SUITE_P (
                        TypedCase { "amp.gain", "7 dB", false, 0.0f },
                        TypedCase { "amp.gain", "", false, 0.0f },
                        TypedCase { "amp.gain", "  \t ", false, 0.0f },
-                       TypedCase { "tempo.bpm", "128 bpm", true, 128.0f }));
+                       TypedCase { "tempo.bpm", "128 bpm", true, 128.0f },
+                       TypedCase { "cab.model", "obsidian 4X12", true, 2.0f },
+                       TypedCase { "cab.model", " Custom IR ", true, 3.0f },
+                       TypedCase { "cab.model", "1", true, 1.0f },
+                       TypedCase { "cab.model", "Obsidian", false, 0.0f },
+                       TypedCase { "delay.enabled", "On", true, 1.0f },
+                       TypedCase { "delay.enabled", "no", true, 0.0f },
+                       TypedCase { "delay.enabled", "maybe", false, 0.0f },
+                       TypedCase { "amp.gain", "on", false, 0.0f }));

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -36,6 +38,118 @@ TEST (Simd, LargestMagnitudeIsThePlainRunningMaximum)
 
     x[30] = -std::numeric_limits<float>::infinity();
     EXPECT_EQ (suvel::simd::largestMagnitude (x.data(), (int) x.size(), 0.0f), std::numeric_limits<float>::infinity());
+}
+
+// The vector forms give exactly their scalar twins' values, for every length (odd ones, shorter
+// than a vector) and from every alignment of the data.
+bool sameFloats (const float* a, const float* b, int n)
+{
+    return std::memcmp (a, b, (size_t) n * sizeof (float)) == 0;
+}
+
+bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+
+TEST (Simd, ThirdOrderRunsAreTheirScalarTwins)
+{
+    const auto s = suvel::test::whiteNoise (80, 1.0f, 3);
+    const double weights[][4] { { 0.0, 1.0, 0.0, 0.0 }, { -0.0625, 0.5625, 0.5625, -0.0625 }, { -0.031, 0.93, 0.12, -0.019 } };
+
+    for (const auto* w : weights)
+        for (int start = 0; start < 4; ++start)
+            for (int n = 0; n <= 67; ++n)
+            {
+                float vector[72], scalar[72];
+                suvel::simd::thirdOrderRun (s.data() + start, w, vector + start % 2, n);
+                suvel::simd::thirdOrderRunScalar (s.data() + start, w, scalar + start % 2, n);
+                ASSERT_TRUE (sameFloats (vector + start % 2, scalar + start % 2, n)) << n << " from " << start;
+            }
+
+    for (int start = 0; start < 9; ++start)
+    {
+        const auto vector = suvel::simd::thirdOrderFrames (s.data() + start, weights[2]);
+        const auto scalar = suvel::simd::thirdOrderFramesScalar (s.data() + start, weights[2]);
+        EXPECT_TRUE (sameBits (suvel::simd::left (vector), suvel::simd::left (scalar))) << start;
+        EXPECT_TRUE (sameBits (suvel::simd::right (vector), suvel::simd::right (scalar))) << start;
+    }
+}
+
+TEST (Simd, PairOperationsAreTheirScalarTwins)
+{
+    using namespace suvel::simd;
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> value (-40.0, 4000.0), fraction (0.0, 1.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    std::vector<double> values { 0.0, -0.0, 20.0, -20.0, 3.0, 4095.0, nan, -nan, std::numeric_limits<double>::infinity() };
+    for (int i = 0; i < 400; ++i)
+        values.push_back (i % 4 == 0 ? std::round (value (random)) : value (random));
+
+    const auto same = [] (DoublePair a, DoublePair b) { return sameBits (left (a), left (b)) && sameBits (right (a), right (b)); };
+    const auto sameFloatPair = [] (FloatPair a, FloatPair b) { return sameBits (left (a), left (b)) && sameBits (right (a), right (b)); };
+
+    for (size_t i = 0; i + 1 < values.size(); ++i)
+    {
+        const auto x = makeDoubles (values[i], values[i + 1]);
+        SCOPED_TRACE (testing::Message() << values[i] << ", " << values[i + 1]);
+
+        EXPECT_TRUE (same (clamp (x, 0.0, 4000.0), clampScalar (x, 0.0, 4000.0)));
+        EXPECT_TRUE (same (wrapNegative (x, 4096.0), wrapNegativeScalar (x, 4096.0)));
+        EXPECT_TRUE (same (absolute (x), absoluteScalar (x)));
+        EXPECT_TRUE (same (selectAtLeast (x, 20.0, x * x, x - x), selectAtLeastScalar (x, 20.0, x * x, x - x)));
+
+        // Whole parts of positions in a ring, and the reads between its points.
+        const auto p = clamp (x, 0.0, 4000.0);
+        int vectorLeft = 0, vectorRight = 0, scalarLeft = 0, scalarRight = 0;
+        EXPECT_TRUE (same (splitWhole (p, vectorLeft, vectorRight), splitWholeScalar (p, scalarLeft, scalarRight)));
+        EXPECT_EQ (vectorLeft, scalarLeft);
+        EXPECT_EQ (vectorRight, scalarRight);
+
+        const auto t = makeDoubles (i % 3 == 0 ? 0.0 : fraction (random), fraction (random));
+        const auto a = makeDoubles (values[i] / 4000.0, values[i + 1] / 4000.0);
+        const auto b = makeDoubles (fraction (random), -fraction (random));
+        EXPECT_TRUE (sameFloatPair (thirdOrderPair (t, a, b, a * b, b - a), thirdOrderPairScalar (t, a, b, a * b, b - a)));
+    }
+}
+
+TEST (Simd, MapsAreTheirScalarTwins)
+{
+    using namespace suvel::simd;
+
+    // A lane-wise function in the vector forms' shape, through memory so that it needs no vector maths.
+    const auto quadFunction = [] (FloatQuad q)
+    {
+        alignas (16) float lanes[4];
+        std::memcpy (lanes, &q, sizeof lanes);
+        for (auto& lane : lanes)
+            lane = std::sin (3.0f * lane) + 0.25f;
+        std::memcpy (&q, lanes, sizeof lanes);
+        return q;
+    };
+    const auto lane = [] (double v) { return std::log1p (std::abs (v)) - std::exp (-v); };
+    const auto pairFunction = [lane] (DoublePair x) { return makeDoubles (lane (left (x)), lane (right (x))); };
+
+    const auto source = suvel::test::whiteNoise (90, 2.0f, 8);
+
+    for (int start = 0; start < 4; ++start)
+        for (int n = 0; n <= 21; ++n)
+        {
+            SCOPED_TRACE (testing::Message() << n << " from " << start);
+            auto vector = source, scalar = source;
+            mapInQuads (vector.data() + start, n, quadFunction);
+            mapInQuadsScalar (scalar.data() + start, n, quadFunction);
+            EXPECT_EQ (vector, scalar);
+
+            vector = scalar = source;
+            mapFirstsOfPairsInQuads (vector.data() + start, n, quadFunction);
+            mapFirstsOfPairsInQuadsScalar (scalar.data() + start, n, quadFunction);
+            EXPECT_EQ (vector, scalar);
+
+            std::vector<double> u (source.begin(), source.end()), vectorOut (u.size()), scalarOut (u.size());
+            mapInPairs (u.data() + start, vectorOut.data() + start, n, pairFunction);
+            mapInPairsScalar (u.data() + start, scalarOut.data() + start, n, pairFunction);
+            EXPECT_EQ (vectorOut, scalarOut);
+        }
 }
 
 } // namespace
