@@ -6,7 +6,7 @@
 #include "cli/SoundChoice.h"
 #include "core/ProgramVersion.h"
 #include "core/processor/SuvelProcessor.h"
-#include "core/text/CommandLineArguments.h"
+#include "base/text/CommandLineArguments.h"
 
 #include <juce_events/juce_events.h>
 

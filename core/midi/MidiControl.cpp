@@ -2,7 +2,7 @@
 
 #include "core/midi/MidiMappingFile.h"
 #include "core/processor/SuvelProcessor.h"
-#include "core/text/JsonText.h"
+#include "base/text/JsonText.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "core/midi/MidiEventQueue.h"
 #include "core/midi/MidiRouteTable.h"
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

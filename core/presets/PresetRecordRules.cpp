@@ -3,7 +3,7 @@
 #include "core/parameters/ParameterRegistry.h"
 #include "core/presets/PresetImpulses.h"
 #include "core/presets/PresetProfile.h"
-#include "core/text/JsonText.h"
+#include "base/text/JsonText.h"
 
 #include <climits>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "MessageLoop.h"
 #include "TestSupport.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 #include "editor/SuvelEditor.h"
 #include "editor/access/ScreenReaderText.h"
 #include "editor/widgets/AdvancedControls.h"
