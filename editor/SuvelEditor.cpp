@@ -557,7 +557,7 @@ void SuvelEditor::onTapTempo()
 
 void SuvelEditor::registerTap (double milliseconds)
 {
-    if (const auto bpm = tapTempo.tap (milliseconds))
+    if (const auto bpm = processor.getTapTempo().tap (milliseconds))
     {
         processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
         processor.setParameterValue (ParameterIndex::tempoBpm, *bpm);
