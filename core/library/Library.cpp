@@ -2,9 +2,9 @@
 
 #include "base/files/FileReading.h"
 #include "base/files/FileReplacement.h"
+#include "base/text/JsonText.h"
 #include "core/library/LibraryFiles.h"
 #include "core/presets/PresetRecordRules.h"
-#include "base/text/JsonText.h"
 
 namespace suvel
 {

@@ -1,8 +1,8 @@
 #include "core/midi/MidiControl.h"
 
+#include "base/text/JsonText.h"
 #include "core/midi/MidiMappingFile.h"
 #include "core/processor/SuvelProcessor.h"
-#include "base/text/JsonText.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/parameters/Parameter.h"
 #include "base/parameters/ParameterTraits.h"
+#include "core/parameters/Parameter.h"
 
 #include <array>
 #include <vector>

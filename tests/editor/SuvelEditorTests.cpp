@@ -3,9 +3,9 @@
 
 #include "EditorFixture.h"
 
+#include "editor/update/UpdatePanel.h"
 #include "editor/widgets/AdvancedControls.h"
 #include "editor/widgets/TunerPanel.h"
-#include "update/UpdatePanel.h"
 
 namespace
 {
