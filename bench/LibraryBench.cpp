@@ -3,7 +3,7 @@
 
 #include "core/library/Library.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "core/text/JsonText.h"
+#include "base/text/JsonText.h"
 #include "tests/support/PresetRecords.h"
 
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
 // suvel-render: runs audio files through the Orlavi Suvel processor from the command line.
 
+#include "base/text/CommandLineArguments.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RenderJobs.h"
 #include "cli/RenderOptions.h"
 #include "cli/SoundChoice.h"
 #include "core/ProgramVersion.h"
 #include "core/processor/SuvelProcessor.h"
-#include "core/text/CommandLineArguments.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/offline/AudioFileTypes.h"
+#include "base/audio/AudioFileTypes.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "cli/SoundChoice.h"
 
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "core/processor/StateBlock.h"
 #include "core/processor/SuvelProcessor.h"

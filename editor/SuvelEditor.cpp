@@ -9,10 +9,10 @@
 #include "editor/pages/ModulationPage.h"
 #include "editor/pages/OutputPage.h"
 #include "editor/pages/PagePainting.h"
+#include "editor/update/UpdatePanel.h"
 #include "editor/widgets/AdvancedControls.h"
 #include "editor/widgets/MidiLearnMenu.h"
 #include "editor/widgets/TunerPanel.h"
-#include "update/UpdatePanel.h"
 
 using namespace suvel;
 
@@ -557,7 +557,7 @@ void SuvelEditor::onTapTempo()
 
 void SuvelEditor::registerTap (double milliseconds)
 {
-    if (const auto bpm = tapTempo.tap (milliseconds))
+    if (const auto bpm = processor.getTapTempo().tap (milliseconds))
     {
         processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
         processor.setParameterValue (ParameterIndex::tempoBpm, *bpm);

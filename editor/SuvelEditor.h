@@ -2,7 +2,6 @@
 
 #include "core/Resources.h"
 #include "core/processor/SuvelProcessor.h"
-#include "editor/TapTempo.h"
 #include "editor/access/FocusRing.h"
 #include "editor/access/PanelFocus.h"
 #include "editor/library/LibraryPanel.h"
@@ -146,7 +145,6 @@ private:
     suvel::TonePromptPage tonePromptPage;
     std::array<std::unique_ptr<suvel::SoundPage>, 6> soundPages;
     suvel::SettingsPage settingsPage;
-    suvel::TapTempo tapTempo;
 
     int currentPage = suvel::EditorPage::Amp;
     int lastSoundPage = suvel::EditorPage::Amp;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/parameters/ParameterIndex.h"
-#include "core/parameters/ParameterTraits.h"
+#include "base/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterTraits.h"
 
 #include <array>
 

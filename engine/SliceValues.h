@@ -22,7 +22,7 @@ enum SliceGain
 /** Parameter values of one engine slice, as the stages read them.
 
     A slice value is constant for the slice. How it follows the value asked for is the
-    parameter's motion in the traits table (core/parameters/ParameterTraits.h): a smoothed
+    parameter's motion in the traits table (base/parameters/ParameterTraits.h): a smoothed
     parameter's slice value is its smoothed slice-end value; a stepped one, or one its stage
     moves itself, is the value asked for. A ramped value moves linearly from the slice-start to
     the slice value and reaches it on the last sample. */

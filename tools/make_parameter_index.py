@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/parameters/ParameterIndex.h and core/parameters/ParameterTraits.h from
+"""Writes base/parameters/ParameterIndex.h and base/parameters/ParameterTraits.h from
 resources/parameter_registry.json.
 
 Usage: python3 tools/make_parameter_index.py [--check]
@@ -31,8 +31,8 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 REGISTRY = os.path.join(ROOT, "resources", "parameter_registry.json")
-INDEX_OUTPUT = os.path.join(ROOT, "core", "parameters", "ParameterIndex.h")
-TRAITS_OUTPUT = os.path.join(ROOT, "core", "parameters", "ParameterTraits.h")
+INDEX_OUTPUT = os.path.join(ROOT, "base", "parameters", "ParameterIndex.h")
+TRAITS_OUTPUT = os.path.join(ROOT, "base", "parameters", "ParameterTraits.h")
 
 SCOPES = {"P": "host", "R": "resource", "I": "instance", "V": "visual"}
 
@@ -122,7 +122,7 @@ def traits_text(parameters):
     lines = generated_note() + [
         "#pragma once",
         "",
-        "#include \"core/parameters/ParameterIndex.h\"",
+        "#include \"base/parameters/ParameterIndex.h\"",
         "",
         "#include <array>",
         "#include <cstddef>",

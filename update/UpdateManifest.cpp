@@ -2,8 +2,8 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include "core/text/JsonText.h"
-#include "core/text/Utf8Text.h"
+#include "base/text/JsonText.h"
+#include "base/text/Utf8Text.h"
 #include "update/SignatureCheck.h"
 #include "update/StrictBase64.h"
 #include "update/UpdatePlatform.h"

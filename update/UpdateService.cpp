@@ -1,8 +1,8 @@
 #include "update/UpdateService.h"
 
-#include "core/library/FileReading.h"
-#include "core/text/JsonText.h"
-#include "core/text/Utf8Text.h"
+#include "base/files/FileReading.h"
+#include "base/text/JsonText.h"
+#include "base/text/Utf8Text.h"
 #include "update/InstallerLauncher.h"
 #include "update/UpdateManifest.h"
 #include "update/UpdatePlatform.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UpdateControl.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -24,7 +26,8 @@ struct UpdateSettings
 
 /** Finds, downloads, verifies and launches newer builds. Checks 10 s after construction and every
     24 hours after that on its own timer; every network job runs on one worker thread at a time. */
-class UpdateService : private juce::Timer
+class UpdateService : public UpdateControl,
+                      private juce::Timer
 {
 public:
     explicit UpdateService (bool automaticChecks = true);
@@ -38,13 +41,14 @@ public:
     };
 
     bool isConfigured() const;
-    void checkForUpdate();
-    void downloadUpdate();
-    bool installUpdate();
+    void checkForUpdate() override;
+    void downloadUpdate() override;
+    bool installUpdate() override;
 
-    juce::String getUpdateStatus() const;
-    bool isUpdateAvailable() const;
-    bool isInstallerReady() const;
+    juce::String getUpdateStatus() const override;
+    bool isUpdateAvailable() const override;
+    bool isInstallerReady() const override;
+    bool isBusy() const override { return jobRunning.load(); }
 
     /** One tick of the one-second schedule. */
     void timerCallback() override;

@@ -1,8 +1,8 @@
 #include "core/capture/CaptureLibrary.h"
 
+#include "base/files/FileReading.h"
+#include "base/files/FileReplacement.h"
 #include "core/library/ContentHash.h"
-#include "core/library/FileReading.h"
-#include "core/library/FileReplacement.h"
 #include "engine/capture/CaptureReader.h"
 
 namespace suvel

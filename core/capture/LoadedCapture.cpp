@@ -1,6 +1,6 @@
 #include "core/capture/LoadedCapture.h"
 
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 #include "engine/capture/CaptureReader.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -1,8 +1,8 @@
 #include "core/library/ImpulseCopies.h"
 
+#include "base/files/FileReading.h"
+#include "base/files/FileReplacement.h"
 #include "core/library/ContentHash.h"
-#include "core/library/FileReading.h"
-#include "core/library/FileReplacement.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,10 +1,10 @@
 #include "core/library/Library.h"
 
-#include "core/library/FileReading.h"
-#include "core/library/FileReplacement.h"
+#include "base/files/FileReading.h"
+#include "base/files/FileReplacement.h"
+#include "base/text/JsonText.h"
 #include "core/library/LibraryFiles.h"
 #include "core/presets/PresetRecordRules.h"
-#include "core/text/JsonText.h"
 
 namespace suvel
 {

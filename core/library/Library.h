@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/parameters/ParameterIndex.h"
 #include "core/library/ImpulseCopies.h"
-#include "core/parameters/ParameterIndex.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 #include "core/library/LibraryFiles.h"
 
-#include "core/library/FileReading.h"
-#include "core/library/FileReplacement.h"
-#include "core/text/JsonText.h"
+#include "base/files/FileReading.h"
+#include "base/files/FileReplacement.h"
+#include "base/text/JsonText.h"
 #include "core/library/UnreadableCopies.h"
 
 #include <algorithm>

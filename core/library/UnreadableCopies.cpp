@@ -1,8 +1,8 @@
 #include "core/library/UnreadableCopies.h"
 
-#include "core/library/FileReading.h"
-#include "core/library/FileReplacement.h"
-#include "core/library/SystemFileCalls.h"
+#include "base/files/FileReading.h"
+#include "base/files/FileReplacement.h"
+#include "base/files/SystemFileCalls.h"
 
 #include <cstring>
 

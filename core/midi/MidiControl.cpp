@@ -1,8 +1,8 @@
 #include "core/midi/MidiControl.h"
 
+#include "base/text/JsonText.h"
 #include "core/midi/MidiMappingFile.h"
 #include "core/processor/SuvelProcessor.h"
-#include "core/text/JsonText.h"
 
 #include <algorithm>
 
@@ -141,7 +141,7 @@ void MidiControl::runAction (MidiAction action, double milliseconds)
         }
 
         case MidiAction::tapTempo:
-            if (const auto bpm = tapTempo.tap (milliseconds))
+            if (const auto bpm = processor.getTapTempo().tap (milliseconds))
             {
                 processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
                 processor.setParameterValue (ParameterIndex::tempoBpm, *bpm);

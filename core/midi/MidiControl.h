@@ -4,7 +4,6 @@
 #include "core/midi/MidiInput.h"
 #include "core/midi/MidiMappingSet.h"
 #include "core/midi/MidiRouteTable.h"
-#include "editor/TapTempo.h"
 
 #include <juce_events/juce_events.h>
 
@@ -105,7 +104,6 @@ private:
     juce::String status;
 
     MidiTarget learningTarget;
-    TapTempo tapTempo;
     std::atomic<bool> setupChangedElsewhere { false };
     std::vector<Listener*> listeners;
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/parameters/ParameterIndex.h"
 #include "core/midi/MidiEventQueue.h"
 #include "core/midi/MidiRouteTable.h"
-#include "core/parameters/ParameterIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "core/midi/MidiMappingFile.h"
 
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 #include "core/library/LibraryFiles.h"
 #include "core/library/UnreadableCopies.h"
 

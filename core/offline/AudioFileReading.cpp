@@ -1,6 +1,6 @@
 #include "core/offline/AudioFileReading.h"
 
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

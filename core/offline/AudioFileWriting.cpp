@@ -1,6 +1,6 @@
 #include "core/offline/AudioFileWriting.h"
 
-#include "core/library/FileReplacement.h"
+#include "base/files/FileReplacement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

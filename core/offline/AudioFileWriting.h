@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/offline/AudioFileTypes.h"
+#include "base/audio/AudioFileTypes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

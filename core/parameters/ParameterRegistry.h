@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/parameters/ParameterTraits.h"
 #include "core/parameters/Parameter.h"
-#include "core/parameters/ParameterTraits.h"
 
 #include <array>
 #include <vector>

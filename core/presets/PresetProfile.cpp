@@ -1,6 +1,6 @@
 #include "core/presets/PresetProfile.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 
 namespace suvel
 {

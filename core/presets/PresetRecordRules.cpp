@@ -1,9 +1,9 @@
 #include "core/presets/PresetRecordRules.h"
 
+#include "base/text/JsonText.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "core/presets/PresetImpulses.h"
 #include "core/presets/PresetProfile.h"
-#include "core/text/JsonText.h"
 
 #include <climits>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "core/processor/CabinetResponses.h"
 
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 #include "engine/impulse/ImpulseResponseLevel.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -1,6 +1,6 @@
 #include "core/processor/StateXml.h"
 
-#include "core/text/Utf8Text.h"
+#include "base/text/Utf8Text.h"
 
 namespace suvel
 {

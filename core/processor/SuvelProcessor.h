@@ -9,6 +9,7 @@
 #include "core/processor/CaptureState.h"
 #include "core/processor/SharedControls.h"
 #include "core/processor/SoundChangeGate.h"
+#include "core/sound/TapTempo.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/SoundEngine.h"
 #include "engine/render/EngineCrossfade.h"
@@ -118,6 +119,9 @@ public:
     suvel::UpdateService& getUpdateService() noexcept { return updateService; }
     /** MIDI learn, foot-switch actions and program changes. */
     suvel::MidiControl& getMidiControl() noexcept { return *midiControl; }
+    /** The one tap tempo that the editor's Tap button and a foot switch both tap, so their taps
+        count together. Message thread. */
+    suvel::TapTempo& getTapTempo() noexcept { return tapTempo; }
 
     /** One of the two engines the crossfade switches between (0 runs first after prepareToPlay),
         to inspect; the audio thread owns them. */
@@ -153,6 +157,7 @@ private:
     suvel::PitchTracker pitchTracker;
     suvel::UpdateService updateService;
     suvel::SharedControls controls;
+    suvel::TapTempo tapTempo;
     suvel::Library library;
     suvel::SoundChangeGate soundChange;
     std::atomic<int> visualVariant { 0 };

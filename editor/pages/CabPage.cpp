@@ -1,6 +1,6 @@
 #include "editor/pages/CabPage.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 #include "editor/pages/ImpulseFolder.h"
 #include "editor/pages/PagePainting.h"
 

@@ -1,6 +1,6 @@
 #include "editor/pages/ModulationPage.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 #include "editor/look/SuvelLook.h"
 #include "editor/pages/PagePainting.h"
 

@@ -1,6 +1,6 @@
 #include "editor/pages/OutputPage.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 #include "editor/access/Readout.h"
 #include "editor/pages/LevelMeters.h"
 #include "editor/pages/PagePainting.h"

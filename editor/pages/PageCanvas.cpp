@@ -1,6 +1,6 @@
 #include "editor/pages/PageCanvas.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 #include "editor/access/CaptionLabel.h"
 #include "editor/access/ScreenReaderText.h"
 #include "editor/look/SuvelLook.h"

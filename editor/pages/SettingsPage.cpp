@@ -1,7 +1,7 @@
 #include "editor/pages/SettingsPage.h"
 
+#include "base/parameters/ParameterIndex.h"
 #include "core/ProgramVersion.h"
-#include "core/parameters/ParameterIndex.h"
 #include "editor/access/ScreenReaderText.h"
 #include "editor/look/SuvelLook.h"
 #include "editor/pages/MidiSettingsPanel.h"

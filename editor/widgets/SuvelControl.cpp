@@ -1,6 +1,6 @@
 #include "editor/widgets/SuvelControl.h"
 
-#include "core/parameters/ParameterTraits.h"
+#include "base/parameters/ParameterTraits.h"
 #include "editor/look/SuvelLook.h"
 #include "editor/widgets/MidiLearnMenu.h"
 

@@ -1,7 +1,7 @@
 #include "CaptureReader.h"
 
-#include "../../core/library/FileReading.h"
-#include "../../core/text/JsonText.h"
+#include "base/files/FileReading.h"
+#include "base/text/JsonText.h"
 
 #include <algorithm>
 #include <cmath>

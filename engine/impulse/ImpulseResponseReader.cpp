@@ -1,7 +1,7 @@
 #include "engine/impulse/ImpulseResponseReader.h"
 
-#include "core/library/FileReading.h"
-#include "core/offline/AudioFileTypes.h"
+#include "base/audio/AudioFileTypes.h"
+#include "base/files/FileReading.h"
 #include "engine/impulse/ImpulseKernel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 
 #include "editor/SuvelEditor.h"
+#include "editor/update/UpdatePanel.h"
 #include "editor/widgets/TunerPanel.h"
-#include "update/UpdatePanel.h"
 
 namespace
 {

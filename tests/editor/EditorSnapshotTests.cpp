@@ -5,7 +5,7 @@
 
 #include "CaptureFiles.h"
 #include "EditorFixture.h"
-#include "update/UpdatePanel.h"
+#include "editor/update/UpdatePanel.h"
 
 namespace
 {

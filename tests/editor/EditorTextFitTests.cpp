@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
 #include "editor/SuvelEditor.h"
+#include "editor/update/UpdatePanel.h"
 #include "editor/widgets/AdvancedControls.h"
 #include "editor/widgets/TunerPanel.h"
-#include "update/UpdatePanel.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 
 #include "EditorFixture.h"
 
+#include "editor/update/UpdatePanel.h"
 #include "editor/widgets/AdvancedControls.h"
 #include "editor/widgets/TunerPanel.h"
-#include "update/UpdatePanel.h"
 
 namespace
 {
@@ -179,6 +179,52 @@ TEST_F (SuvelEditorTest, TapTempoUsesTheMedianInterval)
     editor->registerTap (5301.0);
     editor->registerTap (5501.0);
     EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 300.0f, 1.0e-3f);
+}
+
+double pedalTime = 0.0;
+double pedalClock() { return pedalTime; }
+
+TEST_F (SuvelEditorTest, TapsFromTheWindowAndAFootSwitchCountTogether)
+{
+    auto& midi = processor->getMidiControl();
+    midi.getInput().clock = &pedalClock;
+    processor->prepareToPlay (48000.0, 64);
+    const auto send = [&] (const juce::MidiMessage& message)
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer block;
+        block.addEvent (message, 0);
+        processor->processBlock (buffer, block);
+        midi.handlePendingEvents();
+    };
+    midi.beginLearning (MidiTarget::action (MidiAction::tapTempo));
+    send (juce::MidiMessage::controllerEvent (1, 80, 0));
+    ASSERT_FALSE (midi.getLearningTarget().isValid());
+
+    const auto pedalTap = [&] (double milliseconds)
+    {
+        pedalTime = milliseconds;
+        send (juce::MidiMessage::controllerEvent (1, 80, 127));
+        send (juce::MidiMessage::controllerEvent (1, 80, 0));
+    };
+    processor->setParameterValue (ParameterIndex::tempoSource, 0.0f);
+    processor->setParameterValue (ParameterIndex::tempoBpm, 90.0f);
+
+    // Neither side alone taps three times: only counted together do they give a tempo.
+    editor->registerTap (10000.0);
+    pedalTap (10500.0);
+    EXPECT_FLOAT_EQ (processor->getParameterValue (ParameterIndex::tempoBpm), 90.0f) << "two taps set nothing";
+    editor->registerTap (11000.0);
+    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
+    EXPECT_EQ (processor->getParameterValue (ParameterIndex::tempoSource), 1.0f);
+
+    pedalTap (11400.0); // median of 500, 500, 400
+    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
+    editor->registerTap (11800.0); // the middle two of 400, 400, 500, 500: 133.33, kept to a tenth
+    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 133.3f, 1.0e-3f);
+
+    processor->releaseResources();
 }
 
 // The Click button and the heart are made again by every rebuild; the switch and the favourite

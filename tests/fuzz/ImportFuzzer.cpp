@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the preset import, as a file the user chose.
 
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 #include "core/library/LibraryFiles.h"
 #include "tests/fuzz/FuzzHarness.h"
 

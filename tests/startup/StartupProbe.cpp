@@ -2,9 +2,9 @@
 // one line of JSON. Tests run it as a child process, so that a start-up that hangs or runs away
 // is stopped by their watchdog instead of taking the test program with it.
 
-#include "core/text/JsonText.h"
+#include "base/text/CommandLineArguments.h"
+#include "base/text/JsonText.h"
 #include "core/processor/SuvelProcessor.h"
-#include "core/text/CommandLineArguments.h"
 
 #include <juce_events/juce_events.h>
 

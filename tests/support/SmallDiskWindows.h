@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PrivateMounts.h"
-#include "core/library/SystemFileCalls.h"
+#include "base/files/SystemFileCalls.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PrivateMounts.h"
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PrivateMounts.h"
-#include "core/library/FileReading.h"
-#include "core/library/SystemFileCalls.h"
+#include "base/files/FileReading.h"
+#include "base/files/SystemFileCalls.h"
 
 #include <juce_core/juce_core.h>
 

@@ -8,7 +8,7 @@
 #include "BuildPaths.h"
 #include "TestFolders.h"
 
-#include "core/text/JsonText.h"
+#include "base/text/JsonText.h"
 #include "update/UpdateManifest.h"
 #include "update/UpdatePlatform.h"
 

@@ -5,12 +5,12 @@
 #include "MessageLoop.h"
 #include "TestSupport.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 #include "editor/SuvelEditor.h"
 #include "editor/access/ScreenReaderText.h"
+#include "editor/update/UpdatePanel.h"
 #include "editor/widgets/AdvancedControls.h"
 #include "editor/widgets/TunerPanel.h"
-#include "update/UpdatePanel.h"
 
 #include <algorithm>
 #include <map>

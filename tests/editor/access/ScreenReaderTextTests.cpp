@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 #include "editor/access/ScreenReaderText.h"
 
 namespace

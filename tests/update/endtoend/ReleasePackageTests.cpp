@@ -10,9 +10,9 @@
 #include "PanelTestSupport.h"
 #include "UpdateServiceFixture.h"
 
+#include "editor/update/UpdatePanel.h"
 #include "update/InstallerLauncher.h"
 #include "update/UpdateManifest.h"
-#include "update/UpdatePanel.h"
 #include "update/UpdatePlatform.h"
 
 using namespace suvel;

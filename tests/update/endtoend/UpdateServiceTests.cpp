@@ -1,7 +1,7 @@
 #include "PanelTestSupport.h"
 #include "UpdateServiceFixture.h"
 
-#include "update/UpdatePanel.h"
+#include "editor/update/UpdatePanel.h"
 
 #include <chrono>
 

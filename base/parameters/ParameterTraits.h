@@ -2,7 +2,7 @@
 // Do not edit: change the registry and run the script.
 #pragma once
 
-#include "core/parameters/ParameterIndex.h"
+#include "base/parameters/ParameterIndex.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "core/text/Utf8Text.h"
+#include "base/text/Utf8Text.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/text/CommandLineArguments.h"
+#include "base/text/CommandLineArguments.h"
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX

@@ -1,4 +1,4 @@
-#include "core/text/Utf16Text.h"
+#include "base/text/Utf16Text.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
 

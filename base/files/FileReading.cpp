@@ -1,9 +1,9 @@
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 
-#include "core/library/SystemFileCalls.h"
-#include "core/text/JsonText.h"
-#include "core/text/Utf16Text.h"
-#include "core/text/Utf8Text.h"
+#include "base/files/SystemFileCalls.h"
+#include "base/text/JsonText.h"
+#include "base/text/Utf16Text.h"
+#include "base/text/Utf8Text.h"
 
 #include <climits>
 #include <string>

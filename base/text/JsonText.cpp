@@ -1,6 +1,6 @@
-#include "core/text/JsonText.h"
+#include "base/text/JsonText.h"
 
-#include "core/text/Utf8Text.h"
+#include "base/text/Utf8Text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/library/SystemFileCalls.h"
+#include "base/files/SystemFileCalls.h"
 
 #if JUCE_WINDOWS
 

@@ -1,4 +1,4 @@
-#include "editor/TapTempo.h"
+#include "core/sound/TapTempo.h"
 
 #include <gtest/gtest.h>
 

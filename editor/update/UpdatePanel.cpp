@@ -1,4 +1,4 @@
-#include "update/UpdatePanel.h"
+#include "editor/update/UpdatePanel.h"
 
 #include "core/ProgramVersion.h"
 #include "editor/look/PanelPalette.h"
@@ -11,7 +11,7 @@ namespace
     constexpr int refreshIntervalMs = 250;
 } // namespace
 
-UpdatePanel::UpdatePanel (UpdateService& updateService) : service (updateService)
+UpdatePanel::UpdatePanel (UpdateControl& updateService) : service (updateService)
 {
     checkButton.onClick = [this] { service.checkForUpdate(); };
     downloadButton.onClick = [this] { service.downloadUpdate(); };
@@ -39,7 +39,7 @@ void UpdatePanel::timerCallback()
 {
     updateStatusLabel.setText (service.getUpdateStatus(), juce::dontSendNotification);
 
-    const bool busy = service.jobRunning.load();
+    const bool busy = service.isBusy();
     checkButton.setEnabled (! busy);
     downloadButton.setEnabled (! busy && service.isUpdateAvailable());
     installButton.setEnabled (! busy && service.isInstallerReady());

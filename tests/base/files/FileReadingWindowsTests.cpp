@@ -2,7 +2,7 @@
 // the device paths "\\?\..." ("\\.\..." too, which a juce::File cannot hold: it drops the "."):
 // none of them is ever read as a file, nor opened to find out what it is.
 
-#include "core/library/FileReading.h"
+#include "base/files/FileReading.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "Wine.h"

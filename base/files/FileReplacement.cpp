@@ -1,6 +1,6 @@
-#include "core/library/FileReplacement.h"
+#include "base/files/FileReplacement.h"
 
-#include "core/library/SystemFileCalls.h"
+#include "base/files/SystemFileCalls.h"
 
 #include <mutex>
 

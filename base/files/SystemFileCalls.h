@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/library/FileReading.h"
-#include "core/library/FileReplacement.h"
+#include "base/files/FileReading.h"
+#include "base/files/FileReplacement.h"
 
 #include <juce_core/juce_core.h>
 

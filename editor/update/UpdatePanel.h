@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdateService.h"
+#include "core/UpdateControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +19,7 @@ class UpdatePanel : public juce::Component,
                     private juce::Timer
 {
 public:
-    explicit UpdatePanel (UpdateService& service);
+    explicit UpdatePanel (UpdateControl& service);
     ~UpdatePanel() override;
 
     void paint (juce::Graphics&) override;
@@ -32,7 +32,7 @@ public:
     static constexpr const char* title = "Software update";
 
 private:
-    UpdateService& service;
+    UpdateControl& service;
 
     juce::Label updateStatusLabel;
     juce::TextButton checkButton { "Check updates" };

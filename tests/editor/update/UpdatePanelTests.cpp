@@ -1,7 +1,8 @@
 #include "PanelTestSupport.h"
 #include "TestSupport.h"
 
-#include "update/UpdatePanel.h"
+#include "editor/update/UpdatePanel.h"
+#include "update/UpdateService.h"
 
 using namespace suvel;
 using namespace suvel::test;

@@ -1,4 +1,4 @@
-#include "core/text/JsonText.h"
+#include "base/text/JsonText.h"
 
 #include <gtest/gtest.h>
 

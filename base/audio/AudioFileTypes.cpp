@@ -1,4 +1,4 @@
-#include "core/offline/AudioFileTypes.h"
+#include "base/audio/AudioFileTypes.h"
 
 namespace suvel
 {
