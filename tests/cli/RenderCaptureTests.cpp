@@ -41,24 +41,36 @@ TEST_P (RenderCaptureKind, PlaysAloneAsTheReferenceAndInTheSound)
     const auto library = scratch.getFile().getChildFile ("library");
     ASSERT_TRUE (library.createDirectory().wasOk());
 
+    // The whole sound over half a second past the input's leading second of silence: enough to
+    // hear it play.
+    const auto whole = suvel::test::readFirstChannel (input);
+    ASSERT_GE (whole.size(), 72000u);
+    const auto excerpt = scratch.getFile().getChildFile ("excerpt.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (excerpt), 48000.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const float* samples = whole.data() + 48000;
+        ASSERT_TRUE (writer->writeFromFloatArrays (&samples, 1, 24000));
+    }
+
     for (bool alone : { true, false })
     {
         const auto target = scratch.getFile().getChildFile (alone ? "alone.wav" : "sound.wav");
         juce::StringArray arguments { "-q", "--library", library.getFullPathName(), "--capture", suvel::test::sharedCapture (model).getFullPathName() };
         if (alone)
             arguments.add ("--capture-only");
-        arguments.addArray ({ "--bits", "32f", "-o", target.getFullPathName(), input.getFullPathName() });
+        arguments.addArray ({ "--bits", "32f", "-o", target.getFullPathName(), (alone ? input : excerpt).getFullPathName() });
         const auto result = renderCaptureRunRender (arguments);
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         suvel::InputAudio rendered;
         juce::String error;
         ASSERT_TRUE (suvel::readAudioFile (target, rendered, error)) << error;
-        const auto& expected = suvel::test::sharedRender ("input__" + model + ".wav");
-        ASSERT_GE ((size_t) rendered.audio.getNumSamples(), expected.size()); // the sound adds its effects' tails
 
         if (alone)
         {
+            const auto& expected = suvel::test::sharedRender ("input__" + model + ".wav");
             ASSERT_EQ ((size_t) rendered.audio.getNumSamples(), expected.size());
             double worst = 0.0;
             for (size_t i = 0; i < expected.size(); ++i)
@@ -67,6 +79,7 @@ TEST_P (RenderCaptureKind, PlaysAloneAsTheReferenceAndInTheSound)
         }
         else
         {
+            ASSERT_GE (rendered.audio.getNumSamples(), 24000); // the sound adds its effects' tails
             const auto level = rendered.audio.getRMSLevel (0, 0, rendered.audio.getNumSamples());
             EXPECT_TRUE (std::isfinite (level) && level > 1.0e-4f) << model << " plays at " << level;
         }
