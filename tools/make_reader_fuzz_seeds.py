@@ -11,6 +11,7 @@ Inputs that once crashed a target are kept beside these seeds as they were found
 this script leaves them alone."""
 import math
 import pathlib
+import json
 import shutil
 import struct
 import sys
@@ -136,7 +137,62 @@ def impulse_seeds(folder):
         (folder / name).write_bytes(data)
 
 
+def small_linear(taps, bias=True):
+    return {"version": "0.5.4", "architecture": "Linear", "sample_rate": 48000,
+            "config": {"receptive_field": taps, "bias": bias},
+            "weights": [round(0.5 ** (k + 1), 6) for k in range(taps)] + ([0.001] if bias else [])}
+
+
+def small_convnet(channels, dilations, batchnorm, activation="Tanh"):
+    count = channels + 1
+    for block in range(len(dilations)):
+        inputs = 1 if block == 0 else channels
+        count += 2 * channels * inputs + (4 * channels + 1 if batchnorm else channels)
+    weights = [round(0.01 * ((i * 7) % 13) - 0.06, 4) for i in range(count)]
+    if batchnorm:
+        # Keep each block's variance and epsilon positive, as a trained file has them.
+        at = 0
+        for block in range(len(dilations)):
+            inputs = 1 if block == 0 else channels
+            at += 2 * channels * inputs
+            for i in range(at + channels, at + 2 * channels):
+                weights[i] = 1.0
+            weights[at + 4 * channels] = 1e-5
+            at += 4 * channels + 1
+    return {"version": "0.5.4", "architecture": "ConvNet", "sample_rate": 48000,
+            "config": {"channels": channels, "dilations": dilations, "batchnorm": batchnorm, "activation": activation},
+            "weights": weights}
+
+
+def sequence(models, rate=48000):
+    root = {"version": "0.7.0", "architecture": "Sequential", "config": {"models": models}, "weights": []}
+    if rate:
+        root["sample_rate"] = rate
+    return root
+
+
+def synthetic_capture_seeds():
+    """Small files of the newer architectures: shapes at and past the limits, nested sequences."""
+    nested = small_linear(3)
+    for _ in range(4):
+        nested = sequence([nested, small_linear(2, bias=False)], rate=None)
+    return {
+        "synthetic_linear_one_tap.nam": small_linear(1, bias=False),
+        "synthetic_linear_taps.nam": small_linear(16),
+        "synthetic_convnet_batchnorm.nam": small_convnet(3, [1, 2, 4], True),
+        "synthetic_convnet_bias_relu.nam": small_convnet(2, [1, 8], False, {"type": "LeakyReLU", "negative_slope": 0.2}),
+        "synthetic_sequence.nam": sequence([small_convnet(2, [1, 2], False), small_linear(8)]),
+        "synthetic_sequence_nested_4.nam": nested,
+        "synthetic_sequence_nested_5.nam": sequence([nested], rate=None),
+        "synthetic_sequence_rates.nam": sequence([small_linear(4), dict(small_linear(4), sample_rate=44100)], rate=None),
+        "synthetic_sequence_flattened.nam": {"version": "0.7.0", "architecture": "Sequential",
+                                             "config": {"models": [{"receptive_field": 2, "bias": False}]}, "weights": [0.5, 0.25]},
+    }
+
+
 def capture_seeds(folder):
+    for name, root in synthetic_capture_seeds().items():
+        (folder / name).write_text(json.dumps(root), encoding="utf-8")
     if not CAPTURES.is_dir():
         sys.exit("the example captures are not at %s" % CAPTURES)
     shutil.copyfile(CAPTURES / "LICENSE", folder / "LICENSE")

@@ -10,30 +10,74 @@ namespace suvel
 
 namespace
 {
-    juce::String metadataText (const juce::var& metadata, const char* key)
+    /** The value the capture's metadata gives the key, else the first of a sequence's models that
+        gives it, in playing order (a nested sequence's models in their place). */
+    juce::var firstMetadataValue (const CaptureDescription& description, const char* key)
     {
-        const auto value = metadata.getProperty (key, {});
+        const auto value = description.metadata.getProperty (key, {});
+        if (! value.isVoid())
+            return value;
+
+        for (const auto& model : description.chain)
+        {
+            auto found = firstMetadataValue (*model, key);
+            if (! found.isVoid())
+                return found;
+        }
+        return {};
+    }
+
+    juce::String textOf (const juce::var& value)
+    {
         return value.isString() ? value.toString().substring (0, 200) : juce::String();
+    }
+
+    juce::String kindOf (const CaptureDescription& description, bool inSequence)
+    {
+        switch (description.architecture)
+        {
+            case CaptureArchitecture::waveNet: return "WaveNet";
+            case CaptureArchitecture::lstm:    return "LSTM";
+            case CaptureArchitecture::linear:  return "Linear";
+            case CaptureArchitecture::convNet: return "ConvNet";
+            case CaptureArchitecture::container:
+                if (description.submodels.empty())
+                    break;
+                return kindOf (*description.submodels.back().description, inSequence) + " (" + juce::String ((int) description.submodels.size())
+                       + " sizes)";
+            case CaptureArchitecture::sequence:
+            {
+                juce::StringArray kinds;
+                for (const auto& model : description.chain)
+                    kinds.add (kindOf (*model, true));
+                const auto text = kinds.joinIntoString (" -> ");
+                return inSequence ? "(" + text + ")" : text;
+            }
+        }
+        return {};
     }
 }
 
+juce::var LoadedCapture::metadataValue (const char* key) const { return firstMetadataValue (description, key); }
+
 juce::String LoadedCapture::displayName() const
 {
-    const auto given = metadataText (description.metadata, "name").trim();
+    const auto given = textOf (metadataValue ("name")).trim();
     return given.isNotEmpty() ? given : name;
 }
 
 juce::String LoadedCapture::gear() const
 {
-    return (metadataText (description.metadata, "gear_make") + " " + metadataText (description.metadata, "gear_model")).trim();
+    return (textOf (metadataValue ("gear_make")) + " " + textOf (metadataValue ("gear_model"))).trim();
 }
 
-juce::String LoadedCapture::toneType() const { return metadataText (description.metadata, "tone_type"); }
-juce::String LoadedCapture::trainedBy() const { return metadataText (description.metadata, "modeled_by"); }
+juce::String LoadedCapture::toneType() const { return textOf (metadataValue ("tone_type")); }
+juce::String LoadedCapture::trainedBy() const { return textOf (metadataValue ("modeled_by")); }
+juce::String LoadedCapture::kind() const { return kindOf (description, false); }
 
 juce::String LoadedCapture::date() const
 {
-    const auto date = description.metadata.getProperty ("date", {});
+    const auto date = metadataValue ("date");
     const auto part = [&date] (const char* key) { return date.getProperty (key, {}); };
 
     if (! (part ("year").isInt() || part ("year").isDouble()))

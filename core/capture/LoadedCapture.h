@@ -19,13 +19,21 @@ struct LoadedCapture
     CaptureDescription description;
 
     /** What the file says of the gear, for showing: make and model, tone type, who trained it and
-        when; empty texts for what it does not say. */
+        when; empty texts for what it does not say. A sequence that does not say shows what the
+        first of its models that does says. */
     /** The name the file gives the capture, else the file's name. */
     juce::String displayName() const;
     juce::String gear() const;
     juce::String toneType() const;
     juce::String trainedBy() const;
     juce::String date() const;
+
+    /** What kind of model plays: "WaveNet", "LSTM", ...; a sequence's models in order
+        ("WaveNet -> Linear"), a container's playing size with its count of sizes. */
+    juce::String kind() const;
+
+private:
+    juce::var metadataValue (const char* key) const;
 };
 
 /** Reads a capture from its bytes; null with the reader's status text when it cannot be played. */

@@ -82,7 +82,7 @@ void CapturePanel::build (PageCanvas& canvas)
     if (capture != nullptr)
     {
         int y = 180;
-        const std::pair<const char*, juce::String> lines[] = { { "Gear", capture->gear() }, { "Tone", capture->toneType() },
+        const std::pair<const char*, juce::String> lines[] = { { "Model", capture->kind() }, { "Gear", capture->gear() }, { "Tone", capture->toneType() },
                                                                { "Trained by", capture->trainedBy() }, { "Date", capture->date() },
                                                                { "Rate", juce::String (CapturePlayer::captureRate (capture->description), 0) + " Hz" } };
         for (const auto& [label, text] : lines)
@@ -90,8 +90,8 @@ void CapturePanel::build (PageCanvas& canvas)
             if (text.isEmpty())
                 continue;
 
-            canvas.addCaption (juce::String (label) + ": " + text, { 28, y, 250, 24 }, 13.0f)->setName ("Capture " + juce::String (label).toLowerCase());
-            y += 26;
+            canvas.addCaption (juce::String (label) + ": " + text, { 28, y, 250, 22 }, 13.0f)->setName ("Capture " + juce::String (label).toLowerCase());
+            y += 22;
         }
     }
 

@@ -119,11 +119,31 @@ struct LstmShape
     int numLayers = 1;
 };
 
+/** A finite impulse response: `receptiveField` taps, the first on the current sample. */
+struct LinearShape
+{
+    int receptiveField = 1;
+    bool bias = false;
+};
+
+/** Dilated two-tap convolutions, each batch-normalised or with a bias, then an activation; a
+    1x1 head with a bias. */
+struct ConvNetShape
+{
+    int channels = 1;
+    std::vector<int> dilations;
+    bool batchnorm = false;
+    CaptureActivation activation;
+};
+
 enum class CaptureArchitecture
 {
     waveNet,
     lstm,
-    container // captures of several sizes, one of which plays
+    linear,
+    convNet,
+    container, // captures of several sizes, one of which plays
+    sequence   // captures played one after another, each feeding the next
 };
 
 struct CaptureDescription;
@@ -146,7 +166,10 @@ struct CaptureDescription
     std::shared_ptr<const CaptureDescription> conditionModel; // a WaveNet's, computing its condition from the input
     std::optional<WaveNetPostHead> postHead;
     LstmShape lstm;
+    LinearShape linear;
+    ConvNetShape convNet;
     std::vector<CaptureSubmodel> submodels; // a container's, smallest first
+    std::vector<std::shared_ptr<const CaptureDescription>> chain; // a sequence's, in playing order
     std::vector<float> weights;
 
     juce::var metadata;

@@ -20,11 +20,7 @@ public:
     /** Sizes the buffers for blocks of up to maxBlockSize samples and pre-warms. */
     void prepare (int maxBlockSize)
     {
-        jassert (maxBlockSize > 0);
-        maxBlock = maxBlockSize;
-        allocate (maxBlockSize);
-        silence.assign ((size_t) maxBlockSize, 0.0f);
-        discarded.assign ((size_t) maxBlockSize, 0.0f);
+        allocateFor (maxBlockSize);
         reset();
     }
 
@@ -43,13 +39,28 @@ public:
     /** Zeros fed after a reset for the state to settle. */
     virtual int prewarmSamples() const = 0;
 
+    /** The samples the model adds to the pre-warm of a sequence it plays in, which feeds the
+        whole sequence silence at once. */
+    virtual int chainWarmSamples() const { return prewarmSamples(); }
+
     int getMaxBlockSize() const noexcept { return maxBlock; }
 
 protected:
+    friend class SequentialModel; // prepares and restores its models without their own pre-warm
+
     virtual void allocate (int maxBlockSize) = 0;
     virtual void restoreInitialState() = 0;
 
 private:
+    void allocateFor (int maxBlockSize)
+    {
+        jassert (maxBlockSize > 0);
+        maxBlock = maxBlockSize;
+        allocate (maxBlockSize);
+        silence.assign ((size_t) maxBlockSize, 0.0f);
+        discarded.assign ((size_t) maxBlockSize, 0.0f);
+    }
+
     int maxBlock = 0;
     std::vector<float> silence, discarded;
 };

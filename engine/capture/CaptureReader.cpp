@@ -1,5 +1,9 @@
 #include "CaptureReader.h"
 
+#include "CaptureCost.h"
+#include "ConvNetLayout.h"
+#include "WaveNetLayout.h"
+
 #include "base/files/FileReading.h"
 #include "base/text/JsonText.h"
 
@@ -340,16 +344,17 @@ bool readExtendedArrayKeys (const juce::var& array, FieldReader& fields, const j
     }
 
     // Every grouped block must split its inputs and outputs evenly.
-    const int c = layers.channels, b = layers.bottleneckWidth(), z = layers.gated || ! layers.layerGating.empty() ? 2 * b : b;
-    const int q = layers.conditionSize;
-    const auto divides = [] (int groups, int a, int b2) { return a % groups == 0 && b2 % groups == 0; };
-    const int filmWidths[] = { c, z, q, z, z, b, c, layers.head1x1OutChannels };
-    bool even = divides (layers.groupsInput, c, z) && divides (layers.groupsMixin, q, z)
-                && (! layers.layer1x1Active || divides (layers.layer1x1Groups, b, c))
-                && (! layers.head1x1Active || divides (layers.head1x1Groups, b, layers.head1x1OutChannels));
-    for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
-        if (layers.films[site].active)
-            even = even && divides (layers.films[site].groups, q, filmWidths[site] * (layers.films[site].shift ? 2 : 1));
+    const int c = layers.channels, b = layers.bottleneckWidth();
+    bool even = true;
+    for (size_t l = 0; l < layerCount; ++l)
+    {
+        const auto blocks = waveNetLayerWeights (layers, l);
+        even = even && blocks.convolution.splitsEvenly() && blocks.mixin.splitsEvenly();
+        for (const auto* block : { &blocks.layer1x1, &blocks.head1x1 })
+            even = even && (! block->has_value() || (*block)->splitsEvenly());
+        for (const auto& film : blocks.films)
+            even = even && (! film.has_value() || film->splitsEvenly());
+    }
     if (! even)
         return fields.fail ("has groups that do not divide its widths");
     if (! layers.layer1x1Active && b != c)
@@ -374,11 +379,20 @@ int outputWidth (const CaptureDescription& waveNet)
     return waveNet.postHead.has_value() ? waveNet.postHead->outChannels : waveNet.layerArrays.back().headSize;
 }
 
-bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth, bool anyOutputs = false);
+/** Where a model sits in the file: how many models enclose it, and which kinds. */
+struct Nesting
+{
+    int depth = 0;
+    bool inCondition = false, inContainer = false;
+
+    Nesting inside() const noexcept { return { depth + 1, inCondition, inContainer }; }
+};
+
+bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, Nesting nesting, bool anyOutputs = false);
 
 /** `outputs`: the width the caller takes from the model, 0 for any. */
 bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status,
-                  int depth, int outputs)
+                  Nesting nesting, int outputs)
 {
     const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
     const auto tooLong = "more than " + juce::String (captureLimits::maxKernelSize);
@@ -387,10 +401,12 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
     if (config.hasProperty ("condition_dsp") && ! config.getProperty ("condition_dsp", {}).isVoid())
     {
         // A model of its own computes the condition from the input.
-        if (depth > 1)
+        if (nesting.inCondition)
             return (status = unsupported ("condition models inside condition models")), false;
         auto condition = std::make_shared<CaptureDescription>();
-        if (! readCapture (config.getProperty ("condition_dsp", {}), *condition, status, depth + 1, true))
+        auto conditionNesting = nesting.inside();
+        conditionNesting.inCondition = true;
+        if (! readCapture (config.getProperty ("condition_dsp", {}), *condition, status, conditionNesting, true))
             return false;
         if (condition->architecture != CaptureArchitecture::waveNet)
             return (status = unsupported ("a condition model that is not a WaveNet")), false;
@@ -527,28 +543,7 @@ bool readWaveNet (const juce::var& config, CaptureDescription& result, juce::int
         if (receptiveField > captureLimits::maxReceptiveField)
             return fields.fail ("looks back further than " + juce::String (captureLimits::maxReceptiveField) + " samples");
 
-        const juce::int64 c = layers.channels, b = layers.bottleneckWidth(), q = layers.conditionSize;
-        const juce::int64 headIn = layers.headInputWidth(), skip = layers.head1x1OutChannels;
-        expectedWeights += c * layers.inputSize + layers.headSize * headIn * layers.headKernelSize + (layers.headBias ? layers.headSize : 0);
-        for (size_t l = 0; l < layers.dilations.size(); ++l)
-        {
-            const juce::int64 z = layers.gatingOf (l) == WaveNetGating::none ? b : 2 * b;
-            expectedWeights += z * c * layers.kernelSizeOf (l) / layers.groupsInput + z + z * q / layers.groupsMixin;
-            if (layers.layer1x1Active)
-                expectedWeights += c * b / layers.layer1x1Groups + c;
-            if (layers.head1x1Active)
-                expectedWeights += skip * b / layers.head1x1Groups + skip;
-
-            const juce::int64 filmWidths[] = { c, z, q, z, z, b, c, skip };
-            for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
-            {
-                const auto& film = layers.films[site];
-                const auto width = filmWidths[site] * (film.shift ? 2 : 1);
-                if (film.active)
-                    expectedWeights += width * q / film.groups + width;
-            }
-        }
-
+        expectedWeights += waveNetArrayWeightCount (layers);
         result.layerArrays.push_back (std::move (layers));
     }
 
@@ -658,10 +653,12 @@ bool readVersion (const juce::var& value, juce::String& status)
 
 
 /** A container's sizes: each a whole capture of its own, played below its "max_value". */
-bool readContainer (const juce::var& config, CaptureDescription& result, juce::String& status, int depth)
+bool readContainer (const juce::var& config, CaptureDescription& result, juce::String& status, Nesting nesting)
 {
-    if (depth > 0)
+    if (nesting.inContainer)
         return (status = unsupported ("a container inside a container")), false;
+    auto sizeNesting = nesting.inside();
+    sizeNesting.inContainer = true;
 
     const auto submodels = config.getProperty ("submodels", {});
     if (! submodels.isArray() || submodels.size() == 0 || submodels.size() > 16)
@@ -683,7 +680,7 @@ bool readContainer (const juce::var& config, CaptureDescription& result, juce::S
             return fields.fail ("\"max_value\" is not above the size before it");
 
         auto submodel = std::make_shared<CaptureDescription>();
-        if (! readCapture (entry.getProperty ("model", {}), *submodel, status, depth + 1))
+        if (! readCapture (entry.getProperty ("model", {}), *submodel, status, sizeNesting))
             return false;
         if (submodel->sampleRate > 0.0 && result.sampleRate > 0.0 && std::abs (submodel->sampleRate - result.sampleRate) > 0.5)
             return fields.fail ("was trained at another sample rate than the capture");
@@ -711,8 +708,123 @@ bool readSampleRate (const juce::var& root, double& sampleRate, juce::String& st
     return true;
 }
 
-bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, int depth, bool anyOutputs)
+/** Refuses "in_channels" and "out_channels" other than the one channel the sound has. */
+bool readMonoChannels (FieldReader& fields, juce::String& status)
 {
+    int channels = 1;
+    for (auto* key : { "in_channels", "out_channels" })
+        if (fields.has (key) && (! fields.integer (key, 1, captureLimits::maxChannels, channels) || channels != 1))
+            return status.isEmpty() ? ((status = unsupported ("more than one channel in or out")), false) : false;
+    return true;
+}
+
+bool readLinear (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status)
+{
+    FieldReader fields (config, "config", status);
+    auto& shape = result.linear;
+    const auto tooLong = "more than " + juce::String (captureLimits::maxReceptiveField);
+
+    if (! fields.integer ("receptive_field", 1, captureLimits::maxReceptiveField, shape.receptiveField, tooLong)
+        || ! fields.boolean ("bias", shape.bias) || ! readMonoChannels (fields, status))
+        return false;
+
+    // The engine a file asks for changes nothing but rounding; every one plays the same sum.
+    if (fields.has ("implementation"))
+    {
+        const auto engine = fields.get ("implementation").toString().toLowerCase();
+        static const char* const known[] = { "auto", "direct", "legacy", "old", "fft", "partitioned_fft", "partitioned-fft" };
+        if (! fields.get ("implementation").isString()
+            || std::none_of (std::begin (known), std::end (known), [&] (const char* name) { return engine == name; }))
+            return fields.fail ("\"implementation\" is not auto, direct or fft");
+    }
+
+    expectedWeights = shape.receptiveField + (shape.bias ? 1 : 0);
+    return true;
+}
+
+bool readConvNet (const juce::var& config, CaptureDescription& result, juce::int64& expectedWeights, juce::String& status)
+{
+    FieldReader fields (config, "config", status);
+    auto& shape = result.convNet;
+    const auto tooMany = "more than " + juce::String (captureLimits::maxChannels);
+
+    if (! fields.integer ("channels", 1, captureLimits::maxChannels, shape.channels, tooMany)
+        || ! fields.boolean ("batchnorm", shape.batchnorm) || ! readMonoChannels (fields, status))
+        return false;
+
+    int groups = 1;
+    if (fields.has ("groups") && ! fields.integer ("groups", 1, captureLimits::maxChannels, groups))
+        return false;
+    if (groups != 1)
+        return fields.fail ("\"groups\" is " + juce::String (groups) + ", which cannot split a one-channel input");
+
+    if (! fields.has ("dilations"))
+        return fields.fail ("has no \"dilations\"");
+    const auto dilations = fields.get ("dilations");
+    if (! dilations.isArray() || dilations.size() == 0)
+        return fields.fail ("\"dilations\" is not a list of whole numbers");
+    if (dilations.size() > captureLimits::maxLayers)
+        return fields.fail ("makes more than " + juce::String (captureLimits::maxLayers) + " layers");
+
+    juce::int64 receptiveField = 0;
+    for (const auto& value : *dilations.getArray())
+    {
+        int dilation = 1;
+        if (! fields.integerValue (value, "dilation", 1, captureLimits::maxDilation, dilation,
+                                   "more than " + juce::String (captureLimits::maxDilation)))
+            return false;
+        shape.dilations.push_back (dilation);
+        receptiveField += dilation;
+    }
+    if (receptiveField > captureLimits::maxReceptiveField)
+        return fields.fail ("looks back further than " + juce::String (captureLimits::maxReceptiveField) + " samples");
+
+    if (! fields.has ("activation"))
+        return fields.fail ("has no \"activation\"");
+    if (! readActivation (fields.get ("activation"), fields, shape.activation, status))
+        return false;
+    const auto& slopes = shape.activation.slopes;
+    if (shape.activation.kind == CaptureActivation::Kind::prelu && ! slopes.empty() && (int) slopes.size() != shape.channels)
+        return fields.fail ("has a PReLU with " + juce::String ((int) slopes.size()) + " slopes for " + juce::String (shape.channels) + " channels");
+
+    expectedWeights = convNetWeightCount (shape);
+    return true;
+}
+
+/** A sequence's models, each a whole capture of its own, played one into the next. They must
+    agree on the rate where they name one. */
+bool readSequence (const juce::var& config, CaptureDescription& result, juce::String& status, Nesting nesting)
+{
+    const auto models = config.getProperty ("models", {});
+    if (! models.isArray() || models.size() == 0 || models.size() > 16)
+        return (status = "The capture's \"models\" is not a list of up to 16 models"), false;
+
+    const bool rateGiven = result.sampleRate > 0.0;
+    for (int i = 0; i < models.size(); ++i)
+    {
+        auto model = std::make_shared<CaptureDescription>();
+        if (! readCapture (models[i], *model, status, nesting.inside()))
+            return false;
+
+        if (model->sampleRate > 0.0)
+        {
+            if (result.sampleRate <= 0.0)
+                result.sampleRate = model->sampleRate;
+            else if (model->sampleRate != result.sampleRate)
+                return (status = "The capture's model " + juce::String (i + 1) + " was trained at "
+                                 + juce::String (model->sampleRate) + " Hz where "
+                                 + (rateGiven ? juce::String ("the capture") : juce::String ("a model before it")) + " names "
+                                 + juce::String (result.sampleRate) + " Hz"), false;
+        }
+        result.chain.push_back (std::move (model));
+    }
+    return true;
+}
+
+bool readCapture (const juce::var& root, CaptureDescription& description, juce::String& status, Nesting nesting, bool anyOutputs)
+{
+    if (nesting.depth > captureLimits::maxNesting)
+        return (status = unsupported ("models nested more than " + juce::String (captureLimits::maxNesting) + " deep")), false;
 
     if (root.getDynamicObject() == nullptr)
         return (status = "The file is not a capture: its JSON text is not an object"), false;
@@ -733,8 +845,6 @@ bool readCapture (const juce::var& root, CaptureDescription& description, juce::
         return (status = "The capture's \"config\" is not an object"), false;
 
     const auto name = architectureName.toString();
-    if (name == "ConvNet" || name == "Linear")
-        return (status = unsupported ("the " + name + " architecture")), false;
 
     CaptureDescription result;
     result.version = root["version"].toString();
@@ -745,7 +855,7 @@ bool readCapture (const juce::var& root, CaptureDescription& description, juce::
     if (name == "SlimmableContainer")
     {
         result.architecture = CaptureArchitecture::container;
-        if (! readContainer (config, result, status, depth))
+        if (! readContainer (config, result, status, nesting))
             return false;
         if (result.sampleRate <= 0.0)
             result.sampleRate = result.submodels.back().description->sampleRate;
@@ -753,13 +863,31 @@ bool readCapture (const juce::var& root, CaptureDescription& description, juce::
     else if (name == "WaveNet")
     {
         result.architecture = CaptureArchitecture::waveNet;
-        if (! readWaveNet (config, result, expectedWeights, status, depth, anyOutputs ? 0 : 1))
+        if (! readWaveNet (config, result, expectedWeights, status, nesting, anyOutputs ? 0 : 1))
             return false;
     }
     else if (name == "LSTM")
     {
         result.architecture = CaptureArchitecture::lstm;
         if (! readLstm (config, result, expectedWeights, status))
+            return false;
+    }
+    else if (name == "Linear")
+    {
+        result.architecture = CaptureArchitecture::linear;
+        if (! readLinear (config, result, expectedWeights, status))
+            return false;
+    }
+    else if (name == "ConvNet")
+    {
+        result.architecture = CaptureArchitecture::convNet;
+        if (! readConvNet (config, result, expectedWeights, status))
+            return false;
+    }
+    else if (name == "Sequential")
+    {
+        result.architecture = CaptureArchitecture::sequence;
+        if (! readSequence (config, result, status, nesting))
             return false;
     }
     else
@@ -809,6 +937,8 @@ juce::int64 allWeights (const CaptureDescription& description)
         total += allWeights (*description.conditionModel);
     for (const auto& submodel : description.submodels)
         total += allWeights (*submodel.description);
+    for (const auto& model : description.chain)
+        total += allWeights (*model);
     return total;
 }
 } // namespace
@@ -817,13 +947,19 @@ bool readCaptureJson (const juce::var& root, CaptureDescription& description, ju
 {
     status = {};
     CaptureDescription result;
-    if (! readCapture (root, result, status, 0))
+    if (! readCapture (root, result, status, {}))
         return false;
 
     const auto total = allWeights (result);
     if (total > captureLimits::maxWeights)
         return (status = "The capture's models need " + juce::String (total) + " weights, more than "
                          + juce::String (captureLimits::maxWeights)), false;
+
+    const auto share = estimatedCoreShare (result);
+    if (share > maxCaptureCoreShare)
+        return (status = "The capture is too heavy to play in real time: it would take about " + juce::String (juce::roundToInt (share * 100.0))
+                         + "% of a processor core, where this version plays captures of up to "
+                         + juce::String (juce::roundToInt (maxCaptureCoreShare * 100.0)) + "%"), false;
 
     description = std::move (result);
     return true;

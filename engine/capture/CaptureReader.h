@@ -17,6 +17,7 @@ constexpr int maxDilation = 65536;
 constexpr int maxWeights = 1000000;
 constexpr int maxLayers = 1024;
 constexpr int maxReceptiveField = 1 << 18; // samples of history, 5.5 s at 48 kHz
+constexpr int maxNesting = 4;               // models inside models (sequences, sizes, condition models)
 } // namespace captureLimits
 
 /** Reads a capture file (a .nam file): a regular file of at most 32 MiB holding one JSON object.

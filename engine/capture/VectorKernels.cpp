@@ -99,6 +99,8 @@ bool wideVectorsAvailable() noexcept
 
 void allowWideVectors (bool allowed) noexcept { wideAllowed = allowed; }
 
+bool wideVectorsInUse() noexcept { return wideAllowed && wideVectorsAvailable(); }
+
 LayerFunction findLayerFunction (int channels, bool gated, CaptureActivation::Kind activation) noexcept
 {
     if (gated)

@@ -58,4 +58,7 @@ bool wideVectorsAvailable() noexcept;
     the tests check both paths on one machine. */
 void allowWideVectors (bool allowed) noexcept;
 
+/** Whether models built now use the wide vector unit. */
+bool wideVectorsInUse() noexcept;
+
 } // namespace suvel::capturekernels

@@ -1,6 +1,7 @@
 #include "WaveNetModel.h"
 
 #include "CaptureReader.h"
+#include "WaveNetLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,25 +25,16 @@ public:
         return index < weights.size() ? weights[index++] : 0.0f;
     }
 
-    /** A rows x columns matrix stored row-major in the file, kept column-major with each
-        column padded with zeros to `stride` rows. */
-    std::vector<float> transposed (int rows, int columns, int stride)
-    {
-        std::vector<float> result ((size_t) (stride * columns), 0.0f);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                result[(size_t) (c * stride + r)] = next();
-        return result;
-    }
-
-    /** A grouped block's rows x columns x taps weights, stored in the file group by group
+    /** A block's rows x columns x taps weights, stored in the file group by group
         ([group][row][column][tap] within each group), kept as [tap][column][row] with each column
-        padded with zeros to `stride` rows; the entries between groups stay zero. */
-    std::vector<float> grouped (int rows, int columns, int taps, int groups, int stride)
+        padded with zeros to `stride` rows; the entries between groups stay zero. The block's bias
+        is read apart. */
+    std::vector<float> grouped (const WaveNetWeightBlock& block, int stride)
     {
+        const int rows = block.rows, columns = block.columns, taps = block.taps;
         std::vector<float> result ((size_t) (taps * columns * stride), 0.0f);
-        const int rowsPerGroup = rows / groups, columnsPerGroup = columns / groups;
-        for (int g = 0; g < groups; ++g)
+        const int rowsPerGroup = rows / block.groups, columnsPerGroup = columns / block.groups;
+        for (int g = 0; g < block.groups; ++g)
             for (int r = 0; r < rowsPerGroup; ++r)
                 for (int c = 0; c < columnsPerGroup; ++c)
                     for (int tap = 0; tap < taps; ++tap)
@@ -83,15 +75,15 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
     int receptiveField = 0;
     product = capturekernels::findMatrixVectorFunction();
 
-    const auto readMatrix = [&] (int rows, int columns, int taps, int groups, bool bias)
+    const auto readMatrix = [&] (const WaveNetWeightBlock& block)
     {
         Matrix matrix;
-        matrix.inputs = columns;
-        matrix.outputs = rows;
-        matrix.taps = taps;
-        matrix.stride = paddedFrame (rows);
-        matrix.weights = weights.grouped (rows, columns, taps, groups, matrix.stride);
-        matrix.bias = bias ? weights.vector (rows, matrix.stride) : std::vector<float> ((size_t) matrix.stride, 0.0f);
+        matrix.inputs = block.columns;
+        matrix.outputs = block.rows;
+        matrix.taps = block.taps;
+        matrix.stride = paddedFrame (block.rows);
+        matrix.weights = weights.grouped (block, matrix.stride);
+        matrix.bias = block.bias ? weights.vector (block.rows, matrix.stride) : std::vector<float> ((size_t) matrix.stride, 0.0f);
         return matrix;
     };
 
@@ -99,7 +91,7 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
     {
         LayerArray array;
         array.shape = shape;
-        const int c = shape.channels, b = shape.bottleneckWidth(), q = shape.conditionSize;
+        const int c = shape.channels, b = shape.bottleneckWidth();
         bool twoHalves = shape.gated;
         for (auto gating : shape.layerGating)
             twoHalves = twoHalves || gating != WaveNetGating::none;
@@ -110,7 +102,7 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
         array.widthStride = paddedFrame (twoHalves ? 2 * b : b);
         array.headStride = paddedFrame (shape.headSize);
         array.headSumStride = paddedFrame (array.headWidth);
-        array.rechannel = weights.transposed (c, shape.inputSize, array.stride);
+        array.rechannel = weights.grouped (waveNetRechannelWeights (shape), array.stride);
         const bool classic = shape.isClassic();
 
         for (size_t l = 0; l < shape.dilations.size(); ++l)
@@ -126,27 +118,26 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
             if (classic)
                 layer.fused = capturekernels::findLayerFunction (c, layer.gating != WaveNetGating::none, layer.activation.kind);
 
-            layer.conv = weights.grouped (layer.width, c, k, shape.groupsInput, array.widthStride);
+            const auto blocks = waveNetLayerWeights (shape, l);
+            layer.conv = weights.grouped (blocks.convolution, array.widthStride);
             layer.convBias = weights.vector (layer.width, array.widthStride);
-            layer.mixin = weights.grouped (layer.width, q, 1, shape.groupsMixin, array.widthStride);
-            if (shape.layer1x1Active)
+            layer.mixin = weights.grouped (blocks.mixin, array.widthStride);
+            if (blocks.layer1x1.has_value())
             {
-                layer.residual = weights.grouped (c, b, 1, shape.layer1x1Groups, array.stride);
+                layer.residual = weights.grouped (*blocks.layer1x1, array.stride);
                 layer.residualBias = weights.vector (c, array.stride);
             }
-            if (shape.head1x1Active)
-                layer.skip = readMatrix (shape.head1x1OutChannels, b, 1, shape.head1x1Groups, true);
+            if (blocks.head1x1.has_value())
+                layer.skip = readMatrix (*blocks.head1x1);
 
-            const int filmWidths[] = { c, layer.width, q, layer.width, layer.width, b, c, shape.head1x1OutChannels };
             for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
             {
-                const auto& film = shape.films[site];
-                if (! film.active)
+                if (! blocks.films[site].has_value())
                     continue;
                 layer.films[site] = std::make_unique<Film>();
-                layer.films[site]->width = filmWidths[site];
-                layer.films[site]->shift = film.shift;
-                layer.films[site]->matrix = readMatrix (filmWidths[site] * (film.shift ? 2 : 1), q, 1, film.groups, true);
+                layer.films[site]->width = waveNetFilmWidth (shape, l, (WaveNetLayerArray::FilmSite) site);
+                layer.films[site]->shift = shape.films[site].shift;
+                layer.films[site]->matrix = readMatrix (*blocks.films[site]);
             }
 
             layer.history.channels = array.stride;
@@ -156,7 +147,7 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
             array.layers.push_back (std::move (layer));
         }
 
-        array.head = weights.grouped (shape.headSize, array.headWidth, shape.headKernelSize, 1, array.headStride);
+        array.head = weights.grouped (waveNetHeadWeights (shape), array.headStride);
         array.headBias = shape.headBias ? weights.vector (shape.headSize, array.headStride)
                                         : std::vector<float> ((size_t) array.headStride, 0.0f);
         array.headSum.channels = array.headSumStride;
@@ -174,7 +165,7 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
         {
             const int out = i + 1 == post.kernelSizes.size() ? post.outChannels : post.channels, k = post.kernelSizes[i];
             PostHeadStage stage;
-            stage.matrix = readMatrix (out, in, k, 1, true);
+            stage.matrix = readMatrix ({ out, in, k, 1, true });
             stage.input.channels = paddedFrame (in);
             stage.input.lookBack = k - 1;
             receptiveField += k - 1;
@@ -186,34 +177,11 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
     }
 
     headScale = weights.next();
-    jassert (weights.finished()); // the reader counted the weights in the same order
+    jassert (weights.finished()); // the reader counted the same blocks
     prewarm = (conditionModel != nullptr ? conditionModel->prewarm : 1) + receptiveField;
 }
 
 WaveNetModel::~WaveNetModel() = default;
-
-void WaveNetModel::History::allocate (int maxBlockSize)
-{
-    // Room for several blocks, so that the look-back is moved back only now and then.
-    capacity = lookBack + std::max (maxBlockSize, 4096);
-    data.assign ((size_t) capacity * (size_t) channels, 0.0f);
-    position = lookBack;
-}
-
-void WaveNetModel::History::clear()
-{
-    std::fill (data.begin(), data.end(), 0.0f);
-    position = lookBack;
-}
-
-void WaveNetModel::History::beginBlock (int numSamples) noexcept
-{
-    if (position + numSamples > capacity)
-    {
-        std::memmove (data.data(), frame (-lookBack), (size_t) lookBack * (size_t) channels * sizeof (float));
-        position = lookBack;
-    }
-}
 
 void WaveNetModel::allocate (int maxBlockSize)
 {
@@ -371,7 +339,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
     {
         auto& layer = array.layers[l];
         const bool last = l + 1 == array.layers.size();
-        History* next = last ? nullptr : &array.layers[l + 1].history;
+        FrameHistory* next = last ? nullptr : &array.layers[l + 1].history;
         if (next != nullptr)
             next->beginBlock (numSamples);
         float* output = next != nullptr ? next->frame (0) : array.lastOutput.data();
@@ -448,7 +416,7 @@ void WaveNetModel::processLayerFrame (LayerArray& array, Layer& layer, int t, co
     const auto* films = layer.films;
 
     const float* v = layer.history.frame (t);
-    History& source = layer.filmed.channels > 0 ? layer.filmed : layer.history;
+    FrameHistory& source = layer.filmed.channels > 0 ? layer.filmed : layer.history;
     if (films[Site::convolutionIn] != nullptr)
         modulate (*films[Site::convolutionIn], v, condition, q, source.frame (t), scratch);
 
@@ -505,8 +473,7 @@ void WaveNetModel::processLayerFrame (LayerArray& array, Layer& layer, int t, co
     {
         float* r = array.residualOut.data();
         product (layer.residual.data(), a, layer.residualBias.data(), r, b, stride);
-        // The reference players modulate the residual only in blended layers; files are trained so.
-        if (layer.gating == WaveNetGating::blended && films[Site::layer1x1Out] != nullptr)
+        if (films[Site::layer1x1Out] != nullptr)
             modulate (*films[Site::layer1x1Out], r, condition, q, r, scratch);
         for (int j = 0; j < stride; ++j)
             next[j] = v[j] + r[j];

@@ -2,6 +2,7 @@
 
 #include "CaptureDescription.h"
 #include "CaptureModel.h"
+#include "FrameHistory.h"
 #include "VectorKernels.h"
 
 #include <memory>
@@ -30,19 +31,6 @@ public:
     int prewarmSamples() const override { return prewarm; }
 
 private:
-    /** A signal's past and present frames: the look-back before the current block, then the
-        block itself. Frames are moved back to the start when the block would not fit. */
-    struct History
-    {
-        std::vector<float> data;
-        int channels = 0, lookBack = 0, capacity = 0, position = 0;
-
-        void allocate (int maxBlockSize);
-        void clear();
-        void beginBlock (int numSamples) noexcept;
-        float* frame (int offset) noexcept { return data.data() + (size_t) (position + offset) * (size_t) channels; }
-    };
-
     /** A 1x1 (or, with taps, a dilated convolution): [tap][in][out], each column `stride` floats. */
     struct Matrix
     {
@@ -70,8 +58,8 @@ private:
         std::vector<float> residualBias;
         Matrix skip;                    // the 1x1 on the skip path, when active
         std::unique_ptr<Film> films[WaveNetLayerArray::filmSites];
-        History history;
-        History filmed;                 // the convolution's input after its FiLM, when active
+        FrameHistory history;
+        FrameHistory filmed;                 // the convolution's input after its FiLM, when active
     };
 
     struct LayerArray
@@ -83,7 +71,7 @@ private:
         std::vector<Layer> layers;
         std::vector<float> head;        // [k][in][out]
         std::vector<float> headBias;    // zeros when the array has none
-        History headSum;                // the layers' skip contributions summed, as far back as the head looks
+        FrameHistory headSum;                // the layers' skip contributions summed, as far back as the head looks
         std::vector<float> lastOutput, headOutput;
         std::vector<float> z, mixed, activated, residualOut, skipOut, filmOut, conditionIn; // one frame each
     };
@@ -91,7 +79,7 @@ private:
     struct PostHeadStage
     {
         Matrix matrix;
-        History input; // the activated input frames
+        FrameHistory input; // the activated input frames
     };
 
     void allocate (int maxBlockSize) override;

@@ -18,12 +18,13 @@ CapturePlayer::Offsets CapturePlayer::levelOffsets (const CaptureDescription& de
                                                     bool calibrateInput) noexcept
 {
     Offsets offsets;
+    const auto levels = captureLevels (description);
 
-    if (normaliseLoudness && description.loudness.has_value() && std::isfinite (*description.loudness))
-        offsets.outputDb = normalisedLoudnessDb - *description.loudness;
+    if (normaliseLoudness && levels.loudness.has_value() && std::isfinite (*levels.loudness))
+        offsets.outputDb = normalisedLoudnessDb - *levels.loudness;
 
-    if (calibrateInput && description.inputLevelDbu.has_value() && std::isfinite (*description.inputLevelDbu))
-        offsets.inputDb = interfaceLevelDbu - *description.inputLevelDbu;
+    if (calibrateInput && levels.inputLevelDbu.has_value() && std::isfinite (*levels.inputLevelDbu))
+        offsets.inputDb = interfaceLevelDbu - *levels.inputLevelDbu;
 
     // A file's level that is far off is taken for a mistake rather than played at full blast.
     offsets.outputDb = std::clamp (offsets.outputDb, -40.0, 40.0);

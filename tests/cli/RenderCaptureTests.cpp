@@ -1,5 +1,5 @@
-// suvel-render playing a capture: alone, sample for sample the reference player's render, and
-// refused at a rate that is not the capture's.
+// suvel-render playing a capture: alone, sample for sample the reference player's render, in the
+// whole sound, and refused at a rate that is not the capture's.
 
 #include "CaptureFiles.h"
 #include "ChildRun.h"
@@ -8,6 +8,8 @@
 #include "BuildPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -19,7 +21,13 @@ suvel::test::ChildRun renderCaptureRunRender (const juce::StringArray& arguments
     return suvel::test::runToEnd (command);
 }
 
-TEST (RenderCapture, CaptureOnlyMatchesTheReferenceRender)
+class RenderCaptureKind : public ::testing::TestWithParam<const char*>
+{
+};
+
+// Every kind of capture, alone: sample for sample the reference player's render of it; in the
+// whole sound: played (the sound around it is not the reference's, so only that it plays).
+TEST_P (RenderCaptureKind, PlaysAloneAsTheReferenceAndInTheSound)
 {
     const auto input = suvel::test::sharedCaptures().getChildFile ("renders").getChildFile ("input.wav");
     if (! input.existsAsFile())
@@ -28,25 +36,59 @@ TEST (RenderCapture, CaptureOnlyMatchesTheReferenceRender)
         GTEST_SKIP() << "no shared captures";
     }
 
+    const juce::String model (GetParam());
     suvel::test::TemporaryFolder scratch;
-    ASSERT_TRUE (scratch.getFile().getChildFile ("library").createDirectory().wasOk());
-    const auto target = scratch.getFile().getChildFile ("alone.wav");
-    const auto result = renderCaptureRunRender ({ "-q", "--library", scratch.getFile().getChildFile ("library").getFullPathName(),
-                                     "--capture", suvel::test::sharedCapture ("wavenet").getFullPathName(), "--capture-only",
-                                     "--bits", "32f", "-o", target.getFullPathName(), input.getFullPathName() });
-    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto library = scratch.getFile().getChildFile ("library");
+    ASSERT_TRUE (library.createDirectory().wasOk());
 
-    suvel::InputAudio rendered;
-    juce::String error;
-    ASSERT_TRUE (suvel::readAudioFile (target, rendered, error)) << error;
-    const auto& expected = suvel::test::sharedRender ("input__wavenet.wav");
-    ASSERT_EQ ((size_t) rendered.audio.getNumSamples(), expected.size());
+    // The whole sound over half a second past the input's leading second of silence: enough to
+    // hear it play.
+    const auto whole = suvel::test::readFirstChannel (input);
+    ASSERT_GE (whole.size(), 72000u);
+    const auto excerpt = scratch.getFile().getChildFile ("excerpt.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (excerpt), 48000.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const float* samples = whole.data() + 48000;
+        ASSERT_TRUE (writer->writeFromFloatArrays (&samples, 1, 24000));
+    }
 
-    double worst = 0.0;
-    for (size_t i = 0; i < expected.size(); ++i)
-        worst = std::max (worst, (double) std::abs (rendered.audio.getSample (0, (int) i) - expected[i]));
-    EXPECT_LT (worst, 5.0e-5);
+    for (bool alone : { true, false })
+    {
+        const auto target = scratch.getFile().getChildFile (alone ? "alone.wav" : "sound.wav");
+        juce::StringArray arguments { "-q", "--library", library.getFullPathName(), "--capture", suvel::test::sharedCapture (model).getFullPathName() };
+        if (alone)
+            arguments.add ("--capture-only");
+        arguments.addArray ({ "--bits", "32f", "-o", target.getFullPathName(), (alone ? input : excerpt).getFullPathName() });
+        const auto result = renderCaptureRunRender (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        suvel::InputAudio rendered;
+        juce::String error;
+        ASSERT_TRUE (suvel::readAudioFile (target, rendered, error)) << error;
+
+        if (alone)
+        {
+            const auto& expected = suvel::test::sharedRender ("input__" + model + ".wav");
+            ASSERT_EQ ((size_t) rendered.audio.getNumSamples(), expected.size());
+            double worst = 0.0;
+            for (size_t i = 0; i < expected.size(); ++i)
+                worst = std::max (worst, (double) std::abs (rendered.audio.getSample (0, (int) i) - expected[i]));
+            EXPECT_LT (worst, 5.0e-5) << model;
+        }
+        else
+        {
+            ASSERT_GE (rendered.audio.getNumSamples(), 24000); // the sound adds its effects' tails
+            const auto level = rendered.audio.getRMSLevel (0, 0, rendered.audio.getNumSamples());
+            EXPECT_TRUE (std::isfinite (level) && level > 1.0e-4f) << model << " plays at " << level;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (Kinds, RenderCaptureKind,
+                          ::testing::Values ("wavenet", "linear", "convnet", "sequential_wavenet_linear", "sequential_lstm_linear",
+                                             "sequential_nested"));
 
 TEST (RenderCapture, CaptureOnlyRefusesAnotherRate)
 {

@@ -157,6 +157,14 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
         processor->clearCapture();
     }
 
+    // A sequence of captures: its models in order, what the first of them that says says.
+    if (processor->loadCaptureFile (suvel::test::sharedCapture ("sequential_lstm_linear")))
+    {
+        editor->setPage (EditorPage::Amp);
+        shoot ("amp-capture-sequence");
+        processor->clearCapture();
+    }
+
     // The header and footer's states: metronome on, the tuner open, the update panel.
     editor->setPage (EditorPage::Amp);
     button ("Click")->onClick();

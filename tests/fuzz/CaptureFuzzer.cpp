@@ -29,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
     }
 
-    // A container holds its weights in its sizes.
+    // A container holds its weights in its sizes, a sequence in its models.
     if (description.architecture == suvel::CaptureArchitecture::container)
         require (description.weights.empty() && ! description.submodels.empty());
+    else if (description.architecture == suvel::CaptureArchitecture::sequence)
+        require (description.weights.empty() && ! description.chain.empty());
     else
         require (! description.weights.empty());
     require (description.weights.size() <= (size_t) suvel::captureLimits::maxWeights);

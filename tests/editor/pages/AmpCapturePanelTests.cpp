@@ -57,6 +57,24 @@ TEST_F (AmpCapturePanel, ShowsTheCaptureAndWhatItsFileSays)
     EXPECT_TRUE (button ("Normalise capture loudness")->getToggleState());
 }
 
+// A sequence shows its models in playing order, and what the first of them that says so says
+// where the file itself is silent.
+TEST_F (AmpCapturePanel, ShowsASequencesModelsAndWhatTheFirstThatSaysSays)
+{
+    ASSERT_TRUE (processor->loadCaptureFile (test::sharedCapture ("sequential_lstm_linear")));
+    editor->setPage (EditorPage::Amp);
+    EXPECT_NE (caption ("Model: LSTM -> Linear"), nullptr);
+    EXPECT_NE (caption ("Synthetic rig: LSTM -> cabinet IR"), nullptr); // the sequence's own name
+    EXPECT_NE (caption ("Gear: Darkglass Electronics Microtubes 900 v2"), nullptr);
+    EXPECT_NE (caption ("Trained by: Steve"), nullptr);
+    EXPECT_NE (caption ("Date: 2024-10-09"), nullptr);
+
+    ASSERT_TRUE (processor->loadCaptureFile (test::sharedCapture ("sequential_nested")));
+    editor->setPage (EditorPage::Amp);
+    EXPECT_NE (caption ("Model: (WaveNet -> Linear) -> Linear"), nullptr);
+    EXPECT_NE (caption ("Test Model"), nullptr); // the WaveNet's, inside the inner sequence
+}
+
 // While the capture plays, the controls it has no use for are dimmed; with the modeled amp back
 // they are not.
 TEST_F (AmpCapturePanel, DimsWhatACaptureDoesNotUse)

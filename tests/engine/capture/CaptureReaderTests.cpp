@@ -130,6 +130,50 @@ juce::String lstmWith (const std::function<void (juce::var&)>& change)
     return textOf (root);
 }
 
+/** A four-tap FIR with a bias. */
+juce::var makeSmallLinear()
+{
+    return juce::JSON::parse (R"({"version": "0.5.4", "architecture": "Linear", "sample_rate": 48000,
+        "config": {"receptive_field": 4, "bias": true}, "weights": [0.5, 0.25, -0.125, 0.0625, 0.01]})");
+}
+
+/** Two blocks of two channels with biases (dilations 1 and 2), 19 weights. */
+juce::var makeSmallConvNet()
+{
+    auto root = juce::JSON::parse (R"({"version": "0.5.4", "architecture": "ConvNet", "sample_rate": 48000,
+        "config": {"channels": 2, "dilations": [1, 2], "batchnorm": false, "activation": "Tanh"}})");
+    juce::Array<juce::var> weights;
+    for (int i = 0; i < 19; ++i)
+        weights.add (0.05 * (i % 5) - 0.1);
+    root.getDynamicObject()->setProperty ("weights", weights);
+    return root;
+}
+
+/** Models played one after another. */
+juce::var makeSequence (const juce::Array<juce::var>& models)
+{
+    auto root = juce::JSON::parse (R"({"version": "0.7.0", "architecture": "Sequential", "sample_rate": 48000,
+        "config": {}, "weights": []})");
+    root["config"].getDynamicObject()->setProperty ("models", models);
+    return root;
+}
+
+juce::String sequenceWith (const std::function<void (juce::var&)>& change)
+{
+    auto root = makeSequence ({ makeSmallWaveNet(), makeSmallLinear() });
+    change (root);
+    return textOf (root);
+}
+
+/** A Linear inside `depth` sequences. */
+juce::var makeNestedLinear (int depth)
+{
+    auto root = makeSmallLinear();
+    for (int i = 0; i < depth; ++i)
+        root = makeSequence ({ root });
+    return root;
+}
+
 const Refusal refusals[] = {
     { "not JSON", [] { return juce::String ("version 0.5.4, WaveNet"); },
       "The file is not a capture: it is not JSON text" },
@@ -195,8 +239,46 @@ const Refusal refusals[] = {
       "The capture's shape needs 1310017 weights, more than 1000000" },
     { "LSTM too wide", [] { return lstmWith ([] (auto& root) { captureReaderSet (root["config"], "hidden_size", 1000); }); },
       "The capture's config \"hidden_size\" is 1000, more than 64" },
-    { "ConvNet", [] { return waveNetWith ([] (auto& root) { captureReaderSet (root, "architecture", "ConvNet"); }); },
-      unsupported ("the ConvNet architecture") },
+    { "ConvNet without its config", [] { return waveNetWith ([] (auto& root) { captureReaderSet (root, "architecture", "ConvNet"); }); },
+      "The capture's config has no \"channels\"" },
+    { "Linear without a bias flag", [] { auto root = makeSmallLinear(); remove (root["config"], "bias"); return textOf (root); },
+      "The capture's config has no \"bias\"" },
+    { "Linear a weight short", [] { auto root = makeSmallLinear(); root["weights"].getArray()->removeLast(); return textOf (root); },
+      "The capture has 4 weights where its shape needs 5" },
+    { "Linear of an unknown engine", [] { auto root = makeSmallLinear(); captureReaderSet (root["config"], "implementation", "winograd"); return textOf (root); },
+      "The capture's config \"implementation\" is not auto, direct or fft" },
+    { "Linear in stereo", [] { auto root = makeSmallLinear(); captureReaderSet (root["config"], "out_channels", 2); return textOf (root); },
+      unsupported ("more than one channel in or out") },
+    { "Linear of no taps", [] { auto root = makeSmallLinear(); captureReaderSet (root["config"], "receptive_field", 0); return textOf (root); },
+      "The capture's config \"receptive_field\" is 0, outside 1 to 262144" },
+    { "ConvNet a weight over", [] { auto root = makeSmallConvNet(); root["weights"].getArray()->add (0.5); return textOf (root); },
+      "The capture has 20 weights where its shape needs 19" },
+    { "ConvNet with a batch norm but not its weights", [] { auto root = makeSmallConvNet(); captureReaderSet (root["config"], "batchnorm", true); return textOf (root); },
+      "The capture has 19 weights where its shape needs 33" },
+    { "ConvNet grouped on one channel", [] { auto root = makeSmallConvNet(); captureReaderSet (root["config"], "groups", 2); return textOf (root); },
+      "The capture's config \"groups\" is 2, which cannot split a one-channel input" },
+    { "ConvNet without blocks", [] { auto root = makeSmallConvNet(); captureReaderSet (root["config"], "dilations", juce::Array<juce::var>()); return textOf (root); },
+      "The capture's config \"dilations\" is not a list of whole numbers" },
+    { "ConvNet of an unknown activation", [] { auto root = makeSmallConvNet(); captureReaderSet (root["config"], "activation", "Mish"); return textOf (root); },
+      unsupported ("the activation \"Mish\"") },
+    { "sequence with weights of its own", [] { return sequenceWith ([] (auto& root) { root["weights"].getArray()->add (0.5); }); },
+      "The capture has 1 weights where its shape needs 0" },
+    { "sequence of no models", [] { return sequenceWith ([] (auto& root) { captureReaderSet (root["config"], "models", juce::Array<juce::var>()); }); },
+      "The capture's \"models\" is not a list of up to 16 models" },
+    { "sequence listing layers", [] { return sequenceWith ([] (auto& root) { captureReaderSet (root["config"], "layers", root["config"]["models"]); remove (root["config"], "models"); }); },
+      "The capture's \"models\" is not a list of up to 16 models" },
+    { "sequence of bare configs", [] { return sequenceWith ([] (auto& root) { captureReaderSet (root["config"], "models", juce::Array<juce::var> { makeSmallLinear()["config"] }); }); },
+      "The file is not a capture: it has no \"version\"" },
+    { "sequence of models at two rates", [] { return sequenceWith ([] (auto& root) { captureReaderSet (root["config"]["models"][1], "sample_rate", 44100); }); },
+      "The capture's model 2 was trained at 44100 Hz where the capture names 48000 Hz" },
+    { "sequence of models at two rates, naming none", [] { return sequenceWith ([] (auto& root) { remove (root, "sample_rate"); captureReaderSet (root["config"]["models"][1], "sample_rate", 44100); }); },
+      "The capture's model 2 was trained at 44100 Hz where a model before it names 48000 Hz" },
+    { "sequence of a broken model", [] { return sequenceWith ([] (auto& root) { root["config"]["models"][1]["weights"].getArray()->removeLast(); }); },
+      "The capture has 4 weights where its shape needs 5" },
+    { "sequence in lower case", [] { return sequenceWith ([] (auto& root) { captureReaderSet (root, "architecture", "sequential"); }); },
+      "The capture's architecture \"sequential\" is unknown" },
+    { "sequences nested too deep", [] { return textOf (makeNestedLinear (5)); },
+      unsupported ("models nested more than 4 deep") },
     { "container without sizes", [] { return waveNetWith ([] (auto& root) { captureReaderSet (root, "architecture", "SlimmableContainer"); }); },
       "The capture's \"submodels\" is not a list of up to 16 sizes" },
     { "container of containers", [] { return containerWith ([] (auto& root) { captureReaderSet (root["config"]["submodels"][0], "model", makeContainer()); }); },
@@ -291,6 +373,57 @@ TEST (CaptureReader, ReadsTheShapeWeightsAndLevels)
     EXPECT_EQ (description.metadata["gear_make"].toString(), "Maker");
 }
 
+// A sequence takes the rate of the first model naming one; four levels of nesting still play.
+TEST (CaptureReader, ReadsSequences)
+{
+    suvel::CaptureDescription description;
+    juce::String status;
+    auto root = makeSequence ({ makeSmallConvNet(), makeSmallLinear() });
+    root.getDynamicObject()->removeProperty ("sample_rate");
+    root["config"]["models"][0].getDynamicObject()->removeProperty ("sample_rate");
+    ASSERT_TRUE (suvel::readCaptureJson (root, description, status)) << status;
+    EXPECT_EQ (description.architecture, suvel::CaptureArchitecture::sequence);
+    EXPECT_EQ (description.sampleRate, 48000.0);
+    ASSERT_EQ (description.chain.size(), 2u);
+    EXPECT_EQ (description.chain[0]->architecture, suvel::CaptureArchitecture::convNet);
+    EXPECT_EQ (description.chain[0]->convNet.dilations, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (description.chain[1]->linear.receptiveField, 4);
+    EXPECT_TRUE (description.weights.empty());
+
+    ASSERT_TRUE (suvel::readCaptureJson (makeNestedLinear (4), description, status)) << status;
+    EXPECT_EQ (description.chain[0]->chain[0]->chain[0]->chain[0]->architecture, suvel::CaptureArchitecture::linear);
+}
+
+/** A Linear of `taps` taps, every one zero. */
+juce::var makeLongLinear (int taps)
+{
+    auto root = juce::JSON::parse (R"({"version": "0.5.4", "architecture": "Linear", "sample_rate": 48000,
+        "config": {"bias": false}})");
+    captureReaderSet (root["config"], "receptive_field", taps);
+    juce::Array<juce::var> weights;
+    weights.insertMultiple (0, 0.0, taps);
+    captureReaderSet (root, "weights", weights);
+    return root;
+}
+
+// A capture that one core could not play in real time is refused from its shape, before anything
+// is built; a long one well within a core plays, on either vector unit.
+TEST (CaptureReader, RefusesACaptureTooHeavyToPlay)
+{
+    suvel::CaptureDescription description;
+    juce::String status;
+    EXPECT_FALSE (suvel::readCaptureJson (makeLongLinear (262144), description, status));
+    EXPECT_TRUE (status.startsWith ("The capture is too heavy to play in real time: it would take about ")) << status;
+    EXPECT_TRUE (status.endsWith ("% of a processor core, where this version plays captures of up to 50%")) << status;
+
+    // Models one after the other weigh as much together as apart.
+    EXPECT_FALSE (suvel::readCaptureJson (makeSequence ({ makeLongLinear (80000), makeLongLinear (80000), makeLongLinear (80000) }),
+                                          description, status));
+    EXPECT_TRUE (status.startsWith ("The capture is too heavy")) << status;
+
+    EXPECT_TRUE (suvel::readCaptureJson (makeLongLinear (80000), description, status)) << status;
+}
+
 TEST (CaptureReader, RefusesWhatIsNotARegularFileOfAFewMegabytes)
 {
     const auto folder = suvel::test::makeUniqueFolder ("suvel-capture-");
@@ -356,6 +489,11 @@ TEST (CaptureReader, ReadsEveryExample)
         { "wavenet_a2_max", {} },
         { "wavenet_condition_dsp", {} },
         { "slimmable_wavenet", {} },
+        { "linear", {} },
+        { "convnet", {} },
+        { "sequential_wavenet_linear", {} },
+        { "sequential_lstm_linear", {} },
+        { "sequential_nested", {} },
     };
 
     for (const auto& example : examples)

@@ -42,10 +42,15 @@ struct RenderCase
     bool wideVectors; // false: the baseline vector unit, as on a processor without the wide one
 };
 
-/** The example file a render comes from, and the size it was rendered at ("_slim0": the smallest). */
-std::pair<juce::String, double> exampleOf (const juce::String& renderThroughCapture)
+/** The example file a render comes from, and the size it was rendered at ("_slim0": the smallest;
+    "_trainer": rendered as the trainer computes it, with the FiLM after every layer 1x1). */
+std::pair<juce::String, double> exampleOf (const juce::String& render)
 {
-    return renderThroughCapture.endsWith ("_slim0") ? std::make_pair (renderThroughCapture.dropLastCharacters (6), 0.0) : std::make_pair (renderThroughCapture, 1.0);
+    if (render.endsWith ("_slim0"))
+        return { render.dropLastCharacters (6), 0.0 };
+    if (render.endsWith ("_trainer"))
+        return { render.dropLastCharacters (8), 1.0 };
+    return { render, 1.0 };
 }
 
 /** Builds the capture's model for one vector unit; the next models use either again. */
@@ -119,6 +124,7 @@ TEST_P (CaptureRender, MatchesTheReferenceRender)
     }
 
     RecordProperty ("worst_difference", juce::String (worst, 10).toStdString());
+    RecordProperty ("rms_difference", juce::String (std::sqrt (squares / (double) output.size()), 12).toStdString());
     EXPECT_LT (worst, 5.0e-5) << "at sample " << worstAt;
     // Float rounding grows with the signal: a capture that plays far above full scale (a test
     // file with random weights) is held to the same part of its own level.
@@ -130,14 +136,16 @@ std::vector<RenderCase> renderCases()
 {
     std::vector<RenderCase> cases;
     for (const auto* model : { "wavenet_a1_standard", "my_model", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container",
-                               "wavenet_condition_dsp", "wavenet_a2_max", "slimmable_wavenet" })
+                               "wavenet_condition_dsp", "wavenet_a2_max_trainer", "slimmable_wavenet", "linear", "convnet",
+                               "sequential_wavenet_linear", "sequential_lstm_linear", "sequential_nested" })
         for (int blockSize : { 1, 17, 64, 128, 512, 2048 })
             for (bool wide : { true, false })
                 cases.push_back ({ "input", model, blockSize, wide });
 
     // Minutes of playing through the high-gain capture gather every rounding there is.
     for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "A2_slim0", "slimmable_container",
-                               "wavenet_condition_dsp", "wavenet_a2_max", "slimmable_wavenet" })
+                               "wavenet_condition_dsp", "wavenet_a2_max_trainer", "slimmable_wavenet", "linear", "convnet",
+                               "sequential_wavenet_linear", "sequential_lstm_linear", "sequential_nested" })
         for (bool wide : { true, false })
             cases.push_back ({ "guitar-di", model, 64, wide });
     return cases;
@@ -159,7 +167,8 @@ TEST (CaptureBlocks, OutputDoesNotDependOnTheBlockSize)
 
     const auto& whole = sharedWav ("captures/renders/input.wav");
     const std::vector<float> input (whole.begin() + 4800, whole.begin() + 4800 + 9000); // past the leading silence
-    for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "wavenet_a2_max", "wavenet_condition_dsp" })
+    for (const auto* model : { "wavenet_a1_standard", "wavenet", "lstm", "A2", "wavenet_a2_max", "wavenet_condition_dsp", "linear",
+                               "convnet", "sequential_lstm_linear", "sequential_nested" })
     {
         suvel::CaptureDescription description;
         ASSERT_TRUE (captureRenderReadExample (model, description));
