@@ -44,7 +44,9 @@ struct Simd
 };
 
 #define SUVEL_KERNEL_TARGET
+#define SUVEL_KERNEL_LAYER_PASSES 0
 #include "VectorKernelsBody.inl"
+#undef SUVEL_KERNEL_LAYER_PASSES
 #undef SUVEL_KERNEL_TARGET
 } // namespace scalar
 
@@ -73,7 +75,9 @@ struct Simd
 };
 
  #define SUVEL_KERNEL_TARGET
+ #define SUVEL_KERNEL_LAYER_PASSES 1
  #include "VectorKernelsBody.inl"
+ #undef SUVEL_KERNEL_LAYER_PASSES
  #undef SUVEL_KERNEL_TARGET
 } // namespace baseline
 
@@ -106,7 +110,9 @@ struct Simd
     SUVEL_KERNEL_TARGET static Reg select (Reg mask, Reg a, Reg b) noexcept { return _mm256_blendv_ps (b, a, mask); }
 };
 
+  #define SUVEL_KERNEL_LAYER_PASSES 1
   #include "VectorKernelsBody.inl"
+  #undef SUVEL_KERNEL_LAYER_PASSES
   #undef SUVEL_KERNEL_TARGET
 } // namespace wide
  #endif

@@ -1,6 +1,7 @@
-// The fused layer pass, written once for any vector unit. VectorKernels.cpp includes it
-// once per unit, inside a namespace of its own, after defining `Simd` (the unit's operations)
-// and SUVEL_KERNEL_TARGET (the attribute that lets the compiler use the unit's instructions).
+// The kernels, written once for any vector unit. VectorKernels.cpp includes this once per unit,
+// inside a namespace of its own, after defining `Simd` (the unit's operations),
+// SUVEL_KERNEL_TARGET (the attribute that lets the compiler use the unit's instructions) and
+// SUVEL_KERNEL_LAYER_PASSES (whether the fused layer passes are wanted).
 
 using Reg = Simd::Reg;
 
@@ -154,6 +155,10 @@ SUVEL_KERNEL_TARGET void lstmStep (const LstmStep& pass) noexcept
         Simd::store (hidden + j, Simd::mul (out, hyperbolicTangentSoon (cell)));
     }
 }
+
+// The fused layer passes, for the vector units only: the general path plays the layers where
+// there are none.
+#if SUVEL_KERNEL_LAYER_PASSES
 
 template <int kind>
 SUVEL_KERNEL_TARGET inline Reg activate (Reg z, Reg slope) noexcept
@@ -313,3 +318,5 @@ LayerFunction layerFunction (int channels, CaptureActivation::Kind kind) noexcep
     }
     return nullptr;
 }
+
+#endif
