@@ -32,6 +32,14 @@ LstmModel::LstmModel (const CaptureDescription& description)
             cell.bias[paddedRow (r)] = next();
         cell.initialHidden.assign ((size_t) gateStride, 0.0f);
         cell.initialCell.assign ((size_t) gateStride, 0.0f);
+        // The step takes the sigmoid gates (all but the cell's) halved: sigmoid (x) = 0.5 + 0.5 tanh (x / 2).
+        for (int row = 0; row < 4 * gateStride; ++row)
+            if (row / gateStride != 2)
+            {
+                cell.bias[(size_t) row] *= 0.5f;
+                for (int c = 0; c < columns; ++c)
+                    cell.weights[(size_t) (c * 4 * gateStride + row)] *= 0.5f;
+            }
         for (int j = 0; j < h; ++j)
             cell.initialHidden[(size_t) j] = next();
         for (int j = 0; j < h; ++j)

@@ -54,7 +54,8 @@ MatrixVectorFunction findMatrixVectorFunction() noexcept;
 /** One step of an LSTM cell: the four gates (input, forget, cell, output; each `gateStride`
     rows, see lstmGateStride, the rows past `hiddenSize` zero) from the bias and the product of
     the weights ([column][row]) with the column (the `inputs` input values, then the hidden
-    state), squashed; then the cell state updated and the hidden state after the inputs in the
+    state), squashed, the sigmoid gates' weights and bias given halved (which is exact) to save
+    the sigmoid's halving of its argument; then the cell state updated and the hidden state after the inputs in the
     column replaced. The cell state and the column's hidden part are `gateStride` floats, their
     padding zero. */
 struct LstmStep

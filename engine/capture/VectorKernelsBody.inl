@@ -135,7 +135,8 @@ SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector,
 }
 
 /** The gates' products in a buffer, then each group of lanes of the four gates squashed side by
-    side, so that their four tanh evaluations overlap. The sigmoid is 0.5 + 0.5 tanh (x / 2). */
+    side, so that their four tanh evaluations overlap. The sigmoid is 0.5 + 0.5 tanh (x / 2), its
+    rows already halved. */
 SUVEL_KERNEL_TARGET void lstmStep (const LstmStep& pass) noexcept
 {
     alignas (32) float gates[4 * 64];
@@ -146,10 +147,10 @@ SUVEL_KERNEL_TARGET void lstmStep (const LstmStep& pass) noexcept
     float* hidden = pass.column + pass.inputs;
     for (int j = 0; j < stride; j += Simd::width)
     {
-        const Reg in = Simd::mulAdd (hyperbolicTangentSoon (Simd::mul (Simd::load (gates + j), half)), half, half);
-        const Reg forget = Simd::mulAdd (hyperbolicTangentSoon (Simd::mul (Simd::load (gates + stride + j), half)), half, half);
+        const Reg in = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + j)), half, half);
+        const Reg forget = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + stride + j)), half, half);
         const Reg candidate = hyperbolicTangentSoon (Simd::load (gates + 2 * stride + j));
-        const Reg out = Simd::mulAdd (hyperbolicTangentSoon (Simd::mul (Simd::load (gates + 3 * stride + j), half)), half, half);
+        const Reg out = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + 3 * stride + j)), half, half);
         const Reg cell = Simd::mulAdd (forget, Simd::load (pass.cell + j), Simd::mul (in, candidate));
         Simd::store (pass.cell + j, cell);
         Simd::store (hidden + j, Simd::mul (out, hyperbolicTangentSoon (cell)));

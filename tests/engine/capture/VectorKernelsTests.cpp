@@ -219,17 +219,19 @@ TEST (CaptureKernels, LstmStepMatchesItsScalarTwin)
                 twinPass.column = twin.column.data();
                 twinPass.cell = twin.cell.data();
 
+                // Each step from the same state, so that the fused multiply-adds' rounding is not
+                // carried on and grown by the recurrence.
                 for (int t = 0; t < 40; ++t)
                 {
                     const auto input = randomValues (random, (size_t) inputs, 3.0f);
                     std::copy (input.begin(), input.end(), cell.column.begin());
-                    std::copy (input.begin(), input.end(), twin.column.begin());
+                    std::copy (cell.column.begin(), cell.column.end(), twin.column.begin());
+                    std::copy (cell.cell.begin(), cell.cell.end(), twin.cell.begin());
                     step (pass);
                     kernels::scalar::lstmStep (twinPass);
+                    expectSameAsTwin (cell.column, twin.column, wide, 1.0e-5f, what + ", hidden state, step " + std::to_string (t));
+                    expectSameAsTwin (cell.cell, twin.cell, wide, 1.0e-5f, what + ", cell state, step " + std::to_string (t));
                 }
-
-                expectSameAsTwin (cell.column, twin.column, wide, 1.0e-5f, what + ", hidden state");
-                expectSameAsTwin (cell.cell, twin.cell, wide, 1.0e-5f, what + ", cell state");
                 for (int j = hidden; j < stride; ++j)
                 {
                     EXPECT_EQ (cell.cell[(size_t) j], 0.0f) << what;
@@ -239,7 +241,8 @@ TEST (CaptureKernels, LstmStepMatchesItsScalarTwin)
     }
 }
 
-// The step is an LSTM: one step from a known state, worked out in double precision.
+// The step is an LSTM: one step from a known state, worked out in double precision, the sigmoid
+// gates' rows taken as halved.
 TEST (CaptureKernels, LstmStepComputesTheGatesAndTheStates)
 {
     std::mt19937 random (8);
@@ -263,7 +266,7 @@ TEST (CaptureKernels, LstmStepComputesTheGatesAndTheStates)
         pass.gateStride = stride;
         step (pass);
 
-        const auto sigmoid = [] (double x) { return 1.0 / (1.0 + std::exp (-x)); };
+        const auto sigmoid = [] (double halved) { return 1.0 / (1.0 + std::exp (-2.0 * halved)); }; // the step's rows come halved
         for (int j = 0; j < hidden; ++j)
         {
             double gate[4];
