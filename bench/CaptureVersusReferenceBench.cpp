@@ -3,10 +3,12 @@
 //   taskset -c 7 build/bench/suvel_bench --benchmark_filter=captureVersusReference
 // The reference timer is started as a child process, which inherits the pinning; the two sides
 // alternate, so that both see the same load on a shared machine, and the medians are reported.
-// SUVEL_CAPTURE_ROUNDS sets how many alternations are made (default 3).
+// SUVEL_CAPTURE_ROUNDS sets how many alternations are made (default 3); SUVEL_CAPTURE_BASELINE=1
+// plays the captures on the baseline vector unit only, as on a processor without the wide one.
 
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
+#include "engine/capture/VectorKernels.h"
 #include "BuildPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -211,7 +213,10 @@ void captureVersusReference (benchmark::State& state, const char* name)
         return;
     }
 
+    const char* baselineText = std::getenv ("SUVEL_CAPTURE_BASELINE");
+    suvel::capturekernels::allowWideVectors (baselineText == nullptr || std::atoi (baselineText) == 0);
     auto capture = suvel::createCaptureModel (description);
+    suvel::capturekernels::allowWideVectors (true);
     capture->prepare (blockSize);
     const auto input = readMonoWav (inputFile);
 

@@ -12,9 +12,8 @@ LstmModel::LstmModel (const CaptureDescription& description)
     const auto& shape = description.lstm;
     hiddenSize = shape.hiddenSize;
     const int h = hiddenSize, rows = 4 * h;
-    rowStride = capturekernels::paddedFrame (rows);
-    squash = capturekernels::findSquashFunction();
-    matrixVector = capturekernels::findMatrixVectorFunction();
+    gateStride = capturekernels::lstmGateStride (h);
+    step = capturekernels::findLstmFunction();
     size_t index = 0;
     const auto next = [&] { return description.weights[index++]; };
 
@@ -23,20 +22,29 @@ LstmModel::LstmModel (const CaptureDescription& description)
         Cell cell;
         cell.inputs = l == 0 ? shape.inputSize : h;
         const int columns = cell.inputs + h;
-        cell.weights.assign ((size_t) (rowStride * columns), 0.0f);
+        const auto paddedRow = [&] (int r) { return (size_t) ((r / h) * gateStride + r % h); };
+        cell.weights.assign ((size_t) (4 * gateStride * columns), 0.0f);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
-                cell.weights[(size_t) (c * rowStride + r)] = next();
-        cell.bias.assign ((size_t) rowStride, 0.0f);
-        for (auto* part : { &cell.initialHidden, &cell.initialCell })
-            part->resize ((size_t) h);
+                cell.weights[(size_t) (c * 4 * gateStride) + paddedRow (r)] = next();
+        cell.bias.assign ((size_t) (4 * gateStride), 0.0f);
         for (int r = 0; r < rows; ++r)
-            cell.bias[(size_t) r] = next();
-        for (auto& value : cell.initialHidden)
-            value = next();
-        for (auto& value : cell.initialCell)
-            value = next();
-        cell.column.assign ((size_t) columns, 0.0f);
+            cell.bias[paddedRow (r)] = next();
+        cell.initialHidden.assign ((size_t) gateStride, 0.0f);
+        cell.initialCell.assign ((size_t) gateStride, 0.0f);
+        // The step takes the sigmoid gates (all but the cell's) halved: sigmoid (x) = 0.5 + 0.5 tanh (x / 2).
+        for (int row = 0; row < 4 * gateStride; ++row)
+            if (row / gateStride != 2)
+            {
+                cell.bias[(size_t) row] *= 0.5f;
+                for (int c = 0; c < columns; ++c)
+                    cell.weights[(size_t) (c * 4 * gateStride + row)] *= 0.5f;
+            }
+        for (int j = 0; j < h; ++j)
+            cell.initialHidden[(size_t) j] = next();
+        for (int j = 0; j < h; ++j)
+            cell.initialCell[(size_t) j] = next();
+        cell.column.assign ((size_t) (cell.inputs + gateStride), 0.0f);
         std::copy (cell.initialHidden.begin(), cell.initialHidden.end(), cell.column.begin() + cell.inputs);
         cell.cell = cell.initialCell;
         cells.push_back (std::move (cell));
@@ -47,21 +55,6 @@ LstmModel::LstmModel (const CaptureDescription& description)
         value = next();
     headBias = next();
     jassert (index == description.weights.size());
-
-    gates.assign ((size_t) rowStride, 0.0f);
-    cellTanh.assign ((size_t) capturekernels::paddedFrame (h), 0.0f);
-    ones.assign (cellTanh.size(), 1.0f);
-    zeros.assign (cellTanh.size(), 0.0f);
-
-    // Every gate goes through one vector tanh: the cell candidate as it is, the others as
-    // sigmoid (x) = 0.5 + 0.5 tanh (x / 2).
-    gateScale.assign ((size_t) rowStride, 0.5f);
-    gateOffset.assign ((size_t) rowStride, 0.5f);
-    for (int j = 2 * h; j < 3 * h; ++j)
-    {
-        gateScale[(size_t) j] = 1.0f;
-        gateOffset[(size_t) j] = 0.0f;
-    }
 
     // Half a second of silence at the trained rate; one sample when the file gives no rate.
     prewarm = description.sampleRate > 0.0 ? std::max (1, (int) std::floor (0.5 * description.sampleRate)) : 1;
@@ -80,10 +73,9 @@ void LstmModel::process (const float* input, float* output, int numSamples) noex
 {
     juce::ScopedNoDenormals noDenormals;
     const int h = hiddenSize;
-    float* p = gates.data();
-    float* squashed = cellTanh.data();
-    const float* scale = gateScale.data();
-    const float* offset = gateOffset.data();
+    capturekernels::LstmStep pass;
+    pass.hiddenSize = h;
+    pass.gateStride = gateStride;
 
     for (int t = 0; t < numSamples; ++t)
     {
@@ -95,19 +87,13 @@ void LstmModel::process (const float* input, float* output, int numSamples) noex
             for (int i = 0; i < cell.inputs; ++i)
                 u[i] = layerInput[i];
 
-            // The gates from the input and the previous hidden state, which is then replaced.
-            matrixVector (cell.weights.data(), u, cell.bias.data(), p, cell.inputs + h, rowStride);
-            squash (p, scale, offset, rowStride);
-
-            float* state = cell.cell.data();
-            for (int j = 0; j < h; ++j)
-                squashed[j] = state[j] = p[h + j] * state[j] + p[j] * p[2 * h + j];
-            squash (squashed, ones.data(), zeros.data(), (int) cellTanh.size());
-
-            float* hidden = u + cell.inputs;
-            for (int j = 0; j < h; ++j)
-                hidden[j] = p[3 * h + j] * squashed[j];
-            layerInput = hidden;
+            pass.weights = cell.weights.data();
+            pass.bias = cell.bias.data();
+            pass.column = u;
+            pass.cell = cell.cell.data();
+            pass.inputs = cell.inputs;
+            step (pass);
+            layerInput = u + cell.inputs;
         }
 
         float y = headBias;

@@ -24,24 +24,20 @@ private:
     struct Cell
     {
         int inputs = 0;
-        std::vector<float> weights;      // [column][row]: 4H rows (gates i, f, g, o) padded to eights, inputs + H columns
+        std::vector<float> weights;      // [column][row]: the gates i, f, g, o, each H rows padded to the vector unit's width; inputs + H columns
         std::vector<float> bias;
         std::vector<float> initialHidden, initialCell;
-        std::vector<float> column, cell; // the column: the layer's input, then its hidden state
+        std::vector<float> column, cell; // the column: the layer's input, then its hidden state (padded)
     };
 
     void allocate (int) override {}
     void restoreInitialState() override;
 
-    int hiddenSize = 1, rowStride = 4;
+    int hiddenSize = 1, gateStride = 1;
     std::vector<Cell> cells;
-    std::vector<float> gateScale, gateOffset; // the sigmoid rows as 0.5 + 0.5 tanh (x / 2)
-    std::vector<float> ones, zeros;           // the cell state's plain tanh
-    capturekernels::SquashFunction squash = nullptr;
-    capturekernels::MatrixVectorFunction matrixVector = nullptr;
+    capturekernels::LstmFunction step = nullptr;
     std::vector<float> headWeights;
     float headBias = 0.0f;
-    std::vector<float> gates, cellTanh;
     int prewarm = 1;
 };
 

@@ -19,6 +19,37 @@ namespace
 std::atomic<bool> wideAllowed { true };
 }
 
+namespace scalar
+{
+/** One value at a time in plain float arithmetic; each operation as the baseline unit rounds it
+    (a multiply then an add, minimum and maximum as its instructions choose). */
+struct Simd
+{
+    using Reg = float;
+    static constexpr int width = 1;
+
+    static Reg load (const float* p) noexcept { return *p; }
+    static void store (float* p, Reg a) noexcept { *p = a; }
+    static Reg set1 (float v) noexcept { return v; }
+    static Reg add (Reg a, Reg b) noexcept { return a + b; }
+    static Reg mul (Reg a, Reg b) noexcept { return a * b; }
+    static Reg div (Reg a, Reg b) noexcept { return a / b; }
+    static Reg mulAdd (Reg a, Reg b, Reg c) noexcept { return mul (a, b) + c; }
+    static Reg min (Reg a, Reg b) noexcept { return a < b ? a : b; }
+    static Reg max (Reg a, Reg b) noexcept { return a > b ? a : b; }
+    static Reg greater (Reg a, Reg b) noexcept { return a > b ? 1.0f : 0.0f; }
+    static Reg magnitude (Reg a) noexcept { return std::fabs (a); }
+    static Reg unitWithSignOf (Reg a) noexcept { return std::copysign (1.0f, a); }
+    static Reg select (Reg mask, Reg a, Reg b) noexcept { return mask != 0.0f ? a : b; }
+};
+
+#define SUVEL_KERNEL_TARGET
+#define SUVEL_KERNEL_LAYER_PASSES 0
+#include "VectorKernelsBody.inl"
+#undef SUVEL_KERNEL_LAYER_PASSES
+#undef SUVEL_KERNEL_TARGET
+} // namespace scalar
+
 #if SUVEL_LAYER_KERNELS
 namespace baseline
 {
@@ -44,7 +75,9 @@ struct Simd
 };
 
  #define SUVEL_KERNEL_TARGET
+ #define SUVEL_KERNEL_LAYER_PASSES 1
  #include "VectorKernelsBody.inl"
+ #undef SUVEL_KERNEL_LAYER_PASSES
  #undef SUVEL_KERNEL_TARGET
 } // namespace baseline
 
@@ -77,7 +110,9 @@ struct Simd
     SUVEL_KERNEL_TARGET static Reg select (Reg mask, Reg a, Reg b) noexcept { return _mm256_blendv_ps (b, a, mask); }
 };
 
+  #define SUVEL_KERNEL_LAYER_PASSES 1
   #include "VectorKernelsBody.inl"
+  #undef SUVEL_KERNEL_LAYER_PASSES
   #undef SUVEL_KERNEL_TARGET
 } // namespace wide
  #endif
@@ -118,31 +153,6 @@ LayerFunction findLayerFunction (int channels, bool gated, CaptureActivation::Ki
 #endif
 }
 
-#if ! SUVEL_LAYER_KERNELS
-namespace
-{
-void squashOneByOne (float* values, const float* scale, const float* offset, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        values[i] = std::tanh (values[i] * scale[i]) * scale[i] + offset[i];
-}
-} // namespace
-#endif
-
-#if ! SUVEL_LAYER_KERNELS
-namespace
-{
-void matrixVectorOneByOne (const float* matrix, const float* vector, const float* initial, float* out, int columns, int rows) noexcept
-{
-    for (int r = 0; r < rows; ++r)
-        out[r] = initial[r];
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r)
-            out[r] += matrix[(size_t) c * (size_t) rows + (size_t) r] * vector[c];
-}
-} // namespace
-#endif
-
 MatrixVectorFunction findMatrixVectorFunction() noexcept
 {
 #if SUVEL_WIDE_KERNELS
@@ -152,7 +162,7 @@ MatrixVectorFunction findMatrixVectorFunction() noexcept
 #if SUVEL_LAYER_KERNELS
     return &baseline::matrixVector;
 #else
-    return &matrixVectorOneByOne;
+    return &scalar::matrixVector;
 #endif
 }
 
@@ -165,7 +175,33 @@ SquashFunction findSquashFunction() noexcept
 #if SUVEL_LAYER_KERNELS
     return &baseline::squash;
 #else
-    return &squashOneByOne;
+    return &scalar::squash;
+#endif
+}
+
+LstmFunction findLstmFunction() noexcept
+{
+#if SUVEL_WIDE_KERNELS
+    if (wideAllowed && wideVectorsAvailable())
+        return &wide::lstmStep;
+#endif
+#if SUVEL_LAYER_KERNELS
+    return &baseline::lstmStep;
+#else
+    return &scalar::lstmStep;
+#endif
+}
+
+int lstmGateStride (int hiddenSize) noexcept
+{
+#if SUVEL_WIDE_KERNELS
+    if (wideAllowed && wideVectorsAvailable())
+        return (hiddenSize + wide::Simd::width - 1) / wide::Simd::width * wide::Simd::width;
+#endif
+#if SUVEL_LAYER_KERNELS
+    return (hiddenSize + baseline::Simd::width - 1) / baseline::Simd::width * baseline::Simd::width;
+#else
+    return hiddenSize;
 #endif
 }
 

@@ -51,6 +51,40 @@ using MatrixVectorFunction = void (*) (const float* matrix, const float* vector,
 /** The product for this processor (see allowWideVectors). */
 MatrixVectorFunction findMatrixVectorFunction() noexcept;
 
+/** One step of an LSTM cell: the four gates (input, forget, cell, output; each `gateStride`
+    rows, see lstmGateStride, the rows past `hiddenSize` zero) from the bias and the product of
+    the weights ([column][row]) with the column (the `inputs` input values, then the hidden
+    state), squashed, the sigmoid gates' weights and bias given halved (which is exact) to save
+    the sigmoid's halving of its argument; then the cell state updated and the hidden state after the inputs in the
+    column replaced. The cell state and the column's hidden part are `gateStride` floats, their
+    padding zero. */
+struct LstmStep
+{
+    const float* weights = nullptr;
+    const float* bias = nullptr;
+    float* column = nullptr;
+    float* cell = nullptr;
+    int inputs = 1, hiddenSize = 1, gateStride = 8;
+};
+
+using LstmFunction = void (*) (const LstmStep&) noexcept;
+
+/** The LSTM step for this processor (see allowWideVectors). */
+LstmFunction findLstmFunction() noexcept;
+
+/** The rows each gate is padded to for the step findLstmFunction gives now: a whole number of
+    its vectors, so that a small cell is not padded to twice its size on the baseline unit. */
+int lstmGateStride (int hiddenSize) noexcept;
+
+/** The kernels in plain float arithmetic, a value at a time: the twins the vector forms are
+    checked against, and the forms used where there is no vector unit. */
+namespace scalar
+{
+void squash (float* values, const float* scale, const float* offset, int count) noexcept;
+void matrixVector (const float* matrix, const float* vector, const float* initial, float* out, int columns, int rows) noexcept;
+void lstmStep (const LstmStep& pass) noexcept;
+} // namespace scalar
+
 /** Whether the processor has the wide vector unit (and the system saves its registers). */
 bool wideVectorsAvailable() noexcept;
 

@@ -1,6 +1,7 @@
-// The fused layer pass, written once for any vector unit. VectorKernels.cpp includes it
-// once per unit, inside a namespace of its own, after defining `Simd` (the unit's operations)
-// and SUVEL_KERNEL_TARGET (the attribute that lets the compiler use the unit's instructions).
+// The kernels, written once for any vector unit. VectorKernels.cpp includes this once per unit,
+// inside a namespace of its own, after defining `Simd` (the unit's operations),
+// SUVEL_KERNEL_TARGET (the attribute that lets the compiler use the unit's instructions) and
+// SUVEL_KERNEL_LAYER_PASSES (whether the fused layer passes are wanted).
 
 using Reg = Simd::Reg;
 
@@ -101,9 +102,9 @@ SUVEL_KERNEL_TARGET inline void matrixVectorRows (const float* matrix, const flo
         Simd::store (out + Simd::width * j, Simd::add (even[j], odd[j]));
 }
 
-/** Up to six vectors of rows at a time, their sums in registers across every column. */
-SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector, const float* initial, float* out, int columns,
-                                       int rows) noexcept
+/** Six vectors of rows at a time, their sums in registers across every column, then the rest. */
+SUVEL_KERNEL_TARGET void matrixVectorInPasses (const float* matrix, const float* vector, const float* initial, float* out, int columns,
+                                               int rows) noexcept
 {
     constexpr int step = 6 * Simd::width;
     int r = 0;
@@ -120,6 +121,45 @@ SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector,
         default: break;
     }
 }
+
+/** The products of one or two vectors of rows, the most frequent in a small capture's layers,
+    take the shortest way in. */
+SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector, const float* initial, float* out, int columns,
+                                       int rows) noexcept
+{
+    if (rows == Simd::width)
+        return matrixVectorRows<1> (matrix, vector, initial, out, columns, rows);
+    if (rows == 2 * Simd::width)
+        return matrixVectorRows<2> (matrix, vector, initial, out, columns, rows);
+    matrixVectorInPasses (matrix, vector, initial, out, columns, rows);
+}
+
+/** The gates' products in a buffer, then each group of lanes of the four gates squashed side by
+    side, so that their four tanh evaluations overlap. The sigmoid is 0.5 + 0.5 tanh (x / 2), its
+    rows already halved. */
+SUVEL_KERNEL_TARGET void lstmStep (const LstmStep& pass) noexcept
+{
+    alignas (32) float gates[4 * 64];
+    const int stride = pass.gateStride;
+    matrixVector (pass.weights, pass.column, pass.bias, gates, pass.inputs + pass.hiddenSize, 4 * stride);
+
+    const Reg half = Simd::set1 (0.5f);
+    float* hidden = pass.column + pass.inputs;
+    for (int j = 0; j < stride; j += Simd::width)
+    {
+        const Reg in = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + j)), half, half);
+        const Reg forget = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + stride + j)), half, half);
+        const Reg candidate = hyperbolicTangentSoon (Simd::load (gates + 2 * stride + j));
+        const Reg out = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + 3 * stride + j)), half, half);
+        const Reg cell = Simd::mulAdd (forget, Simd::load (pass.cell + j), Simd::mul (in, candidate));
+        Simd::store (pass.cell + j, cell);
+        Simd::store (hidden + j, Simd::mul (out, hyperbolicTangentSoon (cell)));
+    }
+}
+
+// The fused layer passes, for the vector units only: the general path plays the layers where
+// there are none.
+#if SUVEL_KERNEL_LAYER_PASSES
 
 template <int kind>
 SUVEL_KERNEL_TARGET inline Reg activate (Reg z, Reg slope) noexcept
@@ -279,3 +319,5 @@ LayerFunction layerFunction (int channels, CaptureActivation::Kind kind) noexcep
     }
     return nullptr;
 }
+
+#endif

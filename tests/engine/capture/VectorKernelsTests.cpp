@@ -3,10 +3,56 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
 {
+
+namespace kernels = suvel::capturekernels;
+
+/** The vector units this processor can play: the baseline one always, the wide one when present. */
+std::vector<bool> vectorUnits()
+{
+    if (kernels::wideVectorsAvailable())
+        return { false, true };
+    return { false };
+}
+
+/** Each unit's kernel, and the unit's name for the failure messages. */
+template <typename Find>
+auto kernelFor (bool wide, Find find)
+{
+    kernels::allowWideVectors (wide);
+    const auto kernel = find();
+    kernels::allowWideVectors (true);
+    return kernel;
+}
+
+std::vector<float> randomValues (std::mt19937& random, size_t count, float range)
+{
+    std::uniform_real_distribution<float> distribution (-range, range);
+    std::vector<float> values (count);
+    for (auto& value : values)
+        value = distribution (random);
+    return values;
+}
+
+/** The baseline unit rounds each operation as plain float arithmetic does, so it gives its scalar
+    twin's result exactly; the wide unit's fused multiply-adds round once where the twin rounds
+    twice. */
+void expectSameAsTwin (const std::vector<float>& vector, const std::vector<float>& twin, bool wide, float tolerance,
+                       const std::string& what)
+{
+    ASSERT_EQ (vector.size(), twin.size());
+    for (size_t i = 0; i < vector.size(); ++i)
+    {
+        if (wide)
+            ASSERT_NEAR (vector[i], twin[i], tolerance * std::max (1.0f, std::abs (twin[i]))) << what << ", value " << i << ", wide";
+        else
+            ASSERT_EQ (vector[i], twin[i]) << what << ", value " << i << ", baseline";
+    }
+}
 
 // The LSTM's squash is tanh within float rounding on either vector unit, and the sigmoid as
 // half of a tanh of half the value.
@@ -77,6 +123,164 @@ TEST (CaptureKernels, MatrixVectorProductSumsEveryColumn)
                     ASSERT_NEAR (out[(size_t) r], expected, 1.0e-4) << rows << " rows, " << columns << " columns, row " << r << (wide ? ", wide" : "");
                 }
             }
+    }
+}
+
+// The vector forms against their scalar twins on random data: every count of rows in whole
+// vectors from one to several passes, odd counts of columns, and the odd lengths' padding.
+TEST (CaptureKernels, MatrixVectorProductMatchesItsScalarTwin)
+{
+    std::mt19937 random (5);
+    for (bool wide : vectorUnits())
+    {
+        const auto product = kernelFor (wide, kernels::findMatrixVectorFunction);
+        for (int rows : { 8, 16, 24, 40, 48, 56, 104, 200 })
+            for (int columns : { 1, 2, 3, 7, 17, 33 })
+            {
+                const auto matrix = randomValues (random, (size_t) (rows * columns), 1.0f);
+                const auto vector = randomValues (random, (size_t) columns, 2.0f);
+                const auto initial = randomValues (random, (size_t) rows, 0.5f);
+                std::vector<float> out ((size_t) rows), twin ((size_t) rows);
+                product (matrix.data(), vector.data(), initial.data(), out.data(), columns, rows);
+                kernels::scalar::matrixVector (matrix.data(), vector.data(), initial.data(), twin.data(), columns, rows);
+                expectSameAsTwin (out, twin, wide, 1.0e-5f, std::to_string (rows) + " rows, " + std::to_string (columns) + " columns");
+            }
+    }
+}
+
+TEST (CaptureKernels, SquashMatchesItsScalarTwin)
+{
+    std::mt19937 random (6);
+    for (bool wide : vectorUnits())
+    {
+        const auto squash = kernelFor (wide, kernels::findSquashFunction);
+        for (int count : { 8, 24, 104, 1000 })
+        {
+            auto values = randomValues (random, (size_t) count, 12.0f);
+            const auto scale = randomValues (random, (size_t) count, 1.0f), offset = randomValues (random, (size_t) count, 1.0f);
+            auto twin = values;
+            squash (values.data(), scale.data(), offset.data(), count);
+            kernels::scalar::squash (twin.data(), scale.data(), offset.data(), count);
+            expectSameAsTwin (values, twin, wide, 1.0e-6f, std::to_string (count) + " values");
+        }
+    }
+}
+
+/** An LSTM cell's weights in the step's layout for one gate stride: random in the rows of the
+    hidden size, zero in the padding. */
+struct RandomCell
+{
+    std::vector<float> weights, bias, column, cell;
+
+    RandomCell (std::mt19937& random, int inputs, int hidden, int stride)
+        : weights ((size_t) (4 * stride * (inputs + hidden))), bias ((size_t) (4 * stride)), column ((size_t) (inputs + stride)), cell ((size_t) stride)
+    {
+        std::uniform_real_distribution<float> distribution (-0.8f, 0.8f);
+        for (int c = 0; c < inputs + hidden; ++c)
+            for (int g = 0; g < 4; ++g)
+                for (int j = 0; j < hidden; ++j)
+                    weights[(size_t) (c * 4 * stride + g * stride + j)] = distribution (random);
+        for (int g = 0; g < 4; ++g)
+            for (int j = 0; j < hidden; ++j)
+                bias[(size_t) (g * stride + j)] = distribution (random);
+        for (int j = 0; j < hidden; ++j)
+            column[(size_t) (inputs + j)] = cell[(size_t) j] = distribution (random);
+    }
+};
+
+// A cell stepped through a random input by its vector form and its scalar twin keeps the same
+// state, and the padding of the state stays zero, for odd and even hidden sizes up to the
+// largest a file may have, with one input (the first layer) and a whole hidden state (the next).
+TEST (CaptureKernels, LstmStepMatchesItsScalarTwin)
+{
+    std::mt19937 random (7);
+    for (bool wide : vectorUnits())
+    {
+        const auto step = kernelFor (wide, kernels::findLstmFunction);
+        for (int hidden : { 1, 3, 5, 8, 9, 13, 24, 33, 64 })
+            for (int inputs : { 1, hidden })
+            {
+                const int stride = kernelFor (wide, [hidden] { return kernels::lstmGateStride (hidden); });
+                ASSERT_GE (stride, hidden);
+                RandomCell cell (random, inputs, hidden, stride);
+                auto twin = cell;
+                const std::string what = "hidden " + std::to_string (hidden) + ", " + std::to_string (inputs) + " inputs";
+
+                kernels::LstmStep pass, twinPass;
+                pass.hiddenSize = twinPass.hiddenSize = hidden;
+                pass.inputs = twinPass.inputs = inputs;
+                pass.gateStride = twinPass.gateStride = stride;
+                pass.weights = cell.weights.data();
+                pass.bias = cell.bias.data();
+                pass.column = cell.column.data();
+                pass.cell = cell.cell.data();
+                twinPass.weights = twin.weights.data();
+                twinPass.bias = twin.bias.data();
+                twinPass.column = twin.column.data();
+                twinPass.cell = twin.cell.data();
+
+                // Each step from the same state, so that the fused multiply-adds' rounding is not
+                // carried on and grown by the recurrence.
+                for (int t = 0; t < 40; ++t)
+                {
+                    const auto input = randomValues (random, (size_t) inputs, 3.0f);
+                    std::copy (input.begin(), input.end(), cell.column.begin());
+                    std::copy (cell.column.begin(), cell.column.end(), twin.column.begin());
+                    std::copy (cell.cell.begin(), cell.cell.end(), twin.cell.begin());
+                    step (pass);
+                    kernels::scalar::lstmStep (twinPass);
+                    expectSameAsTwin (cell.column, twin.column, wide, 1.0e-5f, what + ", hidden state, step " + std::to_string (t));
+                    expectSameAsTwin (cell.cell, twin.cell, wide, 1.0e-5f, what + ", cell state, step " + std::to_string (t));
+                }
+                for (int j = hidden; j < stride; ++j)
+                {
+                    EXPECT_EQ (cell.cell[(size_t) j], 0.0f) << what;
+                    EXPECT_EQ (cell.column[(size_t) (inputs + j)], 0.0f) << what;
+                }
+            }
+    }
+}
+
+// The step is an LSTM: one step from a known state, worked out in double precision, the sigmoid
+// gates' rows taken as halved.
+TEST (CaptureKernels, LstmStepComputesTheGatesAndTheStates)
+{
+    std::mt19937 random (8);
+    const int inputs = 2, hidden = 3;
+    for (bool wide : vectorUnits())
+    {
+        const auto step = kernelFor (wide, kernels::findLstmFunction);
+        const int stride = kernelFor (wide, [] { return kernels::lstmGateStride (hidden); });
+        RandomCell cell (random, inputs, hidden, stride);
+        cell.column[0] = 0.7f;
+        cell.column[1] = -1.3f;
+        const auto before = cell;
+
+        kernels::LstmStep pass;
+        pass.weights = cell.weights.data();
+        pass.bias = cell.bias.data();
+        pass.column = cell.column.data();
+        pass.cell = cell.cell.data();
+        pass.inputs = inputs;
+        pass.hiddenSize = hidden;
+        pass.gateStride = stride;
+        step (pass);
+
+        const auto sigmoid = [] (double halved) { return 1.0 / (1.0 + std::exp (-2.0 * halved)); }; // the step's rows come halved
+        for (int j = 0; j < hidden; ++j)
+        {
+            double gate[4];
+            for (int g = 0; g < 4; ++g)
+            {
+                gate[g] = before.bias[(size_t) (g * stride + j)];
+                for (int c = 0; c < inputs + hidden; ++c)
+                    gate[g] += (double) before.weights[(size_t) (c * 4 * stride + g * stride + j)] * before.column[(size_t) c];
+            }
+            const double state = sigmoid (gate[1]) * before.cell[(size_t) j] + sigmoid (gate[0]) * std::tanh (gate[2]);
+            EXPECT_NEAR (cell.cell[(size_t) j], state, 2.0e-6) << j << (wide ? ", wide" : "");
+            EXPECT_NEAR (cell.column[(size_t) (inputs + j)], sigmoid (gate[3]) * std::tanh (state), 2.0e-6) << j << (wide ? ", wide" : "");
+        }
+        EXPECT_EQ (cell.column[0], 0.7f) << "the input is left as it is";
     }
 }
 
