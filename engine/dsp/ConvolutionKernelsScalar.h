@@ -16,11 +16,11 @@ constexpr int twiddleFloatsPerPair = 24;
 /** a * w, w read from a table block at lane `lane` (0 or 1); the conjugate of w when inverse. */
 inline void multiplyByTwiddle (float ar, float ai, const float* block, int lane, bool inverse, float& pr, float& pi) noexcept
 {
-    const float re = block[2 * lane];
-    const float imEven = inverse ? -block[4 + 2 * lane] : block[4 + 2 * lane];
-    const float imOdd = inverse ? -block[4 + 2 * lane + 1] : block[4 + 2 * lane + 1];
-    pr = ar * re + ai * imEven;
-    pi = ai * re + ar * imOdd;
+    // Each product's factors read from where a vector lane reads them.
+    const float* re = block + 2 * lane;
+    const float* im = block + 4 + 2 * lane;
+    pr = ar * re[0] + ai * (inverse ? -im[0] : im[0]);
+    pi = ai * re[1] + ar * (inverse ? -im[1] : im[1]);
 }
 
 /** The first radix-2 pass (twiddle 1) over `size` complex values in bit-reversed order. */
