@@ -34,6 +34,7 @@ ImpulseConvolver::~ImpulseConvolver()
 void ImpulseConvolver::prepare (double sampleRate)
 {
     fadeLength = std::max (1, (int) std::lround (crossfadeSeconds * sampleRate));
+    loops = convolutionkernels::WideLoops::find();
 
     for (int l = 0; l < numLevels; ++l)
     {
@@ -187,7 +188,7 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
     }
 }
 
-void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) noexcept
+void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) const noexcept
 {
     const int size = level.size, bins = size + 1;
     const int partitions = std::min (kernelLevel.numPartitions, level.capacity);
@@ -209,9 +210,9 @@ void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level&
         std::fill (sumImaginary, sumImaginary + bins, 0.0f);
 
         for (int p = 0, slot = level.newest; p < partitions; ++p, slot = (slot == 0 ? level.capacity - 1 : slot - 1))
-            kernels::multiplyAdd (kernelLevel.real[kc].data() + p * bins, kernelLevel.imaginary[kc].data() + p * bins,
-                                  level.inputReal[c].data() + slot * bins, level.inputImaginary[c].data() + slot * bins,
-                                  sumReal, sumImaginary, size);
+            loops.multiplyAdd (kernelLevel.real[kc].data() + p * bins, kernelLevel.imaginary[kc].data() + p * bins,
+                               level.inputReal[c].data() + slot * bins, level.inputImaginary[c].data() + slot * bins,
+                               sumReal, sumImaginary, size);
     }
 
     // Back through one complex transform: left's spectrum plus i times right's, both made whole.
@@ -240,12 +241,12 @@ void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level&
     kernels::deinterleave (reinterpret_cast<const float*> (scratch.data() + size), left, right, size);
 }
 
-void ImpulseConvolver::head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) noexcept
+void ImpulseConvolver::head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) const noexcept
 {
     // Output i is the taps against recent[i .. i + headSize), summed in tap order one output per
     // lane, so that every output is the same whichever way the slices fall.
     const float* taps = kernel->reversedHead[std::min (channel, kernel->numChannels - 1)].data();
-    kernels::directConvolution (taps, headSize, recent, out, count);
+    loops.directConvolution (taps, headSize, recent, out, count);
 }
 
 void ImpulseConvolver::process (StereoSlice slice) noexcept

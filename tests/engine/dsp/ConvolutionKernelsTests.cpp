@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -86,6 +88,68 @@ TEST (ConvolutionKernels, Sse2ConvolutionLoopsEqualThePlainOnes)
             EXPECT_EQ (plainOut, vectorOut) << taps << " taps";
         }
     }
+}
+#endif
+
+#if SUVEL_AVX2_KERNELS
+namespace avx2 = suvel::convolutionkernels::avx2;
+
+// The fused loops round once where the plain ones round twice: the same within a few float steps.
+TEST (ConvolutionKernels, Avx2LoopsEqualThePlainOnesToRounding)
+{
+    if (! avx2::available())
+        GTEST_SKIP() << "no AVX2 with FMA here";
+
+    const auto close = [] (const std::vector<float>& a, const std::vector<float>& b, float tolerance)
+    {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs (a[i] - b[i]) > tolerance)
+                return false;
+        return a.size() == b.size();
+    };
+
+    for (int n : { 0, 1, 7, 8, 31, 32, 65, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << n << " values");
+        const auto a = whiteNoise ((size_t) n + 1, 1.0f, 1u), b = whiteNoise ((size_t) n + 1, 1.0f, 2u);
+        const auto c = whiteNoise ((size_t) n + 1, 1.0f, 3u), d = whiteNoise ((size_t) n + 1, 1.0f, 4u);
+        const auto sr = whiteNoise ((size_t) n + 1, 1.0f, 5u), si = whiteNoise ((size_t) n + 1, 1.0f, 6u);
+        auto plainReal = sr, plainImaginary = si, wideReal = sr, wideImaginary = si;
+        scalar::multiplyAdd (a.data(), b.data(), c.data(), d.data(), plainReal.data(), plainImaginary.data(), n);
+        avx2::multiplyAdd (a.data(), b.data(), c.data(), d.data(), wideReal.data(), wideImaginary.data(), n);
+        EXPECT_TRUE (close (plainReal, wideReal, 1.0e-6f));
+        EXPECT_TRUE (close (plainImaginary, wideImaginary, 1.0e-6f));
+        EXPECT_NE (wideReal, sr);
+
+        for (int taps : { 1, 64 })
+        {
+            const auto h = whiteNoise ((size_t) taps, 1.0f, 7u);
+            const auto x = whiteNoise ((size_t) (n + taps), 1.0f, 8u);
+            std::vector<float> plainOut ((size_t) n), wideOut ((size_t) n, 99.0f);
+            scalar::directConvolution (h.data(), taps, x.data(), plainOut.data(), n);
+            avx2::directConvolution (h.data(), taps, x.data(), wideOut.data(), n);
+            EXPECT_TRUE (close (plainOut, wideOut, 1.0e-5f)) << taps << " taps";
+        }
+    }
+}
+
+// An output is the same whether it falls in a vector or in the rest after them, so the convolver
+// gives the same samples however its slices fall.
+TEST (ConvolutionKernels, Avx2OutputsDoNotDependOnWhereARunEnds)
+{
+    if (! avx2::available())
+        GTEST_SKIP() << "no AVX2 with FMA here";
+
+    constexpr int count = 100, taps = 64;
+    const auto h = whiteNoise ((size_t) taps, 1.0f, 9u);
+    const auto x = whiteNoise ((size_t) (count + taps), 1.0f, 10u);
+    std::vector<float> whole ((size_t) count), pieces ((size_t) count);
+    avx2::directConvolution (h.data(), taps, x.data(), whole.data(), count);
+
+    for (int begin = 0, length = 1; begin < count; begin += length, length = length * 2 + 1)
+        avx2::directConvolution (h.data(), taps, x.data() + begin, pieces.data() + begin, std::min (length, count - begin));
+
+    EXPECT_EQ (whole, pieces);
 }
 #endif
 
