@@ -16,15 +16,15 @@ namespace
 std::vector<std::complex<double>> plainTransform (const std::vector<std::complex<float>>& x, bool inverse)
 {
     const auto n = x.size();
-    std::vector<std::complex<double>> result (n);
+    std::vector<std::complex<double>> result (n), turns (n);
 
+    for (size_t m = 0; m < n; ++m)
+        turns[m] = std::polar (1.0, (inverse ? 2.0 : -2.0) * 3.141592653589793238 * (double) m / (double) n);
+
+    // The index product reduced first, so every angle comes from the table exactly.
     for (size_t k = 0; k < n; ++k)
         for (size_t t = 0; t < n; ++t)
-        {
-            // The index product reduced first, so the angle stays small and exact.
-            const double angle = (inverse ? 2.0 : -2.0) * 3.141592653589793238 * (double) ((k * t) % n) / (double) n;
-            result[k] += std::complex<double> (x[t]) * std::polar (1.0, angle);
-        }
+            result[k] += std::complex<double> (x[t]) * turns[(k * t) % n];
 
     return result;
 }
