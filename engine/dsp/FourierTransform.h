@@ -6,9 +6,11 @@
 namespace suvel
 {
 
-/** An in-place radix-2 complex FFT of a fixed power-of-two size, on interleaved complex floats.
-    Tables are built once; perform allocates nothing and takes no lock, so it may run on the
-    audio thread. The inverse is scaled by 1 / size, so forward then inverse gives the input back. */
+/** An in-place complex FFT of a fixed power-of-two size, on interleaved complex floats: radix-4
+    passes, after one radix-2 pass where the order is odd. Tables are built once; perform
+    allocates nothing and takes no lock, so it may run on the audio thread. Neither direction is
+    scaled: forward then inverse gives the input times the size, and users fold 1 / size into
+    values they prepare once (a convolution kernel's spectrum, say) instead of every block. */
 class FourierTransform
 {
 public:
@@ -20,11 +22,11 @@ public:
 
 private:
     int size = 1;
+    bool radix2First = false;
     std::vector<int> swaps; // bit-reversed pairs, flattened
-    // Each stage's twiddles e^(-2 pi i k / (2 half)), k < half, one stage after another, laid out
-    // for two butterflies at a time: the real parts twice over, then the imaginary parts signed
-    // for a product with the swapped pair (-im, im).
-    std::vector<float> stageReal, stageImaginary;
+    // Each radix-4 pass's twiddles, one pass after another, laid out as
+    // convolutionkernels::scalar::radix4Pass reads them.
+    std::vector<float> twiddles;
 };
 
 } // namespace suvel

@@ -1,6 +1,6 @@
 #include "engine/impulse/ImpulseConvolver.h"
 
-#include "engine/dsp/Simd.h"
+#include "engine/dsp/ConvolutionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,39 +8,13 @@
 namespace suvel
 {
 
+namespace kernels = convolutionkernels::active;
+
 namespace
 {
     bool sounds (const ImpulseKernel* kernel) noexcept
     {
         return kernel != nullptr && kernel->numChannels > 0;
-    }
-
-    /** sum += h * x over `size` bins (a multiple of 4), split complex, then the last bin (half the
-        sampling rate). Lane by lane the same arithmetic as the plain loop. */
-    void multiplyAdd (const float* __restrict hr, const float* __restrict hi,
-                      const float* __restrict xr, const float* __restrict xi,
-                      float* __restrict sumReal, float* __restrict sumImaginary, int size) noexcept
-    {
-        int k = 0;
-
-#if SUVEL_SSE2
-        for (; k < size; k += 4)
-        {
-            const __m128 a = _mm_loadu_ps (hr + k), b = _mm_loadu_ps (hi + k);
-            const __m128 c = _mm_loadu_ps (xr + k), d = _mm_loadu_ps (xi + k);
-            _mm_storeu_ps (sumReal + k, _mm_add_ps (_mm_loadu_ps (sumReal + k), _mm_sub_ps (_mm_mul_ps (a, c), _mm_mul_ps (b, d))));
-            _mm_storeu_ps (sumImaginary + k, _mm_add_ps (_mm_loadu_ps (sumImaginary + k), _mm_add_ps (_mm_mul_ps (a, d), _mm_mul_ps (b, c))));
-        }
-#endif
-
-        for (; k < size; ++k)
-        {
-            sumReal[k] += hr[k] * xr[k] - hi[k] * xi[k];
-            sumImaginary[k] += hr[k] * xi[k] + hi[k] * xr[k];
-        }
-
-        sumReal[size] += hr[size] * xr[size] - hi[size] * xi[size];
-        sumImaginary[size] += hr[size] * xi[size] + hi[size] * xr[size];
     }
 }
 
@@ -58,6 +32,7 @@ ImpulseConvolver::~ImpulseConvolver()
 void ImpulseConvolver::prepare (double sampleRate)
 {
     fadeLength = std::max (1, (int) std::lround (crossfadeSeconds * sampleRate));
+    loops = convolutionkernels::WideLoops::find();
 
     for (int l = 0; l < numLevels; ++l)
     {
@@ -184,26 +159,7 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
     const int n = 2 * level.size;
 
     // Both channels in one complex transform: left as the real part, right as the imaginary.
-    auto* packed = reinterpret_cast<float*> (level.scratch.data());
-    const float* left = level.history[0].data();
-    const float* right = level.history[1].data();
-    int t = 0;
-
-#if SUVEL_SSE2
-    for (; t + 4 <= n; t += 4)
-    {
-        const __m128 l = _mm_loadu_ps (left + t), r = _mm_loadu_ps (right + t);
-        _mm_storeu_ps (packed + 2 * t, _mm_unpacklo_ps (l, r));
-        _mm_storeu_ps (packed + 2 * t + 4, _mm_unpackhi_ps (l, r));
-    }
-#endif
-
-    for (; t < n; ++t)
-    {
-        packed[2 * t] = left[t];
-        packed[2 * t + 1] = right[t];
-    }
-
+    kernels::interleave (level.history[0].data(), level.history[1].data(), reinterpret_cast<float*> (level.scratch.data()), n);
     level.transform->perform (level.scratch.data(), false);
     level.newest = (level.newest + 1) % level.capacity;
     const int offset = level.newest * (level.size + 1);
@@ -216,14 +172,15 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
     {
         const auto a = level.scratch[(size_t) k];
         const auto b = std::conj (level.scratch[(size_t) ((n - k) % n)]);
-        leftReal[k] = 0.5f * (a.real() + b.real());
-        leftImaginary[k] = 0.5f * (a.imag() + b.imag());
-        rightReal[k] = 0.5f * (a.imag() - b.imag());
-        rightImaginary[k] = -0.5f * (a.real() - b.real());
+        // Each spectrum twice over: the kernel's spectra carry the halves.
+        leftReal[k] = a.real() + b.real();
+        leftImaginary[k] = a.imag() + b.imag();
+        rightReal[k] = a.imag() - b.imag();
+        rightImaginary[k] = b.real() - a.real();
     }
 }
 
-void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) noexcept
+void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) const noexcept
 {
     const int size = level.size, bins = size + 1;
     const int partitions = std::min (kernelLevel.numPartitions, level.capacity);
@@ -245,9 +202,9 @@ void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level&
         std::fill (sumImaginary, sumImaginary + bins, 0.0f);
 
         for (int p = 0, slot = level.newest; p < partitions; ++p, slot = (slot == 0 ? level.capacity - 1 : slot - 1))
-            multiplyAdd (kernelLevel.real[kc].data() + p * bins, kernelLevel.imaginary[kc].data() + p * bins,
-                         level.inputReal[c].data() + slot * bins, level.inputImaginary[c].data() + slot * bins,
-                         sumReal, sumImaginary, size);
+            loops.multiplyAdd (kernelLevel.real[kc].data() + p * bins, kernelLevel.imaginary[kc].data() + p * bins,
+                               level.inputReal[c].data() + slot * bins, level.inputImaginary[c].data() + slot * bins,
+                               sumReal, sumImaginary, size);
     }
 
     // Back through one complex transform: left's spectrum plus i times right's, both made whole.
@@ -273,75 +230,15 @@ void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level&
     float* left = level.tails[tailIndex][0].data();
     float* right = level.tails[tailIndex][1].data();
 
-    const auto* result = reinterpret_cast<const float*> (scratch.data() + size);
-    int j = 0;
-
-#if SUVEL_SSE2
-    for (; j + 4 <= size; j += 4)
-    {
-        const __m128 a = _mm_loadu_ps (result + 2 * j), b = _mm_loadu_ps (result + 2 * j + 4);
-        _mm_storeu_ps (left + j, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (right + j, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
-    }
-#endif
-
-    for (; j < size; ++j)
-    {
-        left[j] = result[2 * j];
-        right[j] = result[2 * j + 1];
-    }
+    kernels::deinterleave (reinterpret_cast<const float*> (scratch.data() + size), left, right, size);
 }
 
-void ImpulseConvolver::head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) noexcept
+void ImpulseConvolver::head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) const noexcept
 {
     // Output i is the taps against recent[i .. i + headSize), summed in tap order one output per
     // lane, so that every output is the same whichever way the slices fall.
     const float* taps = kernel->reversedHead[std::min (channel, kernel->numChannels - 1)].data();
-    int i = 0;
-
-#if SUVEL_SSE2
-    for (; i + 16 <= count; i += 16)
-    {
-        const float* x = recent + i;
-        __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-
-        for (int j = 0; j < headSize; ++j)
-        {
-            const __m128 h = _mm_set1_ps (taps[j]);
-            s0 = _mm_add_ps (s0, _mm_mul_ps (h, _mm_loadu_ps (x + j)));
-            s1 = _mm_add_ps (s1, _mm_mul_ps (h, _mm_loadu_ps (x + j + 4)));
-            s2 = _mm_add_ps (s2, _mm_mul_ps (h, _mm_loadu_ps (x + j + 8)));
-            s3 = _mm_add_ps (s3, _mm_mul_ps (h, _mm_loadu_ps (x + j + 12)));
-        }
-
-        _mm_storeu_ps (out + i, s0);
-        _mm_storeu_ps (out + i + 4, s1);
-        _mm_storeu_ps (out + i + 8, s2);
-        _mm_storeu_ps (out + i + 12, s3);
-    }
-
-    for (; i + 4 <= count; i += 4)
-    {
-        const float* x = recent + i;
-        __m128 s = _mm_setzero_ps();
-
-        for (int j = 0; j < headSize; ++j)
-            s = _mm_add_ps (s, _mm_mul_ps (_mm_set1_ps (taps[j]), _mm_loadu_ps (x + j)));
-
-        _mm_storeu_ps (out + i, s);
-    }
-#endif
-
-    for (; i < count; ++i)
-    {
-        const float* x = recent + i;
-        float s = 0.0f;
-
-        for (int j = 0; j < headSize; ++j)
-            s += taps[j] * x[j];
-
-        out[i] = s;
-    }
+    loops.directConvolution (taps, headSize, recent, out, count);
 }
 
 void ImpulseConvolver::process (StereoSlice slice) noexcept

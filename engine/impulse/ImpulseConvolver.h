@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/ConvolutionKernels.h"
 #include "engine/dsp/FourierTransform.h"
 #include "engine/dsp/Handover.h"
 #include "engine/impulse/ImpulseKernel.h"
@@ -21,7 +22,7 @@ namespace suvel
 
     A response is made into a kernel off the audio thread (ImpulseKernel::make) and handed over
     with load or clear; the audio thread takes it at its next boundary of the longest partition
-    (at most 1024 samples on) without allocation, lock or wait, and crossfades to it. The input
+    (at most 512 samples on) without allocation, lock or wait, and crossfades to it. The input
     history is shared, so the new response sounds whole at once. Kernels the audio thread has
     finished with are deleted on the loading thread (by load, clear or collectRetired), never on
     the audio thread. */
@@ -78,14 +79,15 @@ private:
     void endFade() noexcept;
     void passRetired() noexcept;
     static void transformInput (Level& level) noexcept;
-    static void accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) noexcept;
+    void accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) const noexcept;
     /** The head taps' outputs for count samples whose newest inputs end at recent[i + headSize - 1]. */
-    static void head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) noexcept;
+    void head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) const noexcept;
 
     static constexpr int numLevels = ImpulseKernel::numLevels;
     static constexpr int headSize = ImpulseKernel::headSize;
     static constexpr int longest = 1 << ImpulseKernel::levelOrders[numLevels - 1];
 
+    convolutionkernels::WideLoops loops;
     Level levels[numLevels];
     int position = 0; // samples into the longest partition
     int fadeLength = 1, fadePosition = 0;

@@ -32,6 +32,9 @@ std::unique_ptr<ImpulseKernel> ImpulseKernel::make (const juce::AudioBuffer<floa
         level.numPartitions = std::max (0, (end - size + size - 1) / size);
 
         const FourierTransform transform (levelOrders[l] + 1);
+        // The inverse transform's 1 / (2 size), and the half that parts the convolver's two
+        // channels from one transform: powers of two, so exact, and paid once here.
+        const float spectrumScale = 0.25f / (float) size;
         std::vector<std::complex<float>> block ((size_t) (2 * size));
 
         for (int c = 0; c < kernel->numChannels; ++c)
@@ -52,8 +55,8 @@ std::unique_ptr<ImpulseKernel> ImpulseKernel::make (const juce::AudioBuffer<floa
 
                 for (int k = 0; k < bins; ++k)
                 {
-                    level.real[c][(size_t) (p * bins + k)] = block[(size_t) k].real();
-                    level.imaginary[c][(size_t) (p * bins + k)] = block[(size_t) k].imag();
+                    level.real[c][(size_t) (p * bins + k)] = block[(size_t) k].real() * spectrumScale;
+                    level.imaginary[c][(size_t) (p * bins + k)] = block[(size_t) k].imag() * spectrumScale;
                 }
             }
         }

@@ -19,7 +19,7 @@ constexpr double maxImpulseResponseSeconds = 5.0;
 struct ImpulseKernel
 {
     static constexpr int numLevels = 2;
-    static constexpr int levelOrders[numLevels] = { 7, 10 };
+    static constexpr int levelOrders[numLevels] = { 6, 9 };
     static constexpr int headSize = 1 << levelOrders[0];
 
     /** One or two channels (more are ignored), at the rate the convolver runs at. Allocates. */

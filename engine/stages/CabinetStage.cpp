@@ -81,27 +81,17 @@ void CabinetStage::setup (const Settings& s) noexcept
         roomLowPass.reset();
 }
 
-void CabinetStage::process (StereoSlice slice) noexcept
+void CabinetStage::runModel (Lanes& lanes, StereoSlice slice, float (&micMix)[2][maxSliceSize], int begin, int end) noexcept
 {
-    const int n = std::min (slice.numSamples, maxSliceSize);
-    float mixAt[maxSliceSize], enabledAt[maxSliceSize], levelAt[maxSliceSize];
-    mix.fill (mixAt, n);
-    enabled.fill (enabledAt, n);
-    levelGain.fill (levelAt, n);
-
-    // Both channels step through the chain side by side, in passes over the slice: the filters of
-    // one pass overlap from sample to sample, where one long chain per sample would wait on itself.
-    Lanes lanes (*this);
-    float micMix[2][maxSliceSize], reflections[2][maxSliceSize];
     const auto balanceRight = simd::bothFloats (balance), balanceLeft = simd::bothFloats (1.0f - balance);
 
-    for (int i = 0; i < n; ++i)
+    for (int i = begin; i < end; ++i)
     {
         const auto y = simd::makeFloats (finiteOrZero (slice.left[i]), finiteOrZero (slice.right[i]));
         simd::storeSides (micMix[0], micMix[1], i, lanes.modelPeak.step (lanes.modelLowPass.step (lanes.modelHighPass.step (y))));
     }
 
-    for (int i = 0; i < n; ++i)
+    for (int i = begin; i < end; ++i)
     {
         const auto c = simd::loadSides (micMix[0], micMix[1], i);
         const auto m1 = lanes.mic1Peak.step (lanes.mic1LowPass.step (c));
@@ -110,20 +100,64 @@ void CabinetStage::process (StereoSlice slice) noexcept
         // Weighted on both sides so that 0 % and 100 % give each microphone exactly, alone.
         simd::storeSides (micMix[0], micMix[1], i, m1 * balanceLeft + m2 * balanceRight);
     }
+}
 
-    // The responses take the microphones' place; the room and everything after act on them alike.
-    if (impulses.isActive())
+void CabinetStage::process (StereoSlice slice) noexcept
+{
+    const int n = std::min (slice.numSamples, maxSliceSize);
+    float mixAt[maxSliceSize], enabledAt[maxSliceSize], levelAt[maxSliceSize];
+    mix.fill (mixAt, n);
+    enabled.fill (enabledAt, n);
+    levelGain.fill (levelAt, n);
+
+    // Both channels step through the chain side by side, in passes over a run: the filters of one
+    // pass overlap from sample to sample, where one long chain per sample would wait on itself.
+    Lanes lanes (*this);
+    float micMix[2][maxSliceSize], reflections[2][maxSliceSize];
+    float response[2][maxSliceSize], share[maxSliceSize];
+    const bool responsesPlay = impulses.isActive();
+
+    if (responsesPlay)
     {
-        float input[2][maxSliceSize], response[2][maxSliceSize], share[maxSliceSize];
+        float input[2][maxSliceSize];
 
         for (int i = 0; i < n; ++i)
             input[0][i] = finiteOrZero (slice.left[i]), input[1][i] = finiteOrZero (slice.right[i]);
 
         impulses.process (input[0], input[1], response[0], response[1], share, n, impulsesChosen, balance);
+    }
 
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                micMix[c][i] = micMix[c][i] * (1.0f - share[i]) + response[c][i] * share[i]; // exact at both ends
+    // The responses take the microphones' place; the room and everything after act on them alike.
+    // Where they are the whole sound the model and microphones are not run but held at rest, so as
+    // the responses' share falls they start from rest, faded in by that share, at the same sample
+    // however the slices fall.
+    for (int begin = 0; begin < n;)
+    {
+        const auto modelHeardAt = [&] (int i) { return ! responsesPlay || share[i] < 1.0f; };
+        const bool modelHeard = modelHeardAt (begin);
+        int end = begin + 1;
+
+        while (end < n && modelHeardAt (end) == modelHeard)
+            ++end;
+
+        if (modelHeard)
+        {
+            runModel (lanes, slice, micMix, begin, end);
+
+            if (responsesPlay)
+                for (int c = 0; c < 2; ++c)
+                    for (int i = begin; i < end; ++i)
+                        micMix[c][i] = micMix[c][i] * (1.0f - share[i]) + response[c][i] * share[i]; // exact at both ends
+        }
+        else
+        {
+            lanes.restModel();
+
+            for (int c = 0; c < 2; ++c)
+                std::copy (response[c] + begin, response[c] + end, micMix[c] + begin);
+        }
+
+        begin = end;
     }
 
     // The reflections read the microphone mix itself, so the room follows the balance. The room

@@ -18,7 +18,9 @@ double interpolateChoiceTable (double t0, double t1, double t2, double choice) n
 /** The cabinet: a model made of three filters, two placed microphones mixed by a balance,
     stereo early reflections of a small room, a low cut and a high cut, then blended with the
     amplifier output and levelled. The filters keep running while the cabinet is switched
-    off, so switching it on fades the running sound in. */
+    off, so switching it on fades the running sound in. While impulse responses make the whole
+    cabinet sound, the model and microphone filters rest instead; they start from rest as the
+    responses' share falls, which fades them in. */
 class CabinetStage
 {
 public:
@@ -71,6 +73,13 @@ private:
         StereoChain<1> mic1LowPass, mic1Peak, mic2LowPass, mic2Peak;
         StereoChain<1> roomLowPass, lowCut, highCut;
 
+        /** The model and microphone filters from rest, while nothing of them is heard. */
+        void restModel() noexcept
+        {
+            for (auto* f : { &modelHighPass, &modelLowPass, &modelPeak, &mic1LowPass, &mic1Peak, &mic2LowPass, &mic2Peak })
+                f->reset();
+        }
+
         void save() noexcept
         {
             for (auto* f : { &modelHighPass, &modelLowPass, &modelPeak, &mic1LowPass, &mic1Peak, &mic2LowPass,
@@ -78,6 +87,9 @@ private:
                 f->save();
         }
     };
+
+    /** The model and microphones over samples begin..end of the slice, into micMix. */
+    void runModel (Lanes& lanes, StereoSlice slice, float (&micMix)[2][maxSliceSize], int begin, int end) noexcept;
 
     std::array<StereoBiquad*, 10> allFilters() noexcept
     {

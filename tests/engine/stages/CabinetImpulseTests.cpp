@@ -188,5 +188,76 @@ TEST (CabinetImpulses, AResetPlaysAWaitingResponseAtOnce)
     EXPECT_EQ (waiting.run (input, 512), Cabinet (rate, &second).run (input, 512));
 }
 
+float largestStep (const Signal& s, size_t from, size_t to)
+{
+    float largest = 0.0f;
+    for (const auto& side : s)
+        for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+            largest = std::max (largest, std::abs (side[i] - side[i - 1]));
+    return largest;
+}
+
+Signal slicePart (const Signal& s, size_t from, size_t to)
+{
+    return { std::vector<float> (s[0].begin() + (long) from, s[0].begin() + (long) to),
+             std::vector<float> (s[1].begin() + (long) from, s[1].begin() + (long) to) };
+}
+
+// While the responses are the whole sound the model and microphones rest; when another model is
+// chosen their share falls back and the model returns from rest under that fade. The sound while
+// the responses play alone is theirs alone, the return steps no more than either steady sound does,
+// and every block size gives the same samples.
+TEST (CabinetImpulses, ModelReturnsFromRestWithoutAStep)
+{
+    const double rate = 48000.0;
+    const auto response = test::cabinetLikeResponse (2, rate, 0.05, 12u);
+    const auto unit = unitImpulse();
+    // A smooth low tone steps little from sample to sample, so a jump between the two sounds stands out.
+    Signal input (2, std::vector<float> (24000));
+    for (size_t i = 0; i < input[0].size(); ++i)
+        for (int c = 0; c < 2; ++c)
+            input[(size_t) c][i] = 0.5f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * (double) i / rate + c)
+                                   + 0.2f * (float) std::sin (2.0 * 3.141592653589793 * 330.0 * (double) i / rate);
+
+    const size_t switchAt = 17 * 512; // on a slice boundary at every block size below
+    const size_t length = input[0].size();
+    const auto custom = customSettings();
+    auto modelled = custom;
+    modelled.model = 1.0f;
+
+    const auto responsesAlone = Cabinet (rate, &response).run (input, 512, custom);
+    const auto modelAlone = Cabinet (rate, &response).run (input, 512, modelled);
+    const float steadyStep = std::max (largestStep (responsesAlone, switchAt, length), largestStep (modelAlone, switchAt, length));
+
+    const auto reference = Cabinet (rate, &unit).run (directConvolution (input, response), 512, custom);
+    EXPECT_LT (differenceDb (slicePart (responsesAlone, 0, switchAt), slicePart (reference, 0, switchAt)), -100.0);
+
+    Signal first;
+
+    for (int block : { 1, 17, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << block);
+        Cabinet cabinet (rate, &response);
+        auto output = cabinet.run (slicePart (input, 0, switchAt), block, custom);
+        const auto after = cabinet.run (slicePart (input, switchAt, length), block, modelled);
+
+        for (int c = 0; c < 2; ++c)
+            output[(size_t) c].insert (output[(size_t) c].end(), after[(size_t) c].begin(), after[(size_t) c].end());
+
+        EXPECT_EQ (slicePart (output, 0, switchAt), slicePart (responsesAlone, 0, switchAt));
+        EXPECT_LE (largestStep (output, switchAt - 1, length), 1.05f * steadyStep);
+
+        // Past the 50 ms fade the model alone plays, as it would have from the start but for its
+        // filters' memory, which has died away by then.
+        const size_t settled = switchAt + (size_t) (0.25 * rate);
+        EXPECT_LT (differenceDb (slicePart (output, settled, length), slicePart (modelAlone, settled, length)), -80.0);
+
+        if (first.empty())
+            first = output;
+        else
+            EXPECT_EQ (output, first);
+    }
+}
+
 } // namespace
 } // namespace suvel

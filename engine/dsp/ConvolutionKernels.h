@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/dsp/ConvolutionKernelsAvx2.h"
+#include "engine/dsp/ConvolutionKernelsScalar.h"
+#include "engine/dsp/ConvolutionKernelsSse2.h"
+
+namespace suvel::convolutionkernels
+{
+
+// The loops for this build's processor: SSE2 on x86-64, the plain ones elsewhere. Both give the
+// same values, so the choice changes speed only.
+#if SUVEL_SSE2
+namespace active = sse2;
+#else
+namespace active = scalar;
+#endif
+
+using MultiplyAddFunction = void (*) (const float*, const float*, const float*, const float*, float*, float*, int) noexcept;
+using DirectConvolutionFunction = void (*) (const float*, int, const float*, float*, int) noexcept;
+
+/** The convolution's two heaviest loops, chosen once for the processor running: AVX2 with fused
+    multiply-adds where it has them (which rounds a little differently), else `active`'s. */
+struct WideLoops
+{
+    MultiplyAddFunction multiplyAdd = active::multiplyAdd;
+    DirectConvolutionFunction directConvolution = active::directConvolution;
+
+    /** Asks the processor, so call it off the audio thread; `allowed` false keeps the baseline. */
+    static WideLoops find (bool allowed = true) noexcept
+    {
+        WideLoops loops;
+#if SUVEL_AVX2_KERNELS
+        if (allowed && avx2::available())
+        {
+            loops.multiplyAdd = avx2::multiplyAdd;
+            loops.directConvolution = avx2::directConvolution;
+        }
+#else
+        (void) allowed;
+#endif
+        return loops;
+    }
+};
+
+} // namespace suvel::convolutionkernels

@@ -1,0 +1,156 @@
+#include "engine/dsp/ConvolutionKernels.h"
+
+#include "WhiteNoise.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+namespace scalar = suvel::convolutionkernels::scalar;
+using suvel::test::whiteNoise;
+
+#if SUVEL_SSE2
+namespace sse2 = suvel::convolutionkernels::sse2;
+
+// The vector loops are the plain loops lane by lane, so they must give the same floats exactly, at
+// lengths that fill whole vectors and at lengths that leave a rest for the plain loop.
+TEST (ConvolutionKernels, Sse2TransformPassesEqualThePlainOnes)
+{
+    for (int size : { 2, 4, 8, 16, 32, 64, 256, 2048 })
+        for (bool inverse : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "size " << size << (inverse ? ", inverse" : ", forward"));
+            const auto data = whiteNoise ((size_t) (2 * size), 1.0f, (unsigned) size);
+            auto plain = data, vector = data;
+
+            scalar::radix2FirstPass (plain.data(), size);
+            sse2::radix2FirstPass (vector.data(), size);
+            EXPECT_EQ (plain, vector) << "radix 2";
+
+            if (size >= 4)
+            {
+                scalar::radix4FirstPass (plain.data(), size, inverse);
+                sse2::radix4FirstPass (vector.data(), size, inverse);
+                EXPECT_EQ (plain, vector) << "first radix 4";
+            }
+
+            for (int quarter = 2; 4 * quarter <= size; quarter *= 2)
+            {
+                // Any table will do: both read it the same way.
+                const auto table = whiteNoise ((size_t) (quarter / 2 * scalar::twiddleFloatsPerPair), 1.0f, 99u + (unsigned) quarter);
+                scalar::radix4Pass (plain.data(), size, quarter, table.data(), inverse);
+                sse2::radix4Pass (vector.data(), size, quarter, table.data(), inverse);
+                EXPECT_EQ (plain, vector) << "radix 4, quarter " << quarter;
+            }
+        }
+}
+
+TEST (ConvolutionKernels, Sse2ConvolutionLoopsEqualThePlainOnes)
+{
+    for (int n : { 0, 1, 3, 4, 7, 16, 33, 128, 1024 })
+    {
+        SCOPED_TRACE (testing::Message() << n << " values");
+        const auto a = whiteNoise ((size_t) n + 1, 1.0f, 1u), b = whiteNoise ((size_t) n + 1, 1.0f, 2u);
+        const auto c = whiteNoise ((size_t) n + 1, 1.0f, 3u), d = whiteNoise ((size_t) n + 1, 1.0f, 4u);
+        const auto sr = whiteNoise ((size_t) n + 1, 1.0f, 5u), si = whiteNoise ((size_t) n + 1, 1.0f, 6u);
+
+        // n bins and the one at half the rate.
+        auto plainReal = sr, plainImaginary = si, vectorReal = sr, vectorImaginary = si;
+        scalar::multiplyAdd (a.data(), b.data(), c.data(), d.data(), plainReal.data(), plainImaginary.data(), n);
+        sse2::multiplyAdd (a.data(), b.data(), c.data(), d.data(), vectorReal.data(), vectorImaginary.data(), n);
+        EXPECT_EQ (plainReal, vectorReal);
+        EXPECT_EQ (plainImaginary, vectorImaginary);
+
+        std::vector<float> plainPacked ((size_t) (2 * n)), vectorPacked (plainPacked.size());
+        scalar::interleave (a.data(), b.data(), plainPacked.data(), n);
+        sse2::interleave (a.data(), b.data(), vectorPacked.data(), n);
+        EXPECT_EQ (plainPacked, vectorPacked);
+
+        std::vector<float> plainLeft ((size_t) n), plainRight ((size_t) n), vectorLeft ((size_t) n), vectorRight ((size_t) n);
+        scalar::deinterleave (plainPacked.data(), plainLeft.data(), plainRight.data(), n);
+        sse2::deinterleave (plainPacked.data(), vectorLeft.data(), vectorRight.data(), n);
+        EXPECT_EQ (plainLeft, vectorLeft);
+        EXPECT_EQ (plainRight, vectorRight);
+        EXPECT_EQ (std::vector<float> (a.begin(), a.begin() + n), vectorLeft);
+
+        for (int taps : { 1, 5, 64 })
+        {
+            const auto h = whiteNoise ((size_t) taps, 1.0f, 7u);
+            const auto x = whiteNoise ((size_t) (n + taps), 1.0f, 8u);
+            std::vector<float> plainOut ((size_t) n), vectorOut ((size_t) n);
+            scalar::directConvolution (h.data(), taps, x.data(), plainOut.data(), n);
+            sse2::directConvolution (h.data(), taps, x.data(), vectorOut.data(), n);
+            EXPECT_EQ (plainOut, vectorOut) << taps << " taps";
+        }
+    }
+}
+#endif
+
+#if SUVEL_AVX2_KERNELS
+namespace avx2 = suvel::convolutionkernels::avx2;
+
+// The fused loops round once where the plain ones round twice: the same within a few float steps.
+TEST (ConvolutionKernels, Avx2LoopsEqualThePlainOnesToRounding)
+{
+    if (! avx2::available())
+        GTEST_SKIP() << "no AVX2 with FMA here";
+
+    const auto close = [] (const std::vector<float>& a, const std::vector<float>& b, float tolerance)
+    {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs (a[i] - b[i]) > tolerance)
+                return false;
+        return a.size() == b.size();
+    };
+
+    for (int n : { 0, 1, 7, 8, 31, 32, 65, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << n << " values");
+        const auto a = whiteNoise ((size_t) n + 1, 1.0f, 1u), b = whiteNoise ((size_t) n + 1, 1.0f, 2u);
+        const auto c = whiteNoise ((size_t) n + 1, 1.0f, 3u), d = whiteNoise ((size_t) n + 1, 1.0f, 4u);
+        const auto sr = whiteNoise ((size_t) n + 1, 1.0f, 5u), si = whiteNoise ((size_t) n + 1, 1.0f, 6u);
+        auto plainReal = sr, plainImaginary = si, wideReal = sr, wideImaginary = si;
+        scalar::multiplyAdd (a.data(), b.data(), c.data(), d.data(), plainReal.data(), plainImaginary.data(), n);
+        avx2::multiplyAdd (a.data(), b.data(), c.data(), d.data(), wideReal.data(), wideImaginary.data(), n);
+        EXPECT_TRUE (close (plainReal, wideReal, 1.0e-6f));
+        EXPECT_TRUE (close (plainImaginary, wideImaginary, 1.0e-6f));
+        EXPECT_NE (wideReal, sr);
+
+        for (int taps : { 1, 64 })
+        {
+            const auto h = whiteNoise ((size_t) taps, 1.0f, 7u);
+            const auto x = whiteNoise ((size_t) (n + taps), 1.0f, 8u);
+            std::vector<float> plainOut ((size_t) n), wideOut ((size_t) n, 99.0f);
+            scalar::directConvolution (h.data(), taps, x.data(), plainOut.data(), n);
+            avx2::directConvolution (h.data(), taps, x.data(), wideOut.data(), n);
+            EXPECT_TRUE (close (plainOut, wideOut, 1.0e-5f)) << taps << " taps";
+        }
+    }
+}
+
+// An output is the same whether it falls in a vector or in the rest after them, so the convolver
+// gives the same samples however its slices fall.
+TEST (ConvolutionKernels, Avx2OutputsDoNotDependOnWhereARunEnds)
+{
+    if (! avx2::available())
+        GTEST_SKIP() << "no AVX2 with FMA here";
+
+    constexpr int count = 100, taps = 64;
+    const auto h = whiteNoise ((size_t) taps, 1.0f, 9u);
+    const auto x = whiteNoise ((size_t) (count + taps), 1.0f, 10u);
+    std::vector<float> whole ((size_t) count), pieces ((size_t) count);
+    avx2::directConvolution (h.data(), taps, x.data(), whole.data(), count);
+
+    for (int begin = 0, length = 1; begin < count; begin += length, length = length * 2 + 1)
+        avx2::directConvolution (h.data(), taps, x.data() + begin, pieces.data() + begin, std::min (length, count - begin));
+
+    EXPECT_EQ (whole, pieces);
+}
+#endif
+
+} // namespace
