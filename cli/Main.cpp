@@ -5,7 +5,7 @@
 #include "cli/RenderOptions.h"
 #include "cli/SoundChoice.h"
 #include "core/ProgramVersion.h"
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 #include "core/text/CommandLineArguments.h"
 
 #include <juce_events/juce_events.h>

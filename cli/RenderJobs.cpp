@@ -6,7 +6,7 @@
 #include "engine/stages/CapturePlayer.h"
 #include "core/offline/AudioFileReading.h"
 #include "core/offline/OfflineRender.h"
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 #include "engine/dsp/SincResampler.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "core/library/FileReading.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "core/processor/StateBlock.h"
-#include "core/processor/SuvelProcessor.h"
+#include "core/sound/StateBlock.h"
+#include "plugin/SuvelProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,13 +316,13 @@ bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
     {
         auto& library = processor.getLibrary();
 
-        if (! library.importPresetFile (presetFile, false) || ! processor.applyPreset (library.getPresets().size() - 1))
+        if (! library.importPresetFile (presetFile, false) || ! processor.getSound().applyPreset (library.getPresets().size() - 1))
         {
             error = "preset file " + presetFile.getFullPathName() + " refused: " + library.getStatusMessage();
             return false;
         }
     }
-    else if (presetIndex >= 0 && ! processor.applyPreset (presetIndex))
+    else if (presetIndex >= 0 && ! processor.getSound().applyPreset (presetIndex))
     {
         error = "the preset " + quoted (processor.getLibrary().getPreset (presetIndex)["name"].toString()) + " did not apply";
         return false;
@@ -330,10 +330,10 @@ bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
 
     if (! state.isEmpty())
     {
-        const auto before = processor.getParameterGeneration();
+        const auto before = processor.getSound().getParameterGeneration();
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
-        if (processor.getParameterGeneration() == before)
+        if (processor.getSound().getParameterGeneration() == before)
         {
             error = "the state was refused: " + processor.getLibrary().getStatusMessage();
             return false;
@@ -345,21 +345,21 @@ bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
     {
         for (int slot = 0; slot < CabinetResponses::numSlots; ++slot)
             if (responses[slot] != nullptr)
-                processor.setImpulseResponse (slot, responses[slot]);
+                processor.getSound().setImpulseResponse (slot, responses[slot]);
 
-        processor.setParameterValue (ParameterIndex::cabModel, 3.0f);
+        processor.getSound().setParameterValue (ParameterIndex::cabModel, 3.0f);
     }
 
     if (capture != nullptr)
     {
-        auto choice = processor.getCaptureChoice();
+        auto choice = processor.getSound().getCaptureChoice();
         choice.capture = capture;
         choice.playCapture = true;
-        processor.setCaptureChoice (choice);
+        processor.getSound().setCaptureChoice (choice);
     }
 
     for (const auto& [index, value] : values)
-        processor.setParameterValue (index, value);
+        processor.getSound().setParameterValue (index, value);
 
     return true;
 }

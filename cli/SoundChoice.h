@@ -2,13 +2,13 @@
 
 #include "cli/RenderOptions.h"
 #include "core/capture/LoadedCapture.h"
-#include "core/processor/CabinetResponses.h"
+#include "core/sound/CabinetResponses.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-class SuvelProcessor;
+namespace suvel { class SuvelProcessor; }
 
 namespace suvel::cli
 {

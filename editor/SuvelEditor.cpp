@@ -24,7 +24,7 @@ juce::AffineTransform suvel::EditorCanvas::transformFor (int windowWidth, int wi
 }
 
 //==============================================================================
-SuvelEditor::SuvelEditor (SuvelProcessor& p)
+SuvelEditor::SuvelEditor (suvel::SuvelProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       promptSearch (p.getLibrary().getPresets()),
@@ -235,7 +235,7 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
     canvas.addParameterControl (ParameterIndex::tempoSource, { 792, 833, 132, 48 }, true);
 
     metronomeButton = canvas.addPageButton ("Click", { 930, 838, 48, 36 }, [this] { onMetronomeClicked(); },
-                                            processor.getSharedControls().metronomeEnabled.load(), footer);
+                                            processor.getAudioPath().getSharedControls().metronomeEnabled.load(), footer);
     metronomeButton->setTooltip ("Practice metronome: four beats, first beat accented. Follows BPM; not DAW bar position.");
     metronomeButton->setTitle ("Metronome");
     addActionLearnMenu (metronomeButton, MidiAction::metronome);
@@ -304,7 +304,7 @@ void SuvelEditor::timerCallback()
         presetNameButton.setTitle ("Current preset: " + name);
     }
 
-    const int variant = processor.getVisualVariant();
+    const int variant = processor.getSound().getVisualVariant();
     if (variant != shownVisualVariant)
     {
         shownVisualVariant = variant;
@@ -315,7 +315,7 @@ void SuvelEditor::timerCallback()
         favoriteButton->setToggleState (isCurrentPresetFavorite (processor), juce::dontSendNotification);
 
     if (metronomeButton != nullptr)
-        metronomeButton->setToggleState (processor.getSharedControls().metronomeEnabled.load(), juce::dontSendNotification);
+        metronomeButton->setToggleState (processor.getAudioPath().getSharedControls().metronomeEnabled.load(), juce::dontSendNotification);
 
     // The Settings page lists the mappings: it is built again once a change has settled.
     if (std::exchange (midiSetupShownStale, false) && currentPage == EditorPage::Settings)
@@ -485,14 +485,14 @@ void SuvelEditor::onPreviousPreset()
 {
     const int index = processor.getLibrary().getCurrentPreset().index;
     if (index > 0)
-        processor.applyPreset (index - 1);
+        processor.getSound().applyPreset (index - 1);
 }
 
 void SuvelEditor::onNextPreset()
 {
     const auto contents = processor.getLibrary().getContents();
     if (contents.current.index + 1 < contents.presets.size())
-        processor.applyPreset (contents.current.index + 1);
+        processor.getSound().applyPreset (contents.current.index + 1);
 }
 
 void SuvelEditor::onPageTab (int page)
@@ -522,7 +522,7 @@ void SuvelEditor::onTonePromptClicked()
 
 void SuvelEditor::onMetronomeClicked()
 {
-    auto& enabled = processor.getSharedControls().metronomeEnabled;
+    auto& enabled = processor.getAudioPath().getSharedControls().metronomeEnabled;
     bool expected = enabled.load();
     while (! enabled.compare_exchange_weak (expected, ! expected)) {}
 
@@ -559,8 +559,8 @@ void SuvelEditor::registerTap (double milliseconds)
 {
     if (const auto bpm = tapTempo.tap (milliseconds))
     {
-        processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
-        processor.setParameterValue (ParameterIndex::tempoBpm, *bpm);
+        processor.getSound().setParameterValue (ParameterIndex::tempoSource, 1.0f);
+        processor.getSound().setParameterValue (ParameterIndex::tempoBpm, *bpm);
     }
 }
 
@@ -574,7 +574,7 @@ void SuvelEditor::midiActionFired (MidiAction action)
     if (action == MidiAction::tuner)
         toggleTuner();
     else if (action == MidiAction::metronome && metronomeButton != nullptr)
-        metronomeButton->setToggleState (processor.getSharedControls().metronomeEnabled.load(), juce::dontSendNotification);
+        metronomeButton->setToggleState (processor.getAudioPath().getSharedControls().metronomeEnabled.load(), juce::dontSendNotification);
 }
 
 void SuvelEditor::midiSetupChanged()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Resources.h"
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 #include "editor/TapTempo.h"
 #include "editor/access/FocusRing.h"
 #include "editor/access/PanelFocus.h"
@@ -53,7 +53,7 @@ class SuvelEditor : public juce::AudioProcessorEditor,
                     private suvel::MidiControl::Listener
 {
 public:
-    explicit SuvelEditor (SuvelProcessor&);
+    explicit SuvelEditor (suvel::SuvelProcessor&);
     ~SuvelEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -129,7 +129,7 @@ private:
     void addActionLearnMenu (juce::Component* button, suvel::MidiAction);
 
     //==============================================================================
-    SuvelProcessor& processor;
+    suvel::SuvelProcessor& processor;
     suvel::SuvelLook look;
     juce::Component content;
     juce::TooltipWindow tooltipWindow { this, 600 };

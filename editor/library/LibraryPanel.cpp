@@ -160,7 +160,7 @@ void LibraryPanel::loadSelectedPreset()
         return;
 
     // A failed load shows nothing.
-    if (isListedRow (selectedRow, visibleRows) && processor.applyPreset (visibleRows[(size_t) selectedRow]))
+    if (isListedRow (selectedRow, visibleRows) && processor.getSound().applyPreset (visibleRows[(size_t) selectedRow]))
         host.setPage (EditorPage::Amp);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 #include "editor/library/LibraryPage.h"
 #include "editor/pages/PageHost.h"
 #include "editor/prompt/PromptSearch.h"

@@ -31,7 +31,7 @@ void PresetFiles::savePreset (std::function<void()> onSaved)
                                                     "*.json", true),
                juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                    | juce::FileBrowserComponent::warnAboutOverwriting,
-               [this] (const juce::File& file) { return processor.savePresetFile (file); }, std::move (onSaved));
+               [this] (const juce::File& file) { return processor.getSound().savePresetFile (file); }, std::move (onSaved));
 }
 
 void PresetFiles::importPreset (std::function<void()> onImported)

@@ -39,7 +39,7 @@ CapturePanel::CapturePanel (SuvelProcessor& p, PageHost& h) : processor (p), hos
 
 void CapturePanel::rememberShown()
 {
-    const auto choice = processor.getCaptureChoice();
+    const auto choice = processor.getSound().getCaptureChoice();
     shownHash = choice.capture != nullptr ? choice.capture->sha256 : juce::String();
     shownPlaying = choice.playCapture;
     shownNormalise = choice.normaliseLoudness;
@@ -48,7 +48,7 @@ void CapturePanel::rememberShown()
 
 void CapturePanel::tick()
 {
-    const auto choice = processor.getCaptureChoice();
+    const auto choice = processor.getSound().getCaptureChoice();
     const auto hash = choice.capture != nullptr ? choice.capture->sha256 : juce::String();
 
     if (hash != shownHash || choice.playCapture != shownPlaying || choice.normaliseLoudness != shownNormalise
@@ -59,7 +59,7 @@ void CapturePanel::tick()
 void CapturePanel::build (PageCanvas& canvas)
 {
     rememberShown();
-    const auto choice = processor.getCaptureChoice();
+    const auto choice = processor.getSound().getCaptureChoice();
     const auto* capture = choice.capture.get();
 
     // The drop zone first, under everything else the page places on the artwork; "Load capture..."
@@ -108,7 +108,7 @@ void CapturePanel::build (PageCanvas& canvas)
 
     auto* clear = canvas.addPageButton ("Clear capture", { 28, 376, 240, 40 }, [this]
     {
-        processor.clearCapture();
+        processor.getSound().clearCapture();
         host.rebuildPage();
     }, false);
     clear->setEnabled (capture != nullptr);
@@ -139,17 +139,17 @@ void CapturePanel::build (PageCanvas& canvas)
     canvas.addCaption ("Drop a .nam file on the amp to load it.", { 1326, 312, 250, 44 }, 13.0f);
 }
 
-void CapturePanel::change (std::function<void (SuvelProcessor::CaptureChoice&)> edit)
+void CapturePanel::change (std::function<void (CaptureChoice&)> edit)
 {
-    auto choice = processor.getCaptureChoice();
+    auto choice = processor.getSound().getCaptureChoice();
     edit (choice);
-    processor.setCaptureChoice (std::move (choice));
+    processor.getSound().setCaptureChoice (std::move (choice));
     host.rebuildPage();
 }
 
 void CapturePanel::load (const juce::File& file)
 {
-    if (! processor.loadCaptureFile (file))
+    if (! processor.getSound().loadCaptureFile (file))
         host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Capture", processor.getLibrary().getStatusMessage());
 
     host.rebuildPage();

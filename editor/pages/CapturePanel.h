@@ -23,7 +23,7 @@ public:
     void load (const juce::File& file);
 
 private:
-    void change (std::function<void (SuvelProcessor::CaptureChoice&)> edit);
+    void change (std::function<void (CaptureChoice&)> edit);
     void rememberShown();
 
     SuvelProcessor& processor;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 #include "editor/look/ButtonStyle.h"
 #include "editor/widgets/SuvelControl.h"
 

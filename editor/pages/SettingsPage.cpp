@@ -66,7 +66,7 @@ void SettingsPage::build (PageCanvas& canvas)
     labelControl (canvas.addCaption ("Oversampling", { 100, 692, 240, 40 }, 18.0f),
                   canvas.addParameterControl (ParameterIndex::engineOversampling, { 350, 687, 350, 50 }, true));
     canvas.addCaption ("Capture rate", { 100, 743, 240, 38 }, 18.0f);
-    const auto capture = processor.getCaptureChoice().capture;
+    const auto capture = processor.getSound().getCaptureChoice().capture;
     canvas.addCaption (capture != nullptr ? numberWithoutForcedDecimals (CapturePlayer::captureRate (capture->description)) + " Hz"
                                           : juce::String ("No capture loaded"),
                        { 362, 743, 340, 38 }, 19.0f)

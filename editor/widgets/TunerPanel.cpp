@@ -28,7 +28,7 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
     tuningBox.addItem ("Chromatic", 1);
     for (size_t i = 0; i < guitarTunings.size(); ++i)
         tuningBox.addItem (guitarTunings[i].name, (int) i + 2);
-    tuningBox.setSelectedItemIndex (juce::jlimit (0, (int) guitarTunings.size(), processor.getSharedControls().tunerTuningIndex.load()),
+    tuningBox.setSelectedItemIndex (juce::jlimit (0, (int) guitarTunings.size(), processor.getAudioPath().getSharedControls().tunerTuningIndex.load()),
                                     juce::dontSendNotification);
     tuningBox.onChange = [this] { onTuningChanged(); };
     stringBox.onChange = [this] { onStringChanged(); };
@@ -71,15 +71,15 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
 TunerPanel::~TunerPanel()
 {
     stopTimer();
-    processor.getPitchTracker().active.exchange (false);
-    processor.getSharedControls().muteWhileTuning.exchange (false);
+    processor.getAudioPath().getPitchTracker().active.exchange (false);
+    processor.getAudioPath().getSharedControls().muteWhileTuning.exchange (false);
 }
 
 void TunerPanel::showTuner (bool show)
 {
     setVisible (show);
-    processor.getPitchTracker().active.exchange (show);
-    processor.getSharedControls().muteWhileTuning.exchange (false);
+    processor.getAudioPath().getPitchTracker().active.exchange (show);
+    processor.getAudioPath().getSharedControls().muteWhileTuning.exchange (false);
     muteToggle.setToggleState (false, juce::dontSendNotification);
 
     if (show)
@@ -110,7 +110,7 @@ void TunerPanel::updateStringList()
         stringBox.setEnabled (true);
     }
 
-    stringBox.setSelectedItemIndex (juce::jlimit (0, t <= 0 ? 0 : 6, processor.getSharedControls().tunerStringIndex.load()),
+    stringBox.setSelectedItemIndex (juce::jlimit (0, t <= 0 ? 0 : 6, processor.getAudioPath().getSharedControls().tunerStringIndex.load()),
                                     juce::dontSendNotification);
     timerCallback();
 }
@@ -120,8 +120,8 @@ void TunerPanel::timerCallback()
     if (! isVisible())
         return;
 
-    const float frequency = processor.getPitchTracker().frequencyHz.load();
-    const float confidence = processor.getPitchTracker().confidence.load();
+    const float frequency = processor.getAudioPath().getPitchTracker().frequencyHz.load();
+    const float confidence = processor.getAudioPath().getPitchTracker().confidence.load();
     const auto display = describeTunerReading (frequency, confidence, referenceSlider.getValue(),
                                                tuningBox.getSelectedItemIndex(),
                                                stringBox.getSelectedItemIndex());
@@ -136,14 +136,14 @@ void TunerPanel::timerCallback()
 
 void TunerPanel::onTuningChanged()
 {
-    processor.getSharedControls().tunerTuningIndex.exchange (tuningBox.getSelectedItemIndex());
-    processor.getSharedControls().tunerStringIndex.exchange (0);
+    processor.getAudioPath().getSharedControls().tunerTuningIndex.exchange (tuningBox.getSelectedItemIndex());
+    processor.getAudioPath().getSharedControls().tunerStringIndex.exchange (0);
     updateStringList();
 }
 
 void TunerPanel::onStringChanged()
 {
-    processor.getSharedControls().tunerStringIndex.exchange (stringBox.getSelectedItemIndex());
+    processor.getAudioPath().getSharedControls().tunerStringIndex.exchange (stringBox.getSelectedItemIndex());
     timerCallback();
 }
 
@@ -164,7 +164,7 @@ void TunerPanel::onReferenceChanged()
 
 void TunerPanel::onMuteClicked()
 {
-    processor.getSharedControls().muteWhileTuning.exchange (muteToggle.getToggleState());
+    processor.getAudioPath().getSharedControls().muteWhileTuning.exchange (muteToggle.getToggleState());
 }
 
 void TunerPanel::onCloseClicked()

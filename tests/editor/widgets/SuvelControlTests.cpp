@@ -91,7 +91,7 @@ TEST_F (SuvelControlTest, CaptionsAndStyles)
     SuvelControl lowCut (*processor, index ("cab.lowcut"), false);
     EXPECT_EQ (lowCut.getCaption().getText(), "LOW CUT");
     EXPECT_EQ (lowCut.getSlider().getName(), "Low Cut");
-    EXPECT_EQ (processor->getValueTreeState().getParameter ("cab.lowcut")->getName (64), "Cab Low Cut");
+    EXPECT_EQ (processor->getSound().getValueTreeState().getParameter ("cab.lowcut")->getName (64), "Cab Low Cut");
 
     SuvelControl level (*processor, index ("output.level"), false);
     EXPECT_TRUE ((bool) level.getSlider().getProperties()["largeKnob"]);
@@ -125,7 +125,7 @@ TEST_F (SuvelControlTest, TypedValuesReachTheParameter)
     {
         SuvelControl control (*processor, index (row.id), false);
         typeInto (control, row.text);
-        EXPECT_NEAR (processor->getParameterValue (index (row.id)), row.expected, 1.0e-3f) << row.id << " " << row.text;
+        EXPECT_NEAR (processor->getSound().getParameterValue (index (row.id)), row.expected, 1.0e-3f) << row.id << " " << row.text;
         EXPECT_EQ (control.getSlider().getTooltip(), parameterRegistry()[(size_t) index (row.id)].tooltip);
     }
 }
@@ -135,24 +135,24 @@ TEST_F (SuvelControlTest, UnreadableTextKeepsTheValueAndExplainsInTheTooltip)
     const int id = index ("delay.time");
     SuvelControl control (*processor, id, false);
     typeInto (control, "400");
-    ASSERT_NEAR (processor->getParameterValue (id), 400.0f, 1.0e-3f);
+    ASSERT_NEAR (processor->getSound().getParameterValue (id), 400.0f, 1.0e-3f);
 
     typeInto (control, "fast");
-    EXPECT_NEAR (processor->getParameterValue (id), 400.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (id), 400.0f, 1.0e-3f);
     EXPECT_EQ (control.getSlider().getTooltip(), juce::String (juce::CharPointer_UTF8 (SuvelControl::invalidValueTooltip())));
 
     typeInto (control, "420 ms");
-    EXPECT_NEAR (processor->getParameterValue (id), 420.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (id), 420.0f, 1.0e-3f);
     EXPECT_EQ (control.getSlider().getTooltip(), parameterRegistry()[(size_t) id].tooltip);
 }
 
 TEST_F (SuvelControlTest, TypedTempoSwitchesToTheInternalClock)
 {
-    processor->setParameterValue (ParameterIndex::tempoSource, 0.0f);
+    processor->getSound().setParameterValue (ParameterIndex::tempoSource, 0.0f);
     SuvelControl control (*processor, ParameterIndex::tempoBpm, true);
     typeInto (control, "96");
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 96.0f, 1.0e-3f);
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::tempoSource), 1.0f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 96.0f, 1.0e-3f);
+    EXPECT_EQ (processor->getSound().getParameterValue (ParameterIndex::tempoSource), 1.0f);
 }
 
 TEST_F (SuvelControlTest, EnablementFollowsTheControllingParameter)
@@ -168,12 +168,12 @@ TEST_F (SuvelControlTest, EnablementFollowsTheControllingParameter)
     for (const auto& row : rows)
     {
         SuvelControl control (*processor, index (row.control), false);
-        processor->setParameterValue (index (row.controller), row.disabling);
+        processor->getSound().setParameterValue (index (row.controller), row.disabling);
         control.refresh();
         EXPECT_NEAR (control.getAlpha(), 0.45f, 0.005f) << row.control;
         EXPECT_FALSE (control.getSlider().isEnabled()) << row.control;
 
-        processor->setParameterValue (index (row.controller), row.enabling);
+        processor->getSound().setParameterValue (index (row.controller), row.enabling);
         control.refresh();
         EXPECT_FLOAT_EQ (control.getAlpha(), 1.0f) << row.control;
         EXPECT_TRUE (control.getSlider().isEnabled()) << row.control;
@@ -184,13 +184,13 @@ TEST_F (SuvelControlTest, SegmentsSetTheChoiceAtOnce)
 {
     for (const char* id : { "input.mode", "tempo.source" }) // a host parameter and a processor-kept one
     {
-        processor->setParameterValue (index (id), 0.0f);
+        processor->getSound().setParameterValue (index (id), 0.0f);
         SuvelControl control (*processor, index (id), true);
         ASSERT_EQ (control.getNumSegments(), 2);
         EXPECT_TRUE (control.getSegment (0)->getToggleState());
 
         control.getSegment (1)->onClick();
-        EXPECT_EQ (processor->getParameterValue (index (id)), 1.0f) << id;
+        EXPECT_EQ (processor->getSound().getParameterValue (index (id)), 1.0f) << id;
         EXPECT_FALSE (control.getSegment (0)->getToggleState()) << id;
         EXPECT_TRUE (control.getSegment (1)->getToggleState()) << id;
         EXPECT_EQ (ButtonStyle::of (*control.getSegment (1)).chrome, ButtonChrome::segment);
@@ -204,9 +204,9 @@ TEST_F (SuvelControlTest, ProcessorKeptChoicesWriteAndFollowTheProcessor)
     EXPECT_FALSE (control.getChoiceBox().isItemEnabled (4)); // "Custom IR" only with a response loaded
 
     control.getChoiceBox().setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (processor->getParameterValue (id), 2.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (id), 2.0f);
 
-    processor->setParameterValue (id, 1.0f);
+    processor->getSound().setParameterValue (id, 1.0f);
     control.refresh();
     EXPECT_EQ (control.getChoiceBox().getSelectedId(), 2);
 }

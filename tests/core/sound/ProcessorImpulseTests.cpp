@@ -2,7 +2,7 @@
 
 #include "ImpulseFiles.h"
 #include "TestSupport.h"
-#include "core/processor/StateBlock.h"
+#include "core/sound/StateBlock.h"
 
 #include <cmath>
 #include <vector>
@@ -27,28 +27,28 @@ struct ProcessorImpulseTest : public ProcessorFixture
 
 TEST_F (ProcessorImpulseTest, LoadingChoosesCustomAndClearingReturnsToTheModelBefore)
 {
-    processor->setParameterValue (P::cabModel, 1.0f);
+    processor->getSound().setParameterValue (P::cabModel, 1.0f);
 
-    ASSERT_TRUE (processor->loadImpulseResponse (0, writeResponse ("Greenback 57.wav")));
-    EXPECT_EQ (processor->getParameterValue (P::cabModel), 3.0f);
-    EXPECT_EQ (processor->getImpulseResponseName (0), "Greenback 57");
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (0, writeResponse ("Greenback 57.wav")));
+    EXPECT_EQ (processor->getSound().getParameterValue (P::cabModel), 3.0f);
+    EXPECT_EQ (processor->getSound().getImpulseResponseName (0), "Greenback 57");
     EXPECT_EQ (status(), "IR loaded: Greenback 57");
 
-    ASSERT_TRUE (processor->loadImpulseResponse (1, writeResponse ("Room.wav", 2)));
-    EXPECT_EQ (processor->getImpulseResponseName (1), "Room");
-    EXPECT_EQ (processor->getImpulseResponse (1)->response.samples.getNumChannels(), 2);
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (1, writeResponse ("Room.wav", 2)));
+    EXPECT_EQ (processor->getSound().getImpulseResponseName (1), "Room");
+    EXPECT_EQ (processor->getSound().getImpulseResponse (1)->response.samples.getNumChannels(), 2);
 
-    processor->clearImpulseResponse (0);
-    EXPECT_EQ (processor->getParameterValue (P::cabModel), 3.0f); // Mic 2 still holds one
-    processor->clearImpulseResponse (1);
-    EXPECT_FALSE (processor->holdsImpulseResponse());
-    EXPECT_EQ (processor->getParameterValue (P::cabModel), 1.0f);
+    processor->getSound().clearImpulseResponse (0);
+    EXPECT_EQ (processor->getSound().getParameterValue (P::cabModel), 3.0f); // Mic 2 still holds one
+    processor->getSound().clearImpulseResponse (1);
+    EXPECT_FALSE (processor->getSound().holdsImpulseResponse());
+    EXPECT_EQ (processor->getSound().getParameterValue (P::cabModel), 1.0f);
 }
 
 TEST_F (ProcessorImpulseTest, RefusedFileSaysWhyAndKeepsTheSlot)
 {
-    ASSERT_TRUE (processor->loadImpulseResponse (0, writeResponse ("Kept.wav")));
-    const auto kept = processor->getImpulseResponse (0);
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (0, writeResponse ("Kept.wav")));
+    const auto kept = processor->getSound().getImpulseResponse (0);
 
     const auto text = files.getFile().getChildFile ("Notes.wav");
     text.replaceWithText ("not audio at all");
@@ -60,9 +60,9 @@ TEST_F (ProcessorImpulseTest, RefusedFileSaysWhyAndKeepsTheSlot)
                            Case { folder, "IR not loaded: Pack is a folder" },
                            Case { files.getFile().getChildFile ("Gone.wav"), "IR not found: Gone" } })
     {
-        EXPECT_FALSE (processor->loadImpulseResponse (0, c.file));
+        EXPECT_FALSE (processor->getSound().loadImpulseResponse (0, c.file));
         EXPECT_TRUE (status().startsWith (c.start)) << status();
-        EXPECT_EQ (processor->getImpulseResponse (0), kept);
+        EXPECT_EQ (processor->getSound().getImpulseResponse (0), kept);
     }
 }
 
@@ -82,9 +82,9 @@ TEST_F (ProcessorImpulseTest, LatencyIsUnchangedByAResponseAtEveryOversampling)
         return file;
     };
 
-    processor->setParameterValue (P::ampEnabled, 0.0f);
-    processor->setParameterValue (P::gateEnabled, 0.0f);
-    processor->setParameterValue (P::cabRoom, 0.0f);
+    processor->getSound().setParameterValue (P::ampEnabled, 0.0f);
+    processor->getSound().setParameterValue (P::gateEnabled, 0.0f);
+    processor->getSound().setParameterValue (P::cabRoom, 0.0f);
 
     const auto onset = [this]
     {
@@ -107,14 +107,14 @@ TEST_F (ProcessorImpulseTest, LatencyIsUnchangedByAResponseAtEveryOversampling)
         for (int oversampling = 0; oversampling < 4; ++oversampling)
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, oversampling " << oversampling);
-            processor->clearImpulseResponse (0);
-            processor->setParameterValue (P::cabModel, 2.0f);
-            processor->setParameterValue (P::engineOversampling, (float) oversampling);
+            processor->getSound().clearImpulseResponse (0);
+            processor->getSound().setParameterValue (P::cabModel, 2.0f);
+            processor->getSound().setParameterValue (P::engineOversampling, (float) oversampling);
             processor->prepareToPlay (rate, 512);
             const int modelLatency = processor->getLatencySamples();
             EXPECT_EQ (onset(), modelLatency);
 
-            ASSERT_TRUE (processor->loadImpulseResponse (0, dirac (rate)));
+            ASSERT_TRUE (processor->getSound().loadImpulseResponse (0, dirac (rate)));
             processor->prepareToPlay (rate, 512);
             EXPECT_EQ (processor->getLatencySamples(), modelLatency);
             EXPECT_EQ (onset(), modelLatency);
@@ -127,7 +127,7 @@ TEST_F (ProcessorImpulseTest, LatencyIsUnchangedByAResponseAtEveryOversampling)
 namespace
 {
 
-std::vector<float> processorImpulseRenderNoise (SuvelProcessor& processor, int length)
+std::vector<float> processorImpulseRenderNoise (suvel::SuvelProcessor& processor, int length)
 {
     juce::AudioBuffer<float> buffer (2, 500);
     juce::MidiBuffer midi;
@@ -147,7 +147,7 @@ std::vector<float> processorImpulseRenderNoise (SuvelProcessor& processor, int l
     return out;
 }
 
-juce::MemoryBlock impulseStateOf (SuvelProcessor& processor)
+juce::MemoryBlock impulseStateOf (suvel::SuvelProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
@@ -157,9 +157,9 @@ juce::MemoryBlock impulseStateOf (SuvelProcessor& processor)
 TEST_F (ProcessorImpulseTest, StateWithResponsesRendersBitIdenticallyInAFreshProcessor)
 {
     // One resampled stereo response, one mono at the session's rate.
-    ASSERT_TRUE (processor->loadImpulseResponse (0, suvel::test::writeImpulseFile (files.getFile(), "Wide.wav", 2, 44100.0, 0.3, 5u)));
-    ASSERT_TRUE (processor->loadImpulseResponse (1, writeResponse ("Tight.aif.wav", 1, 0.2, 6u)));
-    processor->setParameterValue (P::cabMicBalance, 30.0f);
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (0, suvel::test::writeImpulseFile (files.getFile(), "Wide.wav", 2, 44100.0, 0.3, 5u)));
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (1, writeResponse ("Tight.aif.wav", 1, 0.2, 6u)));
+    processor->getSound().setParameterValue (P::cabMicBalance, 30.0f);
     processor->prepareToPlay (48000.0, 500);
     processorImpulseRenderNoise (*processor, 24000);
     const auto block = impulseStateOf (*processor);
@@ -168,9 +168,9 @@ TEST_F (ProcessorImpulseTest, StateWithResponsesRendersBitIdenticallyInAFreshPro
     suvel::test::TemporaryFolder otherLibrary;
     auto restored = suvel::test::makeProcessor (otherLibrary.getFile());
     restored->setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (restored->getImpulseResponseName (0), "Wide");
-    EXPECT_EQ (restored->getImpulseResponseName (1), "Tight.aif");
-    EXPECT_EQ (restored->getImpulseResponse (0)->hash, processor->getImpulseResponse (0)->hash);
+    EXPECT_EQ (restored->getSound().getImpulseResponseName (0), "Wide");
+    EXPECT_EQ (restored->getSound().getImpulseResponseName (1), "Tight.aif");
+    EXPECT_EQ (restored->getSound().getImpulseResponse (0)->hash, processor->getSound().getImpulseResponse (0)->hash);
 
     processor->prepareToPlay (48000.0, 500);
     restored->prepareToPlay (48000.0, 500);
@@ -180,9 +180,9 @@ TEST_F (ProcessorImpulseTest, StateWithResponsesRendersBitIdenticallyInAFreshPro
     // And the responses are heard: without them the same values sound otherwise.
     auto withoutResponses = suvel::test::makeProcessor (otherLibrary.getFile());
     withoutResponses->setStateInformation (block.getData(), (int) block.getSize());
-    withoutResponses->clearImpulseResponse (0);
-    withoutResponses->clearImpulseResponse (1);
-    withoutResponses->setParameterValue (P::cabModel, 3.0f);
+    withoutResponses->getSound().clearImpulseResponse (0);
+    withoutResponses->getSound().clearImpulseResponse (1);
+    withoutResponses->getSound().setParameterValue (P::cabModel, 3.0f);
     withoutResponses->prepareToPlay (48000.0, 500);
     EXPECT_FALSE (expected == processorImpulseRenderNoise (*withoutResponses, 48000));
 }
@@ -190,9 +190,9 @@ TEST_F (ProcessorImpulseTest, StateWithResponsesRendersBitIdenticallyInAFreshPro
 TEST_F (ProcessorImpulseTest, StateWithoutResponsesEmptiesTheSlots)
 {
     const auto empty = impulseStateOf (*processor);
-    ASSERT_TRUE (processor->loadImpulseResponse (0, writeResponse ("Some.wav")));
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (0, writeResponse ("Some.wav")));
     processor->setStateInformation (empty.getData(), (int) empty.getSize());
-    EXPECT_FALSE (processor->holdsImpulseResponse());
+    EXPECT_FALSE (processor->getSound().holdsImpulseResponse());
 }
 
 // Two of the largest responses that load, of noise that does not compress, do not fit in one
@@ -213,14 +213,14 @@ TEST_F (ProcessorImpulseTest, LargestResponsesKeepTheBlockWithinItsLimit)
         return file;
     };
 
-    ASSERT_TRUE (processor->loadImpulseResponse (0, noiseFile ("Hiss A.wav", 1u)));
-    ASSERT_TRUE (processor->loadImpulseResponse (1, noiseFile ("Hiss B.wav", 2u)));
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (0, noiseFile ("Hiss A.wav", 1u)));
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (1, noiseFile ("Hiss B.wav", 2u)));
     const auto block = impulseStateOf (*processor);
     EXPECT_LE (block.getSize(), (size_t) suvel::maxStateBytes);
 
     auto restored = suvel::test::makeProcessor (files.getFile().getChildFile ("library"));
     restored->setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (restored->getParameterValue (P::cabModel), 3.0f);
+    EXPECT_EQ (restored->getSound().getParameterValue (P::cabModel), 3.0f);
     EXPECT_TRUE (restored->getLibrary().getStatusMessage().startsWith ("IR not found: Hiss")) << restored->getLibrary().getStatusMessage();
 }
 

@@ -2,7 +2,7 @@
 // The processor's own state tests cover the refusals and what a restore changes.
 
 #include "core/parameters/ParameterRegistry.h"
-#include "core/processor/StateBlock.h"
+#include "core/sound/StateBlock.h"
 #include "PresetRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,8 +1,8 @@
-#include "core/processor/StateBlock.h"
+#include "core/sound/StateBlock.h"
 
 #include "core/parameters/ParameterRegistry.h"
 #include "core/presets/PresetRecordRules.h"
-#include "core/processor/StateXml.h"
+#include "core/sound/StateXml.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/processor/CaptureState.h"
+#include "core/sound/CaptureState.h"
 
 #include "engine/capture/CaptureReader.h"
 

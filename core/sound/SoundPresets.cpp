@@ -1,17 +1,22 @@
-// The processor's preset operations: the library keeps the records, the processor the sound.
+// The sound's preset operations: the library keeps the records, the sound its values.
 
-#include "core/processor/SuvelProcessor.h"
+#include "core/sound/Sound.h"
+
+#include "core/sound/AudioPath.h"
 
 #include "core/library/ImpulseCopies.h"
 #include "core/presets/PresetRecordRules.h"
 
-bool SuvelProcessor::applyPreset (int index)
+namespace suvel
+{
+
+bool Sound::applyPreset (int index)
 {
     // The library's record, not a reference into its list: nothing here holds the library's lock
     // while the host parameters notify their listeners.
     const auto preset = library.getPreset (index);
-    const auto settings = suvel::presetSettings (preset);
-    const auto references = suvel::presetImpulseReferences (preset);
+    const auto settings = presetSettings (preset);
+    const auto references = presetImpulseReferences (preset);
     if (! settings || ! references)
         return false;
 
@@ -21,23 +26,23 @@ bool SuvelProcessor::applyPreset (int index)
 
     if (! references->empty())
     {
-        std::shared_ptr<const suvel::SlotResponse> responses[suvel::CabinetResponses::numSlots];
+        std::shared_ptr<const SlotResponse> responses[CabinetResponses::numSlots];
 
         for (const auto& reference : *references)
         {
             juce::MemoryBlock bytes;
-            suvel::ImpulseResponseRead result = suvel::ImpulseResponseRead::missing;
+            ImpulseResponseRead result = ImpulseResponseRead::missing;
 
-            if (suvel::readImpulseCopy (library.getRoot(), reference, bytes))
-                responses[reference.slot] = suvel::SlotResponse::fromBytes (std::move (bytes), reference.fileName, result);
+            if (readImpulseCopy (library.getRoot(), reference, bytes))
+                responses[reference.slot] = SlotResponse::fromBytes (std::move (bytes), reference.fileName, result);
 
             if (responses[reference.slot] == nullptr && missing.isEmpty())
-                missing = suvel::describeImpulseResponseRead (
+                missing = describeImpulseResponseRead (
                     result, juce::File::createFileWithoutCheckingPath (reference.fileName).getFileNameWithoutExtension());
         }
 
-        for (int slot = 0; slot < suvel::CabinetResponses::numSlots; ++slot)
-            cabinetResponses.set (slot, responses[slot]);
+        for (int slot = 0; slot < CabinetResponses::numSlots; ++slot)
+            audioPath.getCabinetResponses().set (slot, responses[slot]);
     }
 
     soundChange.change ([&]
@@ -55,9 +60,9 @@ bool SuvelProcessor::applyPreset (int index)
     return true;
 }
 
-bool SuvelProcessor::savePresetFile (const juce::File& file)
+bool Sound::savePresetFile (const juce::File& file)
 {
-    std::array<float, suvel::numParameters> sound {};
+    std::array<float, numParameters> sound {};
     int variant = 0;
 
     // The values of one sound, not of a preset half applied on another thread.
@@ -71,12 +76,14 @@ bool SuvelProcessor::savePresetFile (const juce::File& file)
     if (! makePresetCapture (capture))
         return false;
 
-    std::vector<suvel::ImpulseCopy> responses;
-    std::shared_ptr<const suvel::SlotResponse> held[suvel::CabinetResponses::numSlots];
+    std::vector<ImpulseCopy> responses;
+    std::shared_ptr<const SlotResponse> held[CabinetResponses::numSlots];
 
-    for (int slot = 0; slot < suvel::CabinetResponses::numSlots; ++slot)
-        if ((held[slot] = cabinetResponses.get (slot)) != nullptr)
+    for (int slot = 0; slot < CabinetResponses::numSlots; ++slot)
+        if ((held[slot] = audioPath.getCabinetResponses().get (slot)) != nullptr)
             responses.push_back ({ { slot, held[slot]->fileName, held[slot]->hash }, &held[slot]->fileBytes });
 
     return library.savePresetFile (file, sound, variant, responses, capture);
 }
+
+} // namespace suvel

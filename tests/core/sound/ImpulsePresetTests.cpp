@@ -15,14 +15,14 @@ namespace P = suvel::ParameterIndex;
 class ImpulsePresetTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<SuvelProcessor> start() { return suvel::test::makeProcessor (library.getFile(), suvel::test::makePresetList (3)); }
+    std::unique_ptr<suvel::SuvelProcessor> start() { return suvel::test::makeProcessor (library.getFile(), suvel::test::makePresetList (3)); }
 
     juce::File copies() const { return library.getFile().getChildFile ("IRs"); }
     juce::File chosen (const juce::String& name) const { return files.getFile().getChildFile (name); }
 
-    static int lastIndex (SuvelProcessor& p) { return p.getLibrary().getPresets().size() - 1; }
+    static int lastIndex (suvel::SuvelProcessor& p) { return p.getLibrary().getPresets().size() - 1; }
 
-    static std::vector<float> render (SuvelProcessor& p)
+    static std::vector<float> render (suvel::SuvelProcessor& p)
     {
         p.prepareToPlay (48000.0, 256);
         juce::AudioBuffer<float> buffer (2, 256);
@@ -43,14 +43,14 @@ protected:
     }
 
     /** A processor with two responses, their files then deleted, saved as a preset. */
-    std::unique_ptr<SuvelProcessor> saveWithResponses (const juce::String& presetName)
+    std::unique_ptr<suvel::SuvelProcessor> saveWithResponses (const juce::String& presetName)
     {
         auto processor = start();
-        EXPECT_TRUE (processor->loadImpulseResponse (0, suvel::test::writeImpulseFile (files.getFile(), "Green 57.wav", 2, 44100.0, 0.2, 1u)));
-        EXPECT_TRUE (processor->loadImpulseResponse (1, suvel::test::writeImpulseFile (files.getFile(), "Ribbon.wav", 1, 48000.0, 0.1, 2u)));
-        processor->setParameterValue (P::cabMicBalance, 35.0f);
-        processor->setParameterValue (P::ampGain, 6.5f);
-        EXPECT_TRUE (processor->savePresetFile (chosen (presetName + ".json"))) << processor->getLibrary().getStatusMessage();
+        EXPECT_TRUE (processor->getSound().loadImpulseResponse (0, suvel::test::writeImpulseFile (files.getFile(), "Green 57.wav", 2, 44100.0, 0.2, 1u)));
+        EXPECT_TRUE (processor->getSound().loadImpulseResponse (1, suvel::test::writeImpulseFile (files.getFile(), "Ribbon.wav", 1, 48000.0, 0.1, 2u)));
+        processor->getSound().setParameterValue (P::cabMicBalance, 35.0f);
+        processor->getSound().setParameterValue (P::ampGain, 6.5f);
+        EXPECT_TRUE (processor->getSound().savePresetFile (chosen (presetName + ".json"))) << processor->getLibrary().getStatusMessage();
         chosen ("Green 57.wav").deleteFile();
         chosen ("Ribbon.wav").deleteFile();
         return processor;
@@ -68,15 +68,15 @@ TEST_F (ImpulsePresetTest, SavedPresetNamesItsResponsesAndLoadsBitIdenticallyAft
     ASSERT_EQ (responses->size(), 2);
     EXPECT_EQ ((*responses)[0]["file"].toString(), "Green 57.wav");
     EXPECT_EQ ((*responses)[1]["file"].toString(), "Ribbon.wav");
-    EXPECT_EQ ((*responses)[0]["sha256"].toString(), saving->getImpulseResponse (0)->hash);
-    EXPECT_TRUE (copies().getChildFile (saving->getImpulseResponse (0)->hash + ".wav").existsAsFile());
+    EXPECT_EQ ((*responses)[0]["sha256"].toString(), saving->getSound().getImpulseResponse (0)->hash);
+    EXPECT_TRUE (copies().getChildFile (saving->getSound().getImpulseResponse (0)->hash + ".wav").existsAsFile());
     EXPECT_EQ (copies().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 
     auto restarted = start();
-    ASSERT_TRUE (restarted->applyPreset (lastIndex (*restarted)));
-    EXPECT_EQ (restarted->getImpulseResponseName (0), "Green 57");
-    EXPECT_EQ (restarted->getImpulseResponseName (1), "Ribbon");
-    EXPECT_EQ (restarted->getParameterValue (P::cabModel), 3.0f);
+    ASSERT_TRUE (restarted->getSound().applyPreset (lastIndex (*restarted)));
+    EXPECT_EQ (restarted->getSound().getImpulseResponseName (0), "Green 57");
+    EXPECT_EQ (restarted->getSound().getImpulseResponseName (1), "Ribbon");
+    EXPECT_EQ (restarted->getSound().getParameterValue (P::cabModel), 3.0f);
     EXPECT_TRUE (render (*saving) == render (*restarted));
 }
 
@@ -93,15 +93,15 @@ TEST_F (ImpulsePresetTest, MissingCopyLoadsTheRestAndPlaysTheLastModel)
     ASSERT_TRUE (copies().deleteRecursively());
 
     auto restarted = start();
-    ASSERT_TRUE (restarted->applyPreset (lastIndex (*restarted)));
+    ASSERT_TRUE (restarted->getSound().applyPreset (lastIndex (*restarted)));
     EXPECT_EQ (restarted->getLibrary().getStatusMessage(), "IR not found: Green 57");
-    EXPECT_FALSE (restarted->holdsImpulseResponse());
-    EXPECT_EQ (restarted->getParameterValue (P::ampGain), 6.5f);
-    EXPECT_EQ (restarted->getParameterValue (P::cabModel), 3.0f);
+    EXPECT_FALSE (restarted->getSound().holdsImpulseResponse());
+    EXPECT_EQ (restarted->getSound().getParameterValue (P::ampGain), 6.5f);
+    EXPECT_EQ (restarted->getSound().getParameterValue (P::cabModel), 3.0f);
 
     auto obsidian = start();
-    ASSERT_TRUE (obsidian->applyPreset (lastIndex (*obsidian)));
-    obsidian->setParameterValue (P::cabModel, 2.0f);
+    ASSERT_TRUE (obsidian->getSound().applyPreset (lastIndex (*obsidian)));
+    obsidian->getSound().setParameterValue (P::cabModel, 2.0f);
     EXPECT_TRUE (render (*restarted) == render (*obsidian));
 }
 
@@ -109,15 +109,15 @@ TEST_F (ImpulsePresetTest, MissingCopyLoadsTheRestAndPlaysTheLastModel)
 TEST_F (ImpulsePresetTest, CopyThatIsNotTheSavedBytesCountsAsMissing)
 {
     auto saving = saveWithResponses ("Changed");
-    const auto copy = copies().getChildFile (saving->getImpulseResponse (1)->hash + ".wav");
+    const auto copy = copies().getChildFile (saving->getSound().getImpulseResponse (1)->hash + ".wav");
     const auto other = suvel::test::impulseWav (suvel::test::cabinetLikeResponse (1, 48000.0, 0.1, 9u), 48000.0);
     ASSERT_TRUE (copy.replaceWithData (other.getData(), other.getSize()));
 
     auto restarted = start();
-    ASSERT_TRUE (restarted->applyPreset (lastIndex (*restarted)));
+    ASSERT_TRUE (restarted->getSound().applyPreset (lastIndex (*restarted)));
     EXPECT_EQ (restarted->getLibrary().getStatusMessage(), "IR not found: Ribbon");
-    EXPECT_EQ (restarted->getImpulseResponseName (0), "Green 57");
-    EXPECT_EQ (restarted->getImpulseResponse (1), nullptr);
+    EXPECT_EQ (restarted->getSound().getImpulseResponseName (0), "Green 57");
+    EXPECT_EQ (restarted->getSound().getImpulseResponse (1), nullptr);
 }
 
 // A file where the copies' folder must be: nothing is saved, nothing half-written.
@@ -125,11 +125,11 @@ TEST_F (ImpulsePresetTest, SaveWhoseCopyCannotBeWrittenSavesNothing)
 {
     ASSERT_TRUE (copies().replaceWithText ("a file where the folder must be"));
     auto processor = start();
-    ASSERT_TRUE (processor->loadImpulseResponse (0, suvel::test::writeImpulseFile (files.getFile(), "Cab.wav", 1, 48000.0, 0.1, 3u)));
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (0, suvel::test::writeImpulseFile (files.getFile(), "Cab.wav", 1, 48000.0, 0.1, 3u)));
     const auto before = processor->getLibrary().getPresets().size();
     const auto file = chosen ("Blocked.json");
 
-    EXPECT_FALSE (processor->savePresetFile (file));
+    EXPECT_FALSE (processor->getSound().savePresetFile (file));
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "The Suvel IRs folder is a file: " + copies().getFullPathName());
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (library.getFile().getChildFile ("Presets").exists());

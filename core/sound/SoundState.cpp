@@ -1,29 +1,34 @@
 // The host state block: written from the current sound and preset, restored as one change of the
 // sound.
 
-#include "core/processor/SuvelProcessor.h"
+#include "core/sound/Sound.h"
 
-#include "core/processor/CaptureState.h"
-#include "core/processor/StateBlock.h"
-#include "core/processor/StateImpulses.h"
+#include "core/sound/AudioPath.h"
 
-void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
+#include "core/sound/CaptureState.h"
+#include "core/sound/StateBlock.h"
+#include "core/sound/StateImpulses.h"
+
+namespace suvel
+{
+
+void Sound::writeState (juce::MemoryBlock& destData, const juce::String& midiMappings)
 {
     juce::ValueTree state;
 
     soundChange.read ([&]
     {
         const auto contents = library.getContents();
-        state = suvel::makeStateTree (contents.current.name, contents.current.index, contents.presets,
-                                      valueTreeState.copyState(), getParameterValues());
+        state = makeStateTree (contents.current.name, contents.current.index, contents.presets,
+                               valueTreeState.copyState(), getParameterValues());
     });
 
-    if (const auto midiMappings = midiControl->getProjectMappingsText(); midiMappings.isNotEmpty())
-        state.appendChild (suvel::makeMidiMappingsTree (midiMappings), nullptr);
+    if (midiMappings.isNotEmpty())
+        state.appendChild (makeMidiMappingsTree (midiMappings), nullptr);
 
-    state.appendChild (suvel::makeCaptureState (makeCaptureRecord()), nullptr);
+    state.appendChild (makeCaptureState (makeCaptureRecord()), nullptr);
 
-    auto responses = suvel::makeImpulseResponsesTree ({ cabinetResponses.get (0), cabinetResponses.get (1) });
+    auto responses = makeImpulseResponsesTree ({ audioPath.getCabinetResponses().get (0), audioPath.getCabinetResponses().get (1) });
     if (responses.getNumChildren() > 0)
         state.appendChild (responses, nullptr);
 
@@ -36,46 +41,48 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
             return;
 
         destData.reset();
-        copyXmlToBinary (*xml, destData);
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 
-        if (destData.getSize() <= (size_t) suvel::maxStateBytes || ! suvel::dropLargestImpulseResponse (responses))
+        if (destData.getSize() <= (size_t) maxStateBytes || ! dropLargestImpulseResponse (responses))
             return;
     }
 }
 
-void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
+bool Sound::readState (const void* data, int sizeInBytes, ReadState& state)
 {
-    suvel::RestoredState restored;
     juce::String error;
 
-    suvel::CaptureStateRecord capture;
-
-    if (! suvel::readStateBlock (data, sizeInBytes, library.getPresets(), restored, error)
-        || ! suvel::readCaptureState (restored.capture, capture, error))
+    if (! readStateBlock (data, sizeInBytes, library.getPresets(), state.block, error)
+        || ! readCaptureState (state.block.capture, state.capture, error))
     {
         library.setStatusMessage (error);
-        return;
+        return false;
     }
 
+    return true;
+}
+
+void Sound::restoreState (const ReadState& state)
+{
+    const auto& restored = state.block;
+
     // The responses are read and their kernels made before the values change, outside the change.
-    const auto responses = suvel::readImpulseResponsesTree (restored.cabinetResponses);
+    const auto responses = readImpulseResponsesTree (restored.cabinetResponses);
     juce::String responseProblem;
 
     for (int slot = 0; slot < (int) responses.size(); ++slot)
     {
         // A host restoring the state it was given keeps what already plays, without a crossfade.
-        const auto held = cabinetResponses.get (slot);
+        const auto held = audioPath.getCabinetResponses().get (slot);
         const auto& given = responses[(size_t) slot].response;
         const bool same = held == nullptr ? given == nullptr
                                           : given != nullptr && held->hash == given->hash && held->fileName == given->fileName;
         if (! same)
-            cabinetResponses.set (slot, given);
+            audioPath.getCabinetResponses().set (slot, given);
 
         if (responseProblem.isEmpty())
             responseProblem = responses[(size_t) slot].problem;
     }
-
-    midiControl->restoreProjectMappings (restored.midiMappings);
 
     soundChange.change ([&]
     {
@@ -85,11 +92,13 @@ void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
         for (const auto& [index, value] : restored.keptValues)
             localValues[(size_t) index].exchange (value);
 
-        visualVariant = (int) getParameterValue (suvel::ParameterIndex::visualAmpVariant);
+        visualVariant = (int) getParameterValue (ParameterIndex::visualAmpVariant);
         library.restoreCurrentPreset ({ restored.presetIndex, restored.presetName });
-        restoreCaptureRecord (capture);
+        restoreCaptureRecord (state.capture);
     });
 
     if (responseProblem.isNotEmpty())
         library.setStatusMessage (responseProblem);
 }
+
+} // namespace suvel

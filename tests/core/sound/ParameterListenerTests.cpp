@@ -50,7 +50,7 @@ private:
 /** Reads everything a reader can read, from inside every notification. */
 struct ReadingListener : public juce::AudioProcessorParameter::Listener
 {
-    explicit ReadingListener (SuvelProcessor& p) : processor (p)
+    explicit ReadingListener (suvel::SuvelProcessor& p) : processor (p)
     {
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
@@ -69,7 +69,7 @@ struct ReadingListener : public juce::AudioProcessorParameter::Listener
         statuses.addIfNotAlreadyThere (library.getStatusMessage());
         const auto contents = library.getContents();
         listedPresets = contents.presets.size();
-        values = processor.getParameterValues();
+        values = processor.getSound().getParameterValues();
 
         juce::MemoryBlock state;
         processor.getStateInformation (state);
@@ -79,7 +79,7 @@ struct ReadingListener : public juce::AudioProcessorParameter::Listener
 
     void parameterGestureChanged (int, bool) override {}
 
-    SuvelProcessor& processor;
+    suvel::SuvelProcessor& processor;
     juce::StringArray names, statuses;
     int listedPresets = 0, calls = 0;
     bool stateWritten = false;
@@ -94,19 +94,19 @@ struct ParameterListenerTest : public suvel::test::ProcessorFixture
 
 TEST_F (ParameterListenerTest, ListenerReadingDuringAPresetLoadGetsAnswers)
 {
-    processor->setParameterValue (suvel::ParameterIndex::ampGain, 9.0f); // so that loading changes it back
+    processor->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 9.0f); // so that loading changes it back
     ReadingListener listener (*processor);
-    const auto generation = processor->getParameterGeneration();
+    const auto generation = processor->getSound().getParameterGeneration();
 
     {
         const Watchdog watchdog ("a preset load with a reading listener");
-        ASSERT_TRUE (processor->applyPreset (2));
+        ASSERT_TRUE (processor->getSound().applyPreset (2));
     }
 
     EXPECT_GT (listener.calls, 0);
     EXPECT_TRUE (listener.stateWritten);
     EXPECT_EQ (listener.listedPresets, 4);
-    EXPECT_EQ (processor->getParameterGeneration(), generation + 2);
+    EXPECT_EQ (processor->getSound().getParameterGeneration(), generation + 2);
     EXPECT_EQ (processor->getLibrary().getPresetName(), "Test Sound 3");
 
     // Whatever name the listener saw was the old one or the new one.
@@ -116,12 +116,12 @@ TEST_F (ParameterListenerTest, ListenerReadingDuringAPresetLoadGetsAnswers)
 
 TEST_F (ParameterListenerTest, ListenerReadingDuringARestoreGetsAnswers)
 {
-    processor->setParameterValue (suvel::ParameterIndex::ampGain, 7.5f);
+    processor->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 7.5f);
     processor->getLibrary().setCurrentPreset ({ 1, "Test Sound 2" });
     juce::MemoryBlock block;
     processor->getStateInformation (block);
 
-    processor->setParameterValue (suvel::ParameterIndex::ampGain, 2.0f);
+    processor->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 2.0f);
     processor->getLibrary().setCurrentPreset ({ 3, "Test Sound 4" });
     processor->getLibrary().setStatusMessage ("earlier");
     ReadingListener listener (*processor);
@@ -133,7 +133,7 @@ TEST_F (ParameterListenerTest, ListenerReadingDuringARestoreGetsAnswers)
 
     EXPECT_GT (listener.calls, 0);
     EXPECT_TRUE (listener.stateWritten);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (suvel::ParameterIndex::ampGain), 7.5f);
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (suvel::ParameterIndex::ampGain), 7.5f);
     EXPECT_EQ (processor->getLibrary().getPresetName(), "Test Sound 2");
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
 }
@@ -143,30 +143,30 @@ TEST_F (ParameterListenerTest, ListenerSavingDuringAPresetLoadDoesNotWaitForIt)
 {
     struct SavingListener : public juce::AudioProcessorParameter::Listener
     {
-        SuvelProcessor& processor;
+        suvel::SuvelProcessor& processor;
         juce::File file;
         bool saved = false;
 
-        SavingListener (SuvelProcessor& p, juce::File f) : processor (p), file (std::move (f)) {}
+        SavingListener (suvel::SuvelProcessor& p, juce::File f) : processor (p), file (std::move (f)) {}
 
         void parameterValueChanged (int, float) override
         {
             if (! saved)
-                saved = processor.savePresetFile (file);
+                saved = processor.getSound().savePresetFile (file);
         }
 
         void parameterGestureChanged (int, bool) override {}
     };
 
-    processor->setParameterValue (suvel::ParameterIndex::ampGain, 9.0f);
-    auto* gain = processor->getValueTreeState().getParameter (suvel::parameterRegistry()[(size_t) suvel::ParameterIndex::ampGain].id);
+    processor->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 9.0f);
+    auto* gain = processor->getSound().getValueTreeState().getParameter (suvel::parameterRegistry()[(size_t) suvel::ParameterIndex::ampGain].id);
     ASSERT_NE (gain, nullptr);
     SavingListener listener (*processor, library.getFile().getChildFile ("During load.json"));
     gain->addListener (&listener);
 
     {
         const Watchdog watchdog ("a preset load with a saving listener");
-        ASSERT_TRUE (processor->applyPreset (0));
+        ASSERT_TRUE (processor->getSound().applyPreset (0));
     }
 
     gain->removeListener (&listener);

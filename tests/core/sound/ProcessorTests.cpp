@@ -9,7 +9,7 @@ TEST_F (ProcessorBasics, StartsWithDefaultsAndNoPreset)
     EXPECT_EQ (processor->getLibrary().getPresetName(), "Init");
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
     EXPECT_EQ (processor->getLibrary().getTunerReference(), 440);
-    EXPECT_EQ (processor->getVisualVariant(), 0);
+    EXPECT_EQ (processor->getSound().getVisualVariant(), 0);
     EXPECT_EQ (processor->getLibrary().getRoot(), library.getFile());
 
     const std::pair<int, float> kept[] = { { 22, 0.0f }, { 24, 0.0f }, { 25, 0.0f }, { 27, 1.0f },
@@ -17,13 +17,13 @@ TEST_F (ProcessorBasics, StartsWithDefaultsAndNoPreset)
     for (const auto& [index, value] : kept)
     {
         // Kept by the processor itself: no host parameter stands behind them.
-        EXPECT_EQ (processor->getParameterValue (index), value) << index;
-        EXPECT_EQ (processor->getValueTreeState().getParameter (parameterRegistry()[(size_t) index].id), nullptr) << index;
+        EXPECT_EQ (processor->getSound().getParameterValue (index), value) << index;
+        EXPECT_EQ (processor->getSound().getValueTreeState().getParameter (parameterRegistry()[(size_t) index].id), nullptr) << index;
     }
 
     const auto defaults = defaultParameterValues();
     for (int i = 0; i < numParameters; ++i)
-        EXPECT_FLOAT_EQ (processor->getParameterValue (i), defaults[(size_t) i]) << i;
+        EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (i), defaults[(size_t) i]) << i;
 }
 
 TEST_F (ProcessorBasics, AnswersTheHostsQuestions)
@@ -41,7 +41,7 @@ TEST_F (ProcessorBasics, AnswersTheHostsQuestions)
 
     auto* bypass = processor->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, processor->getValueTreeState().getParameter ("global.bypass"));
+    EXPECT_EQ (bypass, processor->getSound().getValueTreeState().getParameter ("global.bypass"));
 
     EXPECT_EQ (processor->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
@@ -104,20 +104,20 @@ TEST_F (ProcessorBasics, SetParameterValueSnapsAndSendsOneGestureToTheHost)
 {
     HostRecorder host;
     processor->addListener (&host);
-    processor->setParameterValue (0, 100.0f);
+    processor->getSound().setParameterValue (0, 100.0f);
     processor->removeListener (&host);
 
-    EXPECT_FLOAT_EQ (processor->getParameterValue (0), 24.0f);
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (0), 24.0f);
     EXPECT_EQ (host.events.joinIntoString ("|"), "begin 0|set 0 1.0000|end 0");
 
-    processor->setParameterValue (ParameterIndex::ampGain, 7.04f);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (13), 7.0f);
+    processor->getSound().setParameterValue (ParameterIndex::ampGain, 7.04f);
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (13), 7.0f);
 
-    processor->setParameterValue (ParameterIndex::cabHighcut, 8505.0f);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (33), 8510.0f);
+    processor->getSound().setParameterValue (ParameterIndex::cabHighcut, 8505.0f);
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (33), 8510.0f);
 
-    processor->setParameterValue (79, 1.0f);
-    EXPECT_EQ (processor->getParameterValue (79), 1.0f);
+    processor->getSound().setParameterValue (79, 1.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (79), 1.0f);
     EXPECT_EQ (processor->getBypassParameter()->getValue(), 1.0f);
 }
 
@@ -142,13 +142,13 @@ TEST_F (ProcessorBasics, ProcessorKeptValuesAndTheirSideEffects)
 
     for (const auto& c : cases)
     {
-        processor->setParameterValue (c.index, c.value);
-        EXPECT_EQ (processor->getParameterValue (c.index), c.stored) << c.index << " " << c.value;
-        EXPECT_EQ (processor->getVisualVariant(), c.expectedVariant) << c.index << " " << c.value;
-        EXPECT_EQ (processor->getParameterValue (83), c.expectedOversampling) << c.index << " " << c.value;
+        processor->getSound().setParameterValue (c.index, c.value);
+        EXPECT_EQ (processor->getSound().getParameterValue (c.index), c.stored) << c.index << " " << c.value;
+        EXPECT_EQ (processor->getSound().getVisualVariant(), c.expectedVariant) << c.index << " " << c.value;
+        EXPECT_EQ (processor->getSound().getParameterValue (83), c.expectedOversampling) << c.index << " " << c.value;
     }
 
-    EXPECT_EQ (processor->getParameterValue (82), 0.0f); // oversampling never writes back to quality
+    EXPECT_EQ (processor->getSound().getParameterValue (82), 0.0f); // oversampling never writes back to quality
 }
 
 TEST (ProcessorLifetime, DestroyingAnUnpreparedProcessorWritesNothing)
@@ -156,7 +156,7 @@ TEST (ProcessorLifetime, DestroyingAnUnpreparedProcessorWritesNothing)
     test::TemporaryFolder library;
     {
         auto processor = test::makeProcessor (library.getFile());
-        EXPECT_FALSE (processor->getPitchTracker().isThreadRunning());
+        EXPECT_FALSE (processor->getAudioPath().getPitchTracker().isThreadRunning());
     }
     EXPECT_EQ (library.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }

@@ -1,10 +1,13 @@
-// The processor's real-time audio path: preparation, the block renderer and release.
+#include "core/sound/AudioPath.h"
 
-#include "core/processor/SuvelProcessor.h"
+#include "core/sound/Sound.h"
 #include "engine/dsp/Simd.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace suvel
+{
 
 namespace
 {
@@ -17,32 +20,32 @@ namespace
 
         void measure (const float* l, const float* r, int n) noexcept
         {
-            left = suvel::simd::largestMagnitude (l, n, left);
-            right = suvel::simd::largestMagnitude (r, n, right);
+            left = simd::largestMagnitude (l, n, left);
+            right = simd::largestMagnitude (r, n, right);
         }
     };
 
     /** Seqlock reader: copies the live values only while no multi-value change runs (an even
         generation) and none starts during the copy. No retry, no wait. */
-    bool readConsistentValues (const SuvelProcessor& processor, suvel::ParameterSnapshot& copy, uint64_t& generation)
+    bool readConsistentValues (const Sound& sound, ParameterSnapshot& copy, uint64_t& generation)
     {
-        generation = processor.getParameterGeneration();
+        generation = sound.getParameterGeneration();
         if ((generation & 1u) != 0)
             return false;
 
-        for (int i = 0; i < suvel::numParameters; ++i)
-            copy[(size_t) i] = processor.getParameterValue (i);
+        for (int i = 0; i < numParameters; ++i)
+            copy[(size_t) i] = sound.getParameterValue (i);
 
-        return processor.getParameterGeneration() == generation;
+        return sound.getParameterGeneration() == generation;
     }
 
     /** With the tempo source "Host", the host's tempo when it tells one. */
-    void applyHostTempo (juce::AudioPlayHead* playHead, suvel::ParameterSnapshot& values)
+    void applyHostTempo (juce::AudioPlayHead* playHead, ParameterSnapshot& values)
     {
-        if (values[suvel::ParameterIndex::tempoSource] < 0.5f && playHead != nullptr)
+        if (values[ParameterIndex::tempoSource] < 0.5f && playHead != nullptr)
             if (const auto position = playHead->getPosition())
                 if (const auto bpm = position->getBpm())
-                    values[suvel::ParameterIndex::tempoBpm] = (float) juce::jlimit (20.0, 300.0, *bpm);
+                    values[ParameterIndex::tempoBpm] = (float) juce::jlimit (20.0, 300.0, *bpm);
     }
 
     /** One chunk of the host's input: channel 0 on the left, the right input channel on the right. A
@@ -68,7 +71,42 @@ namespace
     }
 }
 
-void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any block length is chunked*/)
+AudioPath::AudioPath()
+{
+    latestSnapshot = lastRendered = defaultParameterValues();
+
+    // A host may ask for the latency before the first prepareToPlay: a VST3 host between
+    // setupProcessing and setActive, where the framework's wrapper does not prepare yet. Reporting 0
+    // there and the real figure only on activation makes the host learn it late, by a notice that
+    // reaches it at a moment of its own, mid-start. The figure of the rate assumed until preparation
+    // is known from the start, so a host at that rate never sees the latency change.
+    engineA.prepare (sampleRate);
+    latency = engineA.maxLatency + engineA.lookahead;
+}
+
+AudioPath::~AudioPath()
+{
+    release();
+    delete incomingCapture;
+}
+
+void AudioPath::setLatencyListener (std::function<void (int)> listener)
+{
+    latencyListener = std::move (listener);
+
+    if (latencyListener)
+        latencyListener (latency);
+}
+
+void AudioPath::setLatency (int samples)
+{
+    latency = samples;
+
+    if (latencyListener)
+        latencyListener (samples);
+}
+
+void AudioPath::prepare (double rate, const Sound& sound)
 {
     sampleRateSupported = rate >= 44100.0 && rate <= 192000.0;
     sampleRate = std::max (rate, 1.0);
@@ -81,46 +119,34 @@ void SuvelProcessor::prepareToPlay (double rate, int /*maximumBlockSize: any blo
     engineA.prepare (rate);
     engineB.prepare (rate);
     cabinetResponses.prepare (engineA.sampleRate);
-    setLatencySamples (engineA.maxLatency + engineA.lookahead);
+    setLatency (engineA.maxLatency + engineA.lookahead);
 
-    for (int i = 0; i < suvel::numParameters; ++i)
-        latestSnapshot[(size_t) i] = lastRendered[(size_t) i] = getParameterValue (i);
+    for (int i = 0; i < numParameters; ++i)
+        latestSnapshot[(size_t) i] = lastRendered[(size_t) i] = sound.getParameterValue (i);
 
     crossfade.prepare (rate);
-    lastSeenGeneration = lastAppliedGeneration = soundChange.getGeneration();
+    lastSeenGeneration = lastAppliedGeneration = sound.getParameterGeneration();
 
     // The audio thread is still: the capture goes straight into both engines, built for the rate.
-    installCapturePlayers (makeCapturePlayers (getCaptureChoice()));
+    installCapturePlayers (makeCapturePlayers (sound.getCaptureChoice()));
 }
 
-void SuvelProcessor::releaseResources()
+void AudioPath::release()
 {
     pitchTracker.stopThread (1500);
     pitchTracker.frequencyHz.store (0.0f);
     pitchTracker.confidence.store (0.0f);
 }
 
-void SuvelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    renderBlock (buffer, midi, false);
-}
-
-void SuvelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    renderBlock (buffer, midi, true);
-}
-
-void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+void AudioPath::process (juce::AudioBuffer<float>& buffer, int ins, int outs, juce::AudioPlayHead* playHead, bool bypassed,
+                         const Sound& sound)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // Before the values are read, so that a controller's move is heard in this block.
-    midiControl->getInput().read (midi);
-
     // A failed copy keeps the previous values until a later block succeeds.
-    suvel::ParameterSnapshot copy;
+    ParameterSnapshot copy;
     bool valuesCurrent = false;
-    if (uint64_t generation; readConsistentValues (*this, copy, generation))
+    if (uint64_t generation; readConsistentValues (sound, copy, generation))
     {
         latestSnapshot = copy;
         lastSeenGeneration = generation;
@@ -139,12 +165,10 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     auto p = crossfade.isFading() ? crossfade.getTarget() : latestSnapshot;
-    applyHostTempo (getPlayHead(), p);
+    applyHostTempo (playHead, p);
     metronome.startBlock (controls.metronomeEnabled.load() && ! bypassed && sampleRateSupported, sampleRate,
-                          p[suvel::ParameterIndex::tempoBpm]);
+                          p[ParameterIndex::tempoBpm]);
 
-    const int ins = getTotalNumInputChannels();
-    const int outs = getTotalNumOutputChannels();
     const bool engineBypassed = bypassed || ! sampleRateSupported;
     float* left = chunkBuffers[0];
     float* right = chunkBuffers[1];
@@ -216,5 +240,74 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     controls.outputPeak[1].exchange (outputPeaks.right);
 
     lastRendered = p;
-    midi.clear();
 }
+
+std::unique_ptr<CapturePlayers> AudioPath::makeCapturePlayers (const CaptureChoice& choice) const
+{
+    auto players = std::make_unique<CapturePlayers>();
+
+    if (! choice.playCapture || choice.capture == nullptr)
+        return players;
+
+    const auto& description = choice.capture->description;
+    const auto offsets = CapturePlayer::levelOffsets (description, choice.normaliseLoudness, choice.inputCalibration);
+
+    for (auto& player : players->forEngine)
+    {
+        player = std::make_unique<CapturePlayer>();
+        player->prepare (description, engineA.sampleRate, engineA.maxLatency, offsets);
+    }
+
+    return players;
+}
+
+void AudioPath::playCapture (const CaptureChoice& choice)
+{
+    auto players = makeCapturePlayers (choice);
+    setLatency (engineA.maxLatency + engineA.lookahead + players->getAddedLatency());
+    captureHandover.post (std::move (players));
+}
+
+void AudioPath::installCapturePlayers (std::unique_ptr<CapturePlayers> players)
+{
+    engineA.setCapturePlayer (players->get (0));
+    engineB.setCapturePlayer (players->get (1));
+    setLatency (engineA.maxLatency + engineA.lookahead + players->getAddedLatency());
+
+    // Whatever was on its way is replaced by this.
+    captureHandover.collectRetired();
+    delete captureHandover.take();
+    delete incomingCapture;
+    incomingCapture = nullptr;
+    playingCapture = std::move (players);
+}
+
+void AudioPath::startCaptureChange() noexcept
+{
+    if (incomingCapture != nullptr)
+        return;
+
+    incomingCapture = captureHandover.take();
+
+    if (incomingCapture == nullptr)
+        return;
+
+    // The engine fading in plays the new capture from its start; the values go along.
+    crossfade.getStandbyEngine().setCapturePlayer (incomingCapture->get (0));
+    crossfade.start (lastRendered, latestSnapshot);
+    lastAppliedGeneration = lastSeenGeneration;
+}
+
+void AudioPath::finishCaptureChange() noexcept
+{
+    if (incomingCapture == nullptr)
+        return;
+
+    // The engine that faded out gets its own copy for the next change.
+    crossfade.getStandbyEngine().setCapturePlayer (incomingCapture->get (1));
+    captureHandover.retire (playingCapture.release());
+    playingCapture.reset (incomingCapture);
+    incomingCapture = nullptr;
+}
+
+} // namespace suvel

@@ -1,4 +1,4 @@
-#include "core/processor/StateXml.h"
+#include "core/sound/StateXml.h"
 
 #include "core/text/Utf8Text.h"
 

@@ -191,13 +191,13 @@ TEST_F (LibraryOperationsTest, AFileThatCouldNotBeUsedIsKeptBesideItBeforeTheFir
     {
         const char* name;
         std::string bytes;
-        std::function<bool (SuvelProcessor&)> change;
+        std::function<bool (suvel::SuvelProcessor&)> change;
     };
     const Case cases[] = {
-        { "Playlists.json", nine.toStdString(), [] (SuvelProcessor& p) { return p.getLibrary().addPlaylist ("Gig " + juce::String (p.getLibrary().getPlaylists().size())); } },
+        { "Playlists.json", nine.toStdString(), [] (suvel::SuvelProcessor& p) { return p.getLibrary().addPlaylist ("Gig " + juce::String (p.getLibrary().getPlaylists().size())); } },
         { "Favorites.json", "{\"ids\": [\"QS2-TS-01\"], \"pad\": \"" + std::string (1048576, 'x') + "\"}",
-          [] (SuvelProcessor& p) { return p.getLibrary().toggleFavorite ("QS2-TS-02"); } },
-        { "Preferences.json", "{\"tunerA4\": 432,", [] (SuvelProcessor& p) { return p.getLibrary().setTunerReference (445); } },
+          [] (suvel::SuvelProcessor& p) { return p.getLibrary().toggleFavorite ("QS2-TS-02"); } },
+        { "Preferences.json", "{\"tunerA4\": 432,", [] (suvel::SuvelProcessor& p) { return p.getLibrary().setTunerReference (445); } },
     };
 
     for (const auto& c : cases)

@@ -1,31 +1,33 @@
-// The amplifier's capture: the choice kept by the processor, the players built for it off the audio
-// thread and their way into the two engines through the sound-change crossfade.
+// The amplifier's capture: the choice kept with the sound and how it is stored in states and presets.
 
-#include "core/processor/SuvelProcessor.h"
+#include "core/sound/Sound.h"
+
+#include "core/sound/AudioPath.h"
 
 #include "core/capture/CaptureLibrary.h"
 
-SuvelProcessor::CaptureChoice SuvelProcessor::getCaptureChoice() const
+namespace suvel
+{
+
+CaptureChoice Sound::getCaptureChoice() const
 {
     const juce::ScopedLock hold (captureLock);
     return captureChoice;
 }
 
-void SuvelProcessor::setCaptureChoice (CaptureChoice choice)
+void Sound::setCaptureChoice (CaptureChoice choice)
 {
     choice.playCapture = choice.playCapture && choice.capture != nullptr;
-    auto players = makeCapturePlayers (choice);
 
     {
         const juce::ScopedLock hold (captureLock);
-        captureChoice = std::move (choice);
+        captureChoice = choice;
     }
 
-    setLatencySamples (engineA.maxLatency + engineA.lookahead + players->getAddedLatency());
-    captureHandover.post (std::move (players));
+    audioPath.playCapture (choice);
 }
 
-bool SuvelProcessor::loadCaptureFile (const juce::File& file)
+bool Sound::loadCaptureFile (const juce::File& file)
 {
     juce::String status;
     auto capture = suvel::loadCaptureFile (file, status);
@@ -45,7 +47,7 @@ bool SuvelProcessor::loadCaptureFile (const juce::File& file)
     return true;
 }
 
-void SuvelProcessor::clearCapture()
+void Sound::clearCapture()
 {
     auto choice = getCaptureChoice();
     choice.capture.reset();
@@ -53,71 +55,14 @@ void SuvelProcessor::clearCapture()
     setCaptureChoice (std::move (choice));
 }
 
-std::unique_ptr<suvel::CapturePlayers> SuvelProcessor::makeCapturePlayers (const CaptureChoice& choice) const
-{
-    auto players = std::make_unique<suvel::CapturePlayers>();
 
-    if (! choice.playCapture || choice.capture == nullptr)
-        return players;
 
-    const auto& description = choice.capture->description;
-    const auto offsets = suvel::CapturePlayer::levelOffsets (description, choice.normaliseLoudness, choice.inputCalibration);
 
-    for (auto& player : players->forEngine)
-    {
-        player = std::make_unique<suvel::CapturePlayer>();
-        player->prepare (description, engineA.sampleRate, engineA.maxLatency, offsets);
-    }
 
-    return players;
-}
-
-void SuvelProcessor::installCapturePlayers (std::unique_ptr<suvel::CapturePlayers> players)
-{
-    engineA.setCapturePlayer (players->get (0));
-    engineB.setCapturePlayer (players->get (1));
-    setLatencySamples (engineA.maxLatency + engineA.lookahead + players->getAddedLatency());
-
-    // Whatever was on its way is replaced by this.
-    captureHandover.collectRetired();
-    delete captureHandover.take();
-    delete incomingCapture;
-    incomingCapture = nullptr;
-    playingCapture = std::move (players);
-}
-
-void SuvelProcessor::startCaptureChange() noexcept
-{
-    if (incomingCapture != nullptr)
-        return;
-
-    incomingCapture = captureHandover.take();
-
-    if (incomingCapture == nullptr)
-        return;
-
-    // The engine fading in plays the new capture from its start; the values go along.
-    crossfade.getStandbyEngine().setCapturePlayer (incomingCapture->get (0));
-    crossfade.start (lastRendered, latestSnapshot);
-    lastAppliedGeneration = lastSeenGeneration;
-}
-
-void SuvelProcessor::finishCaptureChange() noexcept
-{
-    if (incomingCapture == nullptr)
-        return;
-
-    // The engine that faded out gets its own copy for the next change.
-    crossfade.getStandbyEngine().setCapturePlayer (incomingCapture->get (1));
-    captureHandover.retire (playingCapture.release());
-    playingCapture.reset (incomingCapture);
-    incomingCapture = nullptr;
-}
-
-suvel::CaptureStateRecord SuvelProcessor::makeCaptureRecord() const
+CaptureStateRecord Sound::makeCaptureRecord() const
 {
     const auto choice = getCaptureChoice();
-    suvel::CaptureStateRecord record;
+    CaptureStateRecord record;
     record.playCapture = choice.playCapture;
     record.normaliseLoudness = choice.normaliseLoudness;
     record.inputCalibration = choice.inputCalibration;
@@ -132,7 +77,7 @@ suvel::CaptureStateRecord SuvelProcessor::makeCaptureRecord() const
     return record;
 }
 
-void SuvelProcessor::restoreCaptureRecord (const suvel::CaptureStateRecord& record)
+void Sound::restoreCaptureRecord (const CaptureStateRecord& record)
 {
     CaptureChoice choice;
     choice.normaliseLoudness = record.normaliseLoudness;
@@ -142,7 +87,7 @@ void SuvelProcessor::restoreCaptureRecord (const suvel::CaptureStateRecord& reco
     if (! record.bytes.isEmpty())
     {
         juce::String status;
-        choice.capture = suvel::loadCapture (record.bytes, record.name, status);
+        choice.capture = loadCapture (record.bytes, record.name, status);
 
         if (choice.capture == nullptr)
             library.setStatusMessage (status + "; the modeled amp plays");
@@ -150,7 +95,7 @@ void SuvelProcessor::restoreCaptureRecord (const suvel::CaptureStateRecord& reco
     else if (record.sha256.isNotEmpty())
     {
         // A capture too large for the block is named only: the library may hold a copy.
-        choice.capture = suvel::findStoredCapture (library.getRoot(), record.sha256, record.name);
+        choice.capture = findStoredCapture (library.getRoot(), record.sha256, record.name);
 
         if (choice.capture == nullptr)
             library.setStatusMessage ("The capture \"" + record.name + "\" is missing; the modeled amp plays");
@@ -159,7 +104,7 @@ void SuvelProcessor::restoreCaptureRecord (const suvel::CaptureStateRecord& reco
     setCaptureChoice (std::move (choice));
 }
 
-bool SuvelProcessor::makePresetCapture (juce::var& entry)
+bool Sound::makePresetCapture (juce::var& entry)
 {
     const auto choice = getCaptureChoice();
     entry = juce::var();
@@ -169,7 +114,7 @@ bool SuvelProcessor::makePresetCapture (juce::var& entry)
 
     // The preset keeps the name and hash; the library keeps the bytes, once per capture.
     juce::String error;
-    if (! suvel::storeCapture (library.getRoot(), *choice.capture, error))
+    if (! storeCapture (library.getRoot(), *choice.capture, error))
     {
         library.setStatusMessage ("Preset not saved: " + error);
         return false;
@@ -185,7 +130,7 @@ bool SuvelProcessor::makePresetCapture (juce::var& entry)
     return true;
 }
 
-void SuvelProcessor::applyPresetCapture (const juce::var& entry)
+void Sound::applyPresetCapture (const juce::var& entry)
 {
     auto choice = getCaptureChoice();
 
@@ -205,7 +150,7 @@ void SuvelProcessor::applyPresetCapture (const juce::var& entry)
 
     if (choice.capture == nullptr || choice.capture->sha256 != sha256)
     {
-        choice.capture = suvel::findStoredCapture (library.getRoot(), sha256, name);
+        choice.capture = findStoredCapture (library.getRoot(), sha256, name);
 
         if (choice.capture == nullptr)
             library.setStatusMessage ("The capture \"" + name + "\" is missing; the modeled amp plays");
@@ -213,3 +158,5 @@ void SuvelProcessor::applyPresetCapture (const juce::var& entry)
 
     setCaptureChoice (std::move (choice));
 }
+
+} // namespace suvel

@@ -1,7 +1,7 @@
 #include "CaptureFiles.h"
 #include "TestSupport.h"
 #include "WhiteNoise.h"
-#include "core/processor/StateBlock.h"
+#include "core/sound/StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ juce::File example (const char* name) { return suvel::test::sharedCapture (name)
     from `from` seconds on, on the left output. */
 struct ToneRender
 {
-    SuvelProcessor& processor;
+    suvel::SuvelProcessor& processor;
     double phase = 0.0;
 
     float largestStep (double seconds, double from = 0.0)
@@ -67,15 +67,15 @@ TEST (ProcessorCapture, SwapsCrossfadeWithoutALargerStep)
     ToneRender render { *processor };
 
     const float modeled = render.largestStep (1.0, 0.5);
-    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet_a1_standard")));
+    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet_a1_standard")));
     const float intoCapture = render.largestStep (0.2);
     const float capture = render.largestStep (0.5, 0.2);
-    ASSERT_NE (processor->getEngine (0).getCapturePlayer(), nullptr);
-    ASSERT_NE (processor->getEngine (1).getCapturePlayer(), nullptr);
+    ASSERT_NE (processor->getAudioPath().getEngine (0).getCapturePlayer(), nullptr);
+    ASSERT_NE (processor->getAudioPath().getEngine (1).getCapturePlayer(), nullptr);
 
-    auto choice = processor->getCaptureChoice();
+    auto choice = processor->getSound().getCaptureChoice();
     choice.playCapture = false;
-    processor->setCaptureChoice (choice);
+    processor->getSound().setCaptureChoice (choice);
     const float backToModeled = render.largestStep (0.2);
 
     EXPECT_GT (modeled, 0.0f);
@@ -83,8 +83,8 @@ TEST (ProcessorCapture, SwapsCrossfadeWithoutALargerStep)
     const float steady = std::max (modeled, capture);
     EXPECT_LE (intoCapture, 1.5f * steady);
     EXPECT_LE (backToModeled, 1.5f * steady);
-    EXPECT_EQ (processor->getEngine (0).getCapturePlayer(), nullptr);
-    EXPECT_EQ (processor->getEngine (1).getCapturePlayer(), nullptr);
+    EXPECT_EQ (processor->getAudioPath().getEngine (0).getCapturePlayer(), nullptr);
+    EXPECT_EQ (processor->getAudioPath().getEngine (1).getCapturePlayer(), nullptr);
 }
 
 TEST (ProcessorCapture, AFileThatCannotPlayChangesNothing)
@@ -95,15 +95,15 @@ TEST (ProcessorCapture, AFileThatCannotPlayChangesNothing)
     suvel::test::TemporaryFolder library;
     auto processor = suvel::test::makeProcessor (library.getFile());
     processor->prepareToPlay (48000.0, 128);
-    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
-    const auto before = processor->getCaptureChoice();
+    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
+    const auto before = processor->getSound().getCaptureChoice();
 
     const auto broken = library.getFile().getChildFile ("broken.nam");
     ASSERT_TRUE (broken.replaceWithText ("{\"version\": \"0.5.4\""));
-    EXPECT_FALSE (processor->loadCaptureFile (broken));
-    EXPECT_FALSE (processor->loadCaptureFile (library.getFile()));
+    EXPECT_FALSE (processor->getSound().loadCaptureFile (broken));
+    EXPECT_FALSE (processor->getSound().loadCaptureFile (library.getFile()));
 
-    const auto after = processor->getCaptureChoice();
+    const auto after = processor->getSound().getCaptureChoice();
     EXPECT_EQ (after.capture, before.capture);
     EXPECT_TRUE (after.playCapture);
     EXPECT_TRUE (processor->getLibrary().getStatusMessage().contains ("folder"));
@@ -120,13 +120,13 @@ TEST (ProcessorCapture, ReportsTheResamplingLatency)
     auto processor = suvel::test::makeProcessor (library.getFile());
     processor->prepareToPlay (44100.0, 128);
     const int modeledLatency = processor->getLatencySamples();
-    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
     const int added = processor->getLatencySamples() - modeledLatency;
-    EXPECT_EQ (added, std::max (0, suvel::CapturePlayer::resamplingLatency (48000.0, 44100.0) - processor->getEngine (0).maxLatency));
+    EXPECT_EQ (added, std::max (0, suvel::CapturePlayer::resamplingLatency (48000.0, 44100.0) - processor->getAudioPath().getEngine (0).maxLatency));
     EXPECT_GT (added, 0);
 
     processor->prepareToPlay (48000.0, 128);
-    EXPECT_EQ (processor->getLatencySamples(), processor->getEngine (0).maxLatency + processor->getEngine (0).lookahead);
+    EXPECT_EQ (processor->getLatencySamples(), processor->getAudioPath().getEngine (0).maxLatency + processor->getAudioPath().getEngine (0).lookahead);
 }
 
 } // namespace
@@ -134,7 +134,7 @@ TEST (ProcessorCapture, ReportsTheResamplingLatency)
 namespace
 {
 
-std::vector<float> processorCaptureRenderNoise (SuvelProcessor& processor, int blocks)
+std::vector<float> processorCaptureRenderNoise (suvel::SuvelProcessor& processor, int blocks)
 {
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
@@ -167,12 +167,12 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
 
     suvel::test::TemporaryFolder firstLibrary, emptyLibrary;
     auto original = suvel::test::makeProcessor (firstLibrary.getFile());
-    ASSERT_TRUE (original->loadCaptureFile (example ("wavenet_a1_standard")));
-    auto choice = original->getCaptureChoice();
+    ASSERT_TRUE (original->getSound().loadCaptureFile (example ("wavenet_a1_standard")));
+    auto choice = original->getSound().getCaptureChoice();
     choice.normaliseLoudness = false;
     choice.inputCalibration = true;
-    original->setCaptureChoice (choice);
-    original->setParameterValue (suvel::ParameterIndex::ampBass, 7.5f);
+    original->getSound().setCaptureChoice (choice);
+    original->getSound().setParameterValue (suvel::ParameterIndex::ampBass, 7.5f);
 
     juce::MemoryBlock block;
     original->getStateInformation (block);
@@ -180,7 +180,7 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
 
     auto restored = suvel::test::makeProcessor (emptyLibrary.getFile());
     restored->setStateInformation (block.getData(), (int) block.getSize());
-    const auto back = restored->getCaptureChoice();
+    const auto back = restored->getSound().getCaptureChoice();
     ASSERT_NE (back.capture, nullptr);
     EXPECT_EQ (back.capture->sha256, choice.capture->sha256);
     EXPECT_EQ (back.capture->name, "wavenet_a1_standard");
@@ -194,11 +194,11 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
     EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * sizeof (float)), 0);
 
     // Cleared, the next block carries no capture and restores the modeled amp.
-    restored->clearCapture();
+    restored->getSound().clearCapture();
     restored->getStateInformation (block);
     original->setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (original->getCaptureChoice().capture, nullptr);
-    EXPECT_FALSE (original->getCaptureChoice().playCapture);
+    EXPECT_EQ (original->getSound().getCaptureChoice().capture, nullptr);
+    EXPECT_FALSE (original->getSound().getCaptureChoice().playCapture);
 }
 
 // A damaged capture part refuses the block, as any damaged part does, and nothing changes.
@@ -209,7 +209,7 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
 
     suvel::test::TemporaryFolder library;
     auto processor = suvel::test::makeProcessor (library.getFile());
-    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
     juce::MemoryBlock block;
     processor->getStateInformation (block);
 
@@ -223,7 +223,7 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
 
     auto other = suvel::test::makeProcessor (library.getFile());
     other->setStateInformation (damaged.getData(), (int) damaged.getSize());
-    EXPECT_EQ (other->getCaptureChoice().capture, nullptr);
+    EXPECT_EQ (other->getSound().getCaptureChoice().capture, nullptr);
     EXPECT_EQ (other->getLibrary().getStatusMessage(), "Corrupt capture in the project state");
 }
 
@@ -232,7 +232,7 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
 namespace
 {
 
-int presetNamed (SuvelProcessor& processor, const juce::String& name)
+int presetNamed (suvel::SuvelProcessor& processor, const juce::String& name)
 {
     const auto presets = processor.getLibrary().getPresets();
     for (int i = presets.size(); --i >= 0;)
@@ -250,10 +250,10 @@ struct SavedCapturePreset : ::testing::Test
             GTEST_SKIP() << "no shared captures";
 
         auto original = suvel::test::makeProcessor (library.getFile());
-        ASSERT_TRUE (original->loadCaptureFile (example ("wavenet_a1_standard")));
-        original->setParameterValue (suvel::ParameterIndex::ampTreble, 3.5f);
-        hash = original->getCaptureChoice().capture->sha256;
-        ASSERT_TRUE (original->savePresetFile (outside.getFile().getChildFile ("Captured Lead.json")))
+        ASSERT_TRUE (original->getSound().loadCaptureFile (example ("wavenet_a1_standard")));
+        original->getSound().setParameterValue (suvel::ParameterIndex::ampTreble, 3.5f);
+        hash = original->getSound().getCaptureChoice().capture->sha256;
+        ASSERT_TRUE (original->getSound().savePresetFile (outside.getFile().getChildFile ("Captured Lead.json")))
             << original->getLibrary().getStatusMessage();
         expected = processorCaptureRenderNoise (*original, 60);
     }
@@ -275,9 +275,9 @@ TEST_F (SavedCapturePreset, LoadsBitIdenticallyAfterARestart)
     const int index = presetNamed (*restarted, "Captured Lead");
     ASSERT_GE (index, 0);
     EXPECT_EQ (restarted->getLibrary().getPreset (index)["capture"]["sha256"].toString(), hash);
-    ASSERT_TRUE (restarted->applyPreset (index));
+    ASSERT_TRUE (restarted->getSound().applyPreset (index));
 
-    const auto choice = restarted->getCaptureChoice();
+    const auto choice = restarted->getSound().getCaptureChoice();
     ASSERT_NE (choice.capture, nullptr);
     EXPECT_EQ (choice.capture->name, "wavenet_a1_standard");
     EXPECT_TRUE (choice.playCapture);
@@ -287,7 +287,7 @@ TEST_F (SavedCapturePreset, LoadsBitIdenticallyAfterARestart)
     EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * sizeof (float)), 0);
 
     // Saved again, the copy is not made twice.
-    ASSERT_TRUE (restarted->savePresetFile (outside.getFile().getChildFile ("Captured Lead 2.json")));
+    ASSERT_TRUE (restarted->getSound().savePresetFile (outside.getFile().getChildFile ("Captured Lead 2.json")));
     EXPECT_EQ (library.getFile().getChildFile ("Captures").findChildFiles (juce::File::findFiles, false).size(), 1);
 }
 
@@ -299,11 +299,11 @@ TEST_F (SavedCapturePreset, AMissingCopyPlaysTheModeledAmp)
     auto restarted = suvel::test::makeProcessor (library.getFile());
     const int index = presetNamed (*restarted, "Captured Lead");
     ASSERT_GE (index, 0);
-    ASSERT_TRUE (restarted->applyPreset (index));
+    ASSERT_TRUE (restarted->getSound().applyPreset (index));
 
-    EXPECT_EQ (restarted->getCaptureChoice().capture, nullptr);
-    EXPECT_FALSE (restarted->getCaptureChoice().playCapture);
-    EXPECT_FLOAT_EQ (restarted->getParameterValue (suvel::ParameterIndex::ampTreble), 3.5f);
+    EXPECT_EQ (restarted->getSound().getCaptureChoice().capture, nullptr);
+    EXPECT_FALSE (restarted->getSound().getCaptureChoice().playCapture);
+    EXPECT_FLOAT_EQ (restarted->getSound().getParameterValue (suvel::ParameterIndex::ampTreble), 3.5f);
     EXPECT_EQ (restarted->getLibrary().getStatusMessage(), "The capture \"wavenet_a1_standard\" is missing; the modeled amp plays");
 }
 
@@ -315,10 +315,10 @@ TEST (ProcessorCapturePreset, AnUnwritableCopyStopsTheSave)
 
     suvel::test::TemporaryFolder library, outside;
     auto processor = suvel::test::makeProcessor (library.getFile());
-    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
     ASSERT_TRUE (library.getFile().getChildFile ("Captures").replaceWithText ("in the way"));
 
-    EXPECT_FALSE (processor->savePresetFile (outside.getFile().getChildFile ("Blocked.json")));
+    EXPECT_FALSE (processor->getSound().savePresetFile (outside.getFile().getChildFile ("Blocked.json")));
     EXPECT_TRUE (processor->getLibrary().getStatusMessage().startsWith ("Preset not saved"));
     EXPECT_FALSE (outside.getFile().getChildFile ("Blocked.json").exists());
     EXPECT_EQ (presetNamed (*processor, "Blocked"), -1);
@@ -338,8 +338,8 @@ TEST (ProcessorCaptureLatency, TheBypassStaysAlignedWithTheReportedLatency)
 
     suvel::test::TemporaryFolder library;
     auto processor = suvel::test::makeProcessor (library.getFile());
-    ASSERT_TRUE (processor->loadCaptureFile (example ("wavenet")));
-    processor->setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
+    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
+    processor->getSound().setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
     processor->prepareToPlay (44100.0, 256);
     const int latency = processor->getLatencySamples();
 

@@ -11,7 +11,7 @@ namespace
 using suvel::test::makePresetList;
 using suvel::test::makeProcessor;
 
-juce::MemoryBlock savedStateOf (SuvelProcessor& p)
+juce::MemoryBlock savedStateOf (suvel::SuvelProcessor& p)
 {
     juce::MemoryBlock block;
     p.getStateInformation (block);
@@ -59,21 +59,21 @@ protected:
     /** Restores the block and checks that it failed with the message and changed nothing else. */
     void expectRefused (const juce::MemoryBlock& block, const juce::String& message, const char* what)
     {
-        const auto before = processor->getParameterValues();
-        const auto generation = processor->getParameterGeneration();
+        const auto before = processor->getSound().getParameterValues();
+        const auto generation = processor->getSound().getParameterGeneration();
         processor->setStateInformation (block.getData(), (int) block.getSize());
 
         EXPECT_EQ (processor->getLibrary().getStatusMessage(), message) << what;
-        EXPECT_EQ (processor->getParameterGeneration(), generation) << what;
-        EXPECT_EQ (processor->getParameterValues(), before) << what;
+        EXPECT_EQ (processor->getSound().getParameterGeneration(), generation) << what;
+        EXPECT_EQ (processor->getSound().getParameterValues(), before) << what;
         EXPECT_EQ (processor->getLibrary().getPresetName(), "Moved") << what;
         EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, 3) << what;
     }
 
     void moveAwayFromDefaults()
     {
-        processor->setParameterValue (0, 7.5f);
-        processor->setParameterValue (24, 2.0f);
+        processor->getSound().setParameterValue (0, 7.5f);
+        processor->getSound().setParameterValue (24, 2.0f);
         processor->getLibrary().setCurrentPreset ({ 3, "Moved" });
     }
 };
@@ -89,27 +89,27 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueTheNameAndThePresetById)
         auto value = p.range().snapToLegalValue (p.minimum + (p.maximum - p.minimum) * 0.3f);
         if (value == p.defaultValue)
             value = p.maximum;
-        processor->setParameterValue (i, value);
+        processor->getSound().setParameterValue (i, value);
     }
 
     processor->getLibrary().setCurrentPreset ({ 4, "Chosen Sound" });
-    const auto expected = processor->getParameterValues();
+    const auto expected = processor->getSound().getParameterValues();
     const auto block = savedStateOf (*processor);
 
     // The second instance lists the presets in another order.
     auto reversed = makePresetList (6);
     reversed.getArray()->swap (4, 1);
     auto other = makeProcessor (library.getFile(), reversed);
-    const auto generation = other->getParameterGeneration();
+    const auto generation = other->getSound().getParameterGeneration();
 
     other->setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ (other->getLibrary().getStatusMessage(), "");
-    EXPECT_EQ (other->getParameterValues(), expected);
+    EXPECT_EQ (other->getSound().getParameterValues(), expected);
     EXPECT_EQ (other->getLibrary().getPresetName(), "Chosen Sound");
     EXPECT_EQ (other->getLibrary().getCurrentPreset().index, 1);
-    EXPECT_EQ (other->getVisualVariant(), (int) expected[22]);
-    EXPECT_EQ (other->getParameterGeneration(), generation + 2);
+    EXPECT_EQ (other->getSound().getVisualVariant(), (int) expected[22]);
+    EXPECT_EQ (other->getSound().getParameterGeneration(), generation + 2);
 }
 
 TEST_F (HostStateTest, BlockHoldsTheDocumentedTree)
@@ -204,12 +204,12 @@ TEST_F (HostStateTest, ExactlyTenMebibytesPassesTheSizeCheck)
     processor->setStateInformation (padded.getData(), (int) padded.getSize());
 
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
-    EXPECT_EQ (processor->getParameterValue (0), 0.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (0), 0.0f);
 }
 
 TEST_F (HostStateTest, ValuesAreSnappedUnknownIdsSkippedAndMissingInstanceValuesDefaulted)
 {
-    processor->setParameterValue (83, 3.0f);
+    processor->getSound().setParameterValue (83, 3.0f);
     auto xml = xmlOf (savedStateOf (*processor));
     auto* params = xml->getChildByName ("SuvelParameters");
     params->getChildByAttribute ("id", "input.trim")->setAttribute ("value", 30.0);
@@ -224,23 +224,23 @@ TEST_F (HostStateTest, ValuesAreSnappedUnknownIdsSkippedAndMissingInstanceValues
     processor->setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
-    EXPECT_EQ (processor->getParameterValue (0), 24.0f);
-    EXPECT_EQ (processor->getParameterValue (83), 1.0f);
-    EXPECT_EQ (processor->getParameterValue (24), 3.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (0), 24.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (83), 1.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (24), 3.0f);
     EXPECT_EQ (processor->getLibrary().getPresetName().length(), 64);
 }
 
 TEST_F (HostStateTest, RestoreDoesNotCopyQualityIntoOversampling)
 {
-    processor->setParameterValue (82, 2.0f);
-    processor->setParameterValue (83, 0.0f);
+    processor->getSound().setParameterValue (82, 2.0f);
+    processor->getSound().setParameterValue (83, 0.0f);
     const auto block = savedStateOf (*processor);
     auto other = makeProcessor (library.getFile());
 
     other->setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (other->getParameterValue (82), 2.0f);
-    EXPECT_EQ (other->getParameterValue (83), 0.0f);
+    EXPECT_EQ (other->getSound().getParameterValue (82), 2.0f);
+    EXPECT_EQ (other->getSound().getParameterValue (83), 0.0f);
 }
 
 TEST_F (HostStateTest, CurrentPresetFallsBackToAFactoryPositionWithoutAnId)
@@ -290,10 +290,10 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
     const auto partial = processorStateBlockOf (*xml);
 
     // cab.room stays at its default, so the framework never writes its value back.
-    processor->setParameterValue (suvel::ParameterIndex::cabRoomSize, 2.0f);
+    processor->getSound().setParameterValue (suvel::ParameterIndex::cabRoomSize, 2.0f);
     processor->setStateInformation (partial.getData(), (int) partial.getSize());
     ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
-    const auto restored = processor->getParameterValues();
+    const auto restored = processor->getSound().getParameterValues();
 
     const auto again = savedStateOf (*processor);
     const auto written = xmlOf (again);
@@ -302,7 +302,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
 
     processor->setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
-    EXPECT_EQ (processor->getParameterValues(), restored);
+    EXPECT_EQ (processor->getSound().getParameterValues(), restored);
 }
 
 TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrips)
@@ -316,11 +316,11 @@ TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrip
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
     ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
-    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
 
     const auto again = savedStateOf (*processor);
     processor->setStateInformation (again.getData(), (int) again.getSize());
-    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
 }
 
 TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrips)
@@ -334,11 +334,11 @@ TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrip
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
     ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
-    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
 
     const auto again = savedStateOf (*processor);
     processor->setStateInformation (again.getData(), (int) again.getSize());
-    EXPECT_EQ (processor->getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
 }
 
 TEST_F (HostStateTest, TextThatIsNotStrictUtf8IsCorruptWhereverItStands)

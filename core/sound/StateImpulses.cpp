@@ -1,4 +1,4 @@
-#include "core/processor/StateImpulses.h"
+#include "core/sound/StateImpulses.h"
 
 namespace suvel
 {

@@ -38,7 +38,7 @@ Channels structured (int length)
 enum class Call { process, bypassed };
 
 // Renders the signal through the processor in host blocks of the given size.
-Channels processorAudioRender (SuvelProcessor& processor, const Channels& in, int blockSize, Call call = Call::process)
+Channels processorAudioRender (suvel::SuvelProcessor& processor, const Channels& in, int blockSize, Call call = Call::process)
 {
     const int length = (int) in.left.size();
     Channels out { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
@@ -79,8 +79,8 @@ struct ProcessorAudioTest : public ProcessorFixture
 {
     void setInternalTempo (float bpm)
     {
-        processor->setParameterValue (suvel::ParameterIndex::tempoSource, 1.0f);
-        processor->setParameterValue (suvel::ParameterIndex::tempoBpm, bpm);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::tempoSource, 1.0f);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::tempoBpm, bpm);
     }
 };
 
@@ -92,7 +92,7 @@ TEST_F (ProcessorAudioTest, ReportsTheEngineAlignmentPlusTheLimiterLookahead)
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         processor->prepareToPlay (rate, 512);
-        const auto& engine = processor->getEngine (0);
+        const auto& engine = processor->getAudioPath().getEngine (0);
         EXPECT_EQ (processor->getLatencySamples(), engine.maxLatency + engine.lookahead) << rate;
         EXPECT_EQ (engine.lookahead, (int) std::ceil (rate * 0.001)) << rate;
 
@@ -131,14 +131,14 @@ TEST_F (ProcessorAudioTest, LatencyDoesNotDependOnTheOversamplingChoice)
     processor->prepareToPlay (48000.0, 512);
     const int reported = processor->getLatencySamples();
 
-    processor->setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
+    processor->getSound().setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
     const auto in = structured (24000);
     std::vector<float> out;
 
     for (int segment = 0; segment < 4; ++segment)
     {
         const float factors[] = { 0.0f, 3.0f, 2.0f, 1.0f };
-        processor->setParameterValue (suvel::ParameterIndex::engineOversampling, factors[segment]);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::engineOversampling, factors[segment]);
         Channels part { { in.left.begin() + segment * 6000, in.left.begin() + (segment + 1) * 6000 },
                         { in.right.begin() + segment * 6000, in.right.begin() + (segment + 1) * 6000 } };
         const auto rendered = processorAudioRender (*processor, part, 512);
@@ -157,7 +157,7 @@ TEST_F (ProcessorAudioTest, BypassedBlocksAreTheInputDelayedByTheReportedLatency
     for (int blockSize : { 1000, 64, 1300 })
     {
         processor->prepareToPlay (48000.0, blockSize);
-        processor->getSharedControls().metronomeEnabled = true; // silent while bypassed
+        processor->getAudioPath().getSharedControls().metronomeEnabled = true; // silent while bypassed
         const auto in = structured (5000);
         const auto out = processorAudioRender (*processor, in, blockSize, Call::bypassed);
         expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
@@ -170,7 +170,7 @@ TEST_F (ProcessorAudioTest, UnsupportedRatesRenderTheAlignedDrySignal)
     for (double rate : { 22050.0, 384000.0 })
     {
         processor->prepareToPlay (rate, 512);
-        processor->getSharedControls().metronomeEnabled = true; // silent at an unsupported rate
+        processor->getAudioPath().getSharedControls().metronomeEnabled = true; // silent at an unsupported rate
         const auto in = structured (4000);
         const auto out = processorAudioRender (*processor, in, 700);
         expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
@@ -188,7 +188,7 @@ TEST_F (ProcessorAudioTest, UnsupportedRatesRenderTheAlignedDrySignal)
 
 struct FadeProbe
 {
-    SuvelProcessor& processor;
+    suvel::SuvelProcessor& processor;
     int blockSize;
 
     std::vector<float> block()
@@ -225,7 +225,7 @@ TEST_F (ProcessorAudioTest, CrossfadeLastsFiftyMilliseconds)
         probe.warmUp();
         EXPECT_TRUE (isFlat (probe.block()));
 
-        processor->changeSound ([] {});
+        processor->getSound().changeSound ([] {});
         expectFadeStart (probe.block(), processor->getLatencySamples(), c.fadeLength, "fade");
     }
 }
@@ -236,7 +236,7 @@ TEST_F (ProcessorAudioTest, OddGenerationStartsNoFade)
     FadeProbe probe { *processor, 480 };
     probe.warmUp();
 
-    processor->changeSound ([&]
+    processor->getSound().changeSound ([&]
     {
         // A writer is in the middle of its change.
         EXPECT_TRUE (isFlat (probe.block()));
@@ -253,11 +253,11 @@ TEST_F (ProcessorAudioTest, TwoChangesWithinFiftyMillisecondsGiveTwoFades)
     probe.warmUp();
     const int latency = processor->getLatencySamples();
 
-    processor->changeSound ([] {});
+    processor->getSound().changeSound ([] {});
     expectFadeStart (probe.block(), latency, 2400, "first");
     EXPECT_TRUE (isFlat (probe.block()));
 
-    processor->changeSound ([] {}); // 10 ms into the first fade: waits for it
+    processor->getSound().changeSound ([] {}); // 10 ms into the first fade: waits for it
     for (int block = 2; block < 10; ++block)
         EXPECT_TRUE (isFlat (probe.block())) << block;
 
@@ -273,18 +273,18 @@ TEST_F (ProcessorAudioTest, PresetChangeSwitchesToTheNewValues)
     const int trim = suvel::ParameterIndex::inputTrim;
     processorAudioRender (*processor, structured (2000), 512);
 
-    processor->changeSound ([&] { processor->setParameterValue (trim, 12.0f); });
+    processor->getSound().changeSound ([&] { processor->getSound().setParameterValue (trim, 12.0f); });
     processorAudioRender (*processor, structured (512), 512);
 
     // The outgoing engine kept rendering the old values.
-    EXPECT_FLOAT_EQ (processor->getEngine (0).getLastSliceValues().start[(size_t) trim], 0.0f);
+    EXPECT_FLOAT_EQ (processor->getAudioPath().getEngine (0).getLastSliceValues().start[(size_t) trim], 0.0f);
 
     // Once that fade is over, the next change resets engineA, which then adopts the new
     // values at once instead of gliding to them.
     processorAudioRender (*processor, structured (3000), 512);
-    processor->changeSound ([] {});
+    processor->getSound().changeSound ([] {});
     processorAudioRender (*processor, structured (512), 512);
-    EXPECT_FLOAT_EQ (processor->getEngine (0).getLastSliceValues().start[(size_t) trim], 12.0f);
+    EXPECT_FLOAT_EQ (processor->getAudioPath().getEngine (0).getLastSliceValues().start[(size_t) trim], 12.0f);
 }
 
 //==============================================================================
@@ -329,10 +329,10 @@ std::vector<Click> findClicks (const std::vector<float>& x)
 }
 
 // The bypass parameter silences the engines but not the metronome, so the output is the clicks.
-std::vector<float> metronomeOutput (SuvelProcessor& processor, int length, int blockSize = 480)
+std::vector<float> metronomeOutput (suvel::SuvelProcessor& processor, int length, int blockSize = 480)
 {
-    processor.setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
-    processor.getSharedControls().metronomeEnabled = true;
+    processor.getSound().setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
+    processor.getAudioPath().getSharedControls().metronomeEnabled = true;
     return processorAudioRender (processor, processorAudioConstant (length, 0.0f), blockSize).left;
 }
 
@@ -391,9 +391,9 @@ TEST_F (ProcessorAudioTest, HostTempoIsClampedAndIgnoredOnInternal)
         head.bpm = c.hostBpm;
         processor->setPlayHead (&head);
         processor->prepareToPlay (48000.0, 480);
-        processor->setParameterValue (suvel::ParameterIndex::tempoBpm, 120.0f);
-        processor->setParameterValue (suvel::ParameterIndex::tempoSource, c.source);
-        processor->getSharedControls().metronomeEnabled = false;
+        processor->getSound().setParameterValue (suvel::ParameterIndex::tempoBpm, 120.0f);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::tempoSource, c.source);
+        processor->getAudioPath().getSharedControls().metronomeEnabled = false;
 
         const auto clicks = findClicks (metronomeOutput (*processor, c.period * 2 + 2000));
         ASSERT_GE (clicks.size(), 2u) << c.hostBpm;
@@ -419,11 +419,11 @@ TEST_F (ProcessorAudioTest, MetronomeRestartsOnBeatOneAfterBypassAndFinishesItsC
     EXPECT_EQ (resumed[0].signChanges, 87);
 
     // Switched off mid-click, the click runs to its end.
-    processor->getSharedControls().metronomeEnabled = false;
+    processor->getAudioPath().getSharedControls().metronomeEnabled = false;
     processorAudioRender (*processor, processorAudioConstant (2400, 0.0f), 480);
-    processor->getSharedControls().metronomeEnabled = true;
+    processor->getAudioPath().getSharedControls().metronomeEnabled = true;
     const auto first = processorAudioRender (*processor, processorAudioConstant (240, 0.0f), 240).left;
-    processor->getSharedControls().metronomeEnabled = false;
+    processor->getAudioPath().getSharedControls().metronomeEnabled = false;
     const auto rest = processorAudioRender (*processor, processorAudioConstant (24000, 0.0f), 480).left;
     std::vector<float> joined (first);
     joined.insert (joined.end(), rest.begin(), rest.end());
@@ -441,14 +441,14 @@ TEST_F (ProcessorAudioTest, MuteRampTakesFiveMilliseconds)
     FadeProbe probe { *processor, 480 };
     probe.warmUp();
 
-    processor->getSharedControls().muteWhileTuning = true;
+    processor->getAudioPath().getSharedControls().muteWhileTuning = true;
     const auto down = probe.block();
     for (int i = 0; i < 239; ++i)
         ASSERT_NEAR (down[(size_t) i], 1.0 - (i + 1) / 240.0, 1.0e-5) << i;
     for (int i = 240; i < 480; ++i)
         ASSERT_EQ (down[(size_t) i], 0.0f) << i;
 
-    processor->getSharedControls().muteWhileTuning = false;
+    processor->getAudioPath().getSharedControls().muteWhileTuning = false;
     const auto up = probe.block();
     for (int i = 0; i < 239; ++i)
         ASSERT_NEAR (up[(size_t) i], (i + 1) / 240.0, 1.0e-5) << i;
@@ -460,7 +460,7 @@ TEST_F (ProcessorAudioTest, EmptyBlockClearsMetersAndMidi)
 {
     processor->prepareToPlay (48000.0, 512);
     processorAudioRender (*processor, structured (2048), 512);
-    EXPECT_GT (processor->getSharedControls().inputPeak[0].load(), 0.0f);
+    EXPECT_GT (processor->getAudioPath().getSharedControls().inputPeak[0].load(), 0.0f);
 
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
@@ -470,8 +470,8 @@ TEST_F (ProcessorAudioTest, EmptyBlockClearsMetersAndMidi)
     EXPECT_TRUE (midi.isEmpty());
     for (int c = 0; c < 2; ++c)
     {
-        EXPECT_EQ (processor->getSharedControls().inputPeak[(size_t) c].load(), 0.0f);
-        EXPECT_EQ (processor->getSharedControls().outputPeak[(size_t) c].load(), 0.0f);
+        EXPECT_EQ (processor->getAudioPath().getSharedControls().inputPeak[(size_t) c].load(), 0.0f);
+        EXPECT_EQ (processor->getAudioPath().getSharedControls().outputPeak[(size_t) c].load(), 0.0f);
     }
 }
 
@@ -480,7 +480,7 @@ TEST_F (ProcessorAudioTest, LongBlocksAreRenderedInChunksOf512)
     processor->prepareToPlay (48000.0, 1300);
     const auto in = structured (1300);
     const auto out = processorAudioRender (*processor, in, 1300, Call::bypassed);
-    EXPECT_EQ (processor->getEngine (0).getLastSliceValues().numSamples, 1300 - 2 * 512);
+    EXPECT_EQ (processor->getAudioPath().getEngine (0).getLastSliceValues().numSamples, 1300 - 2 * 512);
     expectDelayedCopy (out.left, in.left, processor->getLatencySamples(), "left");
 }
 
@@ -491,10 +491,10 @@ TEST_F (ProcessorAudioTest, MetersFollowInputAndOutputPeaks)
     in.left[100] = -0.75f;
     in.right[200] = 0.5f;
     processorAudioRender (*processor, in, 512, Call::bypassed);
-    EXPECT_FLOAT_EQ (processor->getSharedControls().inputPeak[0].load(), 0.75f);
-    EXPECT_FLOAT_EQ (processor->getSharedControls().inputPeak[1].load(), 0.5f);
-    EXPECT_FLOAT_EQ (processor->getSharedControls().outputPeak[0].load(), 0.75f); // the aligned input is still in the block
-    EXPECT_FLOAT_EQ (processor->getSharedControls().outputPeak[1].load(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->getAudioPath().getSharedControls().inputPeak[0].load(), 0.75f);
+    EXPECT_FLOAT_EQ (processor->getAudioPath().getSharedControls().inputPeak[1].load(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->getAudioPath().getSharedControls().outputPeak[0].load(), 0.75f); // the aligned input is still in the block
+    EXPECT_FLOAT_EQ (processor->getAudioPath().getSharedControls().outputPeak[1].load(), 0.5f);
 }
 
 TEST_F (ProcessorAudioTest, MonoInputFeedsBothSidesAndMonoOutputTakesTheMean)
@@ -518,14 +518,14 @@ TEST_F (ProcessorAudioTest, MonoInputFeedsBothSidesAndMonoOutputTakesTheMean)
 
     const auto monoOut = processorAudioRender (*processor, in, 512, Call::bypassed);
     expectDelayedCopy (monoOut.left, in.left, processor->getLatencySamples(), "mono");
-    EXPECT_EQ (processor->getSharedControls().outputPeak[0].load(), processor->getSharedControls().outputPeak[1].load());
-    EXPECT_GT (processor->getSharedControls().outputPeak[0].load(), 0.0f);
+    EXPECT_EQ (processor->getAudioPath().getSharedControls().outputPeak[0].load(), processor->getAudioPath().getSharedControls().outputPeak[1].load());
+    EXPECT_GT (processor->getAudioPath().getSharedControls().outputPeak[0].load(), 0.0f);
 }
 
 TEST_F (ProcessorAudioTest, TunerHearsTheInput)
 {
     processor->prepareToPlay (48000.0, 512);
-    processor->getPitchTracker().active = true;
+    processor->getAudioPath().getPitchTracker().active = true;
 
     Channels in { std::vector<float> (9600), std::vector<float> (9600) };
     for (int n = 0; n < 9600; ++n)
@@ -533,14 +533,14 @@ TEST_F (ProcessorAudioTest, TunerHearsTheInput)
     processorAudioRender (*processor, in, 512);
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (4);
-    while (processor->getPitchTracker().frequencyHz.load() == 0.0f && std::chrono::steady_clock::now() < until)
+    while (processor->getAudioPath().getPitchTracker().frequencyHz.load() == 0.0f && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    EXPECT_NEAR (processor->getPitchTracker().frequencyHz.load(), 196.0f, 0.05f);
+    EXPECT_NEAR (processor->getAudioPath().getPitchTracker().frequencyHz.load(), 196.0f, 0.05f);
 
     processor->releaseResources();
-    EXPECT_FALSE (processor->getPitchTracker().isThreadRunning());
-    EXPECT_EQ (processor->getPitchTracker().frequencyHz.load(), 0.0f);
-    EXPECT_EQ (processor->getPitchTracker().confidence.load(), 0.0f);
+    EXPECT_FALSE (processor->getAudioPath().getPitchTracker().isThreadRunning());
+    EXPECT_EQ (processor->getAudioPath().getPitchTracker().frequencyHz.load(), 0.0f);
+    EXPECT_EQ (processor->getAudioPath().getPitchTracker().confidence.load(), 0.0f);
 }
 
 } // namespace

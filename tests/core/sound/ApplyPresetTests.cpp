@@ -39,9 +39,9 @@ protected:
         return first;
     }
 
-    std::array<float, suvel::numParameters> values() const { return processor->getParameterValues(); }
+    std::array<float, suvel::numParameters> values() const { return processor->getSound().getParameterValues(); }
 
-    float value (int index) const { return processor->getParameterValue (index); }
+    float value (int index) const { return processor->getSound().getParameterValue (index); }
 };
 
 TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
@@ -61,8 +61,8 @@ TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
     const int size = processor->getLibrary().getPresets().size();
 
     // A current preset and a non-default sound, so that any change would show.
-    ASSERT_TRUE (processor->applyPreset (3));
-    processor->setParameterValue (Index::ampGain, 1.5f);
+    ASSERT_TRUE (processor->getSound().applyPreset (3));
+    processor->getSound().setParameterValue (Index::ampGain, 1.5f);
 
     const std::pair<const char*, int> cases[] = {
         { "negative index", -1 },        { "index past the end", size },
@@ -75,17 +75,17 @@ TEST_F (ApplyPreset, RefusedPresetsChangeNothing)
     {
         SCOPED_TRACE (what);
         const auto before = values();
-        const auto generation = processor->getParameterGeneration();
+        const auto generation = processor->getSound().getParameterGeneration();
         const auto status = processor->getLibrary().getStatusMessage();
 
-        EXPECT_FALSE (processor->applyPreset (index));
+        EXPECT_FALSE (processor->getSound().applyPreset (index));
 
         EXPECT_EQ (values(), before);
-        EXPECT_EQ (processor->getParameterGeneration(), generation);
+        EXPECT_EQ (processor->getSound().getParameterGeneration(), generation);
         EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, 3);
         EXPECT_EQ (processor->getLibrary().getPresetName(), "Suvel Clear Branches");
         EXPECT_EQ (processor->getLibrary().getStatusMessage(), status);
-        EXPECT_EQ (processor->getVisualVariant(), 0);
+        EXPECT_EQ (processor->getSound().getVisualVariant(), 0);
     }
 }
 
@@ -99,15 +99,15 @@ TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
     {
         const auto& preset = list[index];
         SCOPED_TRACE (preset["id"].toString().toStdString());
-        const auto generation = processor->getParameterGeneration();
+        const auto generation = processor->getSound().getParameterGeneration();
 
-        ASSERT_TRUE (processor->applyPreset (index));
+        ASSERT_TRUE (processor->getSound().applyPreset (index));
 
-        EXPECT_EQ (processor->getParameterGeneration(), generation + 2);
+        EXPECT_EQ (processor->getSound().getParameterGeneration(), generation + 2);
         EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, index);
         EXPECT_EQ (processor->getLibrary().getPresetName(), preset["name"].toString());
-        EXPECT_EQ (processor->getVisualVariant(), (int) preset["visualVariant"]);
-        EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), (float) (int) preset["visualVariant"]);
+        EXPECT_EQ (processor->getSound().getVisualVariant(), (int) preset["visualVariant"]);
+        EXPECT_EQ (processor->getSound().getParameterValue (Index::visualAmpVariant), (float) (int) preset["visualVariant"]);
 
         for (auto& entry : preset["parameters"].getDynamicObject()->getProperties())
         {
@@ -116,7 +116,7 @@ TEST_F (ApplyPreset, EveryFactoryPresetLoadsItsValuesAndName)
             if (i == Index::tempoBpm)
                 continue;
             const auto expected = (float) (double) entry.value;
-            EXPECT_NEAR (processor->getParameterValue (i), expected,
+            EXPECT_NEAR (processor->getSound().getParameterValue (i), expected,
                          registry[(size_t) i].step * 0.01f + std::abs (expected) * 1.0e-6f)
                 << entry.name.toString();
         }
@@ -129,20 +129,20 @@ TEST_F (ApplyPreset, BypassTempoAndInstanceSettingsSurvive)
         { "global.bypass", 0.0 }, { "tempo.bpm", 200.0 }, { "tempo.source", 0.0 },
         { "engine.quality", 0.0 }, { "engine.oversampling", 0.0 }, { "amp.gain", 7.0 } }) });
 
-    processor->setParameterValue (Index::globalBypass, 1.0f);
-    processor->setParameterValue (Index::tempoBpm, 97.5f);
-    processor->setParameterValue (Index::tempoSource, 1.0f);
-    processor->setParameterValue (Index::engineQuality, 2.0f);
-    processor->setParameterValue (Index::engineOversampling, 3.0f);
+    processor->getSound().setParameterValue (Index::globalBypass, 1.0f);
+    processor->getSound().setParameterValue (Index::tempoBpm, 97.5f);
+    processor->getSound().setParameterValue (Index::tempoSource, 1.0f);
+    processor->getSound().setParameterValue (Index::engineQuality, 2.0f);
+    processor->getSound().setParameterValue (Index::engineOversampling, 3.0f);
 
-    ASSERT_TRUE (processor->applyPreset (index));
+    ASSERT_TRUE (processor->getSound().applyPreset (index));
 
     EXPECT_EQ (value (Index::ampGain), 7.0f);
-    EXPECT_EQ (processor->getParameterValue (Index::globalBypass), 1.0f);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (Index::tempoBpm), 97.5f);
-    EXPECT_EQ (processor->getParameterValue (Index::tempoSource), 1.0f);
-    EXPECT_EQ (processor->getParameterValue (Index::engineQuality), 2.0f);
-    EXPECT_EQ (processor->getParameterValue (Index::engineOversampling), 3.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (Index::globalBypass), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (Index::tempoBpm), 97.5f);
+    EXPECT_EQ (processor->getSound().getParameterValue (Index::tempoSource), 1.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (Index::engineQuality), 2.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (Index::engineOversampling), 3.0f);
 }
 
 TEST_F (ApplyPreset, ArtworkComesFromTheRecordAndDefaultsToTheFirst)
@@ -153,19 +153,19 @@ TEST_F (ApplyPreset, ArtworkComesFromTheRecordAndDefaultsToTheFirst)
     outOfRange.getDynamicObject()->setProperty ("visualVariant", 9);
     const int first = append ({ makeRecord ("No artwork", { { "amp.gain", 2.0 } }), withVariant, outOfRange });
 
-    processor->setParameterValue (Index::visualAmpVariant, 2.0f);
-    ASSERT_EQ (processor->getVisualVariant(), 2);
+    processor->getSound().setParameterValue (Index::visualAmpVariant, 2.0f);
+    ASSERT_EQ (processor->getSound().getVisualVariant(), 2);
 
-    ASSERT_TRUE (processor->applyPreset (first));
-    EXPECT_EQ (processor->getVisualVariant(), 0);
-    EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), 0.0f);
+    ASSERT_TRUE (processor->getSound().applyPreset (first));
+    EXPECT_EQ (processor->getSound().getVisualVariant(), 0);
+    EXPECT_EQ (processor->getSound().getParameterValue (Index::visualAmpVariant), 0.0f);
 
-    ASSERT_TRUE (processor->applyPreset (first + 1));
-    EXPECT_EQ (processor->getVisualVariant(), 1);
+    ASSERT_TRUE (processor->getSound().applyPreset (first + 1));
+    EXPECT_EQ (processor->getSound().getVisualVariant(), 1);
 
-    ASSERT_TRUE (processor->applyPreset (first + 2));
-    EXPECT_EQ (processor->getVisualVariant(), 2);
-    EXPECT_EQ (processor->getParameterValue (Index::visualAmpVariant), 2.0f);
+    ASSERT_TRUE (processor->getSound().applyPreset (first + 2));
+    EXPECT_EQ (processor->getSound().getVisualVariant(), 2);
+    EXPECT_EQ (processor->getSound().getParameterValue (Index::visualAmpVariant), 2.0f);
 }
 
 TEST_F (ApplyPreset, UnknownIdsAreIgnoredAndValuesSnappedIntoRange)
@@ -175,10 +175,10 @@ TEST_F (ApplyPreset, UnknownIdsAreIgnoredAndValuesSnappedIntoRange)
         { "cab.highcut", 8504.9 }, { "cab.model", 7.0 }, { "amp.middle", 1.0e300 },
         { "amp.treble", -1.0e300 }, { "delay.division", 3.4 }, { "chorus.enabled", true } }) });
 
-    processor->setParameterValue (Index::ampBass, 7.7f);
-    processor->setParameterValue (Index::cabMic1, 2.0f);
+    processor->getSound().setParameterValue (Index::ampBass, 7.7f);
+    processor->getSound().setParameterValue (Index::cabMic1, 2.0f);
 
-    ASSERT_TRUE (processor->applyPreset (index));
+    ASSERT_TRUE (processor->getSound().applyPreset (index));
 
     EXPECT_EQ (value (Index::ampGain), 10.0f);
     EXPECT_EQ (value (Index::inputTrim), -24.0f);
@@ -200,7 +200,7 @@ TEST_F (ApplyPreset, ApplyingNeverChangesTheListItReadsFrom)
     const auto text = juce::JSON::toString (held);
 
     for (int index = 0; index < held.size(); index += 7)
-        ASSERT_TRUE (processor->applyPreset (index));
+        ASSERT_TRUE (processor->getSound().applyPreset (index));
 
     EXPECT_EQ (processor->getLibrary().getPresets().getArray(), held.getArray());
     EXPECT_EQ (juce::JSON::toString (held), text);

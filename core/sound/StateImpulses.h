@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/CabinetResponses.h"
+#include "core/sound/CabinetResponses.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -203,11 +203,11 @@ TEST_F (UserPresetTest, ImportThatCannotReachTheLibraryChangesNothing)
 
 TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
 {
-    processor->setParameterValue (suvel::ParameterIndex::ampGain, 3.2f);
-    processor->setParameterValue (suvel::ParameterIndex::visualAmpVariant, 2.0f);
+    processor->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 3.2f);
+    processor->getSound().setParameterValue (suvel::ParameterIndex::visualAmpVariant, 2.0f);
     const auto file = chosenFile ("Init.suvel.json");
 
-    ASSERT_TRUE (processor->savePresetFile (file)) << processor->getLibrary().getStatusMessage();
+    ASSERT_TRUE (processor->getSound().savePresetFile (file)) << processor->getLibrary().getStatusMessage();
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.endsWith ("}\n"));
@@ -247,7 +247,7 @@ TEST_F (UserPresetTest, SaveWritesOneLineAndMakesTheNewPresetCurrent)
 TEST_F (UserPresetTest, SaveRefusesBlankNames)
 {
     const auto file = chosenFile ("  .json");
-    EXPECT_FALSE (processor->savePresetFile (file));
+    EXPECT_FALSE (processor->getSound().savePresetFile (file));
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Preset name is empty");
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (presetsFolder().exists());
@@ -257,9 +257,9 @@ TEST_F (UserPresetTest, SaveRefusesBlankNames)
 TEST_F (UserPresetTest, SavingTwiceToOneFileAddsTwoPresets)
 {
     const auto file = chosenFile ("Twice.json");
-    ASSERT_TRUE (processor->savePresetFile (file));
+    ASSERT_TRUE (processor->getSound().savePresetFile (file));
     const auto firstId = last()["id"].toString();
-    ASSERT_TRUE (processor->savePresetFile (file));
+    ASSERT_TRUE (processor->getSound().savePresetFile (file));
 
     EXPECT_EQ (listSize(), 5);
     EXPECT_NE (last()["id"].toString(), firstId);
@@ -272,7 +272,7 @@ TEST_F (UserPresetTest, SaveFromAnImportedPresetKeepsTheArtistMark)
     ASSERT_TRUE (processor->getLibrary().importPresetFile (writeFile ("a.json", juce::JSON::toString (makePresetRecord ("x", "Artist"))), true));
     processor->getLibrary().setCurrentPreset ({ listSize() - 1 });
 
-    ASSERT_TRUE (processor->savePresetFile (chosenFile ("Mine.json")));
+    ASSERT_TRUE (processor->getSound().savePresetFile (chosenFile ("Mine.json")));
     EXPECT_TRUE ((bool) last()["artistCollection"]);
 }
 
@@ -281,7 +281,7 @@ TEST_F (UserPresetTest, SaveWhoseLibraryCopyFailsKeepsTheFileAndTheList)
     presetsFolder().replaceWithText ("a file where the folder must be");
     const auto file = chosenFile ("Kept.json");
 
-    EXPECT_FALSE (processor->savePresetFile (file));
+    EXPECT_FALSE (processor->getSound().savePresetFile (file));
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Preset file saved, but local library failed: The Suvel presets folder is a file: "
                                                   + presetsFolder().getFullPathName());
     EXPECT_TRUE (file.existsAsFile());
@@ -291,7 +291,7 @@ TEST_F (UserPresetTest, SaveWhoseLibraryCopyFailsKeepsTheFileAndTheList)
 
 TEST_F (UserPresetTest, SaveIntoAMissingFolderCannotWrite)
 {
-    EXPECT_FALSE (processor->savePresetFile (library.getFile().getChildFile ("no/such/folder/x.json")));
+    EXPECT_FALSE (processor->getSound().savePresetFile (library.getFile().getChildFile ("no/such/folder/x.json")));
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Cannot write preset");
 }
 

@@ -1,4 +1,4 @@
-#include "core/processor/CabinetResponses.h"
+#include "core/sound/CabinetResponses.h"
 
 #include "core/library/FileReading.h"
 #include "engine/impulse/ImpulseResponseLevel.h"

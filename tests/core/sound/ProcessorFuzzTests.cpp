@@ -36,7 +36,7 @@ protected:
 
     juce::RangedAudioParameter* hostParameter (int index) const
     {
-        return processor->getValueTreeState().getParameter (suvel::parameterRegistry()[(size_t) index].id);
+        return processor->getSound().getValueTreeState().getParameter (suvel::parameterRegistry()[(size_t) index].id);
     }
 
     /** Host-style automation of one parameter to a random normalised value. */
@@ -54,21 +54,21 @@ protected:
     {
         if (const int presets = processor->getLibrary().getPresets().size(); presets > 0 && unit() < 0.5f)
         {
-            processor->applyPreset ((int) (random() % (unsigned) presets));
+            processor->getSound().applyPreset ((int) (random() % (unsigned) presets));
             if (limiting)
             {
-                processor->setParameterValue (limiterIndex, 1.0f);
-                processor->setParameterValue (globalBypass, 0.0f);
+                processor->getSound().setParameterValue (limiterIndex, 1.0f);
+                processor->getSound().setParameterValue (globalBypass, 0.0f);
             }
             return;
         }
 
-        processor->changeSound ([this]
+        processor->getSound().changeSound ([this]
         {
             for (int index : hostParameters)
                 if (! pinned (index) && unit() < 0.7f)
                     automate (index);
-            processor->setParameterValue (engineOversampling, (float) (random() % 4));
+            processor->getSound().setParameterValue (engineOversampling, (float) (random() % 4));
         });
     }
 
@@ -114,11 +114,11 @@ protected:
                         automate (index);
                 }
             else if (roll < 0.33f)
-                processor->setParameterValue (engineOversampling, (float) (random() % 4));
+                processor->getSound().setParameterValue (engineOversampling, (float) (random() % 4));
             else if (roll < 0.36f)
                 changeLikeAPreset();
             else if (roll < 0.40f)
-                processor->getSharedControls().metronomeEnabled = ! processor->getSharedControls().metronomeEnabled;
+                processor->getAudioPath().getSharedControls().metronomeEnabled = ! processor->getAudioPath().getSharedControls().metronomeEnabled;
 
             const int n = blockSizes[random() % std::size (blockSizes)];
             juce::AudioBuffer<float> buffer (2, n);
@@ -149,10 +149,10 @@ protected:
     /** After the abuse, a plain tone with ordinary settings must come through again. */
     void expectTheRunningEngineRecovers (double rate)
     {
-        processor->getSharedControls().metronomeEnabled = false;
+        processor->getAudioPath().getSharedControls().metronomeEnabled = false;
         const auto defaults = suvel::defaultParameterValues();
         for (int index : hostParameters)
-            processor->setParameterValue (index, defaults[(size_t) index]);
+            processor->getSound().setParameterValue (index, defaults[(size_t) index]);
 
         juce::MidiBuffer midi;
         double energy = 0.0;
@@ -194,8 +194,8 @@ TEST_F (ProcessorFuzz, LimitedOutputStaysFiniteAndWithinTheCeiling)
         random.seed (seed);
         samplesRendered = 0;
         limiting = true;
-        processor->setParameterValue (limiterIndex, 1.0f);
-        processor->setParameterValue (globalBypass, 0.0f);
+        processor->getSound().setParameterValue (limiterIndex, 1.0f);
+        processor->getSound().setParameterValue (globalBypass, 0.0f);
         fuzz (3.0, seed == 23u ? 96000.0 : 48000.0);
         EXPECT_GT (loudest, 0.5f) << "the fuzz never drove the limiter";
         expectTheRunningEngineRecovers (seed == 23u ? 96000.0 : 48000.0);
