@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Resources.h"
-#include "plugin/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 #include "editor/TapTempo.h"
 #include "editor/access/FocusRing.h"
 #include "editor/access/PanelFocus.h"
@@ -45,7 +45,7 @@ namespace EditorCanvas
     frame around the pages: the header and footer every page shows, page switching, the 30 Hz timer,
     the keyboard shortcuts and the overlay panels. Each page is an object of its own that the window
     keeps for its whole life; every page change rebuilds the page's widgets from scratch. The window
-    keeps only view state; everything that outlives it lives in the processor. */
+    keeps only view state; everything that outlives it lives in the sound and the services around it. */
 class SuvelEditor : public juce::AudioProcessorEditor,
                     public juce::FileDragAndDropTarget,
                     private juce::Timer,
@@ -53,7 +53,7 @@ class SuvelEditor : public juce::AudioProcessorEditor,
                     private suvel::MidiControl::Listener
 {
 public:
-    explicit SuvelEditor (suvel::SuvelProcessor&);
+    explicit SuvelEditor (suvel::EditorServices);
     ~SuvelEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -129,7 +129,7 @@ private:
     void addActionLearnMenu (juce::Component* button, suvel::MidiAction);
 
     //==============================================================================
-    suvel::SuvelProcessor& processor;
+    suvel::EditorServices services;
     suvel::SuvelLook look;
     juce::Component content;
     juce::TooltipWindow tooltipWindow { this, 600 };

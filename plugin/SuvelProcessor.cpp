@@ -36,7 +36,12 @@ juce::AudioProcessorParameter* SuvelProcessor::getBypassParameter() const { retu
 
 juce::AudioProcessorEditor* SuvelProcessor::createEditor()
 {
-    return new ::SuvelEditor (*this);
+    return new ::SuvelEditor (getEditorServices());
+}
+
+EditorServices SuvelProcessor::getEditorServices()
+{
+    return { *this, *sound, library, *midiControl, audioPath.getSharedControls(), audioPath.getPitchTracker(), updateService, promptText };
 }
 
 bool SuvelProcessor::hasEditor() const { return true; }

@@ -4,6 +4,7 @@
 #include "core/midi/MidiControl.h"
 #include "core/sound/AudioPath.h"
 #include "core/sound/Sound.h"
+#include "editor/EditorServices.h"
 #include "update/UpdateService.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,10 +60,10 @@ public:
     UpdateService& getUpdateService() noexcept { return updateService; }
     /** MIDI learn, foot-switch actions and program changes. */
     MidiControl& getMidiControl() noexcept { return *midiControl; }
-
-    /** The tone description typed last, kept while the editor is closed. Message thread. */
+    /** The tone description typed last in the editor, kept while it is closed. */
     const juce::String& getPromptText() const noexcept { return promptText; }
-    void setPromptText (const juce::String& text) { promptText = text; }
+    /** What an editor of this processor works on. */
+    EditorServices getEditorServices();
 
 private:
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);

@@ -12,7 +12,7 @@ namespace suvel
 class CapturePanel
 {
 public:
-    CapturePanel (SuvelProcessor&, PageHost&);
+    CapturePanel (const EditorServices&, PageHost&);
 
     void build (PageCanvas&);
 
@@ -26,7 +26,7 @@ private:
     void change (std::function<void (CaptureChoice&)> edit);
     void rememberShown();
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String shownHash;

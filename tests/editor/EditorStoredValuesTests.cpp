@@ -1,3 +1,4 @@
+#include "OpenEditor.h"
 #include "TestSupport.h"
 
 #include "core/parameters/ParameterRegistry.h"
@@ -53,7 +54,7 @@ struct StoredValuesTest : public suvel::test::ProcessorFixture
 TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 {
     const auto before = processor->getSound().getParameterValues();
-    auto editor = std::make_unique<SuvelEditor> (*processor);
+    auto editor = suvel::test::openEditor (*processor);
     runMessages();
     expectUnchanged (before, "opening the editor");
 
@@ -86,7 +87,7 @@ TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 
     // A second editor, as a host makes when its window is opened again, shows the same values.
     editor.reset();
-    editor = std::make_unique<SuvelEditor> (*processor);
+    editor = suvel::test::openEditor (*processor);
     editor->setPage (EditorPage::Settings);
     runMessages();
     expectUnchanged (before, "a second editor's Settings page");
@@ -94,7 +95,7 @@ TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 
 TEST_F (StoredValuesTest, ChoosingAValueStillWritesIt)
 {
-    auto editor = std::make_unique<SuvelEditor> (*processor);
+    auto editor = suvel::test::openEditor (*processor);
     editor->setPage (EditorPage::Settings);
 
     juce::ComboBox* quality = nullptr;

@@ -2,6 +2,7 @@
 // panel, menu and dialog, the order Tab walks, and the keys. Accessibility handlers exist only for
 // components on the desktop, so these run on the virtual display.
 
+#include "OpenEditor.h"
 #include "MessageLoop.h"
 #include "TestSupport.h"
 
@@ -124,7 +125,7 @@ struct TreeCheck
 
 struct EditorAccessibilityTest : public suvel::test::ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 
     EditorAccessibilityTest()
     {

@@ -2,6 +2,7 @@
 // "Learn MIDI" picked from the keyboard maps the next controller. A right-click on a button opens
 // the menu without pressing the button.
 
+#include "OpenEditor.h"
 #include "MessageLoop.h"
 #include "TestSupport.h"
 
@@ -17,7 +18,7 @@ using suvel::test::runMessages;
 
 struct MidiLearnWindowTest : public test::ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 
     MidiLearnWindowTest()
     {

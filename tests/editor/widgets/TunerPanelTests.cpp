@@ -24,7 +24,7 @@ namespace
 
         void open()
         {
-            panel = std::make_unique<TunerPanel> (*processor);
+            panel = std::make_unique<TunerPanel> (processor->getEditorServices());
             tuningBox = childNamed<juce::ComboBox> (*panel, "Guitar tuning");
             stringBox = childNamed<juce::ComboBox> (*panel, "Target string");
             referenceSlider = childNamed<juce::Slider> (*panel, "A4 reference");
