@@ -40,7 +40,7 @@ int run (const suvel::cli::RenderOptions& options)
 
     if (options.listPresets)
     {
-        std::cout << presetListing (*probe) << std::flush;
+        std::cout << presetListing (probe->getLibrary()) << std::flush;
         return 0;
     }
 
@@ -50,7 +50,7 @@ int run (const suvel::cli::RenderOptions& options)
     juce::String error;
     SoundChoice sound;
 
-    if (! sound.resolve (options, *probe, error))
+    if (! sound.resolve (options, probe->getLibrary(), error))
         return refuse (error);
 
     probe.reset();

@@ -267,7 +267,7 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
         const std::lock_guard<std::mutex> lock (processorMaking);
         processor.reset (makeReadOnlyProcessor (options.library.isNotEmpty() ? fromWorkingFolder (options.library) : juce::File()).release());
 
-        if (! sound.applyTo (*processor, error))
+        if (! sound.applyTo (processor->getSound(), processor->getLibrary(), error))
             return false;
     }
 
