@@ -2,7 +2,7 @@
 
 #include "bench/GuitarSignal.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,8 +65,8 @@ struct BenchProcessor
         library.createDirectory();
         processor = std::make_unique<SuvelProcessor> (library, false);
         for (const auto& [index, value] : allEffectsOn())
-            processor->setParameterValue (index, value);
-        processor->setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
+            processor->getSound().setParameterValue (index, value);
+        processor->getSound().setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
         processor->prepareToPlay (benchRate, blockSize);
         buffer.setSize (2, blockSize);
     }
@@ -94,12 +94,12 @@ struct BenchProcessor
     /** A preset-style change: every value written between two generation steps. */
     void changeSound (int oversampling)
     {
-        processor->changeSound ([&]
+        processor->getSound().changeSound ([&]
         {
-            processor->setParameterValue (ParameterIndex::ampGain, 3.0f);
-            processor->setParameterValue (ParameterIndex::reverbType, 0.0f);
-            processor->setParameterValue (ParameterIndex::delayDivision, 5.0f);
-            processor->setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
+            processor->getSound().setParameterValue (ParameterIndex::ampGain, 3.0f);
+            processor->getSound().setParameterValue (ParameterIndex::reverbType, 0.0f);
+            processor->getSound().setParameterValue (ParameterIndex::delayDivision, 5.0f);
+            processor->getSound().setParameterValue (ParameterIndex::engineOversampling, (float) oversampling);
         });
     }
 

@@ -3,7 +3,7 @@
 
 #include "bench/GuitarSignal.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 #include "engine/SoundEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -55,7 +55,7 @@ void processorSecond (benchmark::State& state)
     const auto library = juce::File::getSpecialLocation (juce::File::tempDirectory)
                              .getNonexistentChildFile ("suvel-bench-", "", false);
     library.createDirectory();
-    auto processor = std::make_unique<SuvelProcessor> (library, false);
+    auto processor = std::make_unique<suvel::SuvelProcessor> (library, false);
     processor->prepareToPlay (engineRate, blockSize);
 
     const auto& input = engineInputSecond();

@@ -57,10 +57,10 @@ void wholeChainWithImpulsesSecond (benchmark::State& state)
             for (int i = 0; i < response->response.samples.getNumSamples(); ++i)
                 response->response.samples.setSample (c, i, 0.05f * noise (random) * (float) std::exp (-i / 2000.0));
 
-        bench.processor->setImpulseResponse (slot, std::move (response));
+        bench.processor->getSound().setImpulseResponse (slot, std::move (response));
     }
 
-    bench.processor->setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
+    bench.processor->getSound().setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
     bench.processor->prepareToPlay (benchRate, blockSize);
     const auto length = guitarSecond().size();
 

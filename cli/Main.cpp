@@ -6,7 +6,7 @@
 #include "cli/RenderOptions.h"
 #include "cli/SoundChoice.h"
 #include "core/ProgramVersion.h"
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,6 +21,19 @@ int refuse (const juce::String& message)
 {
     std::cerr << "suvel-render: " << message << std::endl;
     return cannotStart;
+}
+
+/** The plug-in's own processor on a library it only reads, with no update checks. */
+suvel::cli::RenderProcessor makeReadOnlyProcessor (const juce::File& library)
+{
+    auto processor = std::make_unique<suvel::SuvelProcessor> (library, false);
+    processor->getLibrary().setStoresImports (false);
+
+    suvel::cli::RenderProcessor made;
+    made.sound = &processor->getSound();
+    made.library = &processor->getLibrary();
+    made.processor = std::move (processor);
+    return made;
 }
 
 int run (const suvel::cli::RenderOptions& options)
@@ -40,7 +53,7 @@ int run (const suvel::cli::RenderOptions& options)
 
     if (options.listPresets)
     {
-        std::cout << presetListing (*probe) << std::flush;
+        std::cout << presetListing (*probe.library) << std::flush;
         return 0;
     }
 
@@ -50,10 +63,10 @@ int run (const suvel::cli::RenderOptions& options)
     juce::String error;
     SoundChoice sound;
 
-    if (! sound.resolve (options, *probe, error))
+    if (! sound.resolve (options, *probe.library, error))
         return refuse (error);
 
-    probe.reset();
+    probe = {};
 
     if (options.format || options.bits != 0)
         if (const auto problem = suvel::outputFormatProblem ({ options.format.value_or (suvel::AudioFileType::wav),
@@ -72,7 +85,7 @@ int run (const suvel::cli::RenderOptions& options)
     int failed = 0;
     {
         ProgressDisplay display (! options.quiet && ProgressDisplay::errorStreamIsTerminal(), names);
-        failed = renderAll (jobs, options, sound, display);
+        failed = renderAll (jobs, options, sound, makeReadOnlyProcessor, display);
     }
 
     if (failed > 0 && jobs.size() > 1)

@@ -6,7 +6,6 @@
 #include "engine/stages/CapturePlayer.h"
 #include "core/offline/AudioFileReading.h"
 #include "core/offline/OfflineRender.h"
-#include "core/processor/SuvelProcessor.h"
 #include "engine/dsp/SincResampler.h"
 
 #include <atomic>
@@ -65,7 +64,7 @@ std::mutex processorMaking; // the processors are made, set up and deleted one a
 /** Deletes a worker's processor under the same lock that made it. */
 struct ProcessorDeleter
 {
-    void operator() (SuvelProcessor* processor) const
+    void operator() (juce::AudioProcessor* processor) const
     {
         const std::lock_guard<std::mutex> lock (processorMaking);
         delete processor;
@@ -211,7 +210,7 @@ bool renderCaptureOnly (const RenderJob& job, const InputAudio& input, const Loa
 }
 
 bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options, const SoundChoice& sound,
-                ProgressDisplay& display, juce::String& error)
+                const RenderProcessorMaker& makeProcessor, ProgressDisplay& display, juce::String& error)
 {
     if (job.output == job.input)
     {
@@ -262,12 +261,13 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
         audio = std::move (resampled);
     }
 
-    std::unique_ptr<SuvelProcessor, ProcessorDeleter> processor;
+    std::unique_ptr<juce::AudioProcessor, ProcessorDeleter> processor;
     {
         const std::lock_guard<std::mutex> lock (processorMaking);
-        processor.reset (makeReadOnlyProcessor (options.library.isNotEmpty() ? fromWorkingFolder (options.library) : juce::File()).release());
+        auto made = makeProcessor (options.library.isNotEmpty() ? fromWorkingFolder (options.library) : juce::File());
+        processor.reset (made.processor.release());
 
-        if (! sound.applyTo (*processor, error))
+        if (! sound.applyTo (*made.sound, *made.library, error))
             return false;
     }
 
@@ -303,7 +303,7 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
 }
 
 int renderAll (const juce::Array<RenderJob>& jobs, const RenderOptions& options, const SoundChoice& sound,
-               ProgressDisplay& display)
+               const RenderProcessorMaker& makeProcessor, ProgressDisplay& display)
 {
     std::atomic<int> next { 0 }, failed { 0 };
 
@@ -318,7 +318,7 @@ int renderAll (const juce::Array<RenderJob>& jobs, const RenderOptions& options,
         for (int index = next++; index < jobs.size(); index = next++)
         {
             juce::String error;
-            const bool rendered = renderJob (jobs.getReference (index), index, options, sound, display, error);
+            const bool rendered = renderJob (jobs.getReference (index), index, options, sound, makeProcessor, display, error);
             display.finished (index, rendered);
 
             if (! rendered)

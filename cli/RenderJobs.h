@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/RenderOptions.h"
+#include "cli/RenderProcessor.h"
 #include "core/offline/AudioFileWriting.h"
 
 namespace suvel::cli
@@ -25,12 +26,12 @@ bool planRenderJobs (const RenderOptions& options, juce::Array<RenderJob>& jobs,
 /** Renders one job with a fresh processor of its own: read, resample to the render rate, run
     through the processor, write. False with a one-line reason. */
 bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options, const SoundChoice& sound,
-                ProgressDisplay& display, juce::String& error);
+                const RenderProcessorMaker& makeProcessor, ProgressDisplay& display, juce::String& error);
 
 /** Renders every job, several at once on the machine's cores, each on a processor of its own;
     failures are told through the display, one line each, in the order of the inputs. Returns the
     number that failed. */
 int renderAll (const juce::Array<RenderJob>& jobs, const RenderOptions& options, const SoundChoice& sound,
-               ProgressDisplay& display);
+               const RenderProcessorMaker& makeProcessor, ProgressDisplay& display);
 
 } // namespace suvel::cli

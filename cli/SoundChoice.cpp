@@ -2,8 +2,7 @@
 
 #include "base/files/FileReading.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "core/processor/StateBlock.h"
-#include "core/processor/SuvelProcessor.h"
+#include "core/sound/StateBlock.h"
 
 #include <algorithm>
 
@@ -32,10 +31,10 @@ int editDistance (const juce::String& a, const juce::String& b)
     return previous[(size_t) b.length()];
 }
 
-juce::StringArray presetNames (const SuvelProcessor& processor)
+juce::StringArray presetNames (const Library& library)
 {
     juce::StringArray names;
-    const auto presets = processor.getLibrary().getPresets();
+    const auto presets = library.getPresets();
 
     if (const auto* list = presets.getArray())
         for (const auto& preset : *list)
@@ -127,13 +126,6 @@ bool readSetting (const juce::String& setting, int& index, float& value, juce::S
 }
 } // namespace
 
-std::unique_ptr<SuvelProcessor> makeReadOnlyProcessor (const juce::File& library)
-{
-    auto processor = std::make_unique<SuvelProcessor> (library, false);
-    processor->getLibrary().setStoresImports (false);
-    return processor;
-}
-
 juce::StringArray closestTexts (const juce::String& text, const juce::StringArray& candidates, int count)
 {
     const auto wanted = text.toLowerCase();
@@ -158,10 +150,10 @@ juce::StringArray closestTexts (const juce::String& text, const juce::StringArra
     return closest;
 }
 
-juce::String presetListing (const SuvelProcessor& processor)
+juce::String presetListing (const Library& library)
 {
     juce::String text;
-    const auto presets = processor.getLibrary().getPresets();
+    const auto presets = library.getPresets();
 
     if (const auto* list = presets.getArray())
         for (const auto& preset : *list)
@@ -170,7 +162,7 @@ juce::String presetListing (const SuvelProcessor& processor)
     return text;
 }
 
-bool SoundChoice::resolve (const RenderOptions& options, SuvelProcessor& probe, juce::String& error)
+bool SoundChoice::resolve (const RenderOptions& options, Library& probe, juce::String& error)
 {
     if (options.preset.isNotEmpty() && options.stateFile.isNotEmpty())
     {
@@ -226,7 +218,7 @@ bool SoundChoice::resolve (const RenderOptions& options, SuvelProcessor& probe, 
     return true;
 }
 
-bool SoundChoice::resolvePreset (const juce::String& preset, SuvelProcessor& probe, juce::String& error)
+bool SoundChoice::resolvePreset (const juce::String& preset, Library& probe, juce::String& error)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
 
@@ -239,9 +231,9 @@ bool SoundChoice::resolvePreset (const juce::String& preset, SuvelProcessor& pro
             return false;
         }
 
-        if (! probe.getLibrary().importPresetFile (file, false))
+        if (! probe.importPresetFile (file, false))
         {
-            error = "preset file " + file.getFullPathName() + " refused: " + probe.getLibrary().getStatusMessage();
+            error = "preset file " + file.getFullPathName() + " refused: " + probe.getStatusMessage();
             return false;
         }
 
@@ -259,7 +251,7 @@ bool SoundChoice::resolvePreset (const juce::String& preset, SuvelProcessor& pro
     return false;
 }
 
-bool SoundChoice::resolveState (const juce::String& path, SuvelProcessor& probe, juce::String& error)
+bool SoundChoice::resolveState (const juce::String& path, Library& probe, juce::String& error)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
 
@@ -273,7 +265,7 @@ bool SoundChoice::resolveState (const juce::String& path, SuvelProcessor& probe,
 
     RestoredState restored;
 
-    if (! readStateBlock (state.getData(), (int) state.getSize(), probe.getLibrary().getPresets(), restored, error))
+    if (! readStateBlock (state.getData(), (int) state.getSize(), probe.getPresets(), restored, error))
     {
         error = "state file " + file.getFullPathName() + " refused: " + error;
         return false;
@@ -298,34 +290,34 @@ bool SoundChoice::resolveImpulseResponse (int slot, const juce::String& path, ju
     return true;
 }
 
-bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
+bool SoundChoice::applyTo (Sound& sound, Library& library, juce::String& error) const
 {
     if (presetFile != juce::File())
     {
-        auto& library = processor.getLibrary();
 
-        if (! library.importPresetFile (presetFile, false) || ! processor.applyPreset (library.getPresets().size() - 1))
+        if (! library.importPresetFile (presetFile, false) || ! sound.applyPreset (library.getPresets().size() - 1))
         {
             error = "preset file " + presetFile.getFullPathName() + " refused: " + library.getStatusMessage();
             return false;
         }
     }
-    else if (presetIndex >= 0 && ! processor.applyPreset (presetIndex))
+    else if (presetIndex >= 0 && ! sound.applyPreset (presetIndex))
     {
-        error = "the preset " + quoted (processor.getLibrary().getPreset (presetIndex)["name"].toString()) + " did not apply";
+        error = "the preset " + quoted (library.getPreset (presetIndex)["name"].toString()) + " did not apply";
         return false;
     }
 
     if (! state.isEmpty())
     {
-        const auto before = processor.getParameterGeneration();
-        processor.setStateInformation (state.getData(), (int) state.getSize());
+        Sound::ReadState read;
 
-        if (processor.getParameterGeneration() == before)
+        if (! sound.readState (state.getData(), (int) state.getSize(), read))
         {
-            error = "the state was refused: " + processor.getLibrary().getStatusMessage();
+            error = "the state was refused: " + library.getStatusMessage();
             return false;
         }
+
+        sound.restoreState (read);
     }
 
     // The responses after the preset or state, and before --set, which may still choose a model.
@@ -333,21 +325,21 @@ bool SoundChoice::applyTo (SuvelProcessor& processor, juce::String& error) const
     {
         for (int slot = 0; slot < CabinetResponses::numSlots; ++slot)
             if (responses[slot] != nullptr)
-                processor.setImpulseResponse (slot, responses[slot]);
+                sound.setImpulseResponse (slot, responses[slot]);
 
-        processor.setParameterValue (ParameterIndex::cabModel, 3.0f);
+        sound.setParameterValue (ParameterIndex::cabModel, 3.0f);
     }
 
     if (capture != nullptr)
     {
-        auto choice = processor.getCaptureChoice();
+        auto choice = sound.getCaptureChoice();
         choice.capture = capture;
         choice.playCapture = true;
-        processor.setCaptureChoice (choice);
+        sound.setCaptureChoice (choice);
     }
 
     for (const auto& [index, value] : values)
-        processor.setParameterValue (index, value);
+        sound.setParameterValue (index, value);
 
     return true;
 }

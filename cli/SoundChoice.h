@@ -2,20 +2,16 @@
 
 #include "cli/RenderOptions.h"
 #include "core/capture/LoadedCapture.h"
-#include "core/processor/CabinetResponses.h"
+#include "core/library/Library.h"
+#include "core/sound/CabinetResponses.h"
+#include "core/sound/Sound.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-class SuvelProcessor;
-
 namespace suvel::cli
 {
-
-/** A processor as the command uses one: on the given library folder (empty: the user's), which it
-    only reads, with no update checks. */
-std::unique_ptr<SuvelProcessor> makeReadOnlyProcessor (const juce::File& library);
 
 /** The sound the options ask for: a preset (by name or file) or a state block, the oversampling
     and the --set values. Checked once against a processor of the library, then applied to the
@@ -26,14 +22,14 @@ public:
     /** False with a one-line reason in `error`: an unknown preset (with the closest names), a
         preset file or state block the processor refuses (its own reason), an unknown parameter id
         or a value outside its range (named). */
-    bool resolve (const RenderOptions& options, SuvelProcessor& probe, juce::String& error);
+    bool resolve (const RenderOptions& options, Library& probe, juce::String& error);
 
-    /** Sets the processor up; false with the reason should it refuse what it accepted before. */
-    bool applyTo (SuvelProcessor& processor, juce::String& error) const;
+    /** Sets the sound up; false with the reason should it refuse what it accepted before. */
+    bool applyTo (Sound& sound, Library& library, juce::String& error) const;
 
 private:
-    bool resolvePreset (const juce::String& preset, SuvelProcessor& probe, juce::String& error);
-    bool resolveState (const juce::String& path, SuvelProcessor& probe, juce::String& error);
+    bool resolvePreset (const juce::String& preset, Library& probe, juce::String& error);
+    bool resolveState (const juce::String& path, Library& probe, juce::String& error);
     bool resolveImpulseResponse (int slot, const juce::String& path, juce::String& error);
 
     int presetIndex = -1;                      // in the library's list; -1: none (Init)
@@ -52,6 +48,6 @@ public:
 juce::StringArray closestTexts (const juce::String& text, const juce::StringArray& candidates, int count);
 
 /** The library's presets, one a line: bank, type and name, separated by tabs. */
-juce::String presetListing (const SuvelProcessor& processor);
+juce::String presetListing (const Library& library);
 
 } // namespace suvel::cli

@@ -27,11 +27,9 @@ set(allowed_update base engine core search)
 set(allowed_plugin base engine core search editor cli update)
 set(allowed_standalone base engine core search editor cli update plugin)
 
-# Allowed only until the processor moves to the shell: it creates the editor and owns the update
-# service. Each entry is "<including path prefix> -> <imported folder>".
-set(processorExceptions
-    "core/processor/ -> editor"
-    "core/processor/ -> update")
+# Programs' entry points that sit in a lower folder beside the logic they start belong to the
+# shell: the renderer's main() makes the plug-in's own processor for the command's logic.
+set(shellFiles cli/Main.cpp)
 
 set(violations "")
 foreach(folder IN LISTS planFolders)
@@ -42,6 +40,10 @@ foreach(folder IN LISTS planFolders)
         "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.inl")
     list(SORT sources)
     foreach(source IN LISTS sources)
+        set(level "${folder}")
+        if(source IN_LIST shellFiles)
+            set(level plugin)
+        endif()
         file(STRINGS "${SOURCE_DIR}/${source}" includeLines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
         get_filename_component(sourceDir "${source}" DIRECTORY)
         foreach(line IN LISTS includeLines)
@@ -60,24 +62,12 @@ foreach(folder IN LISTS planFolders)
                 continue()
             endif()
             set(importedFolder "${CMAKE_MATCH_1}")
-            if(importedFolder STREQUAL folder OR NOT importedFolder IN_LIST planFolders
-               OR importedFolder IN_LIST allowed_${folder})
+            if(importedFolder STREQUAL folder OR importedFolder STREQUAL level OR NOT importedFolder IN_LIST planFolders
+               OR importedFolder IN_LIST allowed_${level})
                 continue()
             endif()
-            set(excepted FALSE)
-            foreach(exception IN LISTS processorExceptions)
-                string(REPLACE " -> " ";" exception "${exception}")
-                list(GET exception 0 prefix)
-                list(GET exception 1 exceptionFolder)
-                string(FIND "${source}" "${prefix}" at)
-                if(at EQUAL 0 AND importedFolder STREQUAL exceptionFolder)
-                    set(excepted TRUE)
-                endif()
-            endforeach()
-            if(NOT excepted)
-                string(APPEND violations
-                    "import against the floor plan: ${source} includes ${target} (${folder} -> ${importedFolder})\n")
-            endif()
+            string(APPEND violations
+                "import against the floor plan: ${source} includes ${target} (${folder} -> ${importedFolder})\n")
         endforeach()
     endforeach()
 endforeach()

@@ -24,15 +24,15 @@ juce::AffineTransform suvel::EditorCanvas::transformFor (int windowWidth, int wi
 }
 
 //==============================================================================
-SuvelEditor::SuvelEditor (SuvelProcessor& p)
-    : juce::AudioProcessorEditor (p),
-      processor (p),
-      promptSearch (p.getLibrary().getPresets()),
-      presetFiles (p, *this, [this] { promptSearch.rebuildIndex (processor.getLibrary().getPresets()); }),
-      library (p, *this, promptSearch, pageImages),
-      presetsPage (p, *this, library, presetFiles, pageImages),
-      tonePromptPage (p, *this, library, promptSearch, pageImages),
-      settingsPage (p, *this, pageImages)
+SuvelEditor::SuvelEditor (EditorServices s)
+    : juce::AudioProcessorEditor (s.host),
+      services (s),
+      promptSearch (s.library.getPresets()),
+      presetFiles (services, *this, [this] { promptSearch.rebuildIndex (services.library.getPresets()); }),
+      library (services, *this, promptSearch, pageImages),
+      presetsPage (services, *this, library, presetFiles, pageImages),
+      tonePromptPage (services, *this, library, promptSearch, pageImages),
+      settingsPage (services, *this, pageImages)
 {
     setLookAndFeel (&look);
     addAndMakeVisible (content);
@@ -42,9 +42,9 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
     sharedPageImages = getPageImages();
 
     PageHost& host = *this;
-    soundPages = { std::make_unique<InputPage> (processor, host, pageImages), std::make_unique<AmpPage> (processor, host, pageImages),
-                   std::make_unique<CabPage> (processor, host, pageImages), std::make_unique<EffectsPage> (processor, host, pageImages),
-                   std::make_unique<ModulationPage> (pageImages), std::make_unique<OutputPage> (processor, host, pageImages) };
+    soundPages = { std::make_unique<InputPage> (services, host, pageImages), std::make_unique<AmpPage> (services, host, pageImages),
+                   std::make_unique<CabPage> (services, host, pageImages), std::make_unique<EffectsPage> (services, host, pageImages),
+                   std::make_unique<ModulationPage> (pageImages), std::make_unique<OutputPage> (services, host, pageImages) };
 
     presetNameButton.onClick = [this] { onPresetNameClicked(); };
     presetNameButton.setTitle ("Current preset"); // and its name from the first tick on
@@ -57,14 +57,14 @@ SuvelEditor::SuvelEditor (SuvelProcessor& p)
 
     build();
     startTimerHz (30);
-    processor.getMidiControl().addListener (this);
+    services.midi.addListener (this);
 }
 
 SuvelEditor::~SuvelEditor()
 {
     stopTimer();
-    processor.getMidiControl().removeListener (this);
-    processor.getMidiControl().cancelLearning(); // nothing would show that it listens
+    services.midi.removeListener (this);
+    services.midi.cancelLearning(); // nothing would show that it listens
     actionLearnMenus.clear();
     promptSearch.waitForSearchThread(); // a running search is not interrupted: closing waits for it
     tunerPanel.reset();
@@ -175,7 +175,7 @@ void SuvelEditor::build()
     presetNameButton.setBounds (514, 22, 430, 48);
     ButtonStyle { ButtonChrome::presetName }.applyTo (presetNameButton);
 
-    PageCanvas canvas (processor, content, pageWidgets, currentPage);
+    PageCanvas canvas (services, content, pageWidgets, currentPage);
     buildHeaderAndFooter (canvas);
     pageShown().build (canvas);
 
@@ -235,14 +235,14 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
     canvas.addParameterControl (ParameterIndex::tempoSource, { 792, 833, 132, 48 }, true);
 
     metronomeButton = canvas.addPageButton ("Click", { 930, 838, 48, 36 }, [this] { onMetronomeClicked(); },
-                                            processor.getSharedControls().metronomeEnabled.load(), footer);
+                                            services.controls.metronomeEnabled.load(), footer);
     metronomeButton->setTooltip ("Practice metronome: four beats, first beat accented. Follows BPM; not DAW bar position.");
     metronomeButton->setTitle ("Metronome");
     addActionLearnMenu (metronomeButton, MidiAction::metronome);
 
     canvas.addPageButton ("Save", { 987, 27, 49, 38 }, [this] { onSaveClicked(); }, false)->setTitle ("Save preset");
     favoriteButton = named (canvas.addPageButton (heart, { 473, 27, 35, 38 }, [this] { onFavoriteClicked(); },
-                                                  isCurrentPresetFavorite (processor), { ButtonChrome::nav, ButtonIcon::favorite }),
+                                                  isCurrentPresetFavorite (services.library), { ButtonChrome::nav, ButtonIcon::favorite }),
                             "Favorite preset", "Add or remove the current preset from Favorites");
     canvas.addPageButton ("Tone Prompt", { 1145, 834, 170, 44 }, [this] { onTonePromptClicked(); },
                           currentPage == EditorPage::TonePrompt, { ButtonChrome::footer, ButtonIcon::tonePrompt });
@@ -262,7 +262,7 @@ void SuvelEditor::buildHeaderAndFooter (PageCanvas& canvas)
 void SuvelEditor::addActionLearnMenu (juce::Component* button, MidiAction action)
 {
     if (button != nullptr)
-        actionLearnMenus.push_back (std::make_unique<MidiLearnMenu> (*button, processor.getMidiControl(), MidiTarget::action (action)));
+        actionLearnMenus.push_back (std::make_unique<MidiLearnMenu> (*button, services.midi, MidiTarget::action (action)));
 }
 
 void SuvelEditor::paintHeaderAndFooter (juce::Graphics& g)
@@ -283,7 +283,7 @@ void SuvelEditor::paintHeaderAndFooter (juce::Graphics& g)
 //==============================================================================
 void SuvelEditor::timerCallback()
 {
-    if (! updateNoticeShown && processor.getUpdateService().isUpdateAvailable())
+    if (! updateNoticeShown && services.updates.isUpdateAvailable())
     {
         updateNoticeShown = true;
         openUpdatePanel();
@@ -296,7 +296,7 @@ void SuvelEditor::timerCallback()
         repaint();
     }
 
-    const auto name = processor.getLibrary().getPresetName();
+    const auto name = services.library.getPresetName();
     if (name != shownPresetName)
     {
         shownPresetName = name;
@@ -304,7 +304,7 @@ void SuvelEditor::timerCallback()
         presetNameButton.setTitle ("Current preset: " + name);
     }
 
-    const int variant = processor.getVisualVariant();
+    const int variant = services.sound.getVisualVariant();
     if (variant != shownVisualVariant)
     {
         shownVisualVariant = variant;
@@ -312,10 +312,10 @@ void SuvelEditor::timerCallback()
     }
 
     if (favoriteButton != nullptr)
-        favoriteButton->setToggleState (isCurrentPresetFavorite (processor), juce::dontSendNotification);
+        favoriteButton->setToggleState (isCurrentPresetFavorite (services.library), juce::dontSendNotification);
 
     if (metronomeButton != nullptr)
-        metronomeButton->setToggleState (processor.getSharedControls().metronomeEnabled.load(), juce::dontSendNotification);
+        metronomeButton->setToggleState (services.controls.metronomeEnabled.load(), juce::dontSendNotification);
 
     // The Settings page lists the mappings: it is built again once a change has settled.
     if (std::exchange (midiSetupShownStale, false) && currentPage == EditorPage::Settings)
@@ -349,9 +349,9 @@ bool SuvelEditor::keyPressed (const juce::KeyPress& key)
     if (code != juce::KeyPress::escapeKey)
         return false;
 
-    if (processor.getMidiControl().getLearningTarget().isValid())
+    if (services.midi.getLearningTarget().isValid())
     {
-        processor.getMidiControl().cancelLearning();
+        services.midi.cancelLearning();
         return true;
     }
 
@@ -451,7 +451,7 @@ void SuvelEditor::openUpdatePanel()
 {
     if (updatePanel == nullptr)
     {
-        updatePanel = std::make_unique<UpdatePanel> (processor.getUpdateService());
+        updatePanel = std::make_unique<UpdatePanel> (services.updates);
         content.addChildComponent (*updatePanel);
         updatePanel->setBounds (480, 145, 640, 600);
         updatePanel->sendLookAndFeelChange();
@@ -467,7 +467,7 @@ void SuvelEditor::toggleTuner()
 {
     if (tunerPanel == nullptr)
     {
-        tunerPanel = std::make_unique<TunerPanel> (processor);
+        tunerPanel = std::make_unique<TunerPanel> (services);
         content.addChildComponent (*tunerPanel);
         tunerPanel->sendLookAndFeelChange(); // its widgets were made under the framework's look
         tunerPanel->setBounds (950, 430, 440, 376);
@@ -483,16 +483,16 @@ void SuvelEditor::toggleTuner()
 //==============================================================================
 void SuvelEditor::onPreviousPreset()
 {
-    const int index = processor.getLibrary().getCurrentPreset().index;
+    const int index = services.library.getCurrentPreset().index;
     if (index > 0)
-        processor.applyPreset (index - 1);
+        services.sound.applyPreset (index - 1);
 }
 
 void SuvelEditor::onNextPreset()
 {
-    const auto contents = processor.getLibrary().getContents();
+    const auto contents = services.library.getContents();
     if (contents.current.index + 1 < contents.presets.size())
-        processor.applyPreset (contents.current.index + 1);
+        services.sound.applyPreset (contents.current.index + 1);
 }
 
 void SuvelEditor::onPageTab (int page)
@@ -522,7 +522,7 @@ void SuvelEditor::onTonePromptClicked()
 
 void SuvelEditor::onMetronomeClicked()
 {
-    auto& enabled = processor.getSharedControls().metronomeEnabled;
+    auto& enabled = services.controls.metronomeEnabled;
     bool expected = enabled.load();
     while (! enabled.compare_exchange_weak (expected, ! expected)) {}
 
@@ -537,7 +537,7 @@ void SuvelEditor::onSaveClicked()
 
 void SuvelEditor::onFavoriteClicked()
 {
-    auto& presets = processor.getLibrary();
+    auto& presets = services.library;
     const auto current = presets.getPreset (presets.getCurrentPreset().index);
     if (current.isVoid())
         return;
@@ -557,10 +557,10 @@ void SuvelEditor::onTapTempo()
 
 void SuvelEditor::registerTap (double milliseconds)
 {
-    if (const auto bpm = processor.getTapTempo().tap (milliseconds))
+    if (const auto bpm = services.sound.getTapTempo().tap (milliseconds))
     {
-        processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
-        processor.setParameterValue (ParameterIndex::tempoBpm, *bpm);
+        services.sound.setParameterValue (ParameterIndex::tempoSource, 1.0f);
+        services.sound.setParameterValue (ParameterIndex::tempoBpm, *bpm);
     }
 }
 
@@ -574,7 +574,7 @@ void SuvelEditor::midiActionFired (MidiAction action)
     if (action == MidiAction::tuner)
         toggleTuner();
     else if (action == MidiAction::metronome && metronomeButton != nullptr)
-        metronomeButton->setToggleState (processor.getSharedControls().metronomeEnabled.load(), juce::dontSendNotification);
+        metronomeButton->setToggleState (services.controls.metronomeEnabled.load(), juce::dontSendNotification);
 }
 
 void SuvelEditor::midiSetupChanged()
@@ -590,7 +590,7 @@ void SuvelEditor::onAdvancedClicked()
         return;
     }
 
-    advancedControls = std::make_unique<AdvancedControls> (processor, soundPage (currentPage).advancedPrefixes());
+    advancedControls = std::make_unique<AdvancedControls> (services, soundPage (currentPage).advancedPrefixes());
     content.addAndMakeVisible (*advancedControls);
     advancedControls->sendLookAndFeelChange();
     advancedControls->setBounds (364, 108, 650, 684);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Resources.h"
-#include "core/processor/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 #include "editor/access/FocusRing.h"
 #include "editor/access/PanelFocus.h"
 #include "editor/library/LibraryPanel.h"
@@ -44,7 +44,7 @@ namespace EditorCanvas
     frame around the pages: the header and footer every page shows, page switching, the 30 Hz timer,
     the keyboard shortcuts and the overlay panels. Each page is an object of its own that the window
     keeps for its whole life; every page change rebuilds the page's widgets from scratch. The window
-    keeps only view state; everything that outlives it lives in the processor. */
+    keeps only view state; everything that outlives it lives in the sound and the services around it. */
 class SuvelEditor : public juce::AudioProcessorEditor,
                     public juce::FileDragAndDropTarget,
                     private juce::Timer,
@@ -52,7 +52,7 @@ class SuvelEditor : public juce::AudioProcessorEditor,
                     private suvel::MidiControl::Listener
 {
 public:
-    explicit SuvelEditor (SuvelProcessor&);
+    explicit SuvelEditor (suvel::EditorServices);
     ~SuvelEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -128,7 +128,7 @@ private:
     void addActionLearnMenu (juce::Component* button, suvel::MidiAction);
 
     //==============================================================================
-    SuvelProcessor& processor;
+    suvel::EditorServices services;
     suvel::SuvelLook look;
     juce::Component content;
     juce::TooltipWindow tooltipWindow { this, 600 };

@@ -2,7 +2,8 @@
 
 #include "base/text/JsonText.h"
 #include "core/midi/MidiMappingFile.h"
-#include "core/processor/SuvelProcessor.h"
+#include "core/library/Library.h"
+#include "core/sound/Sound.h"
 
 #include <algorithm>
 
@@ -53,10 +54,10 @@ std::vector<int> programListPositions (const Library::Contents& contents, const 
 }
 } // namespace
 
-MidiControl::MidiControl (SuvelProcessor& p, const std::array<juce::RangedAudioParameter*, numParameters>& parameters)
-    : processor (p), input (routes, queue, parameters)
+MidiControl::MidiControl (Sound& s, Library& l, SharedControls& c, const std::array<juce::RangedAudioParameter*, numParameters>& parameters)
+    : sound (s), library (l), controls (c), input (routes, queue, parameters)
 {
-    const auto loaded = loadMidiMappings (processor.getLibrary().getRoot());
+    const auto loaded = loadMidiMappings (library.getRoot());
     machineSet = loaded.set;
     routes.assign (machineSet);
 
@@ -119,7 +120,6 @@ void MidiControl::handle (const MidiEvent& event)
 
 void MidiControl::runAction (MidiAction action, double milliseconds)
 {
-    auto& library = processor.getLibrary();
 
     switch (action)
     {
@@ -128,7 +128,7 @@ void MidiControl::runAction (MidiAction action, double milliseconds)
             // As the header's arrows: along "All presets", stopping at either end.
             const int index = library.getCurrentPreset().index;
             if (index > 0)
-                processor.applyPreset (index - 1);
+                sound.applyPreset (index - 1);
             break;
         }
 
@@ -136,26 +136,26 @@ void MidiControl::runAction (MidiAction action, double milliseconds)
         {
             const auto contents = library.getContents();
             if (contents.current.index + 1 < contents.presets.size())
-                processor.applyPreset (contents.current.index + 1);
+                sound.applyPreset (contents.current.index + 1);
             break;
         }
 
         case MidiAction::tapTempo:
-            if (const auto bpm = processor.getTapTempo().tap (milliseconds))
+            if (const auto bpm = sound.getTapTempo().tap (milliseconds))
             {
-                processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
-                processor.setParameterValue (ParameterIndex::tempoBpm, *bpm);
+                sound.setParameterValue (ParameterIndex::tempoSource, 1.0f);
+                sound.setParameterValue (ParameterIndex::tempoBpm, *bpm);
             }
             break;
 
         case MidiAction::bypass:
-            processor.setParameterValue (ParameterIndex::globalBypass,
-                                         processor.getParameterValue (ParameterIndex::globalBypass) > 0.5f ? 0.0f : 1.0f);
+            sound.setParameterValue (ParameterIndex::globalBypass,
+                                     sound.getParameterValue (ParameterIndex::globalBypass) > 0.5f ? 0.0f : 1.0f);
             break;
 
         case MidiAction::metronome:
         {
-            auto& enabled = processor.getSharedControls().metronomeEnabled;
+            auto& enabled = controls.metronomeEnabled;
             bool expected = enabled.load();
             while (! enabled.compare_exchange_weak (expected, ! expected)) {}
             break;
@@ -172,7 +172,7 @@ void MidiControl::runAction (MidiAction action, double milliseconds)
 void MidiControl::loadProgram (int program)
 {
     const auto listName = getMappings().programList;
-    const auto contents = processor.getLibrary().getContents();
+    const auto contents = library.getContents();
     bool found = true;
     const auto positions = programListPositions (contents, listName, found);
     const auto shownName = listName.isEmpty() ? juce::String ("All presets") : "\"" + listName + "\"";
@@ -190,7 +190,7 @@ void MidiControl::loadProgram (int program)
         return;
     }
 
-    if (! processor.applyPreset (positions[(size_t) program]))
+    if (! sound.applyPreset (positions[(size_t) program]))
         setStatus ("Program " + juce::String (program) + ": the preset could not be loaded.");
 }
 
@@ -334,10 +334,10 @@ bool MidiControl::commit (const MidiMappingSet& set)
     // The machine's set changes only once it is on the disk.
     juce::String error;
 
-    if (! saveMidiMappings (processor.getLibrary().getRoot(), set, error))
+    if (! saveMidiMappings (library.getRoot(), set, error))
     {
         status = "MIDI mappings not saved: " + error;
-        processor.getLibrary().setStatusMessage (status);
+        library.setStatusMessage (status);
         return false;
     }
 
@@ -353,7 +353,7 @@ void MidiControl::setStatus (const juce::String& text)
         status = text;
     }
 
-    processor.getLibrary().setStatusMessage (text);
+    library.setStatusMessage (text);
     setupChangedElsewhere = true;
 }
 

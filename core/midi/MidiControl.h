@@ -4,6 +4,7 @@
 #include "core/midi/MidiInput.h"
 #include "core/midi/MidiMappingSet.h"
 #include "core/midi/MidiRouteTable.h"
+#include "core/sound/SharedControls.h"
 
 #include <juce_events/juce_events.h>
 
@@ -12,10 +13,11 @@
 #include <mutex>
 #include <vector>
 
-class SuvelProcessor;
-
 namespace suvel
 {
+
+class Library;
+class Sound;
 
 /** The message thread's side of MIDI: the mappings in use, learning, and what the audio thread
     hands over (foot-switch actions, program changes, learned controllers), taken from the queue
@@ -37,8 +39,9 @@ public:
         virtual void midiActionFired (MidiAction) {}
     };
 
-    /** parameters: the host parameters by registry index. Reads the library's mappings file. */
-    MidiControl (SuvelProcessor&, const std::array<juce::RangedAudioParameter*, numParameters>& parameters);
+    /** parameters: the host parameters by registry index. Reads the library's mappings file. The
+        sound, the library and the controls outlive this. */
+    MidiControl (Sound&, Library&, SharedControls&, const std::array<juce::RangedAudioParameter*, numParameters>& parameters);
     ~MidiControl() override;
 
     /** The audio thread's reader. */
@@ -93,7 +96,9 @@ private:
     void setStatus (const juce::String&);
     void notifySetupChanged();
 
-    SuvelProcessor& processor;
+    Sound& sound;
+    Library& library;
+    SharedControls& controls;
     MidiRouteTable routes;
     MidiEventQueue queue;
     MidiInput input;

@@ -1,6 +1,6 @@
 #include "core/offline/OfflineRender.h"
 
-#include "core/processor/SuvelProcessor.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 namespace suvel
 {
 
-juce::AudioBuffer<float> renderOffline (SuvelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
+juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
                                         const OfflineRenderSettings& settings, const RenderProgress& progress)
 {
     const int blockSize = std::max (1, settings.blockSize);

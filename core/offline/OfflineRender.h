@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class SuvelProcessor;
+namespace juce { class AudioProcessor; }
 
 namespace suvel
 {
@@ -28,7 +28,7 @@ using RenderProgress = std::function<void (juce::int64 renderedSamples)>;
 /** Runs a stereo input through the processor as a host would, in host blocks at the rate, and
     returns the stereo output: the input's length plus the tail. The processor is prepared here
     (so it starts at its current values, without a crossfade) and released at the end. */
-juce::AudioBuffer<float> renderOffline (SuvelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
+juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
                                         const OfflineRenderSettings& settings, const RenderProgress& progress = {});
 
 } // namespace suvel

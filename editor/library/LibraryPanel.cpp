@@ -23,8 +23,8 @@ const SidebarRow sidebarRows[] = {
 const juce::uint32 playlistColours[] = { 0xffd95045, 0xffbd6823, 0xffdda72c, 0xff547da7 };
 } // namespace
 
-LibraryPanel::LibraryPanel (SuvelProcessor& p, PageHost& h, PromptSearch& s, const PageImages& i)
-    : processor (p), host (h), search (s), images (i)
+LibraryPanel::LibraryPanel (const EditorServices& p, PageHost& h, PromptSearch& s, const PageImages& i)
+    : services (p), host (h), search (s), images (i)
 {
     searchBox.setFont (uiFont (20.0f));
     searchBox.setTextToShowWhenEmpty ("Describe tone, playing style, and effects...", Palette::mutedInk);
@@ -80,7 +80,7 @@ void LibraryPanel::buildSidebar (PageCanvas& canvas, LibraryPage& shown, std::fu
     canvas.addCaption ("PLAYLISTS", { 32, 500, 145, 30 }, 13.0f);
     canvas.addPageButton ("+", { 178, 497, 32, 32 }, [this] { onAddPlaylistClicked(); }, false)->setTitle ("New playlist");
 
-    const auto playlists = processor.getLibrary().getPlaylists();
+    const auto playlists = services.library.getPlaylists();
 
     if (const auto* lists = playlists.getArray())
         for (int k = 0; k < lists->size(); ++k)
@@ -160,7 +160,7 @@ void LibraryPanel::loadSelectedPreset()
         return;
 
     // A failed load shows nothing.
-    if (isListedRow (selectedRow, visibleRows) && processor.applyPreset (visibleRows[(size_t) selectedRow]))
+    if (isListedRow (selectedRow, visibleRows) && services.sound.applyPreset (visibleRows[(size_t) selectedRow]))
         host.setPage (EditorPage::Amp);
 }
 
@@ -170,8 +170,8 @@ juce::String LibraryPanel::getNameForRow (int row)
     if (! isListedRow (row, visibleRows))
         return {};
 
-    const auto preset = processor.getLibrary().getPreset (visibleRows[(size_t) row]);
-    const bool favorite = isFavorite (processor.getLibrary().getFavorites(), preset["id"].toString());
+    const auto preset = services.library.getPreset (visibleRows[(size_t) row]);
+    const bool favorite = isFavorite (services.library.getFavorites(), preset["id"].toString());
     juce::StringArray parts { preset["name"].toString(), preset["category"].toString(), favorite ? "favourite" : "not favourite",
                               preset["bank"].toString() };
     parts.removeEmptyStrings();
@@ -195,7 +195,7 @@ int LibraryPanel::getNumRows()
 void LibraryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
     if (shownPage != nullptr && isListedRow (row, visibleRows))
-        shownPage->paintRow (row, processor.getLibrary().getPreset (visibleRows[(size_t) row]), g, width, height, selected);
+        shownPage->paintRow (row, services.library.getPreset (visibleRows[(size_t) row]), g, width, height, selected);
 }
 
 void LibraryPanel::listBoxItemClicked (int row, const juce::MouseEvent& event)
@@ -261,7 +261,7 @@ void LibraryPanel::onAddPlaylistClicked()
 
 void LibraryPanel::createPlaylist()
 {
-    if (! canAddPlaylist (processor.getLibrary().getPlaylists()))
+    if (! canAddPlaylist (services.library.getPlaylists()))
     {
         host.showMessageBox (juce::MessageBoxIconType::InfoIcon, "Playlists", "You can keep up to 8 playlists.");
         return;
@@ -285,7 +285,7 @@ void LibraryPanel::createPlaylist()
 
 void LibraryPanel::onCreatePlaylistResult (const juce::String& name)
 {
-    auto& presets = processor.getLibrary();
+    auto& presets = services.library;
 
     if (presets.addPlaylist (name))
     {

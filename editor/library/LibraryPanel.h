@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 #include "editor/library/LibraryPage.h"
 #include "editor/pages/PageHost.h"
 #include "editor/prompt/PromptSearch.h"
@@ -21,7 +21,7 @@ namespace suvel
 class LibraryPanel : public juce::ListBoxModel
 {
 public:
-    LibraryPanel (SuvelProcessor&, PageHost&, PromptSearch&, const PageImages&);
+    LibraryPanel (const EditorServices&, PageHost&, PromptSearch&, const PageImages&);
 
     /** Hides the shared widgets: every rebuild starts with them out of sight. */
     void hide();
@@ -34,7 +34,7 @@ public:
     /** The backdrop both library pages draw: the cropped artwork, the fades and the sidebar panel. */
     void paintBackdrop (juce::Graphics&) const;
 
-    /** Lists these rows (positions in the processor's preset list) and selects the first. */
+    /** Lists these rows (positions in the library's preset list) and selects the first. */
     void showRows (std::vector<int> rows);
 
     /** Lists nothing; the selection goes. */
@@ -87,7 +87,7 @@ private:
     void createPlaylist();
     void onCreatePlaylistResult (const juce::String& name);
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     PromptSearch& search;
     const PageImages& images;
@@ -97,7 +97,7 @@ private:
     juce::ListBox presetListBox { "Presets", this };
     juce::Label statusLabel;
     juce::TextButton loadButton { "Load Preset" };
-    std::vector<int> visibleRows; // positions in the processor's preset list
+    std::vector<int> visibleRows; // positions in the library's preset list
     int selectedRow = -1;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryPanel)

@@ -15,7 +15,7 @@ namespace suvel
 
     How the editor uses it (message thread, on one snapshot of the library):
 
-        const auto snapshot = processor.getLibrary().getContents();
+        const auto snapshot = services.library.getContents();
         const LibraryContents contents { snapshot.presets, snapshot.current.index, snapshot.favorites, snapshot.playlists };
         const auto listing = buildLibraryListing (contents, { libraryView, categoryFilter, searchBox.getText() });
         visibleRows = listing.rows;   selectedRow = listing.selectedRow;

@@ -20,18 +20,18 @@ juce::File proposedPresetFile (const juce::String& presetName)
         .getChildFile (fileNameFromPresetName (presetName) + ".suvel.json");
 }
 
-PresetFiles::PresetFiles (SuvelProcessor& p, PageHost& h, std::function<void()> changed)
-    : processor (p), host (h), libraryChanged (std::move (changed))
+PresetFiles::PresetFiles (const EditorServices& p, PageHost& h, std::function<void()> changed)
+    : services (p), host (h), libraryChanged (std::move (changed))
 {
 }
 
 void PresetFiles::savePreset (std::function<void()> onSaved)
 {
-    runDialog (std::make_unique<juce::FileChooser> ("Save Suvel preset", proposedPresetFile (processor.getLibrary().getPresetName()),
+    runDialog (std::make_unique<juce::FileChooser> ("Save Suvel preset", proposedPresetFile (services.library.getPresetName()),
                                                     "*.json", true),
                juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                    | juce::FileBrowserComponent::warnAboutOverwriting,
-               [this] (const juce::File& file) { return processor.savePresetFile (file); }, std::move (onSaved));
+               [this] (const juce::File& file) { return services.sound.savePresetFile (file); }, std::move (onSaved));
 }
 
 void PresetFiles::importPreset (std::function<void()> onImported)
@@ -39,7 +39,7 @@ void PresetFiles::importPreset (std::function<void()> onImported)
     // Every import from the editor joins the Artist Presets collection.
     runDialog (std::make_unique<juce::FileChooser> ("Import Suvel preset", juce::File(), "*.json", true),
                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-               [this] (const juce::File& file) { return processor.getLibrary().importPresetFile (file, true); }, std::move (onImported));
+               [this] (const juce::File& file) { return services.library.importPresetFile (file, true); }, std::move (onImported));
 }
 
 void PresetFiles::runDialog (std::unique_ptr<juce::FileChooser> chooser, int flags,
@@ -67,7 +67,7 @@ void PresetFiles::onFileChosen (const juce::File& file, const std::function<bool
     }
     else
     {
-        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel preset", processor.getLibrary().getStatusMessage());
+        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Suvel preset", services.library.getStatusMessage());
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 #include "editor/pages/PageHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,13 +13,13 @@ namespace suvel
 
 /** The save and import dialogs of preset files. Each runs the processor's operation on the chosen
     file; a success tells whoever keeps an index of the library, then the caller's next step, and a
-    failure shows the processor's reason in a "Suvel preset" box. A dialog that completes after the
+    failure shows the library's reason in a "Suvel preset" box. A dialog that completes after the
     window closed does nothing. */
 class PresetFiles
 {
 public:
     /** libraryChanged runs after every successful save or import. */
-    PresetFiles (SuvelProcessor&, PageHost&, std::function<void()> libraryChanged);
+    PresetFiles (const EditorServices&, PageHost&, std::function<void()> libraryChanged);
 
     /** Asks where to save the current preset (its name with ".suvel.json" in the documents folder is
         proposed) and saves it there; then onSaved. */
@@ -35,7 +35,7 @@ private:
     void onFileChosen (const juce::File&, const std::function<bool (const juce::File&)>& operation,
                        const std::function<void()>& onDone);
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     std::function<void()> libraryChanged;
     std::unique_ptr<juce::FileChooser> fileChooser; // the last dialog, kept alive until the next one

@@ -10,8 +10,8 @@
 namespace suvel
 {
 
-PresetsPage::PresetsPage (SuvelProcessor& p, PageHost& h, LibraryPanel& l, PresetFiles& f, const PageImages& i)
-    : processor (p), host (h), library (l), presetFiles (f), images (i)
+PresetsPage::PresetsPage (const EditorServices& p, PageHost& h, LibraryPanel& l, PresetFiles& f, const PageImages& i)
+    : services (p), host (h), library (l), presetFiles (f), images (i)
 {
 }
 
@@ -20,7 +20,7 @@ void PresetsPage::build (PageCanvas& canvas)
     library.buildSidebar (canvas, *this, [this] { onImportClicked(); });
 
     const auto& view = library.libraryView;
-    const auto heading = libraryViewTitle (view, processor.getLibrary().getPlaylists());
+    const auto heading = libraryViewTitle (view, services.library.getPlaylists());
     // The heading repeats a sidebar row's or the footer's words: it is read as what the list shows.
     canvas.addCaption (heading, { 256, 122, 460, 58 }, 40.0f)->setTitle ("Showing " + heading);
     canvas.addCaption (view == "Artist Presets" ? "Import and collect artist presets." : "Discover a sound. Make it your own.",
@@ -54,7 +54,7 @@ void PresetsPage::build (PageCanvas& canvas)
 
 void PresetsPage::applyLibraryFilter()
 {
-    const auto snapshot = processor.getLibrary().getContents();
+    const auto snapshot = services.library.getContents();
     const LibraryContents contents { snapshot.presets, snapshot.current.index, snapshot.favorites, snapshot.playlists };
     auto listing = buildLibraryListing (contents, { library.libraryView, categoryFilter, library.getSearchBox().getText() });
     library.setStatusText (listing.statusText);
@@ -69,12 +69,12 @@ void PresetsPage::paint (juce::Graphics& g)
         paintEmptyLibrary (g, library.libraryView == "Artist Presets");
 
     if (const int index = library.getSelectedPresetIndex(); index >= 0)
-        paintPresetDetails (g, processor.getLibrary().getPreset (index), images);
+        paintPresetDetails (g, services.library.getPreset (index), images);
 }
 
 void PresetsPage::paintRow (int, const juce::var& preset, juce::Graphics& g, int width, int height, bool selected)
 {
-    paintPresetRow (g, preset, isFavorite (processor.getLibrary().getFavorites(), preset["id"].toString()), selected, width, height);
+    paintPresetRow (g, preset, isFavorite (services.library.getFavorites(), preset["id"].toString()), selected, width, height);
 }
 
 //==============================================================================
@@ -108,12 +108,12 @@ void PresetsPage::rowClicked (int row, const juce::MouseEvent& event)
     if (! isListedRow (row, rows))
         return;
 
-    const auto id = processor.getLibrary().getPreset (rows[(size_t) row])["id"].toString();
+    const auto id = services.library.getPreset (rows[(size_t) row])["id"].toString();
     const auto click = describeRowClick (event.x, library.getPresetListBox().getWidth(), event.mods.isRightButtonDown());
 
     if (click == RowClick::toggleFavorite)
     {
-        if (auto& presets = processor.getLibrary(); ! presets.toggleFavorite (id))
+        if (auto& presets = services.library; ! presets.toggleFavorite (id))
             host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Favorites", presets.getStatusMessage());
         if (library.libraryView == "Favorites")
             applyLibraryFilter();
@@ -137,7 +137,7 @@ void PresetsPage::showPlaylistMenuForSelection()
     auto area = list.getRowPosition (row, true);
     if (area.isEmpty())
         area = list.getLocalBounds().withHeight (list.getRowHeight());
-    showPlaylistMenu (processor.getLibrary().getPreset (rows[(size_t) row])["id"].toString(), list.localAreaToGlobal (area));
+    showPlaylistMenu (services.library.getPreset (rows[(size_t) row])["id"].toString(), list.localAreaToGlobal (area));
 }
 
 void PresetsPage::showPlaylistMenu (const juce::String& id, juce::Rectangle<int> screenArea)
@@ -146,7 +146,7 @@ void PresetsPage::showPlaylistMenu (const juce::String& id, juce::Rectangle<int>
     juce::PopupMenu menu;
     menu.setLookAndFeel (&window.getLookAndFeel()); // the menu window is made before it has a parent to inherit from
     menu.addSectionHeader ("Add to playlist");
-    for (const auto& item : playlistMenuItems (processor.getLibrary().getPlaylists(), id))
+    for (const auto& item : playlistMenuItems (services.library.getPlaylists(), id))
         menu.addItem (item.itemId, item.name, true, item.ticked);
 
     menu.showMenuAsync (juce::PopupMenu::Options()
@@ -167,7 +167,7 @@ void PresetsPage::onPlaylistMenuResult (int result, const juce::String& id)
 {
     if (result <= 0)
         return;
-    if (auto& presets = processor.getLibrary(); ! presets.togglePlaylistEntry (result - 1, id))
+    if (auto& presets = services.library; ! presets.togglePlaylistEntry (result - 1, id))
         host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Playlist", presets.getStatusMessage());
     if (library.libraryView.startsWith ("playlist:"))
         applyLibraryFilter();

@@ -15,7 +15,7 @@ namespace suvel
 class PresetsPage : public LibraryPage
 {
 public:
-    PresetsPage (SuvelProcessor&, PageHost&, LibraryPanel&, PresetFiles&, const PageImages&);
+    PresetsPage (const EditorServices&, PageHost&, LibraryPanel&, PresetFiles&, const PageImages&);
 
     void build (PageCanvas&) override;
     void paint (juce::Graphics&) override;
@@ -37,7 +37,7 @@ private:
     void showPlaylistMenu (const juce::String& presetId, juce::Rectangle<int> screenArea);
     void onPlaylistMenuResult (int result, const juce::String& presetId);
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     LibraryPanel& library;
     PresetFiles& presetFiles;

@@ -6,7 +6,7 @@
 namespace suvel
 {
 
-AmpPage::AmpPage (SuvelProcessor& p, PageHost& h, const PageImages& i) : processor (p), images (i), capturePanel (p, h) {}
+AmpPage::AmpPage (const EditorServices& p, PageHost& h, const PageImages& i) : services (p), images (i), capturePanel (p, h) {}
 
 void AmpPage::build (PageCanvas& canvas)
 {
@@ -26,7 +26,7 @@ void AmpPage::build (PageCanvas& canvas)
 
 void AmpPage::paint (juce::Graphics& g)
 {
-    const int finish = juce::jlimit (0, 2, processor.getVisualVariant());
+    const int finish = juce::jlimit (0, 2, services.sound.getVisualVariant());
     drawPageImage (g, images, 1 + finish, { 0, 92, 1600, 504 }, { 0, 106, 1672, 527 });
     paintControlDeck (g, 610.0f);
     paintDeckDividers (g, { 195, 839, 1023, 1228, 1415 }, 660.0f, 756.0f);

@@ -10,7 +10,7 @@ namespace suvel
 class AmpPage : public SoundPage
 {
 public:
-    AmpPage (SuvelProcessor&, PageHost&, const PageImages&);
+    AmpPage (const EditorServices&, PageHost&, const PageImages&);
 
     void build (PageCanvas&) override;
     void paint (juce::Graphics&) override;
@@ -18,7 +18,7 @@ public:
     juce::StringArray advancedPrefixes() const override { return { "amp." }; }
 
 private:
-    SuvelProcessor& processor;
+    EditorServices services;
     const PageImages& images;
     CapturePanel capturePanel;
 };

@@ -13,18 +13,18 @@ namespace
     constexpr float dimmedAlpha = 0.35f;
 }
 
-CabPage::CabPage (SuvelProcessor& p, PageHost& h, const PageImages& i) : processor (p), host (h), images (i) {}
+CabPage::CabPage (const EditorServices& p, PageHost& h, const PageImages& i) : services (p), host (h), images (i) {}
 
 CabPage::~CabPage() = default;
 
 bool CabPage::playsResponses() const
 {
-    return (int) processor.getParameterValue (ParameterIndex::cabModel) == customChoice && processor.holdsImpulseResponse();
+    return (int) services.sound.getParameterValue (ParameterIndex::cabModel) == customChoice && services.sound.holdsImpulseResponse();
 }
 
 juce::String CabPage::shownResponses() const
 {
-    return juce::String ((int) playsResponses()) + "|" + processor.getImpulseResponseName (0) + "|" + processor.getImpulseResponseName (1);
+    return juce::String ((int) playsResponses()) + "|" + services.sound.getImpulseResponseName (0) + "|" + services.sound.getImpulseResponseName (1);
 }
 
 void CabPage::build (PageCanvas& canvas)
@@ -32,7 +32,7 @@ void CabPage::build (PageCanvas& canvas)
     using namespace ParameterIndex;
     builtResponses = shownResponses();
     const bool custom = playsResponses();
-    const juce::String names[] = { processor.getImpulseResponseName (0), processor.getImpulseResponseName (1) };
+    const juce::String names[] = { services.sound.getImpulseResponseName (0), services.sound.getImpulseResponseName (1) };
 
     canvas.addParameterControl (cabModel, { 80, 190, 208, 82 }, false);
 
@@ -52,7 +52,7 @@ void CabPage::build (PageCanvas& canvas)
         "Load an impulse response (WAV, AIFF or FLAC) into Mic 1 and play it as \"Custom IR\"");
     auto* clear = canvas.addPageButton ("Clear IR", { 204, 388, 100, 40 }, [this] { clearImpulses(); }, false);
     clear->setTooltip ("Remove the impulse responses and return to the cabinet chosen before");
-    clear->setEnabled (processor.holdsImpulseResponse());
+    clear->setEnabled (services.sound.holdsImpulseResponse());
 
     canvas.addParameterControl (cabMic1, { 1334, 190, 208, 82 }, false);
     canvas.addParameterControl (cabMic2, { 1334, 367, 208, 82 }, false);
@@ -110,13 +110,13 @@ void CabPage::tick()
 
 void CabPage::onCycleChoice (int parameterIndex, int step)
 {
-    const int value = (int) processor.getParameterValue (parameterIndex);
+    const int value = (int) services.sound.getParameterValue (parameterIndex);
 
     // With "Custom IR" playing, the cabinet's arrows go through the IR folder, as through a pack.
     if (parameterIndex == ParameterIndex::cabModel && playsResponses())
     {
-        const auto held = processor.getImpulseResponse (0);
-        const auto next = steppedImpulseFile (processor.getLibrary().getLastImpulseFolder(), held != nullptr ? held->fileName : juce::String(), step);
+        const auto held = services.sound.getImpulseResponse (0);
+        const auto next = steppedImpulseFile (services.library.getLastImpulseFolder(), held != nullptr ? held->fileName : juce::String(), step);
 
         if (next != juce::File())
         {
@@ -126,12 +126,12 @@ void CabPage::onCycleChoice (int parameterIndex, int step)
     }
 
     // Only the first three choices: "Custom IR" is chosen by loading a response.
-    processor.setParameterValue (parameterIndex, (float) ((std::min (value, 2) + step + 3) % 3));
+    services.sound.setParameterValue (parameterIndex, (float) ((std::min (value, 2) + step + 3) % 3));
 }
 
 void CabPage::chooseImpulseFile (int slot)
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Load impulse response", processor.getLibrary().getLastImpulseFolder(),
+    fileChooser = std::make_unique<juce::FileChooser> ("Load impulse response", services.library.getLastImpulseFolder(),
                                                        "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac", true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [window = juce::Component::SafePointer<juce::Component> (&host.getWindow()), this, slot] (const juce::FileChooser& chooser)
@@ -143,11 +143,11 @@ void CabPage::chooseImpulseFile (int slot)
 
 bool CabPage::loadImpulseFile (int slot, const juce::File& file)
 {
-    const bool loaded = processor.loadImpulseResponse (slot, file);
+    const bool loaded = services.sound.loadImpulseResponse (slot, file);
 
     // Remembered for the next chooser and the arrows; a folder that cannot be kept says so instead.
     if (loaded)
-        processor.getLibrary().setLastImpulseFolder (file.getParentDirectory());
+        services.library.setLastImpulseFolder (file.getParentDirectory());
 
     // The page rebuilds on its next tick, never under the button that asked.
     return loaded;
@@ -156,7 +156,7 @@ bool CabPage::loadImpulseFile (int slot, const juce::File& file)
 void CabPage::clearImpulses()
 {
     for (int slot = 0; slot < 2; ++slot)
-        processor.clearImpulseResponse (slot);
+        services.sound.clearImpulseResponse (slot);
 }
 
 void CabPage::loadDroppedFiles (const juce::StringArray& files)

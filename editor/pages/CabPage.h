@@ -15,7 +15,7 @@ namespace suvel
 class CabPage : public SoundPage
 {
 public:
-    CabPage (SuvelProcessor&, PageHost&, const PageImages&);
+    CabPage (const EditorServices&, PageHost&, const PageImages&);
     ~CabPage() override;
 
     void build (PageCanvas&) override;
@@ -38,7 +38,7 @@ private:
     juce::String shownResponses() const;
     bool playsResponses() const;
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     const PageImages& images;
     std::unique_ptr<juce::FileChooser> fileChooser;

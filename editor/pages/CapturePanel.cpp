@@ -35,11 +35,11 @@ private:
 };
 } // namespace
 
-CapturePanel::CapturePanel (SuvelProcessor& p, PageHost& h) : processor (p), host (h) {}
+CapturePanel::CapturePanel (const EditorServices& p, PageHost& h) : services (p), host (h) {}
 
 void CapturePanel::rememberShown()
 {
-    const auto choice = processor.getCaptureChoice();
+    const auto choice = services.sound.getCaptureChoice();
     shownHash = choice.capture != nullptr ? choice.capture->sha256 : juce::String();
     shownPlaying = choice.playCapture;
     shownNormalise = choice.normaliseLoudness;
@@ -48,7 +48,7 @@ void CapturePanel::rememberShown()
 
 void CapturePanel::tick()
 {
-    const auto choice = processor.getCaptureChoice();
+    const auto choice = services.sound.getCaptureChoice();
     const auto hash = choice.capture != nullptr ? choice.capture->sha256 : juce::String();
 
     if (hash != shownHash || choice.playCapture != shownPlaying || choice.normaliseLoudness != shownNormalise
@@ -59,7 +59,7 @@ void CapturePanel::tick()
 void CapturePanel::build (PageCanvas& canvas)
 {
     rememberShown();
-    const auto choice = processor.getCaptureChoice();
+    const auto choice = services.sound.getCaptureChoice();
     const auto* capture = choice.capture.get();
 
     // The drop zone first, under everything else the page places on the artwork; "Load capture..."
@@ -108,7 +108,7 @@ void CapturePanel::build (PageCanvas& canvas)
 
     auto* clear = canvas.addPageButton ("Clear capture", { 28, 376, 240, 40 }, [this]
     {
-        processor.clearCapture();
+        services.sound.clearCapture();
         host.rebuildPage();
     }, false);
     clear->setEnabled (capture != nullptr);
@@ -139,18 +139,18 @@ void CapturePanel::build (PageCanvas& canvas)
     canvas.addCaption ("Drop a .nam file on the amp to load it.", { 1326, 312, 250, 44 }, 13.0f);
 }
 
-void CapturePanel::change (std::function<void (SuvelProcessor::CaptureChoice&)> edit)
+void CapturePanel::change (std::function<void (CaptureChoice&)> edit)
 {
-    auto choice = processor.getCaptureChoice();
+    auto choice = services.sound.getCaptureChoice();
     edit (choice);
-    processor.setCaptureChoice (std::move (choice));
+    services.sound.setCaptureChoice (std::move (choice));
     host.rebuildPage();
 }
 
 void CapturePanel::load (const juce::File& file)
 {
-    if (! processor.loadCaptureFile (file))
-        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Capture", processor.getLibrary().getStatusMessage());
+    if (! services.sound.loadCaptureFile (file))
+        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Capture", services.library.getStatusMessage());
 
     host.rebuildPage();
 }

@@ -12,7 +12,7 @@ namespace suvel
 class CapturePanel
 {
 public:
-    CapturePanel (SuvelProcessor&, PageHost&);
+    CapturePanel (const EditorServices&, PageHost&);
 
     void build (PageCanvas&);
 
@@ -23,10 +23,10 @@ public:
     void load (const juce::File& file);
 
 private:
-    void change (std::function<void (SuvelProcessor::CaptureChoice&)> edit);
+    void change (std::function<void (CaptureChoice&)> edit);
     void rememberShown();
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String shownHash;

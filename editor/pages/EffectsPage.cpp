@@ -36,7 +36,7 @@ const int sectionControls[4][5] = {
 };
 } // namespace
 
-EffectsPage::EffectsPage (SuvelProcessor& p, PageHost& h, const PageImages& i) : processor (p), host (h), images (i) {}
+EffectsPage::EffectsPage (const EditorServices& p, PageHost& h, const PageImages& i) : services (p), host (h), images (i) {}
 
 juce::StringArray EffectsPage::advancedPrefixes() const
 {
@@ -99,7 +99,7 @@ void EffectsPage::tick()
 {
     for (size_t i = 0; i < 4; ++i)
     {
-        const float value = processor.getParameterValue (pedalSwitches[i]);
+        const float value = services.sound.getParameterValue (pedalSwitches[i]);
         if (value != shownPedalStates[i]) // also true for a NaN entry
         {
             shownPedalStates[i] = value;
@@ -116,7 +116,7 @@ void EffectsPage::paint (juce::Graphics& g)
     {
         const float x = 324.0f + 322.0f * (float) i;
         const auto lamp = juce::Colour (i == 1 ? 0xffff5527 : 0xffffc46c);
-        const bool on = processor.getParameterValue (pedalSwitches[i]) > 0.5f;
+        const bool on = services.sound.getParameterValue (pedalSwitches[i]) > 0.5f;
 
         if (on)
         {

@@ -13,7 +13,7 @@ namespace suvel
 class EffectsPage : public SoundPage
 {
 public:
-    EffectsPage (SuvelProcessor&, PageHost&, const PageImages&);
+    EffectsPage (const EditorServices&, PageHost&, const PageImages&);
 
     void build (PageCanvas&) override;
     void paint (juce::Graphics&) override;
@@ -26,7 +26,7 @@ public:
 private:
     void onFxSectionChanged (juce::ComboBox& selector);
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     const PageImages& images;
     int fxSection = 1;

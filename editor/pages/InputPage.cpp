@@ -8,7 +8,7 @@
 namespace suvel
 {
 
-InputPage::InputPage (SuvelProcessor& p, PageHost& h, const PageImages& i) : processor (p), host (h), images (i) {}
+InputPage::InputPage (const EditorServices& p, PageHost& h, const PageImages& i) : services (p), host (h), images (i) {}
 
 void InputPage::build (PageCanvas& canvas)
 {
@@ -22,7 +22,7 @@ void InputPage::build (PageCanvas& canvas)
     canvas.addParameterControl (inputPhase, { 1160, 605, 160, 85 }, false);
     canvas.addParameterControl (inputMono, { 1160, 700, 160, 85 }, false);
     canvas.addCaption ("RAW INPUT", { 1380, 610, 180, 30 }, 18.0f);
-    canvas.adopt (std::make_unique<Readout> ("Input Meter", [this] { return levelMeterText (processor.getSharedControls().inputPeak); }),
+    canvas.adopt (std::make_unique<Readout> ("Input Meter", [this] { return levelMeterText (services.controls.inputPeak); }),
                   { 1385, 640, 170, 155 });
 }
 
@@ -31,7 +31,7 @@ void InputPage::paint (juce::Graphics& g)
     drawPageImage (g, images, 0, { 0, 92, 1600, 469 }, { 0, 98, 1672, 490 });
     paintControlDeck (g, 610.0f);
     paintDeckDividers (g, { 221, 429, 659, 937, 1146, 1355 }, 655.0f, 760.0f);
-    paintLevelMeters (g, processor.getSharedControls().inputPeak, { 100.0f, 740.0f, 747, 764 });
+    paintLevelMeters (g, services.controls.inputPeak, { 100.0f, 740.0f, 747, 764 });
 }
 
 void InputPage::tick()

@@ -11,7 +11,7 @@ namespace suvel
 class InputPage : public SoundPage
 {
 public:
-    InputPage (SuvelProcessor&, PageHost&, const PageImages&);
+    InputPage (const EditorServices&, PageHost&, const PageImages&);
 
     void build (PageCanvas&) override;
     void paint (juce::Graphics&) override;
@@ -19,7 +19,7 @@ public:
     juce::StringArray advancedPrefixes() const override { return { "input.", "gate." }; }
 
 private:
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     const PageImages& images;
 };

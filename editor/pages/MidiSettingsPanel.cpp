@@ -27,10 +27,10 @@ struct MidiSettingsPanel::Row
     juce::TextButton forget { "Forget" };
 };
 
-MidiSettingsPanel::MidiSettingsPanel (SuvelProcessor& p, std::function<void()> close)
-    : processor (p), onClose (std::move (close))
+MidiSettingsPanel::MidiSettingsPanel (const EditorServices& p, std::function<void()> close)
+    : services (p), onClose (std::move (close))
 {
-    auto& midi = processor.getMidiControl();
+    auto& midi = services.midi;
     const auto set = midi.getMappings();
 
     styleLabel (title, "M I D I", 23.0f * 1.15f, Palette::ink, SansWeight::semibold);
@@ -54,13 +54,13 @@ MidiSettingsPanel::MidiSettingsPanel (SuvelProcessor& p, std::function<void()> c
     for (int c = 1; c <= 16; ++c)
         channelBox.addItem (juce::String (c), c + 1);
     channelBox.setSelectedId (set.listenChannel + 1, juce::dontSendNotification);
-    channelBox.onChange = [this] { processor.getMidiControl().setListenChannel (channelBox.getSelectedId() - 1); };
+    channelBox.onChange = [this] { services.midi.setListenChannel (channelBox.getSelectedId() - 1); };
     addAndMakeVisible (channelBox);
 
     programListBox.setName ("Program change list");
     programListBox.addItem ("All presets", 1);
     juce::StringArray playlistNames;
-    if (auto* lists = processor.getLibrary().getPlaylists().getArray())
+    if (auto* lists = services.library.getPlaylists().getArray())
         for (const auto& list : *lists)
             playlistNames.add (list["name"].toString());
     if (set.programList.isNotEmpty() && ! playlistNames.contains (set.programList, true))
@@ -72,7 +72,7 @@ MidiSettingsPanel::MidiSettingsPanel (SuvelProcessor& p, std::function<void()> c
     programListBox.onChange = [this]
     {
         const int id = programListBox.getSelectedId();
-        processor.getMidiControl().setProgramList (id <= 1 ? juce::String() : programListBox.getItemText (id - 1));
+        services.midi.setProgramList (id <= 1 ? juce::String() : programListBox.getItemText (id - 1));
     };
     addAndMakeVisible (programListBox);
 
@@ -82,11 +82,11 @@ MidiSettingsPanel::MidiSettingsPanel (SuvelProcessor& p, std::function<void()> c
     projectSwitch.setColour (juce::ToggleButton::tickColourId, Palette::accent);
     projectSwitch.setColour (juce::ToggleButton::textColourId, Palette::ink);
     projectSwitch.setTooltip ("On: this project keeps its own mappings, used while it is open. Off: the mappings of this computer.");
-    projectSwitch.onClick = [this] { processor.getMidiControl().setSavedWithProject (projectSwitch.getToggleState()); };
+    projectSwitch.onClick = [this] { services.midi.setSavedWithProject (projectSwitch.getToggleState()); };
     addAndMakeVisible (projectSwitch);
 
     forgetAllButton.setEnabled (! set.mappings.empty());
-    forgetAllButton.onClick = [this] { processor.getMidiControl().forgetAll(); };
+    forgetAllButton.onClick = [this] { services.midi.forgetAll(); };
     addAndMakeVisible (forgetAllButton);
     closeButton.onClick = [this] { if (onClose) onClose(); };
     addAndMakeVisible (closeButton);
@@ -97,7 +97,7 @@ MidiSettingsPanel::MidiSettingsPanel (SuvelProcessor& p, std::function<void()> c
         styleLabel (row->name, midiTargetName (mapping.target), 17.0f, Palette::ink);
         styleLabel (row->controller, describeController (mapping), 17.0f, Palette::mutedInk);
         row->forget.setName ("Forget " + midiTargetName (mapping.target));
-        row->forget.onClick = [this, target = mapping.target] { processor.getMidiControl().forget (target); };
+        row->forget.onClick = [this, target = mapping.target] { services.midi.forget (target); };
         rowHolder.addAndMakeVisible (row->name);
         rowHolder.addAndMakeVisible (row->controller);
         rowHolder.addAndMakeVisible (row->forget);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +18,7 @@ namespace suvel
 class MidiSettingsPanel : public juce::Component
 {
 public:
-    MidiSettingsPanel (SuvelProcessor&, std::function<void()> onClose);
+    MidiSettingsPanel (const EditorServices&, std::function<void()> onClose);
     ~MidiSettingsPanel() override;
 
     void paint (juce::Graphics&) override;
@@ -36,7 +36,7 @@ public:
 private:
     struct Row;
 
-    SuvelProcessor& processor;
+    EditorServices services;
     std::function<void()> onClose;
 
     juce::Label title, channelCaption, programCaption, projectCaption, mappingsCaption, status, hint;

@@ -8,7 +8,7 @@
 namespace suvel
 {
 
-OutputPage::OutputPage (SuvelProcessor& p, PageHost& h, const PageImages& i) : processor (p), host (h), images (i) {}
+OutputPage::OutputPage (const EditorServices& p, PageHost& h, const PageImages& i) : services (p), host (h), images (i) {}
 
 void OutputPage::build (PageCanvas& canvas)
 {
@@ -23,7 +23,7 @@ void OutputPage::build (PageCanvas& canvas)
     canvas.addParameterControl (engineQuality, { 745, 733, 270, 80 }, false);
     canvas.addParameterControl (outputDither, { 1280, 733, 270, 80 }, false);
     canvas.addCaption ("OUTPUT", { 1380, 577, 150, 30 }, 18.0f);
-    canvas.adopt (std::make_unique<Readout> ("Output Meter", [this] { return levelMeterText (processor.getSharedControls().outputPeak); }),
+    canvas.adopt (std::make_unique<Readout> ("Output Meter", [this] { return levelMeterText (services.controls.outputPeak); }),
                   { 1385, 607, 170, 150 });
 }
 
@@ -33,7 +33,7 @@ void OutputPage::paint (juce::Graphics& g)
     paintControlDeck (g, 574.0f);
     paintDeckDividers (g, { 247, 463, 895, 1327 }, 624.0f, 700.0f);
     g.drawHorizontalLine (730, 40.0f, 1560.0f);
-    paintLevelMeters (g, processor.getSharedControls().outputPeak, { 83.0f, 685.0f, 692, 709 });
+    paintLevelMeters (g, services.controls.outputPeak, { 83.0f, 685.0f, 692, 709 });
 }
 
 void OutputPage::tick()

@@ -11,7 +11,7 @@ namespace suvel
 class OutputPage : public SoundPage
 {
 public:
-    OutputPage (SuvelProcessor&, PageHost&, const PageImages&);
+    OutputPage (const EditorServices&, PageHost&, const PageImages&);
 
     void build (PageCanvas&) override;
     void paint (juce::Graphics&) override;
@@ -19,7 +19,7 @@ public:
     juce::StringArray advancedPrefixes() const override { return { "output." }; }
 
 private:
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     const PageImages& images;
 };

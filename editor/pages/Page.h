@@ -11,7 +11,7 @@ namespace suvel
 /** One page of the editor. The editor keeps one object per page for its whole life, so the page's
     own choices (the effect shown, the library view, the chosen tags) survive every rebuild; the
     widgets do not: every page change and every command that changes what a page lists deletes all
-    page widgets, and build makes them again from that state and the processor. */
+    page widgets, and build makes them again from that state and the services. */
 class Page
 {
 public:

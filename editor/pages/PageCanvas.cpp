@@ -8,14 +8,14 @@
 namespace suvel
 {
 
-PageCanvas::PageCanvas (SuvelProcessor& p, juce::Component& c, std::vector<std::unique_ptr<juce::Component>>& w, int pageShown)
-    : processor (p), content (c), widgets (w), page (pageShown)
+PageCanvas::PageCanvas (const EditorServices& p, juce::Component& c, std::vector<std::unique_ptr<juce::Component>>& w, int pageShown)
+    : services (p), content (c), widgets (w), page (pageShown)
 {
 }
 
-bool isCurrentPresetFavorite (const SuvelProcessor& processor)
+bool isCurrentPresetFavorite (const Library& library)
 {
-    const auto contents = processor.getLibrary().getContents();
+    const auto contents = library.getContents();
     const auto* list = contents.presets.getArray();
     if (list == nullptr || ! juce::isPositiveAndBelow (contents.current.index, list->size()))
         return false;
@@ -40,7 +40,7 @@ SuvelControl* PageCanvas::addParameterControl (int parameterIndex, juce::Rectang
     if (! juce::isPositiveAndBelow (parameterIndex, numParameters))
         return nullptr;
 
-    return adopt (std::make_unique<SuvelControl> (processor, parameterIndex, compact), bounds);
+    return adopt (std::make_unique<SuvelControl> (services, parameterIndex, compact), bounds);
 }
 
 juce::Label* PageCanvas::addCaption (const juce::String& text, juce::Rectangle<int> bounds, float size)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 #include "editor/look/ButtonStyle.h"
 #include "editor/widgets/SuvelControl.h"
 
@@ -19,7 +19,7 @@ namespace suvel
 class PageCanvas
 {
 public:
-    PageCanvas (SuvelProcessor&, juce::Component& content, std::vector<std::unique_ptr<juce::Component>>& widgets,
+    PageCanvas (const EditorServices&, juce::Component& content, std::vector<std::unique_ptr<juce::Component>>& widgets,
                 int page);
 
     /** A text button in this style, named and with a tooltip after its text until its maker
@@ -48,17 +48,17 @@ public:
     /** The canvas: the editor's shared widgets are shown on it again by the pages that use them. */
     juce::Component& getContent() noexcept { return content; }
 
-    SuvelProcessor& getProcessor() noexcept { return processor; }
+    const EditorServices& getServices() noexcept { return services; }
     int getPage() const noexcept { return page; }
 
 private:
-    SuvelProcessor& processor;
+    EditorServices services;
     juce::Component& content;
     std::vector<std::unique_ptr<juce::Component>>& widgets;
     int page;
 };
 
 /** True when the processor's current preset exists and its id is among the favourites. */
-bool isCurrentPresetFavorite (const SuvelProcessor&);
+bool isCurrentPresetFavorite (const Library&);
 
 } // namespace suvel

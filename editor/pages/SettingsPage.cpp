@@ -34,7 +34,7 @@ void labelControl (juce::Label* caption, SuvelControl* control)
 }
 } // namespace
 
-SettingsPage::SettingsPage (SuvelProcessor& p, PageHost& h, const PageImages& i) : processor (p), host (h), images (i) {}
+SettingsPage::SettingsPage (const EditorServices& p, PageHost& h, const PageImages& i) : services (p), host (h), images (i) {}
 
 void SettingsPage::build (PageCanvas& canvas)
 {
@@ -45,9 +45,9 @@ void SettingsPage::build (PageCanvas& canvas)
     canvas.addCaption ("A U D I O", { 100, 269, 540, 34 }, 23.0f);
     canvas.addCaption ("Your session's audio connection", { 100, 308, 600, 28 }, 17.0f);
     canvas.addCaption ("Sample rate", { 100, 361, 245, 38 }, 18.0f);
-    canvas.addCaption (numberWithoutForcedDecimals (processor.getSampleRate()) + " Hz", { 362, 361, 340, 38 }, 19.0f);
+    canvas.addCaption (numberWithoutForcedDecimals (services.host.getSampleRate()) + " Hz", { 362, 361, 340, 38 }, 19.0f);
     canvas.addCaption ("Reported latency", { 100, 414, 245, 38 }, 18.0f);
-    canvas.addCaption (juce::String (processor.getLatencySamples()) + " samples", { 362, 414, 340, 38 }, 19.0f);
+    canvas.addCaption (juce::String (services.host.getLatencySamples()) + " samples", { 362, 414, 340, 38 }, 19.0f);
     canvas.addCaption ("Device setup: host audio preferences.\nStandalone: Options > Audio/MIDI Settings.", { 100, 470, 614, 49 }, 16.0f);
 
     canvas.addCaption ("A P P E A R A N C E", { 848, 269, 620, 34 }, 23.0f);
@@ -66,7 +66,7 @@ void SettingsPage::build (PageCanvas& canvas)
     labelControl (canvas.addCaption ("Oversampling", { 100, 692, 240, 40 }, 18.0f),
                   canvas.addParameterControl (ParameterIndex::engineOversampling, { 350, 687, 350, 50 }, true));
     canvas.addCaption ("Capture rate", { 100, 743, 240, 38 }, 18.0f);
-    const auto capture = processor.getCaptureChoice().capture;
+    const auto capture = services.sound.getCaptureChoice().capture;
     canvas.addCaption (capture != nullptr ? numberWithoutForcedDecimals (CapturePlayer::captureRate (capture->description)) + " Hz"
                                           : juce::String ("No capture loaded"),
                        { 362, 743, 340, 38 }, 19.0f)
@@ -80,7 +80,7 @@ void SettingsPage::build (PageCanvas& canvas)
         ->setTooltip ("MIDI learn, foot switches and program changes");
 
     if (midiSectionShown)
-        canvas.adopt (std::make_unique<MidiSettingsPanel> (processor, [this] { showMidiSection (false); }), { 64, 249, 1472, 542 });
+        canvas.adopt (std::make_unique<MidiSettingsPanel> (services, [this] { showMidiSection (false); }), { 64, 249, 1472, 542 });
 }
 
 void SettingsPage::showMidiSection (bool shown)

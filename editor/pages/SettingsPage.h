@@ -12,7 +12,7 @@ namespace suvel
 class SettingsPage : public Page
 {
 public:
-    SettingsPage (SuvelProcessor&, PageHost&, const PageImages&);
+    SettingsPage (const EditorServices&, PageHost&, const PageImages&);
 
     void build (PageCanvas&) override;
     void paint (juce::Graphics&) override;
@@ -22,7 +22,7 @@ private:
     void onUpdatePanelClicked();
     void showMidiSection (bool shown);
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     const PageImages& images;
     bool midiSectionShown = false;

@@ -22,8 +22,8 @@ double now()
 }
 } // namespace
 
-TonePromptPage::TonePromptPage (SuvelProcessor& p, PageHost& h, LibraryPanel& l, PromptSearch& s, const PageImages& i)
-    : processor (p), host (h), library (l), search (s), images (i)
+TonePromptPage::TonePromptPage (const EditorServices& p, PageHost& h, LibraryPanel& l, PromptSearch& s, const PageImages& i)
+    : services (p), host (h), library (l), search (s), images (i)
 {
     findButton.onClick = [this] { onFindClicked(); };
 
@@ -56,7 +56,7 @@ void TonePromptPage::build (PageCanvas& canvas)
     searchBox.setTextToShowWhenEmpty ("Type a description of the tone you want...", Palette::mutedInk);
     searchBox.setMultiLine (true, false);
     searchBox.setReturnKeyStartsNewLine (false);
-    searchBox.setText (processor.getPromptText(), false);
+    searchBox.setText (services.promptText, false);
 
     auto& content = canvas.getContent();
     content.addAndMakeVisible (findButton);
@@ -155,13 +155,13 @@ void TonePromptPage::beginSearch()
         return;
     }
 
-    processor.setPromptText (text);
+    services.promptText = text;
     library.setStatusText ("Searching installed development presets...");
     showingResults = false;
     library.getLoadButton().setEnabled (false);
     findButton.setButtonText ("Cancel");
 
-    if (! search.start (text, collectionBox.getText(), processor.getLibrary().getFavorites(), selectedTags))
+    if (! search.start (text, collectionBox.getText(), services.library.getFavorites(), selectedTags))
     {
         findButton.setButtonText ("Find Presets");
         library.setStatusText (describeSoundMessage);
@@ -210,7 +210,7 @@ bool TonePromptPage::selectedMatchIsCurrent()
         return true;
 
     const auto& match = searchResult.matches[(size_t) row];
-    if (const auto preset = processor.getLibrary().getPreset (match.presetIndex); ! preset.isVoid() && match.stillNames (preset))
+    if (const auto preset = services.library.getPreset (match.presetIndex); ! preset.isVoid() && match.stillNames (preset))
         return true;
 
     scheduleLiveSearch();
@@ -221,7 +221,7 @@ bool TonePromptPage::selectedMatchIsCurrent()
 //==============================================================================
 void TonePromptPage::searchTextChanged()
 {
-    processor.setPromptText (library.getSearchBox().getText());
+    services.promptText = library.getSearchBox().getText();
     scheduleLiveSearch();
 }
 
@@ -255,7 +255,7 @@ void TonePromptPage::onClearClicked()
 {
     selectedTags.clear();
     library.getSearchBox().setText ({}, false);
-    processor.setPromptText ({});
+    services.promptText = {};
     searchResult = SearchResult();
     showingResults = false;
     showSearchResults();

@@ -12,12 +12,12 @@ namespace suvel
 /** The Tone Prompt page: a description and suggestion chips, searched by themselves 300 ms after
     the last change (or at once with "Find Presets" or Return), shown as up to 5 ranked presets (20
     with "Show More") with their artwork, tags and reasons. Loading a row first checks that the
-    preset is still the one that was ranked. The description lives in the processor; the chosen
+    preset is still the one that was ranked. The description lives in the services; the chosen
     tags, the collection and the last accepted result live here, for as long as the editor. */
 class TonePromptPage : public LibraryPage
 {
 public:
-    TonePromptPage (SuvelProcessor&, PageHost&, LibraryPanel&, PromptSearch&, const PageImages&);
+    TonePromptPage (const EditorServices&, PageHost&, LibraryPanel&, PromptSearch&, const PageImages&);
 
     void build (PageCanvas&) override;
     void paint (juce::Graphics&) override;
@@ -61,7 +61,7 @@ private:
     void onExampleClicked (const juce::String& description);
     void onShowMoreClicked();
 
-    SuvelProcessor& processor;
+    EditorServices services;
     PageHost& host;
     LibraryPanel& library;
     PromptSearch& search;

@@ -5,7 +5,7 @@
 namespace suvel
 {
 
-AdvancedControls::AdvancedControls (SuvelProcessor& processor, const juce::StringArray& idPrefixes)
+AdvancedControls::AdvancedControls (const EditorServices& services, const juce::StringArray& idPrefixes)
 {
     setName ("Advanced controls panel");
 
@@ -33,7 +33,7 @@ AdvancedControls::AdvancedControls (SuvelProcessor& processor, const juce::Strin
         {
             if (entry.id.startsWith (prefix))
             {
-                auto control = std::make_unique<SuvelControl> (processor, i, false);
+                auto control = std::make_unique<SuvelControl> (services, i, false);
                 content.addAndMakeVisible (*control);
                 controls.push_back (std::move (control));
                 break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 #include "editor/widgets/SuvelControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,7 +16,7 @@ namespace suvel
 class AdvancedControls : public juce::Component
 {
 public:
-    AdvancedControls (SuvelProcessor&, const juce::StringArray& idPrefixes);
+    AdvancedControls (const EditorServices&, const juce::StringArray& idPrefixes);
 
     void paint (juce::Graphics&) override;
     void resized() override;

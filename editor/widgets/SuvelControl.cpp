@@ -54,27 +54,27 @@ const char* SuvelControl::invalidValueTooltip()
     return "Invalid value \xe2\x80\x94 enter a number and a supported unit.";
 }
 
-bool SuvelControl::isEnabledFor (const SuvelProcessor& processor, int index)
+bool SuvelControl::isEnabledFor (const EditorServices& services, int index)
 {
     switch (index)
     {
-        case ParameterIndex::inputImpedance: return processor.getParameterValue (ParameterIndex::inputMode) < 0.5f;
-        case ParameterIndex::modShimmer:     return processor.getParameterValue (ParameterIndex::reverbEnabled) > 0.5f;
-        case ParameterIndex::outputCeiling:  return processor.getParameterValue (ParameterIndex::outputLimiter) > 0.5f;
-        case ParameterIndex::delayTime:      return processor.getParameterValue (ParameterIndex::delaySync) < 0.5f;
-        case ParameterIndex::modTremRate:    return processor.getParameterValue (ParameterIndex::modTremSync) < 0.5f;
+        case ParameterIndex::inputImpedance: return services.sound.getParameterValue (ParameterIndex::inputMode) < 0.5f;
+        case ParameterIndex::modShimmer:     return services.sound.getParameterValue (ParameterIndex::reverbEnabled) > 0.5f;
+        case ParameterIndex::outputCeiling:  return services.sound.getParameterValue (ParameterIndex::outputLimiter) > 0.5f;
+        case ParameterIndex::delayTime:      return services.sound.getParameterValue (ParameterIndex::delaySync) < 0.5f;
+        case ParameterIndex::modTremRate:    return services.sound.getParameterValue (ParameterIndex::modTremSync) < 0.5f;
         // A capture playing in place of the modeled amp has no channel, blend or oversampling.
         case ParameterIndex::ampChannel:
         case ParameterIndex::ampBlend:
         case ParameterIndex::engineOversampling:
-                                             return ! processor.getCaptureChoice().playCapture;
+                                             return ! services.sound.getCaptureChoice().playCapture;
         default:                             return true;
     }
 }
 
 //==============================================================================
-SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
-    : processor (p), parameterIndex (index), compact (isCompact)
+SuvelControl::SuvelControl (const EditorServices& p, int index, bool isCompact)
+    : services (p), parameterIndex (index), compact (isCompact)
 {
     const auto& entry = getEntry();
     setName (entry.label);
@@ -90,7 +90,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
     caption.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (caption);
 
-    auto& state = processor.getValueTreeState();
+    auto& state = services.sound.getValueTreeState();
 
     if (entry.unit == "bool")
     {
@@ -115,7 +115,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         choiceBox.setName (entry.label);
         choiceBox.setColour (juce::ComboBox::arrowColourId, Palette::ink);
         if (parameterIndex == ParameterIndex::cabModel)
-            choiceBox.setItemEnabled (4, processor.holdsImpulseResponse()); // "Custom IR" plays loaded responses only
+            choiceBox.setItemEnabled (4, services.sound.holdsImpulseResponse()); // "Custom IR" plays loaded responses only
         const bool procedural = parameterIndex == ParameterIndex::cabModel || parameterIndex == ParameterIndex::cabMic1
                              || parameterIndex == ParameterIndex::cabMic2;
         choiceBox.setTooltip (procedural ? "Procedural development voicing; load your own impulse responses with \"Load IR...\""
@@ -130,7 +130,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
         {
             // Shown without a change notice: showing a value must never write it back (for the
             // quality choice a write would also reset the oversampling).
-            choiceBox.setSelectedId ((int) processor.getParameterValue (parameterIndex) + 1, juce::dontSendNotification);
+            choiceBox.setSelectedId ((int) services.sound.getParameterValue (parameterIndex) + 1, juce::dontSendNotification);
             choiceBox.onChange = [this] { onComboChanged(); };
         }
 
@@ -211,7 +211,7 @@ SuvelControl::SuvelControl (SuvelProcessor& p, int index, bool isCompact)
 
     // Last, so that it draws over every other child.
     if (isMidiParameter (parameterIndex))
-        midiLearnMenu = std::make_unique<MidiLearnMenu> (*this, processor.getMidiControl(), MidiTarget::parameter (parameterIndex),
+        midiLearnMenu = std::make_unique<MidiLearnMenu> (*this, services.midi, MidiTarget::parameter (parameterIndex),
                                                          parameterIndex == ParameterIndex::globalBypass ? MidiTarget::action (MidiAction::bypass)
                                                                                                         : MidiTarget {});
 
@@ -253,12 +253,12 @@ juce::TextButton* SuvelControl::getSegment (int k) noexcept
 //==============================================================================
 void SuvelControl::onToggleClicked()
 {
-    processor.setParameterValue (parameterIndex, toggle.getToggleState() ? 1.0f : 0.0f);
+    services.sound.setParameterValue (parameterIndex, toggle.getToggleState() ? 1.0f : 0.0f);
 }
 
 void SuvelControl::onComboChanged()
 {
-    processor.setParameterValue (parameterIndex, (float) choiceBox.getSelectedItemIndex());
+    services.sound.setParameterValue (parameterIndex, (float) choiceBox.getSelectedItemIndex());
 }
 
 void SuvelControl::onSegmentClicked (int k)
@@ -269,7 +269,7 @@ void SuvelControl::onSegmentClicked (int k)
 
 void SuvelControl::onTempoEdited()
 {
-    processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
+    services.sound.setParameterValue (ParameterIndex::tempoSource, 1.0f);
 }
 
 juce::String SuvelControl::formatParameterValue (double value) const
@@ -284,7 +284,7 @@ double SuvelControl::parseParameterValue (const juce::String& text)
     const auto value = entry.valueFromText (text, (float) slider.getValue(), ok);
 
     if (ok && parameterIndex == ParameterIndex::tempoBpm)
-        processor.setParameterValue (ParameterIndex::tempoSource, 1.0f);
+        services.sound.setParameterValue (ParameterIndex::tempoSource, 1.0f);
 
     slider.setTooltip (ok ? entry.tooltip : juce::String (juce::CharPointer_UTF8 (invalidValueTooltip())));
     return ok ? (double) value : slider.getValue();
@@ -296,16 +296,16 @@ void SuvelControl::timerCallback()
     const auto& entry = getEntry();
 
     if (! isHostParameter (parameterIndex) && ! entry.choices.isEmpty())
-        choiceBox.setSelectedId ((int) processor.getParameterValue (parameterIndex) + 1, juce::dontSendNotification);
+        choiceBox.setSelectedId ((int) services.sound.getParameterValue (parameterIndex) + 1, juce::dontSendNotification);
 
-    const bool enabled = isEnabledFor (processor, parameterIndex);
+    const bool enabled = isEnabledFor (services, parameterIndex);
 
     setAlpha (enabled ? 1.0f : 0.45f);
     slider.setEnabled (enabled);
     choiceBox.setEnabled (enabled);
     toggle.setEnabled (enabled);
 
-    const int current = (int) processor.getParameterValue (parameterIndex);
+    const int current = (int) services.sound.getParameterValue (parameterIndex);
     for (size_t k = 0; k < segments.size(); ++k)
     {
         segments[k]->setEnabled (enabled);

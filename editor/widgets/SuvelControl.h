@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 #include "editor/access/ChoiceBox.h"
 #include "editor/access/KnobSlider.h"
 
@@ -19,13 +19,13 @@ juce::String formatParameterText (const Parameter& entry, double value);
 
 /** One parameter's caption and widget: a knob, a switch, a choice list, two segment buttons or
     the tempo field, chosen from its registry entry. Host parameters are joined through the
-    parameter tree's attachments; the processor-kept ones are written directly and polled at 10 Hz,
+    parameter tree's attachments; the services-kept ones are written directly and polled at 10 Hz,
     which also applies the enablement rules between parameters. */
 class SuvelControl : public juce::Component,
                      private juce::Timer
 {
 public:
-    SuvelControl (SuvelProcessor& processor, int parameterIndex, bool compact);
+    SuvelControl (const EditorServices& services, int parameterIndex, bool compact);
     ~SuvelControl() override;
 
     void paint (juce::Graphics&) override;
@@ -52,7 +52,7 @@ public:
     void refresh() { timerCallback(); }
 
     /** Whether the enablement rules let this control be used with the processor's current values. */
-    static bool isEnabledFor (const SuvelProcessor&, int parameterIndex);
+    static bool isEnabledFor (const EditorServices&, int parameterIndex);
 
     static const char* invalidValueTooltip();
 
@@ -66,7 +66,7 @@ private:
     juce::String formatParameterValue (double value) const;
     double parseParameterValue (const juce::String& text);
 
-    SuvelProcessor& processor;
+    EditorServices services;
     const int parameterIndex;
     const bool compact;
 

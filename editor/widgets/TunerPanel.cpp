@@ -17,7 +17,7 @@ namespace
     constexpr int highestReference = 450;
 } // namespace
 
-TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
+TunerPanel::TunerPanel (const EditorServices& p) : services (p)
 {
     setName ("Chromatic tuner");
 
@@ -28,7 +28,7 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
     tuningBox.addItem ("Chromatic", 1);
     for (size_t i = 0; i < guitarTunings.size(); ++i)
         tuningBox.addItem (guitarTunings[i].name, (int) i + 2);
-    tuningBox.setSelectedItemIndex (juce::jlimit (0, (int) guitarTunings.size(), processor.getSharedControls().tunerTuningIndex.load()),
+    tuningBox.setSelectedItemIndex (juce::jlimit (0, (int) guitarTunings.size(), services.controls.tunerTuningIndex.load()),
                                     juce::dontSendNotification);
     tuningBox.onChange = [this] { onTuningChanged(); };
     stringBox.onChange = [this] { onStringChanged(); };
@@ -44,7 +44,7 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
     referenceSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xff9b4824));
     referenceSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xffb78365));
     // Shown without a change notice: opening the tuner stores nothing (and writes no preferences file).
-    referenceSlider.setValue (processor.getLibrary().getTunerReference(), juce::dontSendNotification);
+    referenceSlider.setValue (services.library.getTunerReference(), juce::dontSendNotification);
     referenceSlider.onValueChange = [this] { onReferenceChanged(); };
 
     muteToggle.setName ("Mute output while tuning");
@@ -71,15 +71,15 @@ TunerPanel::TunerPanel (SuvelProcessor& p) : processor (p)
 TunerPanel::~TunerPanel()
 {
     stopTimer();
-    processor.getPitchTracker().active.exchange (false);
-    processor.getSharedControls().muteWhileTuning.exchange (false);
+    services.pitchTracker.active.exchange (false);
+    services.controls.muteWhileTuning.exchange (false);
 }
 
 void TunerPanel::showTuner (bool show)
 {
     setVisible (show);
-    processor.getPitchTracker().active.exchange (show);
-    processor.getSharedControls().muteWhileTuning.exchange (false);
+    services.pitchTracker.active.exchange (show);
+    services.controls.muteWhileTuning.exchange (false);
     muteToggle.setToggleState (false, juce::dontSendNotification);
 
     if (show)
@@ -110,7 +110,7 @@ void TunerPanel::updateStringList()
         stringBox.setEnabled (true);
     }
 
-    stringBox.setSelectedItemIndex (juce::jlimit (0, t <= 0 ? 0 : 6, processor.getSharedControls().tunerStringIndex.load()),
+    stringBox.setSelectedItemIndex (juce::jlimit (0, t <= 0 ? 0 : 6, services.controls.tunerStringIndex.load()),
                                     juce::dontSendNotification);
     timerCallback();
 }
@@ -120,8 +120,8 @@ void TunerPanel::timerCallback()
     if (! isVisible())
         return;
 
-    const float frequency = processor.getPitchTracker().frequencyHz.load();
-    const float confidence = processor.getPitchTracker().confidence.load();
+    const float frequency = services.pitchTracker.frequencyHz.load();
+    const float confidence = services.pitchTracker.confidence.load();
     const auto display = describeTunerReading (frequency, confidence, referenceSlider.getValue(),
                                                tuningBox.getSelectedItemIndex(),
                                                stringBox.getSelectedItemIndex());
@@ -136,14 +136,14 @@ void TunerPanel::timerCallback()
 
 void TunerPanel::onTuningChanged()
 {
-    processor.getSharedControls().tunerTuningIndex.exchange (tuningBox.getSelectedItemIndex());
-    processor.getSharedControls().tunerStringIndex.exchange (0);
+    services.controls.tunerTuningIndex.exchange (tuningBox.getSelectedItemIndex());
+    services.controls.tunerStringIndex.exchange (0);
     updateStringList();
 }
 
 void TunerPanel::onStringChanged()
 {
-    processor.getSharedControls().tunerStringIndex.exchange (stringBox.getSelectedItemIndex());
+    services.controls.tunerStringIndex.exchange (stringBox.getSelectedItemIndex());
     timerCallback();
 }
 
@@ -151,20 +151,20 @@ void TunerPanel::onReferenceChanged()
 {
     // On failure the slider keeps the new value (the display already measures against it) while the
     // processor keeps its previous reference.
-    if (processor.getLibrary().setTunerReference ((int) referenceSlider.getValue()))
+    if (services.library.setTunerReference ((int) referenceSlider.getValue()))
     {
         failureRefreshesLeft = 0;
     }
     else
     {
-        readoutLabel.setText (processor.getLibrary().getStatusMessage(), juce::dontSendNotification);
+        readoutLabel.setText (services.library.getStatusMessage(), juce::dontSendNotification);
         failureRefreshesLeft = failureHoldRefreshes;
     }
 }
 
 void TunerPanel::onMuteClicked()
 {
-    processor.getSharedControls().muteWhileTuning.exchange (muteToggle.getToggleState());
+    services.controls.muteWhileTuning.exchange (muteToggle.getToggleState());
 }
 
 void TunerPanel::onCloseClicked()

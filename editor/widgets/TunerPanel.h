@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "editor/EditorServices.h"
 #include "editor/access/ChoiceBox.h"
 #include "editor/access/KnobSlider.h"
 #include "editor/access/Readout.h"
@@ -12,10 +12,10 @@ namespace suvel
 
 /** The tuner overlay: shows the note the pitch tracker hears and its deviation in cents, chromatic
     or against the strings of a guitar tuning, holds the A4 reference (430-450 Hz) and a switch that
-    mutes the output while tuning. Every choice lives in the processor, so a new editor shows the
+    mutes the output while tuning. Every choice lives in the services, so a new editor shows the
     same ones. While the panel is shown the tracker analyses; hidden or destroyed, it does not and
-    the output is unmuted. A reference the processor refuses to store stays on the slider (the
-    display measures against it) and the processor's reason shows in the readout for two seconds.
+    the output is unmuted. A reference the services refuses to store stays on the slider (the
+    display measures against it) and the library's reason shows in the readout for two seconds.
 
     Hosting: the editor creates one panel lazily, adds it hidden to its 1600 x 900 canvas at
     (950, 430, 440, 376), calls showTuner (false) once, and then toggles it with
@@ -25,7 +25,7 @@ class TunerPanel : public juce::Component,
                    private juce::Timer
 {
 public:
-    explicit TunerPanel (SuvelProcessor& processor);
+    explicit TunerPanel (const EditorServices& services);
     ~TunerPanel() override;
 
     /** Shows or hides the panel, switches the tracker's analysis with it and always unmutes. */
@@ -47,7 +47,7 @@ private:
     void onMuteClicked();
     void onCloseClicked();
 
-    SuvelProcessor& processor;
+    EditorServices services;
 
     juce::Label noteLabel;
     juce::Label readoutLabel;

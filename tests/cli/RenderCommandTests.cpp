@@ -4,7 +4,7 @@
 #include "core/offline/AudioFileReading.h"
 #include "core/offline/AudioFileWriting.h"
 #include "core/offline/OfflineRender.h"
-#include "core/processor/StateBlock.h"
+#include "core/sound/StateBlock.h"
 #include "SmallDisk.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
@@ -205,9 +205,9 @@ TEST_F (RenderCommand, AStateBlockRendersAsTheProcessorRestoredFromItPlays)
     juce::MemoryBlock state;
     {
         auto processor = suvel::test::makeProcessor (library);
-        ASSERT_TRUE (processor->applyPreset (40));
-        processor->setParameterValue (suvel::ParameterIndex::ampGain, 6.0f);
-        processor->setParameterValue (suvel::ParameterIndex::cabModel, 1.0f);
+        ASSERT_TRUE (processor->getSound().applyPreset (40));
+        processor->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 6.0f);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::cabModel, 1.0f);
         processor->getStateInformation (state);
     }
 
@@ -465,9 +465,9 @@ TEST_F (RenderCommand, ReadsTheUsersLibraryWithoutWritingToIt)
     const auto presetFile = scratch.getFile().getChildFile ("Glass Cliff.json");
     {
         auto processor = suvel::test::makeProcessor ({});
-        ASSERT_TRUE (processor->applyPreset (3));
-        processor->setParameterValue (suvel::ParameterIndex::ampGain, 4.5f);
-        ASSERT_TRUE (processor->savePresetFile (presetFile)) << processor->getLibrary().getStatusMessage();
+        ASSERT_TRUE (processor->getSound().applyPreset (3));
+        processor->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 4.5f);
+        ASSERT_TRUE (processor->getSound().savePresetFile (presetFile)) << processor->getLibrary().getStatusMessage();
     }
 
     const auto before = contentsOf (userLibrary);
@@ -511,11 +511,11 @@ TEST_F (RenderCommand, ImpulseResponsesPlayAsTheProcessorWithThemInItsSlots)
         auto processor = suvel::test::makeProcessor (library);
         if (responses)
         {
-            EXPECT_TRUE (processor->loadImpulseResponse (0, first));
-            EXPECT_TRUE (processor->loadImpulseResponse (1, second));
+            EXPECT_TRUE (processor->getSound().loadImpulseResponse (0, first));
+            EXPECT_TRUE (processor->getSound().loadImpulseResponse (1, second));
         }
-        processor->setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
-        processor->setParameterValue (suvel::ParameterIndex::cabMicBalance, 25.0f);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::cabModel, 3.0f);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::cabMicBalance, 25.0f);
         suvel::OfflineRenderSettings settings;
         settings.fixedTailSeconds = 0.2;
         return suvel::renderOffline (*processor, input.audio, input.sampleRate, settings);

@@ -1,3 +1,4 @@
+#include "OpenEditor.h"
 #include "EditorPaletteCheck.h"
 #include "TestSupport.h"
 
@@ -31,7 +32,7 @@ TEST (EditorColoursTest, TheLookLeavesNoFrameworkColour)
 
 struct EditorColoursPagesTest : public suvel::test::ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 };
 
 // Every widget of every page and panel, the tuner's reference slider among them, which was made

@@ -1,3 +1,4 @@
+#include "OpenEditor.h"
 #include "TestSupport.h"
 
 #include "editor/SuvelEditor.h"
@@ -58,7 +59,7 @@ void collectFlatTexts (juce::Component& c, std::vector<std::pair<juce::Component
 
 struct EditorLegibilityTest : public suvel::test::ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 
     /** The median contrast between a text's solid pixels and the editor's own painting under them. */
     double contrastOnBackdrop (juce::Component& text, const juce::Image& backdrop) const

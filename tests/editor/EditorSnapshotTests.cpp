@@ -148,13 +148,13 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
     }
 
     // A capture playing: its name and what its file says, the modeled amp's own controls dimmed.
-    if (processor->loadCaptureFile (suvel::test::sharedCapture ("wavenet")))
+    if (processor->getSound().loadCaptureFile (suvel::test::sharedCapture ("wavenet")))
     {
         editor->setPage (EditorPage::Amp);
         shoot ("amp-capture");
         editor->setPage (EditorPage::Settings);
         shoot ("settings-capture", false);
-        processor->clearCapture();
+        processor->getSound().clearCapture();
     }
 
     // A sequence of captures: its models in order, what the first of them that says says.

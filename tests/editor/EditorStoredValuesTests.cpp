@@ -1,3 +1,4 @@
+#include "OpenEditor.h"
 #include "TestSupport.h"
 
 #include "core/parameters/ParameterRegistry.h"
@@ -21,20 +22,20 @@ struct StoredValuesTest : public suvel::test::ProcessorFixture
             { "amp.channel", 1.0f }, { "output.routing", 1.0f }, { "cab.roomSize", 2.0f }, { "amp.gain", 7.7f },
         };
         for (const auto& [id, value] : values)
-            processor->setParameterValue (indexOfParameter (id), value);
+            processor->getSound().setParameterValue (indexOfParameter (id), value);
         EXPECT_TRUE (processor->getLibrary().setTunerReference (436));
-        processor->getSharedControls().tunerTuningIndex = 3;
-        processor->getSharedControls().tunerStringIndex = 2;
+        processor->getAudioPath().getSharedControls().tunerTuningIndex = 3;
+        processor->getAudioPath().getSharedControls().tunerStringIndex = 2;
     }
 
     void expectUnchanged (const std::array<float, suvel::numParameters>& before, const juce::String& after) const
     {
-        const auto now = processor->getParameterValues();
+        const auto now = processor->getSound().getParameterValues();
         for (int i = 0; i < suvel::numParameters; ++i)
             EXPECT_EQ (now[(size_t) i], before[(size_t) i]) << parameterRegistry()[(size_t) i].id << " after " << after;
         EXPECT_EQ (processor->getLibrary().getTunerReference(), 436) << after;
-        EXPECT_EQ (processor->getSharedControls().tunerTuningIndex.load(), 3) << after;
-        EXPECT_EQ (processor->getSharedControls().tunerStringIndex.load(), 2) << after;
+        EXPECT_EQ (processor->getAudioPath().getSharedControls().tunerTuningIndex.load(), 3) << after;
+        EXPECT_EQ (processor->getAudioPath().getSharedControls().tunerStringIndex.load(), 2) << after;
     }
 
     static void runMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
@@ -52,8 +53,8 @@ struct StoredValuesTest : public suvel::test::ProcessorFixture
 // built, and for the quality that write also reset the oversampling: 8x fell to 2x on the Output page.
 TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 {
-    const auto before = processor->getParameterValues();
-    auto editor = std::make_unique<SuvelEditor> (*processor);
+    const auto before = processor->getSound().getParameterValues();
+    auto editor = suvel::test::openEditor (*processor);
     runMessages();
     expectUnchanged (before, "opening the editor");
 
@@ -75,7 +76,7 @@ TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 
     editor->setPage (EditorPage::Output);
     runMessages();
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineOversampling), 3.0f) << "8x survives the Output page";
+    EXPECT_EQ (processor->getSound().getParameterValue (ParameterIndex::engineOversampling), 3.0f) << "8x survives the Output page";
 
     editor->toggleTuner();
     runMessages();
@@ -86,7 +87,7 @@ TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 
     // A second editor, as a host makes when its window is opened again, shows the same values.
     editor.reset();
-    editor = std::make_unique<SuvelEditor> (*processor);
+    editor = suvel::test::openEditor (*processor);
     editor->setPage (EditorPage::Settings);
     runMessages();
     expectUnchanged (before, "a second editor's Settings page");
@@ -94,7 +95,7 @@ TEST_F (StoredValuesTest, ShowingAnyPageOrPanelKeepsEveryStoredValue)
 
 TEST_F (StoredValuesTest, ChoosingAValueStillWritesIt)
 {
-    auto editor = std::make_unique<SuvelEditor> (*processor);
+    auto editor = suvel::test::openEditor (*processor);
     editor->setPage (EditorPage::Settings);
 
     juce::ComboBox* quality = nullptr;
@@ -105,7 +106,7 @@ TEST_F (StoredValuesTest, ChoosingAValueStillWritesIt)
     EXPECT_EQ (quality->getSelectedId(), 2) << "shows High";
 
     quality->setSelectedId (3, juce::sendNotificationSync); // Ultra
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineQuality), 2.0f);
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::engineOversampling), 2.0f) << "a chosen quality sets its oversampling";
+    EXPECT_EQ (processor->getSound().getParameterValue (ParameterIndex::engineQuality), 2.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (ParameterIndex::engineOversampling), 2.0f) << "a chosen quality sets its oversampling";
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "OpenEditor.h"
 #include "TestSupport.h"
 
 #include "editor/SuvelEditor.h"
@@ -80,7 +81,7 @@ void expectValuesFit (SuvelControl& control, const juce::String& where)
 
 struct TextFitTest : public suvel::test::ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 };
 
 // "OUTPUT", "Save", "Click" and the footer's "Internal" were squeezed, the advanced panel's

@@ -159,26 +159,26 @@ TEST_F (SuvelEditorTest, ToggleButtonsReturnToTheLastSoundPage)
 
 TEST_F (SuvelEditorTest, TapTempoUsesTheMedianInterval)
 {
-    processor->setParameterValue (ParameterIndex::tempoSource, 0.0f);
-    processor->setParameterValue (ParameterIndex::tempoBpm, 90.0f);
+    processor->getSound().setParameterValue (ParameterIndex::tempoSource, 0.0f);
+    processor->getSound().setParameterValue (ParameterIndex::tempoBpm, 90.0f);
 
     editor->registerTap (0.0);
     editor->registerTap (500.0);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (ParameterIndex::tempoBpm), 90.0f) << "two taps set nothing";
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 90.0f) << "two taps set nothing";
     editor->registerTap (650.0); // a bounce, ignored
     editor->registerTap (1000.0);
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::tempoSource), 1.0f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
+    EXPECT_EQ (processor->getSound().getParameterValue (ParameterIndex::tempoSource), 1.0f);
 
     editor->registerTap (1600.0); // median of 500, 500, 600
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
     editor->registerTap (2100.0); // mean of the middle two of 500, 500, 500, 600
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
 
     editor->registerTap (5101.0); // a pause of more than 3 s starts over
     editor->registerTap (5301.0);
     editor->registerTap (5501.0);
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 300.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 300.0f, 1.0e-3f);
 }
 
 double pedalTime = 0.0;
@@ -231,17 +231,17 @@ TEST_F (SuvelEditorTest, TapsFromTheWindowAndAFootSwitchCountTogether)
 // state must reach the ones on show.
 TEST_F (SuvelEditorTest, MetronomeButtonFollowsTheSwitchAcrossRebuilds)
 {
-    ASSERT_FALSE (processor->getSharedControls().metronomeEnabled.load());
+    ASSERT_FALSE (processor->getAudioPath().getSharedControls().metronomeEnabled.load());
     button ("Click")->onClick();
-    EXPECT_TRUE (processor->getSharedControls().metronomeEnabled.load());
+    EXPECT_TRUE (processor->getAudioPath().getSharedControls().metronomeEnabled.load());
     EXPECT_TRUE (button ("Click")->getToggleState());
     button ("Click")->onClick();
-    EXPECT_FALSE (processor->getSharedControls().metronomeEnabled.load());
+    EXPECT_FALSE (processor->getAudioPath().getSharedControls().metronomeEnabled.load());
     EXPECT_FALSE (button ("Click")->getToggleState());
 
     editor->setPage (EditorPage::Output);
     button ("Click")->onClick();
-    EXPECT_TRUE (processor->getSharedControls().metronomeEnabled.load());
+    EXPECT_TRUE (processor->getAudioPath().getSharedControls().metronomeEnabled.load());
     EXPECT_TRUE (button ("Click")->getToggleState()) << "the button of the rebuilt page";
     editor->setPage (EditorPage::Presets);
     EXPECT_TRUE (button ("Click")->getToggleState()) << "a rebuild shows the switch as it is";

@@ -100,7 +100,7 @@ protected:
     /** Total harmonic distortion of a steady 220 Hz tone: harmonics 2 to 8 against the fundamental. */
     double thd (int presetIndex)
     {
-        EXPECT_TRUE (processor->applyPreset (presetIndex));
+        EXPECT_TRUE (processor->getSound().applyPreset (presetIndex));
         const double f0 = 220.0;
         std::vector<float> tone ((size_t) (1.5 * factorySoundRate));
         for (size_t i = 0; i < tone.size(); ++i)
@@ -132,7 +132,7 @@ TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
     for (int index = 0; index < list.size(); ++index)
     {
         SCOPED_TRACE (list[index]["name"].toString().toStdString());
-        ASSERT_TRUE (processor->applyPreset (index));
+        ASSERT_TRUE (processor->getSound().applyPreset (index));
         const float ceiling = juce::Decibels::decibelsToGain ((float) (double) list[index]["parameters"]["output.ceiling"]);
 
         const auto out = render (phrase);
@@ -152,8 +152,8 @@ TEST_F (FactorySound, EveryPresetGivesFiniteOutputWithinTheCeiling)
         EXPECT_GT (energy, 1.0e-3) << "the preset should make a sound";
 
         // Pushed hotter at both ends, the limiter has to hold the ceiling for this preset's routing.
-        processor->setParameterValue (suvel::ParameterIndex::inputTrim, 12.0f);
-        processor->setParameterValue (suvel::ParameterIndex::outputLevel, 12.0f);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::inputTrim, 12.0f);
+        processor->getSound().setParameterValue (suvel::ParameterIndex::outputLevel, 12.0f);
         float hotPeak = 0.0f;
         for (const auto& channel : render (phrase))
             for (auto s : channel)

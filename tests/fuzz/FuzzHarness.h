@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -10,7 +10,7 @@
 namespace
 {
 // The start-up road: the same bytes as a file found in the library folder.
-void loadAsStoredPreset (SuvelProcessor& processor, const juce::File& file)
+void loadAsStoredPreset (suvel::SuvelProcessor& processor, const juce::File& file)
 {
     const auto sizeBefore = processor.getLibrary().getPresets().size();
     juce::MemoryBlock bytes;

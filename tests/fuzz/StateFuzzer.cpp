@@ -11,29 +11,29 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     using suvel::fuzz::require;
     auto& processor = *suvel::fuzz::harness().processor;
 
-    const auto before = processor.getParameterValues();
-    const auto generation = processor.getParameterGeneration();
+    const auto before = processor.getSound().getParameterValues();
+    const auto generation = processor.getSound().getParameterGeneration();
     processor.setStateInformation (data, (int) size);
     const bool accepted = processor.getLibrary().getStatusMessage().isEmpty();
 
     // A restore is one change of two increments, or none at all.
-    require (processor.getParameterGeneration() - generation == (accepted ? 2u : 0u));
+    require (processor.getSound().getParameterGeneration() - generation == (accepted ? 2u : 0u));
 
     if (! accepted)
     {
-        require (processor.getParameterValues() == before);
+        require (processor.getSound().getParameterValues() == before);
         return 0;
     }
 
     for (int i = 0; i < suvel::numParameters; ++i)
-        require (std::isfinite (processor.getParameterValue (i)));
+        require (std::isfinite (processor.getSound().getParameterValue (i)));
 
     // Whatever was accepted survives its own round trip unchanged.
-    const auto restored = processor.getParameterValues();
+    const auto restored = processor.getSound().getParameterValues();
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     processor.setStateInformation (block.getData(), (int) block.getSize());
     require (processor.getLibrary().getStatusMessage().isEmpty());
-    require (processor.getParameterValues() == restored);
+    require (processor.getSound().getParameterValues() == restored);
     return 0;
 }

@@ -114,8 +114,8 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
         midi.clear();
     };
 
-    proc.getSharedControls().metronomeEnabled = true;
-    proc.getPitchTracker().active = true;
+    proc.getAudioPath().getSharedControls().metronomeEnabled = true;
+    proc.getAudioPath().getPitchTracker().active = true;
 
     for (int block = 0; block < 40; ++block)
         render (block % 3 == 0 ? 1300 : 256);
@@ -129,19 +129,19 @@ TEST (ProcessBlockAllocationTest, ProcessBlockNeverAllocates)
 
     for (int change = 0; change < 12; ++change)
     {
-        proc.changeSound ([&]
+        proc.getSound().changeSound ([&]
         {
             for (int index : indices)
             {
                 const auto& entry = suvel::parameterRegistry()[(size_t) index];
                 const float t = (float) ((change * 7 + index) % 11) / 10.0f;
-                proc.setParameterValue (index, entry.minimum + (entry.maximum - entry.minimum) * t);
+                proc.getSound().setParameterValue (index, entry.minimum + (entry.maximum - entry.minimum) * t);
             }
         });
 
-        proc.setParameterValue (83, (float) (change % 4)); // engine.oversampling
+        proc.getSound().setParameterValue (83, (float) (change % 4)); // engine.oversampling
         sameSides = change % 3 != 2;
-        proc.setParameterValue (79, change % 5 == 4 ? 1.0f : 0.0f); // global.bypass
+        proc.getSound().setParameterValue (79, change % 5 == 4 ? 1.0f : 0.0f); // global.bypass
 
         for (int block = 0; block < 12; ++block)
             render (block % 4 == 0 ? 1300 : 128);
@@ -279,7 +279,7 @@ TEST (ProcessBlockAllocationTest, CabinetResponseSwapsNeverAllocate)
     const auto first = suvel::test::writeImpulseFile (files.getFile(), "First.wav", 2, 44100.0, 0.2, 1u);
     const auto second = suvel::test::writeImpulseFile (files.getFile(), "Second.wav", 1, 48000.0, 0.1, 2u);
 
-    ASSERT_TRUE (proc.loadImpulseResponse (0, first));
+    ASSERT_TRUE (proc.getSound().loadImpulseResponse (0, first));
     proc.prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> buffer (2, 700);
@@ -301,16 +301,16 @@ TEST (ProcessBlockAllocationTest, CabinetResponseSwapsNeverAllocate)
     };
 
     render (10);
-    ASSERT_TRUE (proc.loadImpulseResponse (1, second));
+    ASSERT_TRUE (proc.getSound().loadImpulseResponse (1, second));
     render (10);
-    ASSERT_TRUE (proc.loadImpulseResponse (0, second));
-    proc.changeSound ([&] { proc.setParameterValue (suvel::ParameterIndex::cabMicBalance, 20.0f); });
+    ASSERT_TRUE (proc.getSound().loadImpulseResponse (0, second));
+    proc.getSound().changeSound ([&] { proc.getSound().setParameterValue (suvel::ParameterIndex::cabMicBalance, 20.0f); });
     render (10);
-    proc.clearImpulseResponse (0);
+    proc.getSound().clearImpulseResponse (0);
     render (5);
-    proc.clearImpulseResponse (1);
+    proc.getSound().clearImpulseResponse (1);
     render (10);
-    ASSERT_TRUE (proc.loadImpulseResponse (0, first));
+    ASSERT_TRUE (proc.getSound().loadImpulseResponse (0, first));
     render (10);
 
     EXPECT_EQ (total, 0);
@@ -352,20 +352,20 @@ TEST (ProcessBlockAllocationTest, CaptureSwapNeverAllocates)
     };
 
     render (4);
-    ASSERT_TRUE (proc.loadCaptureFile (models.getChildFile ("wavenet.nam")));
+    ASSERT_TRUE (proc.getSound().loadCaptureFile (models.getChildFile ("wavenet.nam")));
     render (12);
-    ASSERT_TRUE (proc.loadCaptureFile (models.getChildFile ("lstm.nam")));
-    ASSERT_TRUE (proc.loadCaptureFile (models.getChildFile ("wavenet_a1_standard.nam"))); // replaces one not taken
+    ASSERT_TRUE (proc.getSound().loadCaptureFile (models.getChildFile ("lstm.nam")));
+    ASSERT_TRUE (proc.getSound().loadCaptureFile (models.getChildFile ("wavenet_a1_standard.nam"))); // replaces one not taken
     render (12);
-    auto choice = proc.getCaptureChoice();
+    auto choice = proc.getSound().getCaptureChoice();
     choice.playCapture = false;
-    proc.setCaptureChoice (choice);
+    proc.getSound().setCaptureChoice (choice);
     render (12);
     choice.playCapture = true;
     choice.normaliseLoudness = false;
-    proc.setCaptureChoice (choice);
+    proc.getSound().setCaptureChoice (choice);
     render (12);
-    proc.clearCapture();
+    proc.getSound().clearCapture();
     render (12);
 
     EXPECT_EQ (total, 0);

@@ -4,7 +4,7 @@
 
 #include "base/text/CommandLineArguments.h"
 #include "base/text/JsonText.h"
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,7 +22,7 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const SuvelProcessor processor (juce::File (args[0]), false);
+    const suvel::SuvelProcessor processor (juce::File (args[0]), false);
     const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
 
     juce::Array<juce::var> playlists, favorites;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenEditor.h"
 #include "TestSupport.h"
 
 #include "editor/SuvelEditor.h"
@@ -14,14 +15,14 @@ namespace suvel::test
     as a person finds them: by their text. */
 struct EditorFixture : public ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 
     /** Makes the processor and its editor again, listing these presets in place of the factory ones. */
     void listOwnPresets (const juce::var& presets)
     {
         editor.reset();
         processor = makeProcessor (library.getFile(), presets);
-        editor = std::make_unique<SuvelEditor> (*processor);
+        editor = suvel::test::openEditor (*processor);
     }
 
     /** The parameter controls of the current page, in creation order, as (id, bounds). */

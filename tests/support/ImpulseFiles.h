@@ -2,7 +2,7 @@
 
 // Impulse response files made in the test: cabinet-like decaying noise, written as WAV.
 
-#include "core/processor/CabinetResponses.h"
+#include "core/sound/CabinetResponses.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -2,7 +2,7 @@
 
 #include "TestFolders.h"
 
-#include "core/processor/SuvelProcessor.h"
+#include "plugin/SuvelProcessor.h"
 
 #include <gtest/gtest.h>
 

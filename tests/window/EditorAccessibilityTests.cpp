@@ -2,6 +2,7 @@
 // panel, menu and dialog, the order Tab walks, and the keys. Accessibility handlers exist only for
 // components on the desktop, so these run on the virtual display.
 
+#include "OpenEditor.h"
 #include "MessageLoop.h"
 #include "TestSupport.h"
 
@@ -124,7 +125,7 @@ struct TreeCheck
 
 struct EditorAccessibilityTest : public suvel::test::ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 
     EditorAccessibilityTest()
     {
@@ -231,14 +232,14 @@ TEST_F (EditorAccessibilityTest, EveryPageSpeaksItsControlsByName)
 
 TEST_F (EditorAccessibilityTest, ValuesReadAsTheEditorShowsThem)
 {
-    processor->setParameterValue (ParameterIndex::cabHighcut, 8500.0f);
-    processor->setParameterValue (ParameterIndex::inputTrim, -3.5f);
+    processor->getSound().setParameterValue (ParameterIndex::cabHighcut, 8500.0f);
+    processor->getSound().setParameterValue (ParameterIndex::inputTrim, -3.5f);
     editor->setPage (EditorPage::Cab);
     runMessages();
     auto cab = check (*editor, "Cab page");
     EXPECT_EQ (cab.valueOf ("Cabinet High Cut"), "8.5 kHz");
     EXPECT_EQ (cab.valueOf ("Cabinet Low Cut"), formatParameterText (parameterRegistry()[ParameterIndex::cabLowcut],
-                                                                     processor->getParameterValue (ParameterIndex::cabLowcut)));
+                                                                     processor->getSound().getParameterValue (ParameterIndex::cabLowcut)));
     EXPECT_EQ (cab.valueOf ("Cabinet"), "Bloom 2x12");
     EXPECT_EQ (cab.valueOf ("Bypass"), "Off");
 
@@ -390,7 +391,7 @@ TEST_F (EditorAccessibilityTest, KnobKeysMoveTheParameterByItsSteps)
     for (const auto& c : cases)
     {
         EXPECT_TRUE (press (c.key)) << c.key.getTextDescription() << " is the knob's";
-        EXPECT_NEAR (processor->getParameterValue (ParameterIndex::inputTrim), c.expected, 1.0e-4) << c.key.getTextDescription();
+        EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::inputTrim), c.expected, 1.0e-4) << c.key.getTextDescription();
     }
 }
 

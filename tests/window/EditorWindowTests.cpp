@@ -1,6 +1,7 @@
 // The editor's menus, dialogs and keys as a person meets them: these need a display, and run on a
 // virtual one.
 
+#include "OpenEditor.h"
 #include "MessageLoop.h"
 #include "EditorPaletteCheck.h"
 #include "TestSupport.h"
@@ -28,7 +29,7 @@ juce::AlertWindow* openDialog()
 
 struct EditorWindowTest : public suvel::test::ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 
     EditorWindowTest()
     {

@@ -2,6 +2,7 @@
 // "Learn MIDI" picked from the keyboard maps the next controller. A right-click on a button opens
 // the menu without pressing the button.
 
+#include "OpenEditor.h"
 #include "MessageLoop.h"
 #include "TestSupport.h"
 
@@ -17,7 +18,7 @@ using suvel::test::runMessages;
 
 struct MidiLearnWindowTest : public test::ProcessorFixture
 {
-    std::unique_ptr<SuvelEditor> editor = std::make_unique<SuvelEditor> (*processor);
+    std::unique_ptr<SuvelEditor> editor = suvel::test::openEditor (*processor);
 
     MidiLearnWindowTest()
     {
@@ -98,7 +99,7 @@ TEST_F (MidiLearnWindowTest, RightClickLearnMapsTheNextController)
     EXPECT_EQ (mapping->controller, 20);
 
     sendController (1, 20, 127);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (gain), parameterRegistry()[(size_t) gain].maximum);
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (gain), parameterRegistry()[(size_t) gain].maximum);
 }
 
 TEST_F (MidiLearnWindowTest, ARightClickOnAButtonOpensTheMenuWithoutPressingIt)
@@ -108,21 +109,21 @@ TEST_F (MidiLearnWindowTest, ARightClickOnAButtonOpensTheMenuWithoutPressingIt)
     ASSERT_NE (tap, nullptr);
     ASSERT_NE (click, nullptr);
 
-    const bool clicking = processor->getSharedControls().metronomeEnabled.load();
+    const bool clicking = processor->getAudioPath().getSharedControls().metronomeEnabled.load();
     rightClick (*click);
     EXPECT_NE (openMenu(), nullptr);
-    EXPECT_EQ (processor->getSharedControls().metronomeEnabled.load(), clicking);
+    EXPECT_EQ (processor->getAudioPath().getSharedControls().metronomeEnabled.load(), clicking);
     juce::PopupMenu::dismissAllActiveMenus();
     runMessages();
 
-    const auto tempoSource = processor->getParameterValue (ParameterIndex::tempoSource);
+    const auto tempoSource = processor->getSound().getParameterValue (ParameterIndex::tempoSource);
     for (int i = 0; i < 4; ++i)
     {
         rightClick (*tap);
         juce::PopupMenu::dismissAllActiveMenus();
         runMessages();
     }
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::tempoSource), tempoSource) << "no taps were counted";
+    EXPECT_EQ (processor->getSound().getParameterValue (ParameterIndex::tempoSource), tempoSource) << "no taps were counted";
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "core/offline/AudioFileWriting.h"
 #include "core/offline/OfflineRender.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "core/processor/SuvelProcessor.h"
 #include "engine/dsp/SimdAvx2.h"
+#include "plugin/SuvelProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -41,7 +41,7 @@ struct ScratchProcessor
     ScratchProcessor()
     {
         library.createDirectory();
-        processor = std::make_unique<SuvelProcessor> (library, false);
+        processor = std::make_unique<suvel::SuvelProcessor> (library, false);
     }
 
     ~ScratchProcessor()
@@ -52,7 +52,7 @@ struct ScratchProcessor
 
     juce::File library = juce::File::getSpecialLocation (juce::File::tempDirectory)
                              .getNonexistentChildFile ("suvel-render-", "", false);
-    std::unique_ptr<SuvelProcessor> processor;
+    std::unique_ptr<suvel::SuvelProcessor> processor;
 };
 
 /** Preset `index` through a fresh processor; the result has the input's length plus one second,
@@ -63,11 +63,11 @@ bool renderPreset (int index, const juce::AudioBuffer<float>& input, double rate
     ScratchProcessor scratch;
     auto& processor = *scratch.processor;
 
-    if (! processor.applyPreset (index))
+    if (! processor.getSound().applyPreset (index))
         return false;
 
     if (oversamplingIndex >= 0)
-        processor.setParameterValue (suvel::ParameterIndex::engineOversampling, (float) oversamplingIndex);
+        processor.getSound().setParameterValue (suvel::ParameterIndex::engineOversampling, (float) oversamplingIndex);
 
     suvel::OfflineRenderSettings settings;
     settings.fixedTailSeconds = 1.0;

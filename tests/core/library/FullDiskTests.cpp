@@ -77,15 +77,15 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
     struct Case
     {
         const char* what;
-        std::function<void (const juce::File& library, std::unique_ptr<SuvelProcessor>&)> prepare;
-        std::function<bool (const juce::File& library, SuvelProcessor&)> operation;
+        std::function<void (const juce::File& library, std::unique_ptr<suvel::SuvelProcessor>&)> prepare;
+        std::function<bool (const juce::File& library, suvel::SuvelProcessor&)> operation;
         juce::String message;
     };
 
     const auto importable = outside.getChildFile ("import.json");
     ASSERT_TRUE (importable.replaceWithText (juce::JSON::toString (largePresetRecord())));
 
-    auto makeLargePresetCurrent = [importable] (const juce::File&, std::unique_ptr<SuvelProcessor>& p)
+    auto makeLargePresetCurrent = [importable] (const juce::File&, std::unique_ptr<suvel::SuvelProcessor>& p)
     {
         auto& presets = p->getLibrary();
         ASSERT_TRUE (presets.importPresetFile (importable, false)) << presets.getStatusMessage();
@@ -94,15 +94,15 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
 
     const Case cases[] = {
         { "favourites",
-          [] (const juce::File& library, std::unique_ptr<SuvelProcessor>& p)
+          [] (const juce::File& library, std::unique_ptr<suvel::SuvelProcessor>& p)
           {
               juce::String error;
               ASSERT_TRUE (suvel::saveFavorites (library, manyIds (300), error));
               p = suvel::test::makeProcessor (library);
           },
-          [] (const juce::File&, SuvelProcessor& p) { return p.getLibrary().toggleFavorite ("QS2-CF-01"); }, noSpace },
+          [] (const juce::File&, suvel::SuvelProcessor& p) { return p.getLibrary().toggleFavorite ("QS2-CF-01"); }, noSpace },
         { "playlists",
-          [] (const juce::File& library, std::unique_ptr<SuvelProcessor>& p)
+          [] (const juce::File& library, std::unique_ptr<suvel::SuvelProcessor>& p)
           {
               juce::Array<juce::var> lists;
               for (auto* name : { "Gig", "Studio", "Home" })
@@ -116,16 +116,16 @@ TEST_F (NearlyFullDisk, AWriteCutShortFailsWithItsTextAndLosesNothing)
               ASSERT_TRUE (suvel::savePlaylists (library, lists, error));
               p = suvel::test::makeProcessor (library);
           },
-          [] (const juce::File&, SuvelProcessor& p) { return p.getLibrary().addPlaylist ("Rehearsal"); }, noSpace },
+          [] (const juce::File&, suvel::SuvelProcessor& p) { return p.getLibrary().addPlaylist ("Rehearsal"); }, noSpace },
         { "import",
-          [importable] (const juce::File&, std::unique_ptr<SuvelProcessor>& p)
+          [importable] (const juce::File&, std::unique_ptr<suvel::SuvelProcessor>& p)
           { ASSERT_TRUE (p->getLibrary().importPresetFile (importable, false)); },
-          [importable] (const juce::File&, SuvelProcessor& p) { return p.getLibrary().importPresetFile (importable, true); }, noSpace },
+          [importable] (const juce::File&, suvel::SuvelProcessor& p) { return p.getLibrary().importPresetFile (importable, true); }, noSpace },
         { "save, chosen file", makeLargePresetCurrent,
-          [] (const juce::File& library, SuvelProcessor& p) { return p.savePresetFile (library.getSiblingFile ("Chosen.suvel.json")); },
+          [] (const juce::File& library, suvel::SuvelProcessor& p) { return p.getSound().savePresetFile (library.getSiblingFile ("Chosen.suvel.json")); },
           "Preset write failed" },
         { "save, library copy", makeLargePresetCurrent,
-          [outside] (const juce::File&, SuvelProcessor& p) { return p.savePresetFile (outside.getChildFile ("Mine.json")); },
+          [outside] (const juce::File&, suvel::SuvelProcessor& p) { return p.getSound().savePresetFile (outside.getChildFile ("Mine.json")); },
           "Preset file saved, but local library failed: " + noSpace },
     };
 

@@ -56,7 +56,7 @@ struct MidiFixture : public ::testing::Test
         ASSERT_FALSE (midi.getLearningTarget().isValid());
     }
 
-    float value (int index) const { return processor->getParameterValue (index); }
+    float value (int index) const { return processor->getSound().getParameterValue (index); }
     int currentPreset() const { return processor->getLibrary().getCurrentPreset().index; }
 };
 
@@ -164,7 +164,7 @@ TEST_F (MidiFixture, EachFootSwitchActionFiresOncePerPress)
     for (int a = 0; a < numMidiActions; ++a)
         learn (MidiTarget::action ((MidiAction) a), 80 + a, 1);
 
-    processor->applyPreset (5);
+    processor->getSound().applyPreset (5);
     const auto press = [&] (MidiAction a)
     {
         // A switch pedal's press and release, with a bounce that stays above the middle.
@@ -184,9 +184,9 @@ TEST_F (MidiFixture, EachFootSwitchActionFiresOncePerPress)
     press (MidiAction::bypass);
     EXPECT_NE (value (ParameterIndex::globalBypass) > 0.5f, bypassed);
 
-    const bool clicking = processor->getSharedControls().metronomeEnabled.load();
+    const bool clicking = processor->getAudioPath().getSharedControls().metronomeEnabled.load();
     press (MidiAction::metronome);
-    EXPECT_NE (processor->getSharedControls().metronomeEnabled.load(), clicking);
+    EXPECT_NE (processor->getAudioPath().getSharedControls().metronomeEnabled.load(), clicking);
 
     press (MidiAction::tuner);
 
@@ -211,7 +211,7 @@ TEST_F (MidiFixture, ProgramChangesLoadFromAllPresetsWithBankSelect)
     EXPECT_EQ (processor->getLibrary().getPresetName(), "Test Sound 8");
 
     // The bank stays selected for the programs after it.
-    processor->applyPreset (0);
+    processor->getSound().applyPreset (0);
     send ({ juce::MidiMessage::controllerEvent (1, 0, 1), juce::MidiMessage::programChange (1, 2) });
     EXPECT_EQ (currentPreset(), 0) << "program 130 of 20 presets";
     EXPECT_TRUE (midi.getStatusText().contains ("130")) << midi.getStatusText();
@@ -267,8 +267,8 @@ TEST_F (MidiFixture, MessagesThatAskForNothingChangeNothing)
         learn (MidiTarget::action ((MidiAction) a), 80 + a, 1);
     learn (MidiTarget::parameter (indexOfParameter ("amp.gain")), 20, 1);
 
-    processor->applyPreset (4);
-    const auto before = processor->getParameterValues();
+    processor->getSound().applyPreset (4);
+    const auto before = processor->getSound().getParameterValues();
     const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01 };
 
     send ({ juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), juce::MidiMessage::noteOn (1, 60, 1.0f),
@@ -287,7 +287,7 @@ TEST_F (MidiFixture, MessagesThatAskForNothingChangeNothing)
     processor->processBlock (buffer, raw);
     midi.handlePendingEvents();
 
-    EXPECT_EQ (processor->getParameterValues(), before);
+    EXPECT_EQ (processor->getSound().getParameterValues(), before);
     EXPECT_EQ (currentPreset(), 4);
 }
 
@@ -312,14 +312,14 @@ TEST_F (MidiFixture, ABurstDropsWhatTheQueueCannotHoldAndChangesNothingElse)
     }
     burst.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 127);
 
-    const bool clicking = processor->getSharedControls().metronomeEnabled.load();
+    const bool clicking = processor->getAudioPath().getSharedControls().metronomeEnabled.load();
     processor->processBlock (buffer, burst);
 
     // The parameter took the last value; of the 2500 presses the queue held what it could.
     EXPECT_FLOAT_EQ (value (index), parameterRegistry()[(size_t) index].maximum);
     EXPECT_EQ (midi.getInput().droppedEvents.load(), 2500 - MidiEventQueue::capacity);
     midi.handlePendingEvents();
-    EXPECT_EQ (processor->getSharedControls().metronomeEnabled.load(), clicking); // an even number of toggles
+    EXPECT_EQ (processor->getAudioPath().getSharedControls().metronomeEnabled.load(), clicking); // an even number of toggles
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));

@@ -48,14 +48,14 @@ TEST (ParameterLayout, PublishesEveryHostEntryInRegistryOrder)
 
     for (const auto* absent : { "visual.ampVariant", "cab.model", "cab.mic1", "cab.mic2", "tempo.source",
                                 "engine.quality", "engine.oversampling" })
-        EXPECT_EQ (processor->getValueTreeState().getParameter (absent), nullptr) << absent;
+        EXPECT_EQ (processor->getSound().getValueTreeState().getParameter (absent), nullptr) << absent;
 }
 
 TEST (ParameterLayout, DefaultsAndTexts)
 {
     test::TemporaryFolder library;
     auto processor = test::makeProcessor (library.getFile());
-    auto& tree = processor->getValueTreeState();
+    auto& tree = processor->getSound().getValueTreeState();
 
     EXPECT_TRUE (dynamic_cast<juce::AudioParameterBool*> (tree.getParameter ("gate.enabled"))->get());
     EXPECT_FALSE (dynamic_cast<juce::AudioParameterBool*> (tree.getParameter ("global.bypass"))->get());
@@ -82,7 +82,7 @@ TEST (ParameterLayout, HostNamesAreUniqueAndNameTheSectionWhereALabelRepeats)
 {
     test::TemporaryFolder library;
     auto processor = test::makeProcessor (library.getFile());
-    auto& tree = processor->getValueTreeState();
+    auto& tree = processor->getSound().getValueTreeState();
 
     struct Row { const char* id; const char* name; };
     const Row rows[] = {
@@ -176,9 +176,9 @@ TEST (ParameterLayout, RestoresAStateSavedBeforeTheHostNames)
         const auto& entry = registry[(size_t) i];
         ASSERT_TRUE (savedValues.hasProperty (entry.id)) << entry.id;
         const auto saved = (float) (double) savedValues[entry.id.toRawUTF8()];
-        EXPECT_NEAR (processor->getParameterValue (i), saved, 1.0e-4f * juce::jmax (1.0f, std::abs (saved))) << entry.id;
+        EXPECT_NEAR (processor->getSound().getParameterValue (i), saved, 1.0e-4f * juce::jmax (1.0f, std::abs (saved))) << entry.id;
 
-        if (auto* parameter = processor->getValueTreeState().getParameter (entry.id))
+        if (auto* parameter = processor->getSound().getValueTreeState().getParameter (entry.id))
         {
             EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), saved, 1.0e-3f * juce::jmax (1.0f, std::abs (saved)))
                 << entry.id;

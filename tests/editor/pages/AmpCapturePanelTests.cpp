@@ -30,7 +30,7 @@ struct AmpCapturePanel : public test::EditorFixture
 
     void load()
     {
-        ASSERT_TRUE (processor->loadCaptureFile (test::sharedCapture ("wavenet")));
+        ASSERT_TRUE (processor->getSound().loadCaptureFile (test::sharedCapture ("wavenet")));
         editor->setPage (EditorPage::Amp);
     }
 };
@@ -93,7 +93,7 @@ TEST_F (AmpCapturePanel, DimsWhatACaptureDoesNotUse)
 
     button ("Modeled")->triggerClick();
     runMessages();
-    EXPECT_FALSE (processor->getCaptureChoice().playCapture);
+    EXPECT_FALSE (processor->getSound().getCaptureChoice().playCapture);
     ASSERT_NE (control (ParameterIndex::ampBlend), nullptr);
     control (ParameterIndex::ampBlend)->refresh();
     EXPECT_EQ (control (ParameterIndex::ampBlend)->getAlpha(), 1.0f);
@@ -104,16 +104,16 @@ TEST_F (AmpCapturePanel, SwitchesAndClearChangeTheProcessorsChoice)
     load();
     button ("Input calibration")->triggerClick();
     runMessages();
-    EXPECT_TRUE (processor->getCaptureChoice().inputCalibration);
+    EXPECT_TRUE (processor->getSound().getCaptureChoice().inputCalibration);
     EXPECT_TRUE (button ("Input calibration")->getToggleState());
 
     button ("Normalise capture loudness")->triggerClick();
     runMessages();
-    EXPECT_FALSE (processor->getCaptureChoice().normaliseLoudness);
+    EXPECT_FALSE (processor->getSound().getCaptureChoice().normaliseLoudness);
 
     button ("Clear capture")->triggerClick();
     runMessages();
-    EXPECT_EQ (processor->getCaptureChoice().capture, nullptr);
+    EXPECT_EQ (processor->getSound().getCaptureChoice().capture, nullptr);
     EXPECT_NE (caption ("No capture loaded"), nullptr);
 }
 
@@ -131,7 +131,7 @@ TEST_F (AmpCapturePanel, ADroppedFileLoads)
     EXPECT_FALSE (zone->isInterestedInFileDrag ({ "/tmp/take.wav" }));
     zone->filesDropped ({ capture }, 800, 300);
     runMessages();
-    ASSERT_NE (processor->getCaptureChoice().capture, nullptr);
+    ASSERT_NE (processor->getSound().getCaptureChoice().capture, nullptr);
     EXPECT_NE (caption ("Test LSTM"), nullptr);
 }
 

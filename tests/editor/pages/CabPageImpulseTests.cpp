@@ -48,7 +48,7 @@ TEST_F (CabPageImpulseTest, LoadedResponsesShowTheirNamesAndDimThePositions)
     editor->tick();
     ASSERT_NE (caption ("Green 57"), nullptr);
     EXPECT_NE (caption ("IR: Green 57"), nullptr);
-    EXPECT_EQ (processor->getParameterValue (P::cabModel), 3.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (P::cabModel), 3.0f);
     EXPECT_TRUE (control (P::cabModel)->getChoiceBox().isItemEnabled (4));
     EXPECT_TRUE (button ("Clear IR")->isEnabled());
     EXPECT_LT (control (P::cabPosition1)->getAlpha(), 1.0f);
@@ -57,7 +57,7 @@ TEST_F (CabPageImpulseTest, LoadedResponsesShowTheirNamesAndDimThePositions)
     if (shot.isNotEmpty())
         writeSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()), shot, "cab-one-ir");
 
-    ASSERT_TRUE (processor->loadImpulseResponse (1, response ("Ribbon 121.wav", 2u)));
+    ASSERT_TRUE (processor->getSound().loadImpulseResponse (1, response ("Ribbon 121.wav", 2u)));
     editor->tick();
     EXPECT_NE (caption ("Mic 1: Green 57\nMic 2: Ribbon 121"), nullptr);
     EXPECT_NE (caption ("IR: Ribbon 121"), nullptr);
@@ -65,17 +65,17 @@ TEST_F (CabPageImpulseTest, LoadedResponsesShowTheirNamesAndDimThePositions)
         writeSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()), shot, "cab-two-irs");
 
     // Another model: the names give way to the captions and the positions count again.
-    processor->setParameterValue (P::cabModel, 0.0f);
+    processor->getSound().setParameterValue (P::cabModel, 0.0f);
     editor->tick();
     EXPECT_EQ (caption ("Green 57"), nullptr);
     EXPECT_EQ (control (P::cabPosition1)->getAlpha(), 1.0f);
 
-    processor->setParameterValue (P::cabModel, 3.0f);
+    processor->getSound().setParameterValue (P::cabModel, 3.0f);
     editor->tick();
     button ("Clear IR")->onClick();
     editor->tick();
-    EXPECT_FALSE (processor->holdsImpulseResponse());
-    EXPECT_EQ (processor->getParameterValue (P::cabModel), 0.0f); // the model chosen before
+    EXPECT_FALSE (processor->getSound().holdsImpulseResponse());
+    EXPECT_EQ (processor->getSound().getParameterValue (P::cabModel), 0.0f); // the model chosen before
     EXPECT_NE (caption ("PROCEDURAL VOICING\n\nCabinet, microphone and position shape the tone."), nullptr);
 }
 
@@ -99,13 +99,13 @@ TEST_F (CabPageImpulseTest, ArrowsStepThroughTheLastFolderWhileCustomPlays)
     {
         buttonNamed (steps[k] > 0 ? "Next Cabinet" : "Previous Cabinet")->onClick();
         editor->tick();
-        EXPECT_EQ (processor->getImpulseResponseName (0), expected[k]) << k;
+        EXPECT_EQ (processor->getSound().getImpulseResponseName (0), expected[k]) << k;
     }
 
     // With a model chosen, the arrows cycle the three models again.
-    processor->setParameterValue (P::cabModel, 2.0f);
+    processor->getSound().setParameterValue (P::cabModel, 2.0f);
     buttonNamed ("Next Cabinet")->onClick();
-    EXPECT_EQ (processor->getParameterValue (P::cabModel), 0.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (P::cabModel), 0.0f);
 }
 
 TEST_F (CabPageImpulseTest, DropsOnlyOnTheCabPage)

@@ -14,7 +14,7 @@ struct PageCanvasTest : public suvel::test::ProcessorFixture
     juce::Component content;
     std::vector<std::unique_ptr<juce::Component>> widgets;
 
-    PageCanvas canvasFor (int page) { return PageCanvas (*processor, content, widgets, page); }
+    PageCanvas canvasFor (int page) { return PageCanvas (processor->getEditorServices(), content, widgets, page); }
 };
 
 const juce::String heart = juce::String::charToString ((juce::juce_wchar) 0x2661);
@@ -100,7 +100,7 @@ TEST_F (PageCanvasTest, CaptionFontBySize)
 TEST_F (PageCanvasTest, CurrentPresetIsFavoriteOnlyWhenItsIdIsListed)
 {
     processor->getLibrary().setCurrentPreset ({ -1 });
-    EXPECT_FALSE (isCurrentPresetFavorite (*processor));
+    EXPECT_FALSE (isCurrentPresetFavorite (processor->getLibrary()));
 
     // A list of its own, so the test does not depend on the factory library.
     auto* preset = new juce::DynamicObject();
@@ -108,12 +108,12 @@ TEST_F (PageCanvasTest, CurrentPresetIsFavoriteOnlyWhenItsIdIsListed)
     processor = suvel::test::makeProcessor (library.getFile(), juce::Array<juce::var> { juce::var (preset) });
     auto& presets = processor->getLibrary();
     presets.setCurrentPreset ({ 0 });
-    EXPECT_FALSE (isCurrentPresetFavorite (*processor));
+    EXPECT_FALSE (isCurrentPresetFavorite (processor->getLibrary()));
 
     ASSERT_TRUE (presets.toggleFavorite ("0123456789abcdef0123456789abcdef"));
-    EXPECT_TRUE (isCurrentPresetFavorite (*processor));
+    EXPECT_TRUE (isCurrentPresetFavorite (processor->getLibrary()));
     presets.setCurrentPreset ({ 1 });
-    EXPECT_FALSE (isCurrentPresetFavorite (*processor));
+    EXPECT_FALSE (isCurrentPresetFavorite (processor->getLibrary()));
 }
 
 //==============================================================================

@@ -92,7 +92,7 @@ TEST_F (SoundPagesTest, CabCyclersStepThroughTheFirstThreeChoices)
 {
     editor->setPage (EditorPage::Cab);
     const int mic1 = ParameterIndex::cabMic1;
-    processor->setParameterValue (mic1, 0.0f);
+    processor->getSound().setParameterValue (mic1, 0.0f);
     juce::TextButton* previousMic = nullptr;
     for (const auto& widget : editor->getPageWidgets())
         if (widget->getName() == "Previous Mic 1")
@@ -100,7 +100,7 @@ TEST_F (SoundPagesTest, CabCyclersStepThroughTheFirstThreeChoices)
     ASSERT_NE (previousMic, nullptr);
     EXPECT_EQ (previousMic->getTooltip(), "Previous Mic 1");
     previousMic->onClick();
-    EXPECT_EQ (processor->getParameterValue (mic1), 2.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (mic1), 2.0f);
 }
 
 TEST_F (SoundPagesTest, EffectsSelectorRebuildsWithTheChosenSection)
@@ -127,8 +127,8 @@ TEST_F (SoundPagesTest, LevelMetersLightOneSegmentPerThreeDecibels)
 {
     editor->setSize (1600, 900);
     editor->setPage (EditorPage::Input);
-    processor->getSharedControls().inputPeak[0] = 1.0f;   // 0 dB: all twenty segments
-    processor->getSharedControls().inputPeak[1] = 0.0f;   // silence: none
+    processor->getAudioPath().getSharedControls().inputPeak[0] = 1.0f;   // 0 dB: all twenty segments
+    processor->getAudioPath().getSharedControls().inputPeak[1] = 0.0f;   // silence: none
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
 
     const auto top = [] (int x) { return juce::Point<int> (x + 7, 740 - 95 + 2); };    // segment 19

@@ -120,14 +120,14 @@ TEST_F (MidiLearnEditorTest, LearnShowsListeningTakesTheNextControllerAndForgetD
     EXPECT_EQ (itemTexts (menu->makeMenu()), juce::StringArray ("Learn MIDI", "Forget MIDI (CC 20, channel 2)"));
 
     sendController (2, 20, 0);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (gain), parameterRegistry()[(size_t) gain].minimum);
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (gain), parameterRegistry()[(size_t) gain].minimum);
     control (gain)->refresh();
     EXPECT_NEAR (control (gain)->getSlider().getValue(), parameterRegistry()[(size_t) gain].minimum, 1.0e-3);
 
     menu->menuItemChosen (MidiLearnMenu::forgetItem);
     EXPECT_EQ (itemTexts (menu->makeMenu()), juce::StringArray ("Learn MIDI"));
     sendController (2, 20, 127);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (gain), parameterRegistry()[(size_t) gain].minimum);
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (gain), parameterRegistry()[(size_t) gain].minimum);
 }
 
 TEST_F (MidiLearnEditorTest, EscapeOrAnotherLearnCancels)

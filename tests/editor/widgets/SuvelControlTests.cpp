@@ -69,7 +69,7 @@ TEST_F (SuvelControlTest, ChoosesTheWidgetFromTheEntry)
     };
     for (const auto& row : rows)
     {
-        SuvelControl control (*processor, index (row.id), row.compact);
+        SuvelControl control (processor->getEditorServices(), index (row.id), row.compact);
         EXPECT_EQ (control.getSlider().isVisible(), row.slider) << row.id;
         EXPECT_EQ (control.getToggle().isVisible(), row.toggle) << row.id;
         EXPECT_EQ (control.getChoiceBox().isVisible(), row.choice) << row.id;
@@ -80,33 +80,33 @@ TEST_F (SuvelControlTest, ChoosesTheWidgetFromTheEntry)
 
 TEST_F (SuvelControlTest, CaptionsAndStyles)
 {
-    SuvelControl amp (*processor, index ("amp.enabled"), false);
+    SuvelControl amp (processor->getEditorServices(), index ("amp.enabled"), false);
     EXPECT_EQ (amp.getCaption().getText(), "AMPLIFIER");
-    SuvelControl chorus (*processor, index ("chorus.enabled"), false);
+    SuvelControl chorus (processor->getEditorServices(), index ("chorus.enabled"), false);
     EXPECT_EQ (chorus.getCaption().getText(), "CHORUS");
-    SuvelControl threshold (*processor, index ("gate.threshold"), false);
+    SuvelControl threshold (processor->getEditorServices(), index ("gate.threshold"), false);
     EXPECT_EQ (threshold.getCaption().getText(), "THRESHOLD");
 
     // The page says the section, so a control keeps the registry's label where hosts add it.
-    SuvelControl lowCut (*processor, index ("cab.lowcut"), false);
+    SuvelControl lowCut (processor->getEditorServices(), index ("cab.lowcut"), false);
     EXPECT_EQ (lowCut.getCaption().getText(), "LOW CUT");
     EXPECT_EQ (lowCut.getSlider().getName(), "Low Cut");
-    EXPECT_EQ (processor->getValueTreeState().getParameter ("cab.lowcut")->getName (64), "Cab Low Cut");
+    EXPECT_EQ (processor->getSound().getValueTreeState().getParameter ("cab.lowcut")->getName (64), "Cab Low Cut");
 
-    SuvelControl level (*processor, index ("output.level"), false);
+    SuvelControl level (processor->getEditorServices(), index ("output.level"), false);
     EXPECT_TRUE ((bool) level.getSlider().getProperties()["largeKnob"]);
     EXPECT_TRUE ((bool) level.getSlider().getProperties()["outputKnob"]);
 
-    SuvelControl pedal (*processor, index ("chorus.mix"), true);
+    SuvelControl pedal (processor->getEditorServices(), index ("chorus.mix"), true);
     EXPECT_TRUE ((bool) pedal.getSlider().getProperties()["pedalKnob"]);
     EXPECT_EQ (pedal.getSlider().getTextBoxPosition(), juce::Slider::NoTextBox);
 
-    SuvelControl stomp (*processor, index ("delay.enabled"), true);
+    SuvelControl stomp (processor->getEditorServices(), index ("delay.enabled"), true);
     EXPECT_TRUE ((bool) stomp.getToggle().getProperties()["footswitch"]);
-    SuvelControl bypass (*processor, index ("global.bypass"), true);
+    SuvelControl bypass (processor->getEditorServices(), index ("global.bypass"), true);
     EXPECT_FALSE ((bool) bypass.getToggle().getProperties()["footswitch"]);
 
-    SuvelControl tempo (*processor, index ("tempo.bpm"), true);
+    SuvelControl tempo (processor->getEditorServices(), index ("tempo.bpm"), true);
     EXPECT_TRUE ((bool) tempo.getSlider().getProperties()["tempoField"]);
     EXPECT_FALSE ((bool) tempo.getSlider().getProperties()["pedalKnob"]);
     EXPECT_EQ (tempo.getSlider().getTextBoxPosition(), juce::Slider::TextBoxLeft);
@@ -123,9 +123,9 @@ TEST_F (SuvelControlTest, TypedValuesReachTheParameter)
     };
     for (const auto& row : rows)
     {
-        SuvelControl control (*processor, index (row.id), false);
+        SuvelControl control (processor->getEditorServices(), index (row.id), false);
         typeInto (control, row.text);
-        EXPECT_NEAR (processor->getParameterValue (index (row.id)), row.expected, 1.0e-3f) << row.id << " " << row.text;
+        EXPECT_NEAR (processor->getSound().getParameterValue (index (row.id)), row.expected, 1.0e-3f) << row.id << " " << row.text;
         EXPECT_EQ (control.getSlider().getTooltip(), parameterRegistry()[(size_t) index (row.id)].tooltip);
     }
 }
@@ -133,26 +133,26 @@ TEST_F (SuvelControlTest, TypedValuesReachTheParameter)
 TEST_F (SuvelControlTest, UnreadableTextKeepsTheValueAndExplainsInTheTooltip)
 {
     const int id = index ("delay.time");
-    SuvelControl control (*processor, id, false);
+    SuvelControl control (processor->getEditorServices(), id, false);
     typeInto (control, "400");
-    ASSERT_NEAR (processor->getParameterValue (id), 400.0f, 1.0e-3f);
+    ASSERT_NEAR (processor->getSound().getParameterValue (id), 400.0f, 1.0e-3f);
 
     typeInto (control, "fast");
-    EXPECT_NEAR (processor->getParameterValue (id), 400.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (id), 400.0f, 1.0e-3f);
     EXPECT_EQ (control.getSlider().getTooltip(), juce::String (juce::CharPointer_UTF8 (SuvelControl::invalidValueTooltip())));
 
     typeInto (control, "420 ms");
-    EXPECT_NEAR (processor->getParameterValue (id), 420.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (id), 420.0f, 1.0e-3f);
     EXPECT_EQ (control.getSlider().getTooltip(), parameterRegistry()[(size_t) id].tooltip);
 }
 
 TEST_F (SuvelControlTest, TypedTempoSwitchesToTheInternalClock)
 {
-    processor->setParameterValue (ParameterIndex::tempoSource, 0.0f);
-    SuvelControl control (*processor, ParameterIndex::tempoBpm, true);
+    processor->getSound().setParameterValue (ParameterIndex::tempoSource, 0.0f);
+    SuvelControl control (processor->getEditorServices(), ParameterIndex::tempoBpm, true);
     typeInto (control, "96");
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 96.0f, 1.0e-3f);
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::tempoSource), 1.0f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 96.0f, 1.0e-3f);
+    EXPECT_EQ (processor->getSound().getParameterValue (ParameterIndex::tempoSource), 1.0f);
 }
 
 TEST_F (SuvelControlTest, EnablementFollowsTheControllingParameter)
@@ -167,13 +167,13 @@ TEST_F (SuvelControlTest, EnablementFollowsTheControllingParameter)
     };
     for (const auto& row : rows)
     {
-        SuvelControl control (*processor, index (row.control), false);
-        processor->setParameterValue (index (row.controller), row.disabling);
+        SuvelControl control (processor->getEditorServices(), index (row.control), false);
+        processor->getSound().setParameterValue (index (row.controller), row.disabling);
         control.refresh();
         EXPECT_NEAR (control.getAlpha(), 0.45f, 0.005f) << row.control;
         EXPECT_FALSE (control.getSlider().isEnabled()) << row.control;
 
-        processor->setParameterValue (index (row.controller), row.enabling);
+        processor->getSound().setParameterValue (index (row.controller), row.enabling);
         control.refresh();
         EXPECT_FLOAT_EQ (control.getAlpha(), 1.0f) << row.control;
         EXPECT_TRUE (control.getSlider().isEnabled()) << row.control;
@@ -184,13 +184,13 @@ TEST_F (SuvelControlTest, SegmentsSetTheChoiceAtOnce)
 {
     for (const char* id : { "input.mode", "tempo.source" }) // a host parameter and a processor-kept one
     {
-        processor->setParameterValue (index (id), 0.0f);
-        SuvelControl control (*processor, index (id), true);
+        processor->getSound().setParameterValue (index (id), 0.0f);
+        SuvelControl control (processor->getEditorServices(), index (id), true);
         ASSERT_EQ (control.getNumSegments(), 2);
         EXPECT_TRUE (control.getSegment (0)->getToggleState());
 
         control.getSegment (1)->onClick();
-        EXPECT_EQ (processor->getParameterValue (index (id)), 1.0f) << id;
+        EXPECT_EQ (processor->getSound().getParameterValue (index (id)), 1.0f) << id;
         EXPECT_FALSE (control.getSegment (0)->getToggleState()) << id;
         EXPECT_TRUE (control.getSegment (1)->getToggleState()) << id;
         EXPECT_EQ (ButtonStyle::of (*control.getSegment (1)).chrome, ButtonChrome::segment);
@@ -200,34 +200,34 @@ TEST_F (SuvelControlTest, SegmentsSetTheChoiceAtOnce)
 TEST_F (SuvelControlTest, ProcessorKeptChoicesWriteAndFollowTheProcessor)
 {
     const int id = ParameterIndex::cabModel;
-    SuvelControl control (*processor, id, false);
+    SuvelControl control (processor->getEditorServices(), id, false);
     EXPECT_FALSE (control.getChoiceBox().isItemEnabled (4)); // "Custom IR" only with a response loaded
 
     control.getChoiceBox().setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (processor->getParameterValue (id), 2.0f);
+    EXPECT_EQ (processor->getSound().getParameterValue (id), 2.0f);
 
-    processor->setParameterValue (id, 1.0f);
+    processor->getSound().setParameterValue (id, 1.0f);
     control.refresh();
     EXPECT_EQ (control.getChoiceBox().getSelectedId(), 2);
 }
 
 TEST_F (SuvelControlTest, LaysOutCaptionAndWidget)
 {
-    SuvelControl segments (*processor, index ("input.mode"), true);
+    SuvelControl segments (processor->getEditorServices(), index ("input.mode"), true);
     segments.setSize (218, 48);
     EXPECT_EQ (segments.getSegment (0)->getBounds(), juce::Rectangle<int> (4, 5, 103, 38));
     EXPECT_EQ (segments.getSegment (1)->getBounds(), juce::Rectangle<int> (109, 5, 103, 38));
 
-    SuvelControl knob (*processor, index ("amp.gain"), false);
+    SuvelControl knob (processor->getEditorServices(), index ("amp.gain"), false);
     knob.setSize (140, 180);
     EXPECT_EQ (knob.getCaption().getBounds(), juce::Rectangle<int> (0, 0, 140, 28));
     EXPECT_EQ (knob.getSlider().getBounds(), juce::Rectangle<int> (0, 28, 140, 152));
 
-    SuvelControl toggle (*processor, index ("gate.enabled"), false);
+    SuvelControl toggle (processor->getEditorServices(), index ("gate.enabled"), false);
     toggle.setSize (180, 70);
     EXPECT_EQ (toggle.getToggle().getBounds(), juce::Rectangle<int> (50, 29, 80, 40));
 
-    SuvelControl choice (*processor, index ("reverb.type"), false);
+    SuvelControl choice (processor->getEditorServices(), index ("reverb.type"), false);
     choice.setSize (185, 185);
     EXPECT_EQ (choice.getChoiceBox().getBounds(), juce::Rectangle<int> (4, 28 + (157 - 40) / 2, 177, 40));
 }

@@ -24,7 +24,7 @@ namespace
 
         void open()
         {
-            panel = std::make_unique<TunerPanel> (*processor);
+            panel = std::make_unique<TunerPanel> (processor->getEditorServices());
             tuningBox = childNamed<juce::ComboBox> (*panel, "Guitar tuning");
             stringBox = childNamed<juce::ComboBox> (*panel, "Target string");
             referenceSlider = childNamed<juce::Slider> (*panel, "A4 reference");
@@ -39,8 +39,8 @@ namespace
 
         void hear (float frequency, float confidence = 0.95f)
         {
-            processor->getPitchTracker().frequencyHz = frequency;
-            processor->getPitchTracker().confidence = confidence;
+            processor->getAudioPath().getPitchTracker().frequencyHz = frequency;
+            processor->getAudioPath().getPitchTracker().confidence = confidence;
             panel->timerCallback();
         }
 
@@ -56,8 +56,8 @@ namespace
 
 TEST_F (TunerPanelFixture, StartsHiddenOverTheProcessorsChoices)
 {
-    processor->getSharedControls().tunerTuningIndex = 2;
-    processor->getSharedControls().tunerStringIndex = 3;
+    processor->getAudioPath().getSharedControls().tunerTuningIndex = 2;
+    processor->getAudioPath().getSharedControls().tunerStringIndex = 3;
     open();
 
     EXPECT_EQ (panel->getName(), "Chromatic tuner");
@@ -73,13 +73,13 @@ TEST_F (TunerPanelFixture, StartsHiddenOverTheProcessorsChoices)
                                                   "String 1  /  E4" }));
     EXPECT_EQ (referenceSlider->getValue(), 440.0);
     EXPECT_EQ (referenceSlider->getTextFromValue (440.0), "440 Hz");
-    EXPECT_FALSE (processor->getPitchTracker().active.load());
+    EXPECT_FALSE (processor->getAudioPath().getPitchTracker().active.load());
 }
 
 TEST_F (TunerPanelFixture, StoredIndexesOutsideTheListsAreClamped)
 {
-    processor->getSharedControls().tunerTuningIndex = 42;
-    processor->getSharedControls().tunerStringIndex = 9;
+    processor->getAudioPath().getSharedControls().tunerTuningIndex = 42;
+    processor->getAudioPath().getSharedControls().tunerStringIndex = 9;
     open();
     EXPECT_EQ (tuningBox->getSelectedItemIndex(), 7);
     EXPECT_EQ (stringBox->getSelectedItemIndex(), 6);
@@ -90,20 +90,20 @@ TEST_F (TunerPanelFixture, ShowingSwitchesTheTrackerAndAlwaysUnmutes)
     open();
     panel->showTuner (true);
     EXPECT_TRUE (panel->isVisible());
-    EXPECT_TRUE (processor->getPitchTracker().active.load());
+    EXPECT_TRUE (processor->getAudioPath().getPitchTracker().active.load());
 
     muteToggle->setToggleState (true, juce::sendNotificationSync);
-    EXPECT_TRUE (processor->getSharedControls().muteWhileTuning.load());
+    EXPECT_TRUE (processor->getAudioPath().getSharedControls().muteWhileTuning.load());
 
     panel->showTuner (false);
     EXPECT_FALSE (panel->isVisible());
-    EXPECT_FALSE (processor->getPitchTracker().active.load());
-    EXPECT_FALSE (processor->getSharedControls().muteWhileTuning.load());
+    EXPECT_FALSE (processor->getAudioPath().getPitchTracker().active.load());
+    EXPECT_FALSE (processor->getAudioPath().getSharedControls().muteWhileTuning.load());
 
-    processor->getSharedControls().muteWhileTuning = true;
+    processor->getAudioPath().getSharedControls().muteWhileTuning = true;
     muteToggle->setToggleState (true, juce::dontSendNotification);
     panel->showTuner (true);
-    EXPECT_FALSE (processor->getSharedControls().muteWhileTuning.load());
+    EXPECT_FALSE (processor->getAudioPath().getSharedControls().muteWhileTuning.load());
     EXPECT_FALSE (muteToggle->getToggleState());
 }
 
@@ -115,8 +115,8 @@ TEST_F (TunerPanelFixture, CloseHidesSwitchesOffAndUnmutes)
     closeButton->onClick();
 
     EXPECT_FALSE (panel->isVisible());
-    EXPECT_FALSE (processor->getPitchTracker().active.load());
-    EXPECT_FALSE (processor->getSharedControls().muteWhileTuning.load());
+    EXPECT_FALSE (processor->getAudioPath().getPitchTracker().active.load());
+    EXPECT_FALSE (processor->getAudioPath().getSharedControls().muteWhileTuning.load());
     EXPECT_FALSE (muteToggle->getToggleState());
 }
 
@@ -125,10 +125,10 @@ TEST_F (TunerPanelFixture, DestroyingAShownPanelSwitchesOffAndUnmutes)
     open();
     panel->showTuner (true);
     muteToggle->setToggleState (true, juce::sendNotificationSync);
-    ASSERT_TRUE (processor->getSharedControls().muteWhileTuning.load());
+    ASSERT_TRUE (processor->getAudioPath().getSharedControls().muteWhileTuning.load());
     panel.reset();
-    EXPECT_FALSE (processor->getPitchTracker().active.load());
-    EXPECT_FALSE (processor->getSharedControls().muteWhileTuning.load());
+    EXPECT_FALSE (processor->getAudioPath().getPitchTracker().active.load());
+    EXPECT_FALSE (processor->getAudioPath().getSharedControls().muteWhileTuning.load());
 }
 
 TEST_F (TunerPanelFixture, DisplayFollowsTheTracker)
@@ -168,18 +168,18 @@ TEST_F (TunerPanelFixture, ChoosingATuningResetsTheStringAndChromaticDisablesThe
     panel->showTuner (true);
 
     tuningBox->setSelectedItemIndex (1, juce::sendNotificationSync);
-    EXPECT_EQ (processor->getSharedControls().tunerTuningIndex.load(), 1);
+    EXPECT_EQ (processor->getAudioPath().getSharedControls().tunerTuningIndex.load(), 1);
     EXPECT_TRUE (stringBox->isEnabled());
     EXPECT_EQ (stringBox->getItemText (1), "String 6  /  E2");
     EXPECT_EQ (stringBox->getItemText (6), "String 1  /  E4");
 
     stringBox->setSelectedItemIndex (6, juce::sendNotificationSync);
-    EXPECT_EQ (processor->getSharedControls().tunerStringIndex.load(), 6);
+    EXPECT_EQ (processor->getAudioPath().getSharedControls().tunerStringIndex.load(), 6);
     hear (82.41f);
     EXPECT_EQ (noteLabel->getText(), "E4");
 
     tuningBox->setSelectedItemIndex (2, juce::sendNotificationSync);
-    EXPECT_EQ (processor->getSharedControls().tunerStringIndex.load(), 0);
+    EXPECT_EQ (processor->getAudioPath().getSharedControls().tunerStringIndex.load(), 0);
     EXPECT_EQ (stringBox->getSelectedItemIndex(), 0);
     EXPECT_EQ (stringBox->getItemText (0), "Auto / nearest open string");
     hear (82.41f);
@@ -248,7 +248,7 @@ TEST_F (TunerPanelFixture, AStoredReferenceIsShownWithoutBeingStoredAgain)
 
 TEST_F (TunerPanelFixture, RendersItsFace)
 {
-    processor->getSharedControls().tunerTuningIndex = 1;
+    processor->getAudioPath().getSharedControls().tunerTuningIndex = 1;
     open();
     panel->showTuner (true);
     hear (110.0f);

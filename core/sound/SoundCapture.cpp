@@ -1,0 +1,162 @@
+// The amplifier's capture: the choice kept with the sound and how it is stored in states and presets.
+
+#include "core/sound/Sound.h"
+
+#include "core/sound/AudioPath.h"
+
+#include "core/capture/CaptureLibrary.h"
+
+namespace suvel
+{
+
+CaptureChoice Sound::getCaptureChoice() const
+{
+    const juce::ScopedLock hold (captureLock);
+    return captureChoice;
+}
+
+void Sound::setCaptureChoice (CaptureChoice choice)
+{
+    choice.playCapture = choice.playCapture && choice.capture != nullptr;
+
+    {
+        const juce::ScopedLock hold (captureLock);
+        captureChoice = choice;
+    }
+
+    audioPath.playCapture (choice);
+}
+
+bool Sound::loadCaptureFile (const juce::File& file)
+{
+    juce::String status;
+    auto capture = suvel::loadCaptureFile (file, status);
+
+    if (capture == nullptr)
+    {
+        library.setStatusMessage (status);
+        return false;
+    }
+
+    const auto name = capture->name;
+    auto choice = getCaptureChoice();
+    choice.capture = std::move (capture);
+    choice.playCapture = true;
+    setCaptureChoice (std::move (choice));
+    library.setStatusMessage ("Capture \"" + name + "\" loaded");
+    return true;
+}
+
+void Sound::clearCapture()
+{
+    auto choice = getCaptureChoice();
+    choice.capture.reset();
+    choice.playCapture = false;
+    setCaptureChoice (std::move (choice));
+}
+
+
+
+
+
+CaptureStateRecord Sound::makeCaptureRecord() const
+{
+    const auto choice = getCaptureChoice();
+    CaptureStateRecord record;
+    record.playCapture = choice.playCapture;
+    record.normaliseLoudness = choice.normaliseLoudness;
+    record.inputCalibration = choice.inputCalibration;
+
+    if (choice.capture != nullptr)
+    {
+        record.name = choice.capture->name;
+        record.sha256 = choice.capture->sha256;
+        record.bytes = choice.capture->bytes;
+    }
+
+    return record;
+}
+
+void Sound::restoreCaptureRecord (const CaptureStateRecord& record)
+{
+    CaptureChoice choice;
+    choice.normaliseLoudness = record.normaliseLoudness;
+    choice.inputCalibration = record.inputCalibration;
+    choice.playCapture = record.playCapture;
+
+    if (! record.bytes.isEmpty())
+    {
+        juce::String status;
+        choice.capture = loadCapture (record.bytes, record.name, status);
+
+        if (choice.capture == nullptr)
+            library.setStatusMessage (status + "; the modeled amp plays");
+    }
+    else if (record.sha256.isNotEmpty())
+    {
+        // A capture too large for the block is named only: the library may hold a copy.
+        choice.capture = findStoredCapture (library.getRoot(), record.sha256, record.name);
+
+        if (choice.capture == nullptr)
+            library.setStatusMessage ("The capture \"" + record.name + "\" is missing; the modeled amp plays");
+    }
+
+    setCaptureChoice (std::move (choice));
+}
+
+bool Sound::makePresetCapture (juce::var& entry)
+{
+    const auto choice = getCaptureChoice();
+    entry = juce::var();
+
+    if (choice.capture == nullptr)
+        return true;
+
+    // The preset keeps the name and hash; the library keeps the bytes, once per capture.
+    juce::String error;
+    if (! storeCapture (library.getRoot(), *choice.capture, error))
+    {
+        library.setStatusMessage ("Preset not saved: " + error);
+        return false;
+    }
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("source", choice.playCapture ? "Capture" : "Modeled");
+    object->setProperty ("name", choice.capture->name);
+    object->setProperty ("sha256", choice.capture->sha256);
+    object->setProperty ("normaliseLoudness", choice.normaliseLoudness);
+    object->setProperty ("inputCalibration", choice.inputCalibration);
+    entry = juce::var (object);
+    return true;
+}
+
+void Sound::applyPresetCapture (const juce::var& entry)
+{
+    auto choice = getCaptureChoice();
+
+    // A preset without a capture plays the modeled amp; a capture loaded before stays at hand.
+    if (! entry.isObject())
+    {
+        choice.playCapture = false;
+        setCaptureChoice (std::move (choice));
+        return;
+    }
+
+    const auto name = entry.getProperty ("name", {}).toString().substring (0, 200);
+    const auto sha256 = entry.getProperty ("sha256", {}).toString();
+    choice.normaliseLoudness = (bool) entry.getProperty ("normaliseLoudness", true);
+    choice.inputCalibration = (bool) entry.getProperty ("inputCalibration", false);
+    choice.playCapture = entry.getProperty ("source", {}).toString() == "Capture";
+
+    if (choice.capture == nullptr || choice.capture->sha256 != sha256)
+    {
+        choice.capture = findStoredCapture (library.getRoot(), sha256, name);
+
+        if (choice.capture == nullptr)
+            library.setStatusMessage ("The capture \"" + name + "\" is missing; the modeled amp plays");
+    }
+
+    setCaptureChoice (std::move (choice));
+}
+
+} // namespace suvel

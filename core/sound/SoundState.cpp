@@ -1,0 +1,104 @@
+// The host state block: written from the current sound and preset, restored as one change of the
+// sound.
+
+#include "core/sound/Sound.h"
+
+#include "core/sound/AudioPath.h"
+
+#include "core/sound/CaptureState.h"
+#include "core/sound/StateBlock.h"
+#include "core/sound/StateImpulses.h"
+
+namespace suvel
+{
+
+void Sound::writeState (juce::MemoryBlock& destData, const juce::String& midiMappings)
+{
+    juce::ValueTree state;
+
+    soundChange.read ([&]
+    {
+        const auto contents = library.getContents();
+        state = makeStateTree (contents.current.name, contents.current.index, contents.presets,
+                               valueTreeState.copyState(), getParameterValues());
+    });
+
+    if (midiMappings.isNotEmpty())
+        state.appendChild (makeMidiMappingsTree (midiMappings), nullptr);
+
+    state.appendChild (makeCaptureState (makeCaptureRecord()), nullptr);
+
+    auto responses = makeImpulseResponsesTree ({ audioPath.getCabinetResponses().get (0), audioPath.getCabinetResponses().get (1) });
+    if (responses.getNumChildren() > 0)
+        state.appendChild (responses, nullptr);
+
+    // Responses too large for a block together keep their names only (they load as missing).
+    for (;;)
+    {
+        const auto xml = state.createXml();
+
+        if (xml == nullptr)
+            return;
+
+        destData.reset();
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+
+        if (destData.getSize() <= (size_t) maxStateBytes || ! dropLargestImpulseResponse (responses))
+            return;
+    }
+}
+
+bool Sound::readState (const void* data, int sizeInBytes, ReadState& state)
+{
+    juce::String error;
+
+    if (! readStateBlock (data, sizeInBytes, library.getPresets(), state.block, error)
+        || ! readCaptureState (state.block.capture, state.capture, error))
+    {
+        library.setStatusMessage (error);
+        return false;
+    }
+
+    return true;
+}
+
+void Sound::restoreState (const ReadState& state)
+{
+    const auto& restored = state.block;
+
+    // The responses are read and their kernels made before the values change, outside the change.
+    const auto responses = readImpulseResponsesTree (restored.cabinetResponses);
+    juce::String responseProblem;
+
+    for (int slot = 0; slot < (int) responses.size(); ++slot)
+    {
+        // A host restoring the state it was given keeps what already plays, without a crossfade.
+        const auto held = audioPath.getCabinetResponses().get (slot);
+        const auto& given = responses[(size_t) slot].response;
+        const bool same = held == nullptr ? given == nullptr
+                                          : given != nullptr && held->hash == given->hash && held->fileName == given->fileName;
+        if (! same)
+            audioPath.getCabinetResponses().set (slot, given);
+
+        if (responseProblem.isEmpty())
+            responseProblem = responses[(size_t) slot].problem;
+    }
+
+    soundChange.change ([&]
+    {
+        valueTreeState.replaceState (restored.hostParameters);
+
+        // Straight into the kept values: a restore does not copy the quality into the oversampling.
+        for (const auto& [index, value] : restored.keptValues)
+            localValues[(size_t) index].exchange (value);
+
+        visualVariant = (int) getParameterValue (ParameterIndex::visualAmpVariant);
+        library.restoreCurrentPreset ({ restored.presetIndex, restored.presetName });
+        restoreCaptureRecord (state.capture);
+    });
+
+    if (responseProblem.isNotEmpty())
+        library.setStatusMessage (responseProblem);
+}
+
+} // namespace suvel
