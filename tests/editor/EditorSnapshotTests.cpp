@@ -158,11 +158,11 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
     }
 
     // A sequence of captures: its models in order, what the first of them that says says.
-    if (processor->loadCaptureFile (suvel::test::sharedCapture ("sequential_lstm_linear")))
+    if (processor->getSound().loadCaptureFile (suvel::test::sharedCapture ("sequential_lstm_linear")))
     {
         editor->setPage (EditorPage::Amp);
         shoot ("amp-capture-sequence");
-        processor->clearCapture();
+        processor->getSound().clearCapture();
     }
 
     // The header and footer's states: metronome on, the tuner open, the update panel.

@@ -208,21 +208,21 @@ TEST_F (SuvelEditorTest, TapsFromTheWindowAndAFootSwitchCountTogether)
         send (juce::MidiMessage::controllerEvent (1, 80, 127));
         send (juce::MidiMessage::controllerEvent (1, 80, 0));
     };
-    processor->setParameterValue (ParameterIndex::tempoSource, 0.0f);
-    processor->setParameterValue (ParameterIndex::tempoBpm, 90.0f);
+    processor->getSound().setParameterValue (ParameterIndex::tempoSource, 0.0f);
+    processor->getSound().setParameterValue (ParameterIndex::tempoBpm, 90.0f);
 
     // Neither side alone taps three times: only counted together do they give a tempo.
     editor->registerTap (10000.0);
     pedalTap (10500.0);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (ParameterIndex::tempoBpm), 90.0f) << "two taps set nothing";
+    EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 90.0f) << "two taps set nothing";
     editor->registerTap (11000.0);
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
-    EXPECT_EQ (processor->getParameterValue (ParameterIndex::tempoSource), 1.0f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
+    EXPECT_EQ (processor->getSound().getParameterValue (ParameterIndex::tempoSource), 1.0f);
 
     pedalTap (11400.0); // median of 500, 500, 400
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 120.0f, 1.0e-3f);
     editor->registerTap (11800.0); // the middle two of 400, 400, 500, 500: 133.33, kept to a tenth
-    EXPECT_NEAR (processor->getParameterValue (ParameterIndex::tempoBpm), 133.3f, 1.0e-3f);
+    EXPECT_NEAR (processor->getSound().getParameterValue (ParameterIndex::tempoBpm), 133.3f, 1.0e-3f);
 
     processor->releaseResources();
 }
