@@ -268,6 +268,99 @@ void OversampledAmp::tanhInPlace (float* io, int count, bool mono) const noexcep
         VectorMaths::tanh (io, 2 * count);
 }
 
+void OversampledAmp::runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount,
+                                    StereoBiquad& second, float* secondIo, int secondCount) const noexcept
+{
+    const int together = firstIo != nullptr && secondIo != nullptr ? std::min (firstCount, secondCount) : 0;
+
+    if (together > 0)
+    {
+       #if SUVEL_AVX2
+        if (wide)
+            simd::avx2::runBiquadsSideBySide (first, firstIo, second, secondIo, together);
+        else
+       #endif
+            runSideBySide (first, firstIo, second, secondIo, together);
+    }
+
+    if (firstIo != nullptr && firstCount > together)
+    {
+        StereoBiquad* const chain[] = { &first };
+        runFilters (chain, firstIo + 2 * together, firstCount - together);
+    }
+
+    if (secondIo != nullptr && secondCount > together)
+    {
+        StereoBiquad* const chain[] = { &second };
+        runFilters (chain, secondIo + 2 * together, secondCount - together);
+    }
+}
+
+void OversampledAmp::startChunk (ChunkWork& w, int first, int m, int total, const float* left, const float* right, const SliceSettings& s) const noexcept
+{
+    const float count = (float) total;
+    const float voicingStep = s.voicingEnd - s.voicingStart;
+    w.first = first;
+    w.size = m;
+
+    for (int j = 0; j < m; ++j)
+        w.position[j] = (float) (first + j + 1) / count; // the ramps' progress, shared by all of them
+
+    for (int j = 0; j < m; ++j)
+        w.weight[j] = s.voicingStart + voicingStep * w.position[j];
+
+    // Clean is skipped where the weight is exactly 1 and Drive where it is exactly 0. The ramp
+    // is monotonic, so each voicing runs on one contiguous stretch of the chunk.
+    w.begin[clean] = w.begin[drive] = m;
+    w.end[clean] = w.end[drive] = 0;
+
+    for (int j = 0; j < m; ++j)
+    {
+        if (w.weight[j] != 1.0f)
+        {
+            w.begin[clean] = std::min (w.begin[clean], j);
+            w.end[clean] = j + 1;
+        }
+
+        if (w.weight[j] != 0.0f)
+        {
+            w.begin[drive] = std::min (w.begin[drive], j);
+            w.end[drive] = j + 1;
+        }
+    }
+
+    for (int v = 0; v < 2; ++v)
+    {
+        std::fill (w.voiced[v], w.voiced[v] + 2 * m, 0.0f);
+
+        for (int j = w.begin[v]; j < w.end[v]; ++j)
+        {
+            w.voiced[v][2 * j] = left[first + j];
+            w.voiced[v][2 * j + 1] = right[first + j];
+        }
+    }
+}
+
+void OversampledAmp::mixChunk (const ChunkWork& w, float* left, float* right, bool mono) noexcept
+{
+    for (int j = 0; j < w.size; ++j)
+    {
+        const float* c = w.voiced[clean] + 2 * j;
+        const float* d = w.voiced[drive] + 2 * j;
+        left[w.first + j] = c[0] + (d[0] - c[0]) * w.weight[j];
+    }
+
+    if (! mono)
+    {
+        for (int j = 0; j < w.size; ++j)
+        {
+            const float* c = w.voiced[clean] + 2 * j;
+            const float* d = w.voiced[drive] + 2 * j;
+            right[w.first + j] = c[1] + (d[1] - c[1]) * w.weight[j];
+        }
+    }
+}
+
 void OversampledAmp::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept
 {
     voicingRan[clean] = voicingRan[drive] = false;
@@ -289,74 +382,59 @@ void OversampledAmp::process (const float* inLeft, const float* inRight, int n, 
 
     designToneFilters (s);
 
-    const float count = (float) total;
-    const float voicingStep = s.voicingEnd - s.voicingStart;
+    // Drive's input high-pass and its low-pass after the shaper are single recursions, each bound
+    // by its own latency: the high-pass of one chunk runs beside the low-pass of the chunk before,
+    // whose Drive voicing and mix finish one step late. Every filter still sees its samples in order.
+    ChunkWork work[2];
+    ChunkWork* previous = nullptr;
+    auto& driveInputFilter = filters[drive][inputHighPass];
+    auto& driveLowPassFilter = filters[drive][driveLowPass];
 
-    for (int first = 0; first < total; first += chunk)
+    for (int first = 0, index = 0; first < total; first += chunk, ++index)
     {
-        const int m = std::min (chunk, total - first);
-        float position[chunk], weight[chunk];
+        auto& now = work[index & 1];
+        startChunk (now, first, std::min (chunk, total - first), total, left, right, s);
 
-        // Clean is skipped where the weight is exactly 1 and Drive where it is exactly 0. The ramp
-        // is monotonic, so each voicing runs on one contiguous stretch of the chunk.
-        int begin[2] = { m, m }, end[2] = { 0, 0 };
-
-        for (int j = 0; j < m; ++j)
-            position[j] = (float) (first + j + 1) / count; // the ramps' progress, shared by all of them
-
-        for (int j = 0; j < m; ++j)
-            weight[j] = s.voicingStart + voicingStep * position[j];
-
-        for (int j = 0; j < m; ++j)
+        if (now.runs (clean))
         {
-            if (weight[j] != 1.0f)
-            {
-                begin[clean] = std::min (begin[clean], j);
-                end[clean] = j + 1;
-            }
-
-            if (weight[j] != 0.0f)
-            {
-                begin[drive] = std::min (begin[drive], j);
-                end[drive] = j + 1;
-            }
+            StereoBiquad* const input[] = { &filters[clean][inputHighPass] };
+            runFilters (input, now.io (clean), now.count (clean));
+            shapeVoicing (clean, now.io (clean), now.position + now.begin[clean], now.count (clean), s, mono);
+            finishVoicing (clean, now.io (clean), now.position + now.begin[clean], now.count (clean), s, mono);
+            voicingRan[clean] = true;
         }
 
-        alignas (16) float voiced[2][2 * chunk];
+        const bool previousDrive = previous != nullptr && previous->runs (drive);
+        runTwoFilters (driveInputFilter, now.runs (drive) ? now.io (drive) : nullptr, now.count (drive),
+                       driveLowPassFilter, previousDrive ? previous->io (drive) : nullptr, previousDrive ? previous->count (drive) : 0);
 
-        for (int v = 0; v < 2; ++v)
+        if (now.runs (drive))
         {
-            std::fill (voiced[v], voiced[v] + 2 * m, 0.0f);
-
-            if (begin[v] >= end[v])
-                continue;
-
-            for (int j = begin[v]; j < end[v]; ++j)
-            {
-                voiced[v][2 * j] = left[first + j];
-                voiced[v][2 * j + 1] = right[first + j];
-            }
-
-            runVoicing (v, voiced[v] + 2 * begin[v], position + begin[v], end[v] - begin[v], s, mono);
-            voicingRan[v] = true;
+            shapeVoicing (drive, now.io (drive), now.position + now.begin[drive], now.count (drive), s, mono);
+            voicingRan[drive] = true;
         }
 
-        for (int j = 0; j < m; ++j)
+        if (previous != nullptr)
         {
-            const float* c = voiced[clean] + 2 * j;
-            const float* d = voiced[drive] + 2 * j;
-            left[first + j] = c[0] + (d[0] - c[0]) * weight[j];
+            if (previousDrive)
+                finishVoicing (drive, previous->io (drive), previous->position + previous->begin[drive], previous->count (drive), s, mono);
+
+            mixChunk (*previous, left, right, mono);
         }
 
-        if (! mono)
+        previous = &now;
+    }
+
+    if (previous != nullptr)
+    {
+        if (previous->runs (drive))
         {
-            for (int j = 0; j < m; ++j)
-            {
-                const float* c = voiced[clean] + 2 * j;
-                const float* d = voiced[drive] + 2 * j;
-                right[first + j] = c[1] + (d[1] - c[1]) * weight[j];
-            }
+            StereoBiquad* const lowPass[] = { &driveLowPassFilter };
+            runFilters (lowPass, previous->io (drive), previous->count (drive));
+            finishVoicing (drive, previous->io (drive), previous->position + previous->begin[drive], previous->count (drive), s, mono);
         }
+
+        mixChunk (*previous, left, right, mono);
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -382,18 +460,8 @@ void OversampledAmp::shapeChannel (int v, int ch, const double* u, const double*
     shaperIntegral[v][ch] = f0;
 }
 
-void OversampledAmp::runVoicing (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
+void OversampledAmp::shapeVoicing (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
 {
-    auto& chain = filters[v];
-    auto& tone = toneStacks[v];
-
-    // The filters run on both channels side by side at no extra cost, so they run on both in mono
-    // too (the pairs stay equal); the elementwise maths runs once per pair there.
-    {
-        StereoBiquad* const input[] = { &chain[inputHighPass] };
-        runFilters (input, io, count);
-    }
-
     // The shaper: first-order antiderivative antialiasing of tanh around the voicing's bias, in
     // double precision. The antiderivatives are independent of each other, the differences are not.
     // The first `lanes` values hold each channel's previous input and antiderivative.
@@ -442,6 +510,15 @@ void OversampledAmp::runVoicing (int v, float* io, const float* position, int co
                 io[2 * j + 1] = io[2 * j];
     }
 
+}
+
+void OversampledAmp::finishVoicing (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
+{
+    auto& chain = filters[v];
+    auto& tone = toneStacks[v];
+
+    // The filters run on both channels side by side at no extra cost, so they run on both in mono
+    // too (the pairs stay equal); the elementwise maths runs once per pair there.
     if (v == clean)
     {
         for (int k = 0; k < 2 * count; ++k)
@@ -449,10 +526,7 @@ void OversampledAmp::runVoicing (int v, float* io, const float* position, int co
     }
     else
     {
-        // A second, harder stage behind a 7 kHz low-pass.
-        StereoBiquad* const lowPass[] = { &chain[driveLowPass] };
-        runFilters (lowPass, io, count);
-
+        // A second, harder stage behind a 7 kHz low-pass, which the caller has run.
         for (int k = 0; k < 2 * count; ++k)
             io[k] = 2.5f * io[k] - 0.06f;
 

@@ -82,11 +82,38 @@ private:
         alignment delay into aligned. */
     void align (int n, int numChannels) noexcept;
 
-    /** One voicing over count oversampled samples held interleaved (left, right ...) in io, which
-        receives the voicing's output; position holds each sample's progress through the slice.
-        With mono both values of every pair are the same and stay so; the work that is not done on
-        both channels side by side is done once. */
-    void runVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
+    /** One chunk of the oversampled signal on its way through the voicings: the ramps' progress
+        and the voicing weight per sample, each voicing's stretch [begin, end) and its output. */
+    struct ChunkWork
+    {
+        int first = 0, size = 0;
+        int begin[2] {}, end[2] {};
+        float position[chunk], weight[chunk];
+        alignas (16) float voiced[2][2 * chunk];
+
+        bool runs (int voicing) const noexcept { return begin[voicing] < end[voicing]; }
+        float* io (int voicing) noexcept { return voiced[voicing] + 2 * begin[voicing]; }
+        int count (int voicing) const noexcept { return end[voicing] - begin[voicing]; }
+    };
+
+    /** Fills in the chunk of m of the total samples from first: ramps, stretches and each voicing's input. */
+    void startChunk (ChunkWork& work, int first, int m, int total, const float* left, const float* right, const SliceSettings& s) const noexcept;
+
+    /** Crossfades the chunk's voicings into left (and right unless mono). */
+    static void mixChunk (const ChunkWork& work, float* left, float* right, bool mono) noexcept;
+
+    /** The shaper of one voicing over count oversampled samples held interleaved (left, right ...)
+        in io, in place, after its input high-pass; position holds each sample's progress through the
+        slice. With mono both values of every pair are the same and stay so; the work that is not
+        done on both channels side by side is done once. */
+    void shapeVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
+
+    /** The rest of one voicing after the shaper (for Drive after its low-pass too): the second
+        stage, tone stack and power stage. */
+    void finishVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
+
+    /** Two single filters over their own samples, side by side where both run (either may be null). */
+    void runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount, StereoBiquad& second, float* secondIo, int secondCount) const noexcept;
 
     /** The antialiased shaper over one channel: u and integral hold its inputs and their
         antiderivatives every `stride` values; the outputs go to every second value of io. */

@@ -166,6 +166,39 @@ void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved,
     }
 }
 
+SUVEL_AVX2_TARGET void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept
+{
+    // Lanes 0 and 1 hold the first filter's left and right channel, lanes 2 and 3 the second's.
+    const __m256d b0 = _mm256_setr_pd (first.b0, first.b0, second.b0, second.b0);
+    const __m256d b1 = _mm256_setr_pd (first.b1, first.b1, second.b1, second.b1);
+    const __m256d b2 = _mm256_setr_pd (first.b2, first.b2, second.b2, second.b2);
+    const __m256d minusA1 = _mm256_setr_pd (-first.a1, -first.a1, -second.a1, -second.a1);
+    const __m256d minusA2 = _mm256_setr_pd (-first.a2, -first.a2, -second.a2, -second.a2);
+    __m256d z1 = _mm256_setr_pd (first.state[0].z1, first.state[1].z1, second.state[0].z1, second.state[1].z1);
+    __m256d z2 = _mm256_setr_pd (first.state[0].z2, first.state[1].z2, second.state[0].z2, second.state[1].z2);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const __m128 pairs = _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (firstInterleaved + 2 * j)),
+                                                          reinterpret_cast<const double*> (secondInterleaved + 2 * j)));
+        const __m256d x = _mm256_cvtps_pd (pairs);
+        const __m256d y = _mm256_fmadd_pd (b0, x, z1);
+        z1 = _mm256_fmadd_pd (minusA1, y, _mm256_fmadd_pd (b1, x, z2));
+        z2 = _mm256_fmadd_pd (minusA2, y, _mm256_mul_pd (b2, x));
+        const __m128d out = _mm_castps_pd (_mm256_cvtpd_ps (y));
+        _mm_store_sd (reinterpret_cast<double*> (firstInterleaved + 2 * j), out);
+        _mm_storeh_pd (reinterpret_cast<double*> (secondInterleaved + 2 * j), out);
+    }
+
+    alignas (32) double z1s[4], z2s[4];
+    _mm256_store_pd (z1s, z1);
+    _mm256_store_pd (z2s, z2);
+    first.state[0] = { z1s[0], z2s[0] };
+    first.state[1] = { z1s[1], z2s[1] };
+    second.state[0] = { z1s[2], z2s[2] };
+    second.state[1] = { z1s[3], z2s[3] };
+}
+
 SUVEL_AVX2_TARGET void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept
 {
     const __m256d signBit = _mm256_set1_pd (-0.0), threshold = _mm256_set1_pd (1.0e-5);

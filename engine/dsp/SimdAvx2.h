@@ -42,6 +42,10 @@ namespace avx2
         each with fused multiply-adds; the states are read from and written back to the filters. */
     void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept;
 
+    /** Two unrelated filters, each over its own count interleaved stereo samples, in place, side
+        by side in one register: each recursion waits on its own latency, so the second is nearly free. */
+    void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept;
+
     /** The antialiased tanh: for k < count, with d = u[k] - u[k - lanes] (u[-lanes .. -1] and
         f[-lanes .. -1] hold the previous inputs and antiderivatives), the value
         (f[k] - f[k - lanes]) / d where |d| > 1e-5, else tanh of the two inputs' mean; the value
@@ -95,6 +99,14 @@ namespace fused
             for (int ch = 0; ch < 2; ++ch)
                 for (int f = 0; f < numFilters; ++f)
                     interleaved[2 * j + ch] = biquad (*chain[f], chain[f]->state[ch], interleaved[2 * j + ch]);
+    }
+
+    inline void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept
+    {
+        StereoBiquad* const firstChain[] = { &first };
+        StereoBiquad* const secondChain[] = { &second };
+        runBiquads (firstChain, 1, firstInterleaved, count);
+        runBiquads (secondChain, 1, secondInterleaved, count);
     }
 
     inline void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept

@@ -181,4 +181,22 @@ void runChain (StereoBiquad* const (&chain)[numFilters], float* interleaved, int
     filters.save();
 }
 
+/** Two unrelated filters, each over its own count stereo samples stored interleaved, in place, in
+    one loop: each recursion waits on its own latency, so the two overlap. The arithmetic is that of
+    runChain on each. */
+inline void runSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept
+{
+    StereoChain<1> a (first), b (second);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto x = simd::loadPair (firstInterleaved + 2 * j), y = simd::loadPair (secondInterleaved + 2 * j);
+        simd::storePair (firstInterleaved + 2 * j, a.step (x));
+        simd::storePair (secondInterleaved + 2 * j, b.step (y));
+    }
+
+    a.save();
+    b.save();
+}
+
 } // namespace suvel

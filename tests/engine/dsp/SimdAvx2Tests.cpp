@@ -103,6 +103,32 @@ TEST_F (SimdAvx2, BiquadChainsAreTheirTwinsBitForBit)
             }
 }
 
+TEST_F (SimdAvx2, BiquadsSideBySideAreTheirTwinsBitForBit)
+{
+    for (int count : lengths)
+        for (int offset : offsets)
+        {
+            // The second filter of each pair from a chain of its own, so the two differ in type and state.
+            suvel::StereoBiquad wideFilters[2][2], twinFilters[2][2];
+            designChain (wideFilters[0], 2, (unsigned) count);
+            designChain (wideFilters[1], 2, (unsigned) (count + 7));
+            std::memcpy (twinFilters, wideFilters, sizeof wideFilters);
+            auto& wideFirst = wideFilters[0][1], & wideSecond = wideFilters[1][0];
+            auto& twinFirst = twinFilters[0][1], & twinSecond = twinFilters[1][0];
+
+            auto wide = suvel::test::whiteNoise ((size_t) (4 * count + 2 * offset), 0.8f, (unsigned) count);
+            auto twin = wide;
+            float* const wideSecondData = wide.data() + 2 * count + offset;
+            float* const twinSecondData = twin.data() + 2 * count + offset;
+            simd::avx2::runBiquadsSideBySide (wideFirst, wide.data() + offset, wideSecond, wideSecondData, count);
+            simd::fused::runBiquadsSideBySide (twinFirst, twin.data() + offset, twinSecond, twinSecondData, count);
+
+            EXPECT_TRUE (sameBits (wide.data(), twin.data(), (int) wide.size())) << count << " samples, offset " << offset;
+            EXPECT_EQ (std::memcmp (wideFirst.state, twinFirst.state, sizeof wideFirst.state), 0) << count << " samples";
+            EXPECT_EQ (std::memcmp (wideSecond.state, twinSecond.state, sizeof wideSecond.state), 0) << count << " samples";
+        }
+}
+
 TEST_F (SimdAvx2, AntialiasedTanhIsItsTwinBitForBit)
 {
     std::minstd_rand random (5);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -96,6 +97,35 @@ TEST (StereoBiquad, ChainOverABlockMatchesSampleBySample)
 
         ASSERT_TRUE (stereoBiquadSameBits (interleaved[i], x)) << i;
     }
+}
+
+// Two filters side by side in one loop give, output and state, what each gives run on its own.
+TEST (StereoBiquad, SideBySideMatchesEachFilterAlone)
+{
+    StereoBiquad highPass, lowPass;
+    highPass.design (suvel::biquadHighPass, stereoBiquadRate, 85.0, suvel::butterworthQ, 0.0);
+    lowPass.design (suvel::biquadLowPass, stereoBiquadRate, 7000.0, suvel::butterworthQ, 0.0);
+    highPass.state[1] = { 0.25, -0.125 };
+    lowPass.state[0] = { -0.5, 0.0625 };
+    StereoBiquad highPassAlone = highPass, lowPassAlone = lowPass;
+
+    const auto first = suvel::test::whiteNoise (2 * 1000, 0.8f, 4), second = suvel::test::whiteNoise (2 * 1000, 0.8f, 5);
+    auto firstSideBySide = first, secondSideBySide = second, firstAlone = first, secondAlone = second;
+
+    for (int start = 0; start < 1000; start += 300) // blocks of 300 stereo samples, the last shorter
+    {
+        const int count = std::min (300, 1000 - start);
+        suvel::runSideBySide (highPass, firstSideBySide.data() + 2 * start, lowPass, secondSideBySide.data() + 2 * start, count);
+        StereoBiquad* const highPassChain[] = { &highPassAlone };
+        StereoBiquad* const lowPassChain[] = { &lowPassAlone };
+        suvel::runChain (highPassChain, firstAlone.data() + 2 * start, count);
+        suvel::runChain (lowPassChain, secondAlone.data() + 2 * start, count);
+    }
+
+    EXPECT_EQ (std::memcmp (firstSideBySide.data(), firstAlone.data(), first.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (secondSideBySide.data(), secondAlone.data(), second.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (highPass.state, highPassAlone.state, sizeof highPass.state), 0);
+    EXPECT_EQ (std::memcmp (lowPass.state, lowPassAlone.state, sizeof lowPass.state), 0);
 }
 
 TEST (StereoBiquad, ABrokenChannelStartsAfreshAndTheOtherKeepsItsState)
