@@ -1,5 +1,7 @@
 #include "VectorKernels.h"
 
+#include "engine/dsp/CpuFeatures.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -121,12 +123,7 @@ struct Simd
 bool wideVectorsAvailable() noexcept
 {
 #if SUVEL_WIDE_KERNELS
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    }();
-    return available;
+    return cpuHasAvx2AndFma();
 #else
     return false;
 #endif

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/CpuFeatures.h"
+
 #include <cmath>
 
 // AVX2 with fused multiply-adds, compiled for any x86-64 with GCC or Clang and used only where the
@@ -95,7 +97,7 @@ SUVEL_AVX2_TARGET inline void directConvolution (const float* taps, int numTaps,
 /** Whether the processor has AVX2 and FMA and the system saves their registers. */
 inline bool available() noexcept
 {
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return cpuHasAvx2AndFma();
 }
 
 } // namespace suvel::convolutionkernels::avx2

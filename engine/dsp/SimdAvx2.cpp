@@ -1,5 +1,7 @@
 #include "engine/dsp/SimdAvx2.h"
 
+#include "engine/dsp/CpuFeatures.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -33,12 +35,7 @@ namespace
 bool wideVectorsAvailable() noexcept
 {
 #if SUVEL_AVX2
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    }();
-    return available;
+    return cpuHasAvx2AndFma();
 #else
     return false;
 #endif
