@@ -189,7 +189,7 @@ bool SoundChoice::resolve (const RenderOptions& options, Library& probe, juce::S
     if (options.captureFile.isNotEmpty())
     {
         juce::String status;
-        capture = loadCaptureFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.captureFile), status);
+        capture = LoadedCapture::read (juce::File::getCurrentWorkingDirectory().getChildFile (options.captureFile), status);
 
         if (capture == nullptr)
         {

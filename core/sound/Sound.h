@@ -5,6 +5,7 @@
 #include "core/sound/CabinetResponses.h"
 #include "core/sound/CaptureChoice.h"
 #include "core/sound/CaptureState.h"
+#include "core/sound/LoadResult.h"
 #include "core/sound/SoundChangeGate.h"
 #include "core/sound/StateBlock.h"
 #include "core/sound/TapTempo.h"
@@ -85,9 +86,9 @@ public:
 
     //==============================================================================
     /** Reads an impulse response file into a cabinet slot (0 Mic 1, 1 Mic 2) and chooses
-        "Custom IR". The status line says what became of it; on a refusal the slot keeps what it
-        had. Message thread. */
-    bool loadImpulseResponse (int slot, const juce::File& file);
+        "Custom IR". The result says what became of it; on a refusal the slot keeps what it had.
+        Message thread. */
+    LoadResult loadImpulseResponse (int slot, const juce::File& file);
     /** Puts a response already read into a slot, leaving the cabinet choice as it is (null empties
         the slot). */
     void setImpulseResponse (int slot, std::shared_ptr<const SlotResponse> response);
@@ -103,9 +104,9 @@ public:
     /** Plays the choice from now on, crossfaded (the source falls back to Modeled without a capture).
         Builds and pre-warms the capture here: message thread. */
     void setCaptureChoice (CaptureChoice choice);
-    /** Reads a capture file and plays it; false, nothing changed and the status line saying why,
-        when it cannot be played. */
-    bool loadCaptureFile (const juce::File& file);
+    /** Reads a capture file and plays it; a failure saying why, nothing changed, when it cannot be
+        played. */
+    LoadResult loadCapture (const juce::File& file);
     /** Forgets the capture; the modeled amp plays. */
     void clearCapture();
 

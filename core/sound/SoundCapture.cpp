@@ -27,24 +27,20 @@ void Sound::setCaptureChoice (CaptureChoice choice)
     audioPath.playCapture (choice);
 }
 
-bool Sound::loadCaptureFile (const juce::File& file)
+LoadResult Sound::loadCapture (const juce::File& file)
 {
-    juce::String status;
-    auto capture = suvel::loadCaptureFile (file, status);
+    juce::String problem;
+    auto capture = LoadedCapture::read (file, problem);
 
     if (capture == nullptr)
-    {
-        library.setStatusMessage (status);
-        return false;
-    }
+        return LoadResult::failure (problem);
 
     const auto name = capture->name;
     auto choice = getCaptureChoice();
     choice.capture = std::move (capture);
     choice.playCapture = true;
     setCaptureChoice (std::move (choice));
-    library.setStatusMessage ("Capture \"" + name + "\" loaded");
-    return true;
+    return LoadResult::success ("Capture \"" + name + "\" loaded");
 }
 
 void Sound::clearCapture()
@@ -87,7 +83,7 @@ void Sound::restoreCaptureRecord (const CaptureStateRecord& record)
     if (! record.bytes.isEmpty())
     {
         juce::String status;
-        choice.capture = loadCapture (record.bytes, record.name, status);
+        choice.capture = LoadedCapture::fromBytes (record.bytes, record.name, status);
 
         if (choice.capture == nullptr)
             library.setStatusMessage (status + "; the modeled amp plays");
