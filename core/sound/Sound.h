@@ -61,8 +61,9 @@ public:
 
     //==============================================================================
     /** Sets the sound to the listed preset's values as one change and makes it the current preset.
-        False, nothing changed, for a position that is not listed or a preset that cannot load. */
-    bool applyPreset (int index);
+        A failure, nothing changed, for a position that is not listed or a preset that cannot load;
+        a success says what of it is missing. */
+    LoadResult applyPreset (int index);
     /** Saves the current sound as a preset to the chosen file and to the library (Library::savePresetFile). */
     bool savePresetFile (const juce::File& file);
 
@@ -78,11 +79,12 @@ public:
         CaptureStateRecord capture;
     };
 
-    /** Reads a block writeState wrote (or a host kept); false, the status line saying why, for one
-        that cannot be restored. */
-    bool readState (const void* data, int sizeInBytes, ReadState& state);
-    /** Restores a block read by readState as one change of the sound. */
-    void restoreState (const ReadState& state);
+    /** Reads a block writeState wrote (or a host kept); a failure saying why for one that cannot
+        be restored. */
+    LoadResult readState (const void* data, int sizeInBytes, ReadState& state);
+    /** Restores a block read by readState as one change of the sound; the result says what of it
+        is missing. */
+    LoadResult restoreState (const ReadState& state);
 
     //==============================================================================
     /** Reads an impulse response file into a cabinet slot (0 Mic 1, 1 Mic 2) and chooses
@@ -116,9 +118,10 @@ public:
 
 private:
     CaptureStateRecord makeCaptureRecord() const;
-    void restoreCaptureRecord (const CaptureStateRecord& record);
+    /** These two give the text for a capture that cannot play, else empty. */
+    juce::String restoreCaptureRecord (const CaptureStateRecord& record);
     bool makePresetCapture (juce::var& entry);
-    void applyPresetCapture (const juce::var& entry);
+    juce::String applyPresetCapture (const juce::var& entry);
 
     Library& library;
     AudioPath& audioPath;

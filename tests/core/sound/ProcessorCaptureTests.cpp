@@ -232,7 +232,7 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
     auto other = suvel::test::makeProcessor (library.getFile());
     other->setStateInformation (damaged.getData(), (int) damaged.getSize());
     EXPECT_EQ (other->getSound().getCaptureChoice().capture, nullptr);
-    EXPECT_EQ (other->getLibrary().getStatusMessage(), "Corrupt capture in the project state");
+    EXPECT_EQ (other->getLastStateRestore().message, "Corrupt capture in the project state");
 }
 
 } // namespace
@@ -307,12 +307,13 @@ TEST_F (SavedCapturePreset, AMissingCopyPlaysTheModeledAmp)
     auto restarted = suvel::test::makeProcessor (library.getFile());
     const int index = presetNamed (*restarted, "Captured Lead");
     ASSERT_GE (index, 0);
-    ASSERT_TRUE (restarted->getSound().applyPreset (index));
+    const auto applied = restarted->getSound().applyPreset (index);
+    ASSERT_TRUE (applied);
 
     EXPECT_EQ (restarted->getSound().getCaptureChoice().capture, nullptr);
     EXPECT_FALSE (restarted->getSound().getCaptureChoice().playCapture);
     EXPECT_FLOAT_EQ (restarted->getSound().getParameterValue (suvel::ParameterIndex::ampTreble), 3.5f);
-    EXPECT_EQ (restarted->getLibrary().getStatusMessage(), "The capture \"wavenet_a1_standard\" is missing; the modeled amp plays");
+    EXPECT_EQ (applied.message, "The capture \"wavenet_a1_standard\" is missing; the modeled amp plays");
 }
 
 // A copy that cannot be written (a file where the folder must be) stops the save, with the reason.

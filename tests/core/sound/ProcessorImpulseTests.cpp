@@ -223,7 +223,7 @@ TEST_F (ProcessorImpulseTest, LargestResponsesKeepTheBlockWithinItsLimit)
     auto restored = suvel::test::makeProcessor (files.getFile().getChildFile ("library"));
     restored->setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored->getSound().getParameterValue (P::cabModel), 3.0f);
-    EXPECT_TRUE (restored->getLibrary().getStatusMessage().startsWith ("IR not found: Hiss")) << restored->getLibrary().getStatusMessage();
+    EXPECT_TRUE (restored->getLastStateRestore().message.startsWith ("IR not found: Hiss")) << restored->getLastStateRestore().message;
 }
 
 } // namespace
