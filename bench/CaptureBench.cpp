@@ -28,7 +28,7 @@ void captureSecond (benchmark::State& state, const char* name, bool wideVectors 
     const int blockSize = (int) state.range (0);
     suvel::CaptureDescription description;
     juce::String status;
-    if (! suvel::readCaptureFile (exampleCapture (name), description, status))
+    if (! suvel::readCapture (exampleCapture (name), description, status))
     {
         state.SkipWithError (status.toRawUTF8());
         return;

@@ -207,7 +207,7 @@ void captureVersusReference (benchmark::State& state, const char* name)
 
     suvel::CaptureDescription description;
     juce::String status;
-    if (! suvel::readCaptureFile (model, description, status))
+    if (! suvel::readCapture (model, description, status))
     {
         state.SkipWithError (status.toRawUTF8());
         return;

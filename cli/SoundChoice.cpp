@@ -189,7 +189,7 @@ bool SoundChoice::resolve (const RenderOptions& options, Library& probe, juce::S
     if (options.captureFile.isNotEmpty())
     {
         juce::String status;
-        capture = loadCaptureFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.captureFile), status);
+        capture = LoadedCapture::read (juce::File::getCurrentWorkingDirectory().getChildFile (options.captureFile), status);
 
         if (capture == nullptr)
         {
@@ -295,9 +295,15 @@ bool SoundChoice::applyTo (Sound& sound, Library& library, juce::String& error) 
     if (presetFile != juce::File())
     {
 
-        if (! library.importPresetFile (presetFile, false) || ! sound.applyPreset (library.getPresets().size() - 1))
+        if (! library.importPresetFile (presetFile, false))
         {
             error = "preset file " + presetFile.getFullPathName() + " refused: " + library.getStatusMessage();
+            return false;
+        }
+
+        if (const auto applied = sound.applyPreset (library.getPresets().size() - 1); ! applied)
+        {
+            error = "preset file " + presetFile.getFullPathName() + " refused: " + applied.message;
             return false;
         }
     }
@@ -311,9 +317,9 @@ bool SoundChoice::applyTo (Sound& sound, Library& library, juce::String& error) 
     {
         Sound::ReadState read;
 
-        if (! sound.readState (state.getData(), (int) state.getSize(), read))
+        if (const auto result = sound.readState (state.getData(), (int) state.getSize(), read); ! result)
         {
-            error = "the state was refused: " + library.getStatusMessage();
+            error = "the state was refused: " + result.message;
             return false;
         }
 

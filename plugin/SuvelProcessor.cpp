@@ -99,12 +99,22 @@ void SuvelProcessor::getStateInformation (juce::MemoryBlock& destData)
 void SuvelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     Sound::ReadState state;
+    auto result = sound->readState (data, sizeInBytes, state);
 
-    if (! sound->readState (data, sizeInBytes, state))
-        return;
+    if (result)
+    {
+        midiControl->restoreProjectMappings (state.block.midiMappings);
+        result = sound->restoreState (state);
+    }
 
-    midiControl->restoreProjectMappings (state.block.midiMappings);
-    sound->restoreState (state);
+    const juce::ScopedLock hold (stateRestoreLock);
+    lastStateRestore = std::move (result);
+}
+
+LoadResult SuvelProcessor::getLastStateRestore() const
+{
+    const juce::ScopedLock hold (stateRestoreLock);
+    return lastStateRestore;
 }
 
 } // namespace suvel

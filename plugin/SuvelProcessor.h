@@ -48,6 +48,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** What the host's last state restore gave: why it was refused, or what of it is missing. */
+    LoadResult getLastStateRestore() const;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
@@ -73,6 +75,9 @@ private:
     AudioPath audioPath;
     std::unique_ptr<Sound> sound;
     juce::String promptText;
+
+    juce::CriticalSection stateRestoreLock;
+    LoadResult lastStateRestore { true, {} };
 
     // Last: its timer and reader use the members above.
     std::unique_ptr<MidiControl> midiControl;

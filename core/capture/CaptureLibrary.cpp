@@ -52,7 +52,7 @@ std::shared_ptr<const LoadedCapture> findStoredCapture (const juce::File& librar
         return {};
 
     juce::String status;
-    auto capture = loadCapture (bytes, name, status);
+    auto capture = LoadedCapture::fromBytes (bytes, name, status);
     return capture != nullptr && capture->sha256 == sha256 ? capture : nullptr;
 }
 

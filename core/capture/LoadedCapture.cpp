@@ -92,11 +92,11 @@ juce::String sha256Of (const juce::MemoryBlock& bytes)
     return juce::SHA256 (bytes).toHexString().toLowerCase();
 }
 
-std::shared_ptr<const LoadedCapture> loadCapture (const juce::MemoryBlock& bytes, const juce::String& name, juce::String& status)
+std::shared_ptr<const LoadedCapture> LoadedCapture::fromBytes (const juce::MemoryBlock& bytes, const juce::String& name, juce::String& problem)
 {
     auto capture = std::make_shared<LoadedCapture>();
 
-    if (! readCaptureBytes (bytes, capture->description, status))
+    if (! readCaptureBytes (bytes, capture->description, problem))
         return {};
 
     capture->bytes = bytes;
@@ -105,22 +105,18 @@ std::shared_ptr<const LoadedCapture> loadCapture (const juce::MemoryBlock& bytes
     return capture;
 }
 
-std::shared_ptr<const LoadedCapture> loadCaptureFile (const juce::File& file, juce::String& status)
+std::shared_ptr<const LoadedCapture> LoadedCapture::read (const juce::File& file, juce::String& problem)
 {
     juce::MemoryBlock bytes;
+    const auto result = readRegularFile (file, captureLimits::maxFileBytes, bytes);
 
-    if (readRegularFile (file, captureLimits::maxFileBytes, bytes) != FileRead::ok)
+    if (result != FileRead::ok)
     {
-        // The reader names what is wrong with the file.
-        CaptureDescription unused;
-        if (! readCaptureFile (file, unused, status) && status.isNotEmpty())
-            return {};
-
-        status = "The capture \"" + file.getFileName() + "\" could not be read";
+        problem = describeFileRead (result, "The capture \"" + file.getFileName() + "\"", file.isDirectory(), captureLimits::maxFileBytes);
         return {};
     }
 
-    return loadCapture (bytes, file.getFileNameWithoutExtension(), status);
+    return fromBytes (bytes, file.getFileNameWithoutExtension(), problem);
 }
 
 } // namespace suvel

@@ -32,15 +32,16 @@ struct LoadedCapture
         ("WaveNet -> Linear"), a container's playing size with its count of sizes. */
     juce::String kind() const;
 
+    /** Reads a capture file (a regular file of at most 32 MiB); null with the text for the user
+        when it cannot be played. */
+    static std::shared_ptr<const LoadedCapture> read (const juce::File& file, juce::String& problem);
+
+    /** The same for a capture's bytes, e.g. as a saved state or the library carries them. */
+    static std::shared_ptr<const LoadedCapture> fromBytes (const juce::MemoryBlock& bytes, const juce::String& name, juce::String& problem);
+
 private:
     juce::var metadataValue (const char* key) const;
 };
-
-/** Reads a capture from its bytes; null with the reader's status text when it cannot be played. */
-std::shared_ptr<const LoadedCapture> loadCapture (const juce::MemoryBlock& bytes, const juce::String& name, juce::String& status);
-
-/** Reads a capture file (the reader's checks: a regular file of at most 32 MiB). */
-std::shared_ptr<const LoadedCapture> loadCaptureFile (const juce::File& file, juce::String& status);
 
 /** Lower-case hex SHA-256 of the bytes. */
 juce::String sha256Of (const juce::MemoryBlock& bytes);

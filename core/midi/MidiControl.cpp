@@ -190,8 +190,12 @@ void MidiControl::loadProgram (int program)
         return;
     }
 
-    if (! sound.applyPreset (positions[(size_t) program]))
+    const auto applied = sound.applyPreset (positions[(size_t) program]);
+
+    if (! applied)
         setStatus ("Program " + juce::String (program) + ": the preset could not be loaded.");
+    else if (applied.message.isNotEmpty())
+        setStatus (applied.message);
 }
 
 //==============================================================================
@@ -337,7 +341,6 @@ bool MidiControl::commit (const MidiMappingSet& set)
     if (! saveMidiMappings (library.getRoot(), set, error))
     {
         status = "MIDI mappings not saved: " + error;
-        library.setStatusMessage (status);
         return false;
     }
 
@@ -353,7 +356,6 @@ void MidiControl::setStatus (const juce::String& text)
         status = text;
     }
 
-    library.setStatusMessage (text);
     setupChangedElsewhere = true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/sound/CabinetResponses.h"
 #include "core/sound/CaptureChoice.h"
 #include "core/sound/CaptureState.h"
+#include "core/sound/LoadResult.h"
 #include "core/sound/SoundChangeGate.h"
 #include "core/sound/StateBlock.h"
 #include "core/sound/TapTempo.h"
@@ -60,8 +61,9 @@ public:
 
     //==============================================================================
     /** Sets the sound to the listed preset's values as one change and makes it the current preset.
-        False, nothing changed, for a position that is not listed or a preset that cannot load. */
-    bool applyPreset (int index);
+        A failure, nothing changed, for a position that is not listed or a preset that cannot load;
+        a success says what of it is missing. */
+    LoadResult applyPreset (int index);
     /** Saves the current sound as a preset to the chosen file and to the library (Library::savePresetFile). */
     bool savePresetFile (const juce::File& file);
 
@@ -77,17 +79,18 @@ public:
         CaptureStateRecord capture;
     };
 
-    /** Reads a block writeState wrote (or a host kept); false, the status line saying why, for one
-        that cannot be restored. */
-    bool readState (const void* data, int sizeInBytes, ReadState& state);
-    /** Restores a block read by readState as one change of the sound. */
-    void restoreState (const ReadState& state);
+    /** Reads a block writeState wrote (or a host kept); a failure saying why for one that cannot
+        be restored. */
+    LoadResult readState (const void* data, int sizeInBytes, ReadState& state);
+    /** Restores a block read by readState as one change of the sound; the result says what of it
+        is missing. */
+    LoadResult restoreState (const ReadState& state);
 
     //==============================================================================
     /** Reads an impulse response file into a cabinet slot (0 Mic 1, 1 Mic 2) and chooses
-        "Custom IR". The status line says what became of it; on a refusal the slot keeps what it
-        had. Message thread. */
-    bool loadImpulseResponse (int slot, const juce::File& file);
+        "Custom IR". The result says what became of it; on a refusal the slot keeps what it had.
+        Message thread. */
+    LoadResult loadImpulseResponse (int slot, const juce::File& file);
     /** Puts a response already read into a slot, leaving the cabinet choice as it is (null empties
         the slot). */
     void setImpulseResponse (int slot, std::shared_ptr<const SlotResponse> response);
@@ -103,9 +106,9 @@ public:
     /** Plays the choice from now on, crossfaded (the source falls back to Modeled without a capture).
         Builds and pre-warms the capture here: message thread. */
     void setCaptureChoice (CaptureChoice choice);
-    /** Reads a capture file and plays it; false, nothing changed and the status line saying why,
-        when it cannot be played. */
-    bool loadCaptureFile (const juce::File& file);
+    /** Reads a capture file and plays it; a failure saying why, nothing changed, when it cannot be
+        played. */
+    LoadResult loadCapture (const juce::File& file);
     /** Forgets the capture; the modeled amp plays. */
     void clearCapture();
 
@@ -115,9 +118,10 @@ public:
 
 private:
     CaptureStateRecord makeCaptureRecord() const;
-    void restoreCaptureRecord (const CaptureStateRecord& record);
+    /** These two give the text for a capture that cannot play, else empty. */
+    juce::String restoreCaptureRecord (const CaptureStateRecord& record);
     bool makePresetCapture (juce::var& entry);
-    void applyPresetCapture (const juce::var& entry);
+    juce::String applyPresetCapture (const juce::var& entry);
 
     Library& library;
     AudioPath& audioPath;

@@ -27,24 +27,20 @@ void Sound::setCaptureChoice (CaptureChoice choice)
     audioPath.playCapture (choice);
 }
 
-bool Sound::loadCaptureFile (const juce::File& file)
+LoadResult Sound::loadCapture (const juce::File& file)
 {
-    juce::String status;
-    auto capture = suvel::loadCaptureFile (file, status);
+    juce::String problem;
+    auto capture = LoadedCapture::read (file, problem);
 
     if (capture == nullptr)
-    {
-        library.setStatusMessage (status);
-        return false;
-    }
+        return LoadResult::failure (problem);
 
     const auto name = capture->name;
     auto choice = getCaptureChoice();
     choice.capture = std::move (capture);
     choice.playCapture = true;
     setCaptureChoice (std::move (choice));
-    library.setStatusMessage ("Capture \"" + name + "\" loaded");
-    return true;
+    return LoadResult::success ("Capture \"" + name + "\" loaded");
 }
 
 void Sound::clearCapture()
@@ -77,8 +73,9 @@ CaptureStateRecord Sound::makeCaptureRecord() const
     return record;
 }
 
-void Sound::restoreCaptureRecord (const CaptureStateRecord& record)
+juce::String Sound::restoreCaptureRecord (const CaptureStateRecord& record)
 {
+    juce::String problem;
     CaptureChoice choice;
     choice.normaliseLoudness = record.normaliseLoudness;
     choice.inputCalibration = record.inputCalibration;
@@ -87,10 +84,10 @@ void Sound::restoreCaptureRecord (const CaptureStateRecord& record)
     if (! record.bytes.isEmpty())
     {
         juce::String status;
-        choice.capture = loadCapture (record.bytes, record.name, status);
+        choice.capture = LoadedCapture::fromBytes (record.bytes, record.name, status);
 
         if (choice.capture == nullptr)
-            library.setStatusMessage (status + "; the modeled amp plays");
+            problem = status + "; the modeled amp plays";
     }
     else if (record.sha256.isNotEmpty())
     {
@@ -98,10 +95,11 @@ void Sound::restoreCaptureRecord (const CaptureStateRecord& record)
         choice.capture = findStoredCapture (library.getRoot(), record.sha256, record.name);
 
         if (choice.capture == nullptr)
-            library.setStatusMessage ("The capture \"" + record.name + "\" is missing; the modeled amp plays");
+            problem = "The capture \"" + record.name + "\" is missing; the modeled amp plays";
     }
 
     setCaptureChoice (std::move (choice));
+    return problem;
 }
 
 bool Sound::makePresetCapture (juce::var& entry)
@@ -130,16 +128,17 @@ bool Sound::makePresetCapture (juce::var& entry)
     return true;
 }
 
-void Sound::applyPresetCapture (const juce::var& entry)
+juce::String Sound::applyPresetCapture (const juce::var& entry)
 {
     auto choice = getCaptureChoice();
+    juce::String problem;
 
     // A preset without a capture plays the modeled amp; a capture loaded before stays at hand.
     if (! entry.isObject())
     {
         choice.playCapture = false;
         setCaptureChoice (std::move (choice));
-        return;
+        return problem;
     }
 
     const auto name = entry.getProperty ("name", {}).toString().substring (0, 200);
@@ -153,10 +152,11 @@ void Sound::applyPresetCapture (const juce::var& entry)
         choice.capture = findStoredCapture (library.getRoot(), sha256, name);
 
         if (choice.capture == nullptr)
-            library.setStatusMessage ("The capture \"" + name + "\" is missing; the modeled amp plays");
+            problem = "The capture \"" + name + "\" is missing; the modeled amp plays";
     }
 
     setCaptureChoice (std::move (choice));
+    return problem;
 }
 
 } // namespace suvel

@@ -12,17 +12,14 @@ namespace
     constexpr float customImpulseChoice = 3.0f;
 }
 
-bool Sound::loadImpulseResponse (int slot, const juce::File& file)
+LoadResult Sound::loadImpulseResponse (int slot, const juce::File& file)
 {
     ImpulseResponseRead result;
     auto response = SlotResponse::fromFile (file, result);
     const auto name = file.getFileNameWithoutExtension();
 
     if (response == nullptr)
-    {
-        library.setStatusMessage (describeImpulseResponseRead (result, name.isNotEmpty() ? name : file.getFileName()));
-        return false;
-    }
+        return LoadResult::failure (describeImpulseResponseRead (result, name.isNotEmpty() ? name : file.getFileName()));
 
     audioPath.getCabinetResponses().set (slot, std::move (response));
 
@@ -33,8 +30,7 @@ bool Sound::loadImpulseResponse (int slot, const juce::File& file)
         setParameterValue (ParameterIndex::cabModel, customImpulseChoice);
     }
 
-    library.setStatusMessage (describeImpulseResponseRead (result, name));
-    return true;
+    return LoadResult::success (describeImpulseResponseRead (result, name));
 }
 
 void Sound::setImpulseResponse (int slot, std::shared_ptr<const SlotResponse> response)

@@ -10,7 +10,7 @@
 namespace suvel
 {
 
-bool Sound::applyPreset (int index)
+LoadResult Sound::applyPreset (int index)
 {
     // The library's record, not a reference into its list: nothing here holds the library's lock
     // while the host parameters notify their listeners.
@@ -18,7 +18,7 @@ bool Sound::applyPreset (int index)
     const auto settings = presetSettings (preset);
     const auto references = presetImpulseReferences (preset);
     if (! settings || ! references)
-        return false;
+        return LoadResult::failure ("The preset could not be loaded");
 
     // A preset that names responses gets them from the library's copies; one whose copy is gone
     // loads the rest and plays the last model in its place.
@@ -51,13 +51,12 @@ bool Sound::applyPreset (int index)
             setParameterValue (setting.index, setting.value);
 
         library.setCurrentPreset ({ index, preset["name"].toString() });
-        applyPresetCapture (preset["capture"]);
+        const auto captureProblem = applyPresetCapture (preset["capture"]);
+        if (missing.isEmpty())
+            missing = captureProblem;
     });
 
-    if (missing.isNotEmpty())
-        library.setStatusMessage (missing);
-
-    return true;
+    return LoadResult::success (missing);
 }
 
 bool Sound::savePresetFile (const juce::File& file)

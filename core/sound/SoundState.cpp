@@ -48,27 +48,24 @@ void Sound::writeState (juce::MemoryBlock& destData, const juce::String& midiMap
     }
 }
 
-bool Sound::readState (const void* data, int sizeInBytes, ReadState& state)
+LoadResult Sound::readState (const void* data, int sizeInBytes, ReadState& state)
 {
     juce::String error;
 
     if (! readStateBlock (data, sizeInBytes, library.getPresets(), state.block, error)
         || ! readCaptureState (state.block.capture, state.capture, error))
-    {
-        library.setStatusMessage (error);
-        return false;
-    }
+        return LoadResult::failure (error);
 
-    return true;
+    return LoadResult::success();
 }
 
-void Sound::restoreState (const ReadState& state)
+LoadResult Sound::restoreState (const ReadState& state)
 {
     const auto& restored = state.block;
 
     // The responses are read and their kernels made before the values change, outside the change.
     const auto responses = readImpulseResponsesTree (restored.cabinetResponses);
-    juce::String responseProblem;
+    juce::String responseProblem, captureProblem;
 
     for (int slot = 0; slot < (int) responses.size(); ++slot)
     {
@@ -94,11 +91,10 @@ void Sound::restoreState (const ReadState& state)
 
         visualVariant = (int) getParameterValue (ParameterIndex::visualAmpVariant);
         library.restoreCurrentPreset ({ restored.presetIndex, restored.presetName });
-        restoreCaptureRecord (state.capture);
+        captureProblem = restoreCaptureRecord (state.capture);
     });
 
-    if (responseProblem.isNotEmpty())
-        library.setStatusMessage (responseProblem);
+    return LoadResult::success (responseProblem.isNotEmpty() ? responseProblem : captureProblem);
 }
 
 } // namespace suvel

@@ -143,7 +143,7 @@ void CabPage::chooseImpulseFile (int slot)
 
 bool CabPage::loadImpulseFile (int slot, const juce::File& file)
 {
-    const bool loaded = services.sound.loadImpulseResponse (slot, file);
+    const bool loaded = services.sound.loadImpulseResponse (slot, file).loaded;
 
     // Remembered for the next chooser and the arrows; a folder that cannot be kept says so instead.
     if (loaded)

@@ -149,8 +149,10 @@ void CapturePanel::change (std::function<void (CaptureChoice&)> edit)
 
 void CapturePanel::load (const juce::File& file)
 {
-    if (! services.sound.loadCaptureFile (file))
-        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Capture", services.library.getStatusMessage());
+    const auto result = services.sound.loadCapture (file);
+
+    if (! result)
+        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Capture", result.message);
 
     host.rebuildPage();
 }

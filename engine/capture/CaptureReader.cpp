@@ -981,7 +981,7 @@ bool readCaptureBytes (const juce::MemoryBlock& bytes, CaptureDescription& descr
     return readCaptureJson (root, description, status);
 }
 
-bool readCaptureFile (const juce::File& file, CaptureDescription& description, juce::String& status)
+bool readCapture (const juce::File& file, CaptureDescription& description, juce::String& status)
 {
     const auto name = "\"" + file.getFileName() + "\"";
     juce::MemoryBlock bytes;

@@ -23,7 +23,7 @@ constexpr int maxNesting = 4;               // models inside models (sequences, 
 /** Reads a capture file (a .nam file): a regular file of at most 32 MiB holding one JSON object.
     Gives false with a status text for the user when the file cannot be played; `description`
     is then left as it was. */
-bool readCaptureFile (const juce::File& file, CaptureDescription& description, juce::String& status);
+bool readCapture (const juce::File& file, CaptureDescription& description, juce::String& status);
 
 /** The same for the file's bytes, e.g. as a saved state carries them. */
 bool readCaptureBytes (const juce::MemoryBlock& bytes, CaptureDescription& description, juce::String& status);

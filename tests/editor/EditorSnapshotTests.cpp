@@ -148,7 +148,7 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
     }
 
     // A capture playing: its name and what its file says, the modeled amp's own controls dimmed.
-    if (processor->getSound().loadCaptureFile (suvel::test::sharedCapture ("wavenet")))
+    if (processor->getSound().loadCapture (suvel::test::sharedCapture ("wavenet")))
     {
         editor->setPage (EditorPage::Amp);
         shoot ("amp-capture");
@@ -158,7 +158,7 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
     }
 
     // A sequence of captures: its models in order, what the first of them that says says.
-    if (processor->getSound().loadCaptureFile (suvel::test::sharedCapture ("sequential_lstm_linear")))
+    if (processor->getSound().loadCapture (suvel::test::sharedCapture ("sequential_lstm_linear")))
     {
         editor->setPage (EditorPage::Amp);
         shoot ("amp-capture-sequence");

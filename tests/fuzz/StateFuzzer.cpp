@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto before = processor.getSound().getParameterValues();
     const auto generation = processor.getSound().getParameterGeneration();
     processor.setStateInformation (data, (int) size);
-    const bool accepted = processor.getLibrary().getStatusMessage().isEmpty();
+    const bool accepted = processor.getLastStateRestore().loaded;
 
     // A restore is one change of two increments, or none at all.
     require (processor.getSound().getParameterGeneration() - generation == (accepted ? 2u : 0u));
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    require (processor.getLibrary().getStatusMessage().isEmpty());
+    require (processor.getLastStateRestore().loaded);
     require (processor.getSound().getParameterValues() == restored);
     return 0;
 }

@@ -352,10 +352,10 @@ TEST (ProcessBlockAllocationTest, CaptureSwapNeverAllocates)
     };
 
     render (4);
-    ASSERT_TRUE (proc.getSound().loadCaptureFile (models.getChildFile ("wavenet.nam")));
+    ASSERT_TRUE (proc.getSound().loadCapture (models.getChildFile ("wavenet.nam")));
     render (12);
-    ASSERT_TRUE (proc.getSound().loadCaptureFile (models.getChildFile ("lstm.nam")));
-    ASSERT_TRUE (proc.getSound().loadCaptureFile (models.getChildFile ("wavenet_a1_standard.nam"))); // replaces one not taken
+    ASSERT_TRUE (proc.getSound().loadCapture (models.getChildFile ("lstm.nam")));
+    ASSERT_TRUE (proc.getSound().loadCapture (models.getChildFile ("wavenet_a1_standard.nam"))); // replaces one not taken
     render (12);
     auto choice = proc.getSound().getCaptureChoice();
     choice.playCapture = false;

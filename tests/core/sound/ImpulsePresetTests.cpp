@@ -93,8 +93,9 @@ TEST_F (ImpulsePresetTest, MissingCopyLoadsTheRestAndPlaysTheLastModel)
     ASSERT_TRUE (copies().deleteRecursively());
 
     auto restarted = start();
-    ASSERT_TRUE (restarted->getSound().applyPreset (lastIndex (*restarted)));
-    EXPECT_EQ (restarted->getLibrary().getStatusMessage(), "IR not found: Green 57");
+    const auto applied = restarted->getSound().applyPreset (lastIndex (*restarted));
+    ASSERT_TRUE (applied);
+    EXPECT_EQ (applied.message, "IR not found: Green 57");
     EXPECT_FALSE (restarted->getSound().holdsImpulseResponse());
     EXPECT_EQ (restarted->getSound().getParameterValue (P::ampGain), 6.5f);
     EXPECT_EQ (restarted->getSound().getParameterValue (P::cabModel), 3.0f);
@@ -114,8 +115,9 @@ TEST_F (ImpulsePresetTest, CopyThatIsNotTheSavedBytesCountsAsMissing)
     ASSERT_TRUE (copy.replaceWithData (other.getData(), other.getSize()));
 
     auto restarted = start();
-    ASSERT_TRUE (restarted->getSound().applyPreset (lastIndex (*restarted)));
-    EXPECT_EQ (restarted->getLibrary().getStatusMessage(), "IR not found: Ribbon");
+    const auto applied = restarted->getSound().applyPreset (lastIndex (*restarted));
+    ASSERT_TRUE (applied);
+    EXPECT_EQ (applied.message, "IR not found: Ribbon");
     EXPECT_EQ (restarted->getSound().getImpulseResponseName (0), "Green 57");
     EXPECT_EQ (restarted->getSound().getImpulseResponse (1), nullptr);
 }

@@ -136,6 +136,7 @@ TEST_F (ParameterListenerTest, ListenerReadingDuringARestoreGetsAnswers)
     EXPECT_FLOAT_EQ (processor->getSound().getParameterValue (suvel::ParameterIndex::ampGain), 7.5f);
     EXPECT_EQ (processor->getLibrary().getPresetName(), "Test Sound 2");
     EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (processor->getLastStateRestore().message, "");
 }
 
 // A listener that saves the sound while a preset loads joins the load instead of waiting for it.

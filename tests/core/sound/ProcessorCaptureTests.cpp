@@ -67,7 +67,7 @@ TEST (ProcessorCapture, SwapsCrossfadeWithoutALargerStep)
     ToneRender render { *processor };
 
     const float modeled = render.largestStep (1.0, 0.5);
-    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet_a1_standard")));
+    ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet_a1_standard")));
     const float intoCapture = render.largestStep (0.2);
     const float capture = render.largestStep (0.5, 0.2);
     ASSERT_NE (processor->getAudioPath().getEngine (0).getCapturePlayer(), nullptr);
@@ -95,18 +95,26 @@ TEST (ProcessorCapture, AFileThatCannotPlayChangesNothing)
     suvel::test::TemporaryFolder library;
     auto processor = suvel::test::makeProcessor (library.getFile());
     processor->prepareToPlay (48000.0, 128);
-    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
     const auto before = processor->getSound().getCaptureChoice();
 
     const auto broken = library.getFile().getChildFile ("broken.nam");
     ASSERT_TRUE (broken.replaceWithText ("{\"version\": \"0.5.4\""));
-    EXPECT_FALSE (processor->getSound().loadCaptureFile (broken));
-    EXPECT_FALSE (processor->getSound().loadCaptureFile (library.getFile()));
+
+    struct Case { juce::File file; const char* says; };
+    for (const auto& c : { Case { broken, "not JSON text" },
+                           Case { library.getFile(), "folder" },
+                           Case { library.getFile().getChildFile ("gone.nam"), "gone.nam" } })
+    {
+        const auto refused = processor->getSound().loadCapture (c.file);
+        EXPECT_FALSE (refused);
+        EXPECT_TRUE (refused.message.contains (c.says)) << refused.message;
+    }
 
     const auto after = processor->getSound().getCaptureChoice();
     EXPECT_EQ (after.capture, before.capture);
     EXPECT_TRUE (after.playCapture);
-    EXPECT_TRUE (processor->getLibrary().getStatusMessage().contains ("folder"));
+    EXPECT_TRUE (processor->getLibrary().getStatusMessage().isEmpty()) << processor->getLibrary().getStatusMessage();
 }
 
 // At another session rate the capture plays resampled, later by the resampling's latency beyond
@@ -120,7 +128,7 @@ TEST (ProcessorCapture, ReportsTheResamplingLatency)
     auto processor = suvel::test::makeProcessor (library.getFile());
     processor->prepareToPlay (44100.0, 128);
     const int modeledLatency = processor->getLatencySamples();
-    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
     const int added = processor->getLatencySamples() - modeledLatency;
     EXPECT_EQ (added, std::max (0, suvel::CapturePlayer::resamplingLatency (48000.0, 44100.0) - processor->getAudioPath().getEngine (0).maxLatency));
     EXPECT_GT (added, 0);
@@ -167,7 +175,7 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
 
     suvel::test::TemporaryFolder firstLibrary, emptyLibrary;
     auto original = suvel::test::makeProcessor (firstLibrary.getFile());
-    ASSERT_TRUE (original->getSound().loadCaptureFile (example ("wavenet_a1_standard")));
+    ASSERT_TRUE (original->getSound().loadCapture (example ("wavenet_a1_standard")));
     auto choice = original->getSound().getCaptureChoice();
     choice.normaliseLoudness = false;
     choice.inputCalibration = true;
@@ -209,7 +217,7 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
 
     suvel::test::TemporaryFolder library;
     auto processor = suvel::test::makeProcessor (library.getFile());
-    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
     juce::MemoryBlock block;
     processor->getStateInformation (block);
 
@@ -224,7 +232,7 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
     auto other = suvel::test::makeProcessor (library.getFile());
     other->setStateInformation (damaged.getData(), (int) damaged.getSize());
     EXPECT_EQ (other->getSound().getCaptureChoice().capture, nullptr);
-    EXPECT_EQ (other->getLibrary().getStatusMessage(), "Corrupt capture in the project state");
+    EXPECT_EQ (other->getLastStateRestore().message, "Corrupt capture in the project state");
 }
 
 } // namespace
@@ -250,7 +258,7 @@ struct SavedCapturePreset : ::testing::Test
             GTEST_SKIP() << "no shared captures";
 
         auto original = suvel::test::makeProcessor (library.getFile());
-        ASSERT_TRUE (original->getSound().loadCaptureFile (example ("wavenet_a1_standard")));
+        ASSERT_TRUE (original->getSound().loadCapture (example ("wavenet_a1_standard")));
         original->getSound().setParameterValue (suvel::ParameterIndex::ampTreble, 3.5f);
         hash = original->getSound().getCaptureChoice().capture->sha256;
         ASSERT_TRUE (original->getSound().savePresetFile (outside.getFile().getChildFile ("Captured Lead.json")))
@@ -299,12 +307,13 @@ TEST_F (SavedCapturePreset, AMissingCopyPlaysTheModeledAmp)
     auto restarted = suvel::test::makeProcessor (library.getFile());
     const int index = presetNamed (*restarted, "Captured Lead");
     ASSERT_GE (index, 0);
-    ASSERT_TRUE (restarted->getSound().applyPreset (index));
+    const auto applied = restarted->getSound().applyPreset (index);
+    ASSERT_TRUE (applied);
 
     EXPECT_EQ (restarted->getSound().getCaptureChoice().capture, nullptr);
     EXPECT_FALSE (restarted->getSound().getCaptureChoice().playCapture);
     EXPECT_FLOAT_EQ (restarted->getSound().getParameterValue (suvel::ParameterIndex::ampTreble), 3.5f);
-    EXPECT_EQ (restarted->getLibrary().getStatusMessage(), "The capture \"wavenet_a1_standard\" is missing; the modeled amp plays");
+    EXPECT_EQ (applied.message, "The capture \"wavenet_a1_standard\" is missing; the modeled amp plays");
 }
 
 // A copy that cannot be written (a file where the folder must be) stops the save, with the reason.
@@ -315,7 +324,7 @@ TEST (ProcessorCapturePreset, AnUnwritableCopyStopsTheSave)
 
     suvel::test::TemporaryFolder library, outside;
     auto processor = suvel::test::makeProcessor (library.getFile());
-    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
     ASSERT_TRUE (library.getFile().getChildFile ("Captures").replaceWithText ("in the way"));
 
     EXPECT_FALSE (processor->getSound().savePresetFile (outside.getFile().getChildFile ("Blocked.json")));
@@ -338,7 +347,7 @@ TEST (ProcessorCaptureLatency, TheBypassStaysAlignedWithTheReportedLatency)
 
     suvel::test::TemporaryFolder library;
     auto processor = suvel::test::makeProcessor (library.getFile());
-    ASSERT_TRUE (processor->getSound().loadCaptureFile (example ("wavenet")));
+    ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
     processor->getSound().setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
     processor->prepareToPlay (44100.0, 256);
     const int latency = processor->getLatencySamples();

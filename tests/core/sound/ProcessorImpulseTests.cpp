@@ -22,17 +22,17 @@ struct ProcessorImpulseTest : public ProcessorFixture
         return suvel::test::writeImpulseFile (files.getFile(), name, channels, 48000.0, seconds, seed);
     }
 
-    juce::String status() const { return processor->getLibrary().getStatusMessage(); }
 };
 
 TEST_F (ProcessorImpulseTest, LoadingChoosesCustomAndClearingReturnsToTheModelBefore)
 {
     processor->getSound().setParameterValue (P::cabModel, 1.0f);
 
-    ASSERT_TRUE (processor->getSound().loadImpulseResponse (0, writeResponse ("Greenback 57.wav")));
+    const auto loaded = processor->getSound().loadImpulseResponse (0, writeResponse ("Greenback 57.wav"));
+    ASSERT_TRUE (loaded);
     EXPECT_EQ (processor->getSound().getParameterValue (P::cabModel), 3.0f);
     EXPECT_EQ (processor->getSound().getImpulseResponseName (0), "Greenback 57");
-    EXPECT_EQ (status(), "IR loaded: Greenback 57");
+    EXPECT_EQ (loaded.message, "IR loaded: Greenback 57");
 
     ASSERT_TRUE (processor->getSound().loadImpulseResponse (1, writeResponse ("Room.wav", 2)));
     EXPECT_EQ (processor->getSound().getImpulseResponseName (1), "Room");
@@ -60,8 +60,10 @@ TEST_F (ProcessorImpulseTest, RefusedFileSaysWhyAndKeepsTheSlot)
                            Case { folder, "IR not loaded: Pack is a folder" },
                            Case { files.getFile().getChildFile ("Gone.wav"), "IR not found: Gone" } })
     {
-        EXPECT_FALSE (processor->getSound().loadImpulseResponse (0, c.file));
-        EXPECT_TRUE (status().startsWith (c.start)) << status();
+        const auto refused = processor->getSound().loadImpulseResponse (0, c.file);
+        EXPECT_FALSE (refused);
+        EXPECT_TRUE (refused.message.startsWith (c.start)) << refused.message;
+        EXPECT_TRUE (processor->getLibrary().getStatusMessage().isEmpty()) << processor->getLibrary().getStatusMessage();
         EXPECT_EQ (processor->getSound().getImpulseResponse (0), kept);
     }
 }
@@ -221,7 +223,7 @@ TEST_F (ProcessorImpulseTest, LargestResponsesKeepTheBlockWithinItsLimit)
     auto restored = suvel::test::makeProcessor (files.getFile().getChildFile ("library"));
     restored->setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored->getSound().getParameterValue (P::cabModel), 3.0f);
-    EXPECT_TRUE (restored->getLibrary().getStatusMessage().startsWith ("IR not found: Hiss")) << restored->getLibrary().getStatusMessage();
+    EXPECT_TRUE (restored->getLastStateRestore().message.startsWith ("IR not found: Hiss")) << restored->getLastStateRestore().message;
 }
 
 } // namespace

@@ -63,7 +63,7 @@ protected:
         const auto generation = processor->getSound().getParameterGeneration();
         processor->setStateInformation (block.getData(), (int) block.getSize());
 
-        EXPECT_EQ (processor->getLibrary().getStatusMessage(), message) << what;
+        EXPECT_EQ (processor->getLastStateRestore().message, message) << what;
         EXPECT_EQ (processor->getSound().getParameterGeneration(), generation) << what;
         EXPECT_EQ (processor->getSound().getParameterValues(), before) << what;
         EXPECT_EQ (processor->getLibrary().getPresetName(), "Moved") << what;
@@ -104,7 +104,7 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueTheNameAndThePresetById)
 
     other->setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (other->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (other->getLastStateRestore().message, "");
     EXPECT_EQ (other->getSound().getParameterValues(), expected);
     EXPECT_EQ (other->getLibrary().getPresetName(), "Chosen Sound");
     EXPECT_EQ (other->getLibrary().getCurrentPreset().index, 1);
@@ -203,7 +203,7 @@ TEST_F (HostStateTest, ExactlyTenMebibytesPassesTheSizeCheck)
 
     processor->setStateInformation (padded.getData(), (int) padded.getSize());
 
-    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (processor->getLastStateRestore().message, "");
     EXPECT_EQ (processor->getSound().getParameterValue (0), 0.0f);
 }
 
@@ -223,7 +223,7 @@ TEST_F (HostStateTest, ValuesAreSnappedUnknownIdsSkippedAndMissingInstanceValues
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (processor->getLastStateRestore().message, "");
     EXPECT_EQ (processor->getSound().getParameterValue (0), 24.0f);
     EXPECT_EQ (processor->getSound().getParameterValue (83), 1.0f);
     EXPECT_EQ (processor->getSound().getParameterValue (24), 3.0f);
@@ -275,10 +275,10 @@ TEST_F (HostStateTest, SuccessClearsAnEarlierMessage)
 {
     const auto valid = savedStateOf (*processor);
     processor->setStateInformation (nullptr, 0);
-    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "Invalid state size");
+    EXPECT_EQ (processor->getLastStateRestore().message, "Invalid state size");
 
     processor->setStateInformation (valid.getData(), (int) valid.getSize());
-    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (processor->getLastStateRestore().message, "");
 }
 
 TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
@@ -292,7 +292,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
     // cab.room stays at its default, so the framework never writes its value back.
     processor->getSound().setParameterValue (suvel::ParameterIndex::cabRoomSize, 2.0f);
     processor->setStateInformation (partial.getData(), (int) partial.getSize());
-    ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
+    ASSERT_EQ (processor->getLastStateRestore().message, "");
     const auto restored = processor->getSound().getParameterValues();
 
     const auto again = savedStateOf (*processor);
@@ -301,7 +301,7 @@ TEST_F (HostStateTest, APartialStateSurvivesItsOwnRoundTrip)
         EXPECT_TRUE (param->hasAttribute ("value")) << param->toString().toStdString();
 
     processor->setStateInformation (again.getData(), (int) again.getSize());
-    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (processor->getLastStateRestore().message, "");
     EXPECT_EQ (processor->getSound().getParameterValues(), restored);
 }
 
@@ -315,7 +315,7 @@ TEST_F (HostStateTest, ARepeatedParameterKeepsItsFirstValueThroughLaterRoundTrip
     const auto block = processorStateBlockOf (*xml);
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
+    ASSERT_EQ (processor->getLastStateRestore().message, "");
     EXPECT_EQ (processor->getSound().getParameterValue (suvel::ParameterIndex::inputLowcut), 20.0f);
 
     const auto again = savedStateOf (*processor);
@@ -333,7 +333,7 @@ TEST_F (HostStateTest, ARepeatedAttributeKeepsItsFirstValueThroughLaterRoundTrip
     block = blockOfText (text);
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_EQ (processor->getLibrary().getStatusMessage(), "");
+    ASSERT_EQ (processor->getLastStateRestore().message, "");
     EXPECT_EQ (processor->getSound().getParameterValue (suvel::ParameterIndex::modTremDepth), 0.0f);
 
     const auto again = savedStateOf (*processor);
@@ -408,6 +408,6 @@ TEST_F (HostStateTest, TextThatIsNotStrictUtf8IsCorruptWhereverItStands)
                                                      "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf");
     const auto block = blockOfBytes (edges.data(), edges.size());
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (processor->getLibrary().getStatusMessage(), "");
+    EXPECT_EQ (processor->getLastStateRestore().message, "");
     EXPECT_EQ (processor->getLibrary().getPresetName().length(), 8 + 4); // the eight characters, then "Init"
 }

@@ -30,7 +30,7 @@ struct AmpCapturePanel : public test::EditorFixture
 
     void load()
     {
-        ASSERT_TRUE (processor->getSound().loadCaptureFile (test::sharedCapture ("wavenet")));
+        ASSERT_TRUE (processor->getSound().loadCapture (test::sharedCapture ("wavenet")));
         editor->setPage (EditorPage::Amp);
     }
 };
@@ -61,7 +61,7 @@ TEST_F (AmpCapturePanel, ShowsTheCaptureAndWhatItsFileSays)
 // where the file itself is silent.
 TEST_F (AmpCapturePanel, ShowsASequencesModelsAndWhatTheFirstThatSaysSays)
 {
-    ASSERT_TRUE (processor->getSound().loadCaptureFile (test::sharedCapture ("sequential_lstm_linear")));
+    ASSERT_TRUE (processor->getSound().loadCapture (test::sharedCapture ("sequential_lstm_linear")));
     editor->setPage (EditorPage::Amp);
     EXPECT_NE (caption ("Model: LSTM -> Linear"), nullptr);
     EXPECT_NE (caption ("Synthetic rig: LSTM -> cabinet IR"), nullptr); // the sequence's own name
@@ -69,7 +69,7 @@ TEST_F (AmpCapturePanel, ShowsASequencesModelsAndWhatTheFirstThatSaysSays)
     EXPECT_NE (caption ("Trained by: Steve"), nullptr);
     EXPECT_NE (caption ("Date: 2024-10-09"), nullptr);
 
-    ASSERT_TRUE (processor->getSound().loadCaptureFile (test::sharedCapture ("sequential_nested")));
+    ASSERT_TRUE (processor->getSound().loadCapture (test::sharedCapture ("sequential_nested")));
     editor->setPage (EditorPage::Amp);
     EXPECT_NE (caption ("Model: (WaveNet -> Linear) -> Linear"), nullptr);
     EXPECT_NE (caption ("Test Model"), nullptr); // the WaveNet's, inside the inner sequence

@@ -432,7 +432,7 @@ TEST (CaptureReader, RefusesWhatIsNotARegularFileOfAFewMegabytes)
     suvel::CaptureDescription description;
     juce::String status;
 
-    EXPECT_FALSE (suvel::readCaptureFile (folder.getChildFile ("none.nam"), description, status));
+    EXPECT_FALSE (suvel::readCapture (folder.getChildFile ("none.nam"), description, status));
     EXPECT_EQ (status, "The capture \"none.nam\" does not exist");
 
     const auto large = folder.getChildFile ("large.nam");
@@ -443,7 +443,7 @@ TEST (CaptureReader, RefusesWhatIsNotARegularFileOfAFewMegabytes)
         for (int i = 0; i < 33; ++i)
             out.writeText (spaces, false, false, nullptr);
     }
-    EXPECT_FALSE (suvel::readCaptureFile (large, description, status));
+    EXPECT_FALSE (suvel::readCapture (large, description, status));
     EXPECT_EQ (status, "The capture \"large.nam\" is larger than 32 MiB");
 
     for (const auto& special : suvel::test::specialFiles)
@@ -454,7 +454,7 @@ TEST (CaptureReader, RefusesWhatIsNotARegularFileOfAFewMegabytes)
         if (! suvel::test::specialFileMade (special, placed.problem))
             continue;
 
-        EXPECT_FALSE (suvel::readCaptureFile (at, description, status));
+        EXPECT_FALSE (suvel::readCapture (at, description, status));
         if (special.whenRead == suvel::FileRead::missing)
             EXPECT_EQ (status, "The capture \"" + at.getFileName() + "\" does not exist");
         else if (special.whenRead == suvel::FileRead::failed)
@@ -501,7 +501,7 @@ TEST (CaptureReader, ReadsEveryExample)
         SCOPED_TRACE (example.name);
         suvel::CaptureDescription description;
         juce::String status;
-        EXPECT_EQ (suvel::readCaptureFile (exampleCapture (example.name), description, status), example.status.isEmpty());
+        EXPECT_EQ (suvel::readCapture (exampleCapture (example.name), description, status), example.status.isEmpty());
         EXPECT_EQ (status, example.status);
     }
 }

@@ -77,7 +77,7 @@ std::vector<float> renderThroughCapture (suvel::CaptureModel& capture, const std
 bool captureRenderReadExample (const juce::String& model, suvel::CaptureDescription& description)
 {
     juce::String status;
-    const bool read = suvel::readCaptureFile (suvel::test::sharedCaptures().getChildFile ("models").getChildFile (model + ".nam"),
+    const bool read = suvel::readCapture (suvel::test::sharedCaptures().getChildFile ("models").getChildFile (model + ".nam"),
                                               description, status);
     EXPECT_TRUE (read) << status;
     return read;

@@ -32,7 +32,7 @@ suvel::CaptureDescription amplifierCaptureReadExample (const juce::String& name)
 {
     suvel::CaptureDescription description;
     juce::String status;
-    EXPECT_TRUE (suvel::readCaptureFile (suvel::test::sharedCapture (name), description, status)) << status;
+    EXPECT_TRUE (suvel::readCapture (suvel::test::sharedCapture (name), description, status)) << status;
     return description;
 }
 
