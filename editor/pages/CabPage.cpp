@@ -143,11 +143,14 @@ void CabPage::chooseImpulseFile (int slot)
 
 bool CabPage::loadImpulseFile (int slot, const juce::File& file)
 {
-    const bool loaded = services.sound.loadImpulseResponse (slot, file).loaded;
+    const auto result = services.sound.loadImpulseResponse (slot, file);
+    const bool loaded = result.loaded;
 
     // Remembered for the next chooser and the arrows; a folder that cannot be kept says so instead.
     if (loaded)
         services.library.setLastImpulseFolder (file.getParentDirectory());
+    else
+        host.showMessageBox (juce::MessageBoxIconType::WarningIcon, "Impulse response", result.message);
 
     // The page rebuilds on its next tick, never under the button that asked.
     return loaded;
