@@ -456,4 +456,55 @@ void mapFirstsOfPairsInQuads (float* x, int count, QuadFunction f) noexcept
 #endif
 }
 
+/** out[j] = sum over q of (older[j + q] + newer[j - q]) * taps[q] for j < count, each sum taken in
+    the order of q from 0 and starting from 0 (a symmetric FIR's sums, as the half-band filters take
+    them). */
+inline void symmetricSumsScalar (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        float sum = 0.0f;
+
+        for (int q = 0; q < numTaps; ++q)
+            sum += (older[j + q] + newer[j - q]) * taps[q];
+
+        out[j] = sum;
+    }
+}
+
+inline void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+{
+    int j = 0;
+
+#if SUVEL_SSE2
+    for (; j + 8 <= count; j += 8)
+    {
+        __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps();
+
+        for (int q = 0; q < numTaps; ++q)
+        {
+            const __m128 tap = _mm_set1_ps (taps[q]);
+            sum0 = _mm_add_ps (sum0, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (older + j + q), _mm_loadu_ps (newer + j - q)), tap));
+            sum1 = _mm_add_ps (sum1, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (older + j + 4 + q), _mm_loadu_ps (newer + j + 4 - q)), tap));
+        }
+
+        _mm_storeu_ps (out + j, sum0);
+        _mm_storeu_ps (out + j + 4, sum1);
+    }
+
+    for (; j + 4 <= count; j += 4)
+    {
+        __m128 sum = _mm_setzero_ps();
+
+        for (int q = 0; q < numTaps; ++q)
+            sum = _mm_add_ps (sum, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (older + j + q), _mm_loadu_ps (newer + j - q)),
+                                               _mm_set1_ps (taps[q])));
+
+        _mm_storeu_ps (out + j, sum);
+    }
+#endif
+
+    symmetricSumsScalar (older + j, newer + j, taps, numTaps, out + j, count - j);
+}
+
 } // namespace suvel::simd

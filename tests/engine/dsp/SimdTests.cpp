@@ -153,3 +153,28 @@ TEST (Simd, MapsAreTheirScalarTwins)
 }
 
 } // namespace
+
+// The half-band filters' symmetric sums, four and eight outputs at a time, add in the scalar
+// order: the same bits whatever the length and wherever the data starts.
+TEST (Simd, SymmetricSumsAreTheirScalarTwin)
+{
+    for (int numTaps : { 1, 5, 19, 40 })
+    {
+        const auto taps = suvel::test::whiteNoise ((size_t) numTaps, 0.3f, (unsigned) numTaps);
+
+        for (int count = 0; count <= 37; ++count)
+            for (int offset : { 0, 1, 3 })
+            {
+                // older[j + q] and newer[j - q] for every j < count and q < numTaps.
+                const auto data = suvel::test::whiteNoise ((size_t) (offset + 2 * numTaps + count + 8), 1.0f, (unsigned) (count + offset));
+                const float* older = data.data() + offset;
+                const float* newer = older + numTaps;
+                std::vector<float> vector ((size_t) count + 1, -1.0f), scalar ((size_t) count + 1, -1.0f);
+
+                suvel::simd::symmetricSums (older, newer, taps.data(), numTaps, vector.data() + (offset & 1), count);
+                suvel::simd::symmetricSumsScalar (older, newer, taps.data(), numTaps, scalar.data() + (offset & 1), count);
+                EXPECT_EQ (std::memcmp (vector.data(), scalar.data(), vector.size() * sizeof (float)), 0)
+                    << numTaps << " taps, " << count << " outputs, offset " << offset;
+            }
+    }
+}
