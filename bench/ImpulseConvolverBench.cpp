@@ -48,6 +48,51 @@ void impulseConvolverSecond (benchmark::State& state)
     }
 }
 
+/** Two slots (the cabinet's two microphones) with a 200 ms stereo response each, over one second
+    of 48 kHz stereo audio in 128-sample slices: what sharing the input's transforms saves. */
+void impulseConvolverTwoSlotsSecond (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 48000;
+    constexpr int slice = 128;
+    suvel::ImpulseConvolver convolver (2);
+    convolver.prepare (rate);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        juce::AudioBuffer<float> response (2, (int) (0.2 * rate));
+        std::mt19937 random ((unsigned) slot + 1);
+        std::normal_distribution<float> noise;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < response.getNumSamples(); ++i)
+                response.setSample (c, i, 0.05f * noise (random) * (float) std::exp (-i / 2000.0));
+
+        convolver.install (suvel::ImpulseKernel::make (response), slot);
+    }
+
+    std::vector<float> left ((size_t) length), right ((size_t) length), outputs[2][2];
+
+    for (int i = 0; i < length; ++i)
+        left[(size_t) i] = right[(size_t) i] = 0.5f * (float) std::sin (6.283185307179586 * 196.0 * i / rate);
+
+    for (auto& slot : outputs)
+        for (auto& side : slot)
+            side.resize ((size_t) slice);
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start + slice <= length; start += slice)
+        {
+            const suvel::StereoSlice slices[2] = { { outputs[0][0].data(), outputs[0][1].data(), slice },
+                                                   { outputs[1][0].data(), outputs[1][1].data(), slice } };
+            convolver.processSlots (left.data() + start, right.data() + start, slices);
+            benchmark::DoNotOptimize (outputs[1][1].data());
+        }
+    }
+}
+
 BENCHMARK (impulseConvolverSecond)->Unit (benchmark::kMillisecond);
+BENCHMARK (impulseConvolverTwoSlotsSecond)->Unit (benchmark::kMillisecond);
 
 } // namespace

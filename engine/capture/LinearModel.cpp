@@ -1,5 +1,7 @@
 #include "LinearModel.h"
 
+#include "VectorKernels.h"
+
 #include <algorithm>
 
 namespace suvel
@@ -13,16 +15,15 @@ LinearModel::LinearModel (const CaptureDescription& description)
 
     taps.assign (weights.begin(), weights.begin() + shape.receptiveField);
     bias = shape.bias ? weights[(size_t) shape.receptiveField] : 0.0f;
-    fir = capturekernels::findFirFunction();
-    history.channels = 1;
-    history.lookBack = shape.receptiveField - 1;
-    history.tail = capturekernels::firTail;
+    wideVectors = capturekernels::wideVectorsInUse();
 }
 
-void LinearModel::allocate (int maxBlockSize)
+void LinearModel::allocate (int)
 {
-    history.allocate (maxBlockSize);
-    sums.assign ((size_t) (maxBlockSize + capturekernels::firTail), 0.0f);
+    // The rate only times crossfades, and the response is installed without one.
+    convolver.prepareFor (48000.0, (int) taps.size(), 1, wideVectors);
+    float* channels[] = { taps.data() };
+    convolver.install (ImpulseKernel::make (juce::AudioBuffer<float> (channels, 1, (int) taps.size())));
 }
 
 void LinearModel::process (const float* input, float* output, int numSamples) noexcept
@@ -30,13 +31,13 @@ void LinearModel::process (const float* input, float* output, int numSamples) no
     juce::ScopedNoDenormals noDenormals;
     jassert (numSamples <= getMaxBlockSize());
 
-    history.beginBlock (numSamples);
-    float* block = history.frame (0);
-    std::copy (input, input + numSamples, block);
-    std::fill (block + numSamples, block + numSamples + capturekernels::firTail, 0.0f);
-    fir (taps.data(), (int) taps.size(), bias, block, sums.data(), numSamples);
-    std::copy (sums.begin(), sums.begin() + numSamples, output);
-    history.position += numSamples;
+    if (input != output)
+        std::copy (input, input + numSamples, output);
+
+    convolver.processMono (output, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        output[i] += bias;
 }
 
 } // namespace suvel

@@ -2,8 +2,7 @@
 
 #include "CaptureDescription.h"
 #include "CaptureModel.h"
-#include "FirKernels.h"
-#include "FrameHistory.h"
+#include "engine/impulse/ImpulseConvolver.h"
 
 #include <vector>
 
@@ -11,7 +10,8 @@ namespace suvel
 {
 
 /** A Linear capture: one finite impulse response (the first tap on the current sample) and a
-    constant bias, summed directly, so that it adds no latency. */
+    constant bias, played by the cabinet's latency-free partitioned convolution, so that it adds
+    no latency and a long response costs little more than a short one. */
 class LinearModel final : public CaptureModel
 {
 public:
@@ -26,12 +26,12 @@ public:
 
 private:
     void allocate (int maxBlockSize) override;
-    void restoreInitialState() override { history.clear(); }
+    void restoreInitialState() override { convolver.reset(); }
 
-    std::vector<float> taps, sums;
+    std::vector<float> taps;
     float bias = 0.0f;
-    FrameHistory history;
-    capturekernels::FirFunction fir = nullptr;
+    bool wideVectors = false;
+    ImpulseConvolver convolver;
 };
 
 } // namespace suvel

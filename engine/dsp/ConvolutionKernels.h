@@ -15,14 +15,14 @@ namespace active = sse2;
 namespace active = scalar;
 #endif
 
-using MultiplyAddFunction = void (*) (const float*, const float*, const float*, const float*, float*, float*, int) noexcept;
+using MultiplyAddFunction = void (*) (const float*, const float*, const float*, const float*, int, int, float*, float*, int) noexcept;
 using DirectConvolutionFunction = void (*) (const float*, int, const float*, float*, int) noexcept;
 
 /** The convolution's two heaviest loops, chosen once for the processor running: AVX2 with fused
     multiply-adds where it has them (which rounds a little differently), else `active`'s. */
 struct WideLoops
 {
-    MultiplyAddFunction multiplyAdd = active::multiplyAdd;
+    MultiplyAddFunction multiplyAddPartitions = active::multiplyAddPartitions;
     DirectConvolutionFunction directConvolution = active::directConvolution;
 
     /** Asks the processor, so call it off the audio thread; `allowed` false keeps the baseline. */
@@ -32,7 +32,7 @@ struct WideLoops
 #if SUVEL_AVX2_KERNELS
         if (allowed && avx2::available())
         {
-            loops.multiplyAdd = avx2::multiplyAdd;
+            loops.multiplyAddPartitions = avx2::multiplyAddPartitions;
             loops.directConvolution = avx2::directConvolution;
         }
 #else

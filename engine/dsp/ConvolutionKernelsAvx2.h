@@ -12,6 +12,8 @@
  #include <immintrin.h>
  #define SUVEL_AVX2_KERNELS 1
  #define SUVEL_AVX2_TARGET __attribute__ ((target ("avx2,fma")))
+ // Without fused multiply-adds: these give the plain loops' values to the bit.
+ #define SUVEL_AVX2_EXACT_TARGET __attribute__ ((target ("avx2")))
 #else
  #define SUVEL_AVX2_KERNELS 0
 #endif
@@ -21,28 +23,56 @@
 namespace suvel::convolutionkernels::avx2
 {
 
-/** sum += h * x over `size` bins and the one after them, split complex; each part as
-    fma (a, c, -(b d)) or fma (a, d, b c), then added to the sum. */
-SUVEL_AVX2_TARGET inline void multiplyAdd (const float* __restrict hr, const float* __restrict hi, const float* __restrict xr,
-                                           const float* __restrict xi, float* __restrict sumReal,
-                                           float* __restrict sumImaginary, int size) noexcept
+/** sum = the sum over p < partitions of h_p * x_p, as the plain loop sums it, but with each
+    product fused into its partial sum. */
+SUVEL_AVX2_TARGET inline void multiplyAddPartitions (const float* __restrict hr, const float* __restrict hi,
+                                                     const float* __restrict xr, const float* __restrict xi, int stride,
+                                                     int partitions, float* __restrict sumReal,
+                                                     float* __restrict sumImaginary, int size) noexcept
 {
     int k = 0;
 
-    for (; k + 8 <= size; k += 8)
+    // Sixteen bins at a time: eight chains of fused multiply-adds keep the unit busy.
+    for (; k + 16 <= size; k += 16)
     {
-        const __m256 a = _mm256_loadu_ps (hr + k), b = _mm256_loadu_ps (hi + k);
-        const __m256 c = _mm256_loadu_ps (xr + k), d = _mm256_loadu_ps (xi + k);
-        const __m256 re = _mm256_fmsub_ps (a, c, _mm256_mul_ps (b, d));
-        const __m256 im = _mm256_fmadd_ps (a, d, _mm256_mul_ps (b, c));
-        _mm256_storeu_ps (sumReal + k, _mm256_add_ps (_mm256_loadu_ps (sumReal + k), re));
-        _mm256_storeu_ps (sumImaginary + k, _mm256_add_ps (_mm256_loadu_ps (sumImaginary + k), im));
+        __m256 ac0 = _mm256_setzero_ps(), bd0 = ac0, ad0 = ac0, bc0 = ac0, ac1 = ac0, bd1 = ac0, ad1 = ac0, bc1 = ac0;
+
+        for (int p = 0, at = k; p < partitions; ++p, at += stride)
+        {
+            const __m256 a0 = _mm256_loadu_ps (hr + at), b0 = _mm256_loadu_ps (hi + at);
+            const __m256 c0 = _mm256_loadu_ps (xr + at), d0 = _mm256_loadu_ps (xi + at);
+            const __m256 a1 = _mm256_loadu_ps (hr + at + 8), b1 = _mm256_loadu_ps (hi + at + 8);
+            const __m256 c1 = _mm256_loadu_ps (xr + at + 8), d1 = _mm256_loadu_ps (xi + at + 8);
+            ac0 = _mm256_fmadd_ps (a0, c0, ac0);
+            bd0 = _mm256_fmadd_ps (b0, d0, bd0);
+            ad0 = _mm256_fmadd_ps (a0, d0, ad0);
+            bc0 = _mm256_fmadd_ps (b0, c0, bc0);
+            ac1 = _mm256_fmadd_ps (a1, c1, ac1);
+            bd1 = _mm256_fmadd_ps (b1, d1, bd1);
+            ad1 = _mm256_fmadd_ps (a1, d1, ad1);
+            bc1 = _mm256_fmadd_ps (b1, c1, bc1);
+        }
+
+        _mm256_storeu_ps (sumReal + k, _mm256_sub_ps (ac0, bd0));
+        _mm256_storeu_ps (sumImaginary + k, _mm256_add_ps (ad0, bc0));
+        _mm256_storeu_ps (sumReal + k + 8, _mm256_sub_ps (ac1, bd1));
+        _mm256_storeu_ps (sumImaginary + k + 8, _mm256_add_ps (ad1, bc1));
     }
 
     for (; k <= size; ++k)
     {
-        sumReal[k] += __builtin_fmaf (hr[k], xr[k], -(hi[k] * xi[k]));
-        sumImaginary[k] += __builtin_fmaf (hr[k], xi[k], hi[k] * xr[k]);
+        float ac = 0.0f, bd = 0.0f, ad = 0.0f, bc = 0.0f;
+
+        for (int p = 0, at = k; p < partitions; ++p, at += stride)
+        {
+            ac = __builtin_fmaf (hr[at], xr[at], ac);
+            bd = __builtin_fmaf (hi[at], xi[at], bd);
+            ad = __builtin_fmaf (hr[at], xi[at], ad);
+            bc = __builtin_fmaf (hi[at], xr[at], bc);
+        }
+
+        sumReal[k] = ac - bd;
+        sumImaginary[k] = ad + bc;
     }
 }
 
@@ -91,6 +121,53 @@ SUVEL_AVX2_TARGET inline void directConvolution (const float* taps, int numTaps,
             s = __builtin_fmaf (taps[j], x[j], s);
 
         out[i] = s;
+    }
+}
+
+/** Four complex values times four twiddles from a wide table block (real parts, then imaginary
+    parts signed as the plain table's); the conjugates when `flip` is -0. */
+SUVEL_AVX2_EXACT_TARGET inline __m256 multiplyByTwiddles (__m256 x, const float* block, __m256 flip) noexcept
+{
+    const __m256 swapped = _mm256_permute_ps (x, _MM_SHUFFLE (2, 3, 0, 1));
+    return _mm256_add_ps (_mm256_mul_ps (x, _mm256_loadu_ps (block)),
+                          _mm256_mul_ps (swapped, _mm256_xor_ps (_mm256_loadu_ps (block + 8), flip)));
+}
+
+/** The plain radix4Pass four butterflies at a time, for `quarter` a multiple of 4, reading a wide
+    table: for each four butterflies and each of their three twiddles, the plain table's two pair
+    blocks' real parts, then their imaginary parts (wideTwiddleFloatsPerQuad floats). The same
+    operations lane by lane, unfused, so the values are the plain pass's exactly. */
+constexpr int wideTwiddleFloatsPerQuad = 48;
+
+SUVEL_AVX2_EXACT_TARGET inline void radix4Pass (float* values, int size, int quarter, const float* twiddles, bool inverse) noexcept
+{
+    const __m256 turn = inverse ? _mm256_setr_ps (-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f)
+                                : _mm256_setr_ps (0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
+    const __m256 flip = inverse ? _mm256_set1_ps (-0.0f) : _mm256_setzero_ps();
+
+    for (int s = 0; s < size; s += 4 * quarter)
+    {
+        float* x = values + 2 * s;
+        const float* block = twiddles;
+
+        for (int k = 0; k < quarter; k += 4, block += wideTwiddleFloatsPerQuad)
+        {
+            float* x0 = x + 2 * k;
+            float* x1 = x0 + 2 * quarter;
+            float* x2 = x1 + 2 * quarter;
+            float* x3 = x2 + 2 * quarter;
+            const __m256 a = _mm256_loadu_ps (x0);
+            const __m256 t1 = multiplyByTwiddles (_mm256_loadu_ps (x1), block, flip);
+            const __m256 t2 = multiplyByTwiddles (_mm256_loadu_ps (x2), block + 16, flip);
+            const __m256 t3 = multiplyByTwiddles (_mm256_loadu_ps (x3), block + 32, flip);
+            const __m256 y0 = _mm256_add_ps (a, t1), y1 = _mm256_sub_ps (a, t1);
+            const __m256 p = _mm256_add_ps (t2, t3), q = _mm256_sub_ps (t2, t3);
+            const __m256 m = _mm256_xor_ps (_mm256_permute_ps (q, _MM_SHUFFLE (2, 3, 0, 1)), turn);
+            _mm256_storeu_ps (x0, _mm256_add_ps (y0, p));
+            _mm256_storeu_ps (x2, _mm256_sub_ps (y0, p));
+            _mm256_storeu_ps (x1, _mm256_add_ps (y1, m));
+            _mm256_storeu_ps (x3, _mm256_sub_ps (y1, m));
+        }
     }
 }
 

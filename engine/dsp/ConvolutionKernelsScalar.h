@@ -97,15 +97,27 @@ inline void radix4Pass (float* values, int size, int quarter, const float* twidd
     }
 }
 
-/** sum += h * x over `size` bins (a multiple of 4) and then the last one, split complex. */
-inline void multiplyAdd (const float* __restrict hr, const float* __restrict hi, const float* __restrict xr,
-                         const float* __restrict xi, float* __restrict sumReal, float* __restrict sumImaginary,
-                         int size) noexcept
+/** sum = the sum over p < partitions of h_p * x_p, over `size` bins and the
+    one after them, split complex: partition p of each array starts `stride` floats after the one
+    before. Each part is summed as two products apart, in partition order, and joined at the end. */
+inline void multiplyAddPartitions (const float* __restrict hr, const float* __restrict hi, const float* __restrict xr,
+                                   const float* __restrict xi, int stride, int partitions, float* __restrict sumReal,
+                                   float* __restrict sumImaginary, int size) noexcept
 {
     for (int k = 0; k <= size; ++k)
     {
-        sumReal[k] += hr[k] * xr[k] - hi[k] * xi[k];
-        sumImaginary[k] += hr[k] * xi[k] + hi[k] * xr[k];
+        float ac = 0.0f, bd = 0.0f, ad = 0.0f, bc = 0.0f;
+
+        for (int p = 0, at = k; p < partitions; ++p, at += stride)
+        {
+            ac += hr[at] * xr[at];
+            bd += hi[at] * xi[at];
+            ad += hr[at] * xi[at];
+            bc += hi[at] * xr[at];
+        }
+
+        sumReal[k] = ac - bd;
+        sumImaginary[k] = ad + bc;
     }
 }
 

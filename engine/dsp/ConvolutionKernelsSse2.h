@@ -106,21 +106,40 @@ inline void radix4Pass (float* values, int size, int quarter, const float* twidd
     }
 }
 
-inline void multiplyAdd (const float* __restrict hr, const float* __restrict hi, const float* __restrict xr,
-                         const float* __restrict xi, float* __restrict sumReal, float* __restrict sumImaginary,
-                         int size) noexcept
+inline void multiplyAddPartitions (const float* __restrict hr, const float* __restrict hi, const float* __restrict xr,
+                                   const float* __restrict xi, int stride, int partitions, float* __restrict sumReal,
+                                   float* __restrict sumImaginary, int size) noexcept
 {
     int k = 0;
 
-    for (; k + 4 <= size; k += 4)
+    // Eight bins at a time, each partial sum in a register of its own across the partitions.
+    for (; k + 8 <= size; k += 8)
     {
-        const __m128 a = _mm_loadu_ps (hr + k), b = _mm_loadu_ps (hi + k);
-        const __m128 c = _mm_loadu_ps (xr + k), d = _mm_loadu_ps (xi + k);
-        _mm_storeu_ps (sumReal + k, _mm_add_ps (_mm_loadu_ps (sumReal + k), _mm_sub_ps (_mm_mul_ps (a, c), _mm_mul_ps (b, d))));
-        _mm_storeu_ps (sumImaginary + k, _mm_add_ps (_mm_loadu_ps (sumImaginary + k), _mm_add_ps (_mm_mul_ps (a, d), _mm_mul_ps (b, c))));
+        __m128 ac0 = _mm_setzero_ps(), bd0 = ac0, ad0 = ac0, bc0 = ac0, ac1 = ac0, bd1 = ac0, ad1 = ac0, bc1 = ac0;
+
+        for (int p = 0, at = k; p < partitions; ++p, at += stride)
+        {
+            const __m128 a0 = _mm_loadu_ps (hr + at), b0 = _mm_loadu_ps (hi + at);
+            const __m128 c0 = _mm_loadu_ps (xr + at), d0 = _mm_loadu_ps (xi + at);
+            const __m128 a1 = _mm_loadu_ps (hr + at + 4), b1 = _mm_loadu_ps (hi + at + 4);
+            const __m128 c1 = _mm_loadu_ps (xr + at + 4), d1 = _mm_loadu_ps (xi + at + 4);
+            ac0 = _mm_add_ps (ac0, _mm_mul_ps (a0, c0));
+            bd0 = _mm_add_ps (bd0, _mm_mul_ps (b0, d0));
+            ad0 = _mm_add_ps (ad0, _mm_mul_ps (a0, d0));
+            bc0 = _mm_add_ps (bc0, _mm_mul_ps (b0, c0));
+            ac1 = _mm_add_ps (ac1, _mm_mul_ps (a1, c1));
+            bd1 = _mm_add_ps (bd1, _mm_mul_ps (b1, d1));
+            ad1 = _mm_add_ps (ad1, _mm_mul_ps (a1, d1));
+            bc1 = _mm_add_ps (bc1, _mm_mul_ps (b1, c1));
+        }
+
+        _mm_storeu_ps (sumReal + k, _mm_sub_ps (ac0, bd0));
+        _mm_storeu_ps (sumImaginary + k, _mm_add_ps (ad0, bc0));
+        _mm_storeu_ps (sumReal + k + 4, _mm_sub_ps (ac1, bd1));
+        _mm_storeu_ps (sumImaginary + k + 4, _mm_add_ps (ad1, bc1));
     }
 
-    scalar::multiplyAdd (hr + k, hi + k, xr + k, xi + k, sumReal + k, sumImaginary + k, size - k);
+    scalar::multiplyAddPartitions (hr + k, hi + k, xr + k, xi + k, stride, partitions, sumReal + k, sumImaginary + k, size - k);
 }
 
 inline void interleave (const float* left, const float* right, float* packed, int n) noexcept

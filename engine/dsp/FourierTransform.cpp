@@ -8,7 +8,7 @@
 namespace suvel
 {
 
-FourierTransform::FourierTransform (int order)
+FourierTransform::FourierTransform (int order, bool wideVectors)
     : size (1 << order), radix2First (order % 2 == 1)
 {
     for (int i = 0; i < size; ++i)
@@ -46,6 +46,37 @@ FourierTransform::FourierTransform (int order)
             }
         }
     }
+
+#if SUVEL_AVX2_KERNELS
+    if (wideVectors && convolutionkernels::avx2::available())
+    {
+        // Each two pair blocks of a pass make one block of four: per twiddle, both pairs' real
+        // parts, then both pairs' imaginary parts. A pass of two butterflies keeps its plain block.
+        constexpr int pair = convolutionkernels::scalar::twiddleFloatsPerPair;
+        size_t at = 0;
+
+        for (int quarter = radix2First ? 2 : 4; 4 * quarter <= size; quarter *= 4)
+        {
+            const size_t end = at + (size_t) (quarter / 2 * pair);
+
+            if (quarter % 4 != 0)
+                wideTwiddles.insert (wideTwiddles.end(), twiddles.begin() + (long) at, twiddles.begin() + (long) end);
+            else
+                for (; at < end; at += 2 * pair)
+                    for (int twiddle = 0; twiddle < 3; ++twiddle)
+                        for (int part = 0; part < 2; ++part)
+                            for (int half = 0; half < 2; ++half)
+                            {
+                                const float* from = twiddles.data() + at + (size_t) (half * pair + twiddle * 8 + part * 4);
+                                wideTwiddles.insert (wideTwiddles.end(), from, from + 4);
+                            }
+
+            at = end;
+        }
+    }
+#else
+    (void) wideVectors;
+#endif
 }
 
 void FourierTransform::perform (std::complex<float>* data, bool inverse) const noexcept
@@ -72,10 +103,17 @@ void FourierTransform::perform (std::complex<float>* data, bool inverse) const n
         quarter = 4;
     }
 
-    for (const float* table = twiddles.data(); 4 * quarter <= size; quarter *= 4)
+    for (size_t offset = 0; 4 * quarter <= size; quarter *= 4)
     {
-        kernels::radix4Pass (values, size, quarter, table, inverse);
-        table += quarter / 2 * convolutionkernels::scalar::twiddleFloatsPerPair;
+#if SUVEL_AVX2_KERNELS
+        if (! wideTwiddles.empty() && quarter % 4 == 0)
+            convolutionkernels::avx2::radix4Pass (values, size, quarter, wideTwiddles.data() + offset, inverse);
+        else
+#endif
+            kernels::radix4Pass (values, size, quarter, twiddles.data() + offset, inverse);
+
+        // Both tables hold 12 floats a butterfly.
+        offset += (size_t) (quarter / 2 * convolutionkernels::scalar::twiddleFloatsPerPair);
     }
 }
 

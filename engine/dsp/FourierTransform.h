@@ -14,7 +14,9 @@ namespace suvel
 class FourierTransform
 {
 public:
-    explicit FourierTransform (int order);
+    /** `wideVectors`: its passes may use AVX2 where the processor has it; the values are the
+        same either way, to the bit. */
+    explicit FourierTransform (int order, bool wideVectors = false);
 
     int getSize() const noexcept { return size; }
 
@@ -27,6 +29,9 @@ private:
     // Each radix-4 pass's twiddles, one pass after another, laid out as
     // convolutionkernels::scalar::radix4Pass reads them.
     std::vector<float> twiddles;
+    // The same twiddles four butterflies a block (convolutionkernels::avx2::radix4Pass), when the
+    // AVX2 passes run: empty otherwise.
+    std::vector<float> wideTwiddles;
 };
 
 } // namespace suvel

@@ -20,39 +20,53 @@ namespace
 
 static_assert (isChainStage<ImpulseConvolver>, "the convolver has a stage's shape, to sit in one");
 
-ImpulseConvolver::ImpulseConvolver() = default;
+ImpulseConvolver::ImpulseConvolver (int slotCount)
+    : numSlots (std::clamp (slotCount, 1, maxSlots))
+{
+}
 
 ImpulseConvolver::~ImpulseConvolver()
 {
-    delete current;
-    delete fadingOut;
-    delete toRetire;
+    for (auto& slot : slots)
+    {
+        delete slot.current;
+        delete slot.fadingOut;
+        delete slot.toRetire;
+    }
 }
 
 void ImpulseConvolver::prepare (double sampleRate)
 {
+    prepareFor (sampleRate, (int) std::ceil (maxImpulseResponseSeconds * sampleRate), 2);
+}
+
+void ImpulseConvolver::prepareFor (double sampleRate, int longestResponse, int numInputChannels, bool wideVectors)
+{
     fadeLength = std::max (1, (int) std::lround (crossfadeSeconds * sampleRate));
-    loops = convolutionkernels::WideLoops::find();
+    numInputs = std::clamp (numInputChannels, 1, 2);
+    loops = convolutionkernels::WideLoops::find (wideVectors);
 
     for (int l = 0; l < numLevels; ++l)
     {
         auto& level = levels[l];
         level.size = 1 << ImpulseKernel::levelOrders[l];
         const int bins = level.size + 1;
-        const int longestResponse = (int) std::ceil (maxImpulseResponseSeconds * sampleRate);
         const int end = l + 1 < numLevels ? (1 << ImpulseKernel::levelOrders[l + 1]) : longestResponse;
         level.capacity = std::max (1, (end - 1) / level.size);
-        level.transform = std::make_unique<FourierTransform> (ImpulseKernel::levelOrders[l] + 1);
+        level.transform = std::make_unique<FourierTransform> (ImpulseKernel::levelOrders[l] + 1, wideVectors);
 
         for (int c = 0; c < 2; ++c)
         {
             level.history[c].assign ((size_t) (2 * level.size), 0.0f);
-            level.inputReal[c].assign ((size_t) (level.capacity * bins), 0.0f);
-            level.inputImaginary[c].assign ((size_t) (level.capacity * bins), 0.0f);
-            level.tails[0][c].assign ((size_t) level.size, 0.0f);
-            level.tails[1][c].assign ((size_t) level.size, 0.0f);
+            level.inputReal[c].assign ((size_t) (2 * level.capacity * bins), 0.0f);
+            level.inputImaginary[c].assign ((size_t) (2 * level.capacity * bins), 0.0f);
+
+            for (int s = 0; s < maxSlots; ++s)
+                for (int k = 0; k < 2; ++k)
+                    level.tails[s][k][c].assign ((size_t) (s < numSlots ? level.size : 0), 0.0f);
         }
 
+        // With one input channel the right-hand sums stay zero.
         for (auto& a : level.accumulator)
             a.assign ((size_t) bins, 0.0f);
 
@@ -71,8 +85,10 @@ void ImpulseConvolver::reset() noexcept
             std::fill (level.history[c].begin(), level.history[c].end(), 0.0f);
             std::fill (level.inputReal[c].begin(), level.inputReal[c].end(), 0.0f);
             std::fill (level.inputImaginary[c].begin(), level.inputImaginary[c].end(), 0.0f);
-            std::fill (level.tails[0][c].begin(), level.tails[0][c].end(), 0.0f);
-            std::fill (level.tails[1][c].begin(), level.tails[1][c].end(), 0.0f);
+
+            for (auto& slotTails : level.tails)
+                for (auto& kernelTails : slotTails)
+                    std::fill (kernelTails[c].begin(), kernelTails[c].end(), 0.0f);
         }
 
         level.newest = 0;
@@ -80,89 +96,104 @@ void ImpulseConvolver::reset() noexcept
 
     position = 0;
 
-    if (fading)
-        endFade();
-
-    // From silence there is nothing to crossfade from: a kernel waiting plays at once.
-    if (toRetire == nullptr && handover.hasPending())
+    for (auto& slot : slots)
     {
-        toRetire = current;
-        current = handover.take();
-        passRetired();
+        if (slot.fading)
+            endFade (slot);
+
+        // From silence there is nothing to crossfade from: a kernel waiting plays at once.
+        if (slot.toRetire == nullptr && slot.handover.hasPending())
+        {
+            slot.toRetire = slot.current;
+            slot.current = slot.handover.take();
+            passRetired (slot);
+        }
     }
 }
 
-void ImpulseConvolver::load (std::unique_ptr<ImpulseKernel> kernel)
+void ImpulseConvolver::load (std::unique_ptr<ImpulseKernel> kernel, int slot)
 {
-    handover.post (std::move (kernel));
+    slots[slot].handover.post (std::move (kernel));
 }
 
-void ImpulseConvolver::clear()
+void ImpulseConvolver::clear (int slot)
 {
-    load (std::make_unique<ImpulseKernel>());
+    load (std::make_unique<ImpulseKernel>(), slot);
 }
 
 void ImpulseConvolver::collectRetired()
 {
-    handover.collectRetired();
+    for (auto& slot : slots)
+        slot.handover.collectRetired();
 }
 
-void ImpulseConvolver::install (std::unique_ptr<ImpulseKernel> kernel)
+void ImpulseConvolver::install (std::unique_ptr<ImpulseKernel> kernel, int slotIndex)
 {
-    handover.clear();
-    delete fadingOut;
-    delete toRetire;
-    delete current;
-    fadingOut = toRetire = nullptr;
-    current = kernel.release();
-    fading = false;
+    auto& slot = slots[slotIndex];
+    slot.handover.clear();
+    delete slot.fadingOut;
+    delete slot.toRetire;
+    delete slot.current;
+    slot.fadingOut = slot.toRetire = nullptr;
+    slot.current = kernel.release();
+    slot.fading = false;
 }
 
-bool ImpulseConvolver::holdsResponse() const noexcept
+bool ImpulseConvolver::holdsResponse (int slot) const noexcept
 {
-    return sounds (current);
+    return sounds (slots[slot].current);
+}
+
+bool ImpulseConvolver::isIdle (int slotIndex) const noexcept
+{
+    const auto& slot = slots[slotIndex];
+    return ! sounds (slot.current) && ! slot.fading && ! slot.handover.hasPending();
 }
 
 bool ImpulseConvolver::isIdle() const noexcept
 {
-    return ! sounds (current) && ! fading && ! handover.hasPending();
+    for (int s = 0; s < numSlots; ++s)
+        if (! isIdle (s))
+            return false;
+
+    return true;
 }
 
-void ImpulseConvolver::takeIncoming() noexcept
+void ImpulseConvolver::takeIncoming (Slot& slot) noexcept
 {
     // One crossfade at a time, and the kernel it leaves must have somewhere to go first.
-    if (fading || toRetire != nullptr || ! handover.hasPending())
+    if (slot.fading || slot.toRetire != nullptr || ! slot.handover.hasPending())
         return;
 
-    fadingOut = current;
-    current = handover.take();
-    fadePosition = 0;
-    fading = true;
+    slot.fadingOut = slot.current;
+    slot.current = slot.handover.take();
+    slot.fadePosition = 0;
+    slot.fading = true;
 }
 
-void ImpulseConvolver::endFade() noexcept
+void ImpulseConvolver::endFade (Slot& slot) noexcept
 {
-    fading = false;
-    toRetire = fadingOut;
-    fadingOut = nullptr;
-    passRetired();
+    slot.fading = false;
+    slot.toRetire = slot.fadingOut;
+    slot.fadingOut = nullptr;
+    passRetired (slot);
 }
 
-void ImpulseConvolver::passRetired() noexcept
+void ImpulseConvolver::passRetired (Slot& slot) noexcept
 {
-    if (handover.retire (toRetire))
-        toRetire = nullptr;
+    if (slot.handover.retire (slot.toRetire))
+        slot.toRetire = nullptr;
 }
 
 void ImpulseConvolver::transformInput (Level& level) noexcept
 {
-    const int n = 2 * level.size;
+    const int n = 2 * level.size, bins = level.size + 1;
 
     // Both channels in one complex transform: left as the real part, right as the imaginary.
     kernels::interleave (level.history[0].data(), level.history[1].data(), reinterpret_cast<float*> (level.scratch.data()), n);
     level.transform->perform (level.scratch.data(), false);
-    level.newest = (level.newest + 1) % level.capacity;
-    const int offset = level.newest * (level.size + 1);
+    level.newest = (level.newest == 0 ? level.capacity : level.newest) - 1;
+    const int offset = level.newest * bins;
     float* leftReal = level.inputReal[0].data() + offset;
     float* leftImaginary = level.inputImaginary[0].data() + offset;
     float* rightReal = level.inputReal[1].data() + offset;
@@ -178,33 +209,34 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
         rightReal[k] = a.imag() - b.imag();
         rightImaginary[k] = b.real() - a.real();
     }
+
+    const int mirror = level.capacity * bins;
+
+    for (float* spectrum : { leftReal, leftImaginary, rightReal, rightImaginary })
+        std::copy_n (spectrum, bins, spectrum + mirror);
 }
 
-void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) const noexcept
+void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels,
+                                       float* const* tail) const noexcept
 {
     const int size = level.size, bins = size + 1;
     const int partitions = std::min (kernelLevel.numPartitions, level.capacity);
 
     if (partitions == 0)
     {
-        for (auto& tail : level.tails[tailIndex])
-            std::fill (tail.begin(), tail.end(), 0.0f);
+        for (int c = 0; c < numInputs; ++c)
+            std::fill_n (tail[c], size, 0.0f);
 
         return;
     }
 
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < numInputs; ++c)
     {
         const int kc = std::min (c, numChannels - 1);
-        float* sumReal = level.accumulator[2 * c].data();
-        float* sumImaginary = level.accumulator[2 * c + 1].data();
-        std::fill (sumReal, sumReal + bins, 0.0f);
-        std::fill (sumImaginary, sumImaginary + bins, 0.0f);
-
-        for (int p = 0, slot = level.newest; p < partitions; ++p, slot = (slot == 0 ? level.capacity - 1 : slot - 1))
-            loops.multiplyAdd (kernelLevel.real[kc].data() + p * bins, kernelLevel.imaginary[kc].data() + p * bins,
-                               level.inputReal[c].data() + slot * bins, level.inputImaginary[c].data() + slot * bins,
-                               sumReal, sumImaginary, size);
+        const int newest = level.newest * bins;
+        loops.multiplyAddPartitions (kernelLevel.real[kc].data(), kernelLevel.imaginary[kc].data(),
+                                     level.inputReal[c].data() + newest, level.inputImaginary[c].data() + newest, bins,
+                                     partitions, level.accumulator[2 * c].data(), level.accumulator[2 * c + 1].data(), size);
     }
 
     // Back through one complex transform: left's spectrum plus i times right's, both made whole.
@@ -227,40 +259,101 @@ void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level&
     level.transform->perform (scratch.data(), true);
 
     // Overlap-save: the last half is this level's output for the coming partition.
-    float* left = level.tails[tailIndex][0].data();
-    float* right = level.tails[tailIndex][1].data();
-
-    kernels::deinterleave (reinterpret_cast<const float*> (scratch.data() + size), left, right, size);
+    kernels::deinterleave (reinterpret_cast<const float*> (scratch.data() + size), tail[0], tail[1], size);
 }
 
-void ImpulseConvolver::head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) const noexcept
+void ImpulseConvolver::slotOutputs (Slot& slot, int slotIndex, const int* positions, int count, float* left,
+                                    float* right) noexcept
 {
-    // Output i is the taps against recent[i .. i + headSize), summed in tap order one output per
-    // lane, so that every output is the same whichever way the slices fall.
-    const float* taps = kernel->reversedHead[std::min (channel, kernel->numChannels - 1)].data();
-    loops.directConvolution (taps, headSize, recent, out, count);
+    float* out[2] = { left, right };
+
+    if (! slot.fading && ! sounds (slot.current))
+    {
+        for (int c = 0; c < numInputs; ++c)
+            std::fill_n (out[c], count, 0.0f);
+
+        return;
+    }
+
+    float outputs[2][2][headSize]; // per kernel (current, fading out) and channel
+
+    for (int k = 0; k < (slot.fading ? 2 : 1); ++k)
+    {
+        const auto* kernel = k == 0 ? slot.current : slot.fadingOut;
+
+        for (int c = 0; c < numInputs; ++c)
+        {
+            float* y = outputs[k][c];
+
+            if (! sounds (kernel))
+            {
+                std::fill_n (y, count, 0.0f);
+                continue;
+            }
+
+            // Output i is the head taps against the history ending at its sample, summed in tap
+            // order one output per lane, so that every output is the same however slices fall.
+            const float* taps = kernel->reversedHead[std::min (c, kernel->numChannels - 1)].data();
+            loops.directConvolution (taps, headSize, levels[0].history[c].data() + positions[0] + 1, y, count);
+
+            for (int l = 0; l < numLevels; ++l)
+            {
+                const float* tail = levels[l].tails[slotIndex][k][c].data() + positions[l];
+
+                for (int i = 0; i < count; ++i)
+                    y[i] += tail[i];
+            }
+        }
+    }
+
+    if (! slot.fading)
+    {
+        for (int c = 0; c < numInputs; ++c)
+            std::copy_n (outputs[0][c], count, out[c]);
+
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (slot.fading)
+        {
+            const float gain = 0.5f - 0.5f * (float) std::cos (3.141592653589793 * slot.fadePosition / fadeLength);
+
+            for (int c = 0; c < numInputs; ++c)
+                out[c][i] = outputs[1][c][i] + gain * (outputs[0][c][i] - outputs[1][c][i]);
+
+            // The kernel fading out was read for the whole run above, before it is passed on.
+            if (++slot.fadePosition >= fadeLength)
+                endFade (slot);
+        }
+        else
+        {
+            for (int c = 0; c < numInputs; ++c)
+                out[c][i] = outputs[0][c][i];
+        }
+    }
 }
 
-void ImpulseConvolver::process (StereoSlice slice) noexcept
+void ImpulseConvolver::run (const float* const* inputs, const StereoSlice* outputs, int numSamples) noexcept
 {
-    passRetired();
-
-    float* channels[2] = { slice.left, slice.right };
+    for (int s = 0; s < numSlots; ++s)
+        passRetired (slots[s]);
 
     // In runs that stay within one head partition (so within one partition of every level): the
     // input goes into the histories, then the run's outputs are made together.
-    for (int done = 0; done < slice.numSamples;)
+    for (int done = 0; done < numSamples;)
     {
         int positions[numLevels];
 
         for (int l = 0; l < numLevels; ++l)
             positions[l] = position & (levels[l].size - 1);
 
-        const int count = std::min (slice.numSamples - done, headSize - positions[0]);
+        const int count = std::min (numSamples - done, headSize - positions[0]);
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < numInputs; ++c)
         {
-            const float* input = channels[c] + done;
+            const float* input = inputs[c] + done;
 
             for (int l = 0; l < numLevels; ++l)
             {
@@ -272,83 +365,71 @@ void ImpulseConvolver::process (StereoSlice slice) noexcept
             }
         }
 
-        float outputs[2][2][headSize]; // per kernel (current, fading out) and channel
-
-        for (int k = 0; k < (fading ? 2 : 1); ++k)
-        {
-            const auto* kernel = k == 0 ? current : fadingOut;
-
-            for (int c = 0; c < 2; ++c)
-            {
-                float* y = outputs[k][c];
-
-                if (! sounds (kernel))
-                {
-                    std::fill_n (y, count, 0.0f);
-                    continue;
-                }
-
-                head (kernel, c, levels[0].history[c].data() + positions[0] + 1, y, count);
-
-                for (int l = 0; l < numLevels; ++l)
-                {
-                    const float* tail = levels[l].tails[k][c].data() + positions[l];
-
-                    for (int i = 0; i < count; ++i)
-                        y[i] += tail[i];
-                }
-            }
-        }
-
-        for (int i = 0; i < count; ++i)
-        {
-            float out[2] = { outputs[0][0][i], outputs[0][1][i] };
-
-            if (fading)
-            {
-                const float gain = 0.5f - 0.5f * (float) std::cos (3.141592653589793 * fadePosition / fadeLength);
-
-                for (int c = 0; c < 2; ++c)
-                    out[c] = outputs[1][c][i] + gain * (out[c] - outputs[1][c][i]);
-
-                // The kernel fading out was read for the whole run above, before it is passed on.
-                if (++fadePosition >= fadeLength)
-                    endFade();
-            }
-
-            channels[0][done + i] = out[0];
-            channels[1][done + i] = out[1];
-        }
+        for (int s = 0; s < numSlots; ++s)
+            slotOutputs (slots[s], s, positions, count, outputs[s].left + done,
+                         numInputs > 1 ? outputs[s].right + done : nullptr);
 
         done += count;
         position = (position + count) % longest;
 
-        // Each level whose partition is now complete: transform it, and at the longest one's end
-        // take a new kernel, so that every level's tail is computed for it from the start.
+        // Each level whose partition is now complete: transform it once for every slot, and at the
+        // longest one's end take new kernels, so that every level's tail is computed for them from
+        // the start.
         int complete = 0;
 
         while (complete < numLevels && (position & (levels[complete].size - 1)) == 0)
             transformInput (levels[complete++]);
 
         if (complete == numLevels)
-            takeIncoming();
+            for (int s = 0; s < numSlots; ++s)
+                takeIncoming (slots[s]);
 
         for (int l = 0; l < complete; ++l)
         {
             auto& level = levels[l];
 
-            for (int k = 0; k < 2; ++k)
+            for (int s = 0; s < numSlots; ++s)
             {
-                const auto* kernel = k == 0 ? current : (fading ? fadingOut : nullptr);
+                const auto& slot = slots[s];
 
-                if (sounds (kernel))
-                    accumulateTail (level, kernel->levels[l], kernel->numChannels, k);
+                for (int k = 0; k < 2; ++k)
+                {
+                    const auto* kernel = k == 0 ? slot.current : (slot.fading ? slot.fadingOut : nullptr);
+
+                    if (sounds (kernel))
+                    {
+                        float* tail[2] = { level.tails[s][k][0].data(), level.tails[s][k][1].data() };
+                        accumulateTail (level, kernel->levels[l], kernel->numChannels, tail);
+                    }
+                }
             }
 
-            for (auto& h : level.history)
-                std::copy (h.begin() + level.size, h.end(), h.begin());
+            for (int c = 0; c < numInputs; ++c)
+                std::copy (level.history[c].begin() + level.size, level.history[c].end(), level.history[c].begin());
         }
     }
+}
+
+void ImpulseConvolver::process (StereoSlice slice) noexcept
+{
+    jassert (numSlots == 1 && numInputs == 2);
+    const float* inputs[2] = { slice.left, slice.right };
+    run (inputs, &slice, slice.numSamples);
+}
+
+void ImpulseConvolver::processSlots (const float* left, const float* right, const StereoSlice* outputs) noexcept
+{
+    jassert (numInputs == 2);
+    const float* inputs[2] = { left, right };
+    run (inputs, outputs, outputs[0].numSamples);
+}
+
+void ImpulseConvolver::processMono (float* samples, int numSamples) noexcept
+{
+    jassert (numSlots == 1 && numInputs == 1);
+    const float* inputs[2] = { samples, nullptr };
+    const StereoSlice output { samples, nullptr, numSamples };
+    run (inputs, &output, numSamples);
 }
 
 } // namespace suvel

@@ -13,12 +13,13 @@
 namespace suvel
 {
 
-/** Convolves both channels with an impulse response, with no added latency: the first taps run
-    directly in the time domain, the rest as overlap-save convolutions in partitions that grow
-    along the response (ImpulseKernel), each level taking one transform per partition of input for
-    both channels at once. A mono response convolves each channel; a stereo one gives left to
-    left and right to right. With no response it gives silence; the stage it sits in decides
-    what plays instead.
+/** Convolves both channels with one impulse response per slot, with no added latency: the first
+    taps run directly in the time domain, the rest as overlap-save convolutions in partitions that
+    grow along the response (ImpulseKernel), each level taking one transform per partition of input
+    for both channels at once. The slots share the input: its history and its transformed
+    partitions are made once, whatever number of slots play them. A mono response convolves each
+    channel; a stereo one gives left to left and right to right. A slot with no response gives
+    silence; the stage it sits in decides what plays instead.
 
     A response is made into a kernel off the audio thread (ImpulseKernel::make) and handed over
     with load or clear; the audio thread takes it at its next boundary of the longest partition
@@ -35,69 +36,91 @@ public:
 
     /** Raised-cosine crossfade on load, replace and clear. */
     static constexpr double crossfadeSeconds = 0.05;
+    static constexpr int maxSlots = 2;
 
-    ImpulseConvolver();
+    explicit ImpulseConvolver (int numSlots = 1);
     ~ImpulseConvolver();
 
+    /** Sizes the convolver for two channels and responses up to the longest a slot holds. */
     void prepare (double sampleRate);
+    /** Sizes it for responses of up to `longestResponse` samples over one or two input channels;
+        `wideVectors` false keeps to the baseline vector unit. Allocates. */
+    void prepareFor (double sampleRate, int longestResponse, int numInputChannels, bool wideVectors = true);
     /** Clears the input history; a kernel handed over and not yet taken plays at once. */
     void reset() noexcept;
     void setup (const Settings&) noexcept {}
+    /** The first slot's response of the slice, in place. */
     void process (StereoSlice slice) noexcept;
+    /** Each slot's response of the input into its own output (numSlots of them); an output may be
+        the input itself. */
+    void processSlots (const float* left, const float* right, const StereoSlice* outputs) noexcept;
+    /** For one input channel: the first slot's response of the samples, in place. */
+    void processMono (float* samples, int numSamples) noexcept;
 
     /** From one loading thread: hands a kernel over, replacing one not yet taken. */
-    void load (std::unique_ptr<ImpulseKernel> kernel);
+    void load (std::unique_ptr<ImpulseKernel> kernel, int slot = 0);
     /** From the loading thread: fades to silence. */
-    void clear();
+    void clear (int slot = 0);
     /** From the loading thread: deletes the kernels the audio thread is done with. */
     void collectRetired();
 
     /** While the audio thread is stopped (after prepare, before processing): plays the kernel at
         once, without a crossfade, dropping whatever was held or waiting. */
-    void install (std::unique_ptr<ImpulseKernel> kernel);
+    void install (std::unique_ptr<ImpulseKernel> kernel, int slot = 0);
 
-    /** Audio thread: whether a response is playing now (or fading in). */
-    bool holdsResponse() const noexcept;
-    /** Audio thread: whether processing would give silence and change nothing that will be
-        heard: no response, no crossfade, nothing handed over. */
+    /** Audio thread: whether a response is playing now (or fading in) in the slot. */
+    bool holdsResponse (int slot = 0) const noexcept;
+    /** Audio thread: whether processing would give silence in the slot and change nothing that
+        will be heard there: no response, no crossfade, nothing handed over. */
+    bool isIdle (int slot) const noexcept;
+    /** Audio thread: whether every slot is idle. */
     bool isIdle() const noexcept;
 
 private:
-    /** One partition size: its input history, transformed input ring and tail outputs. */
-    struct Level
-    {
-        int size = 0, capacity = 1, newest = 0;
-        std::unique_ptr<FourierTransform> transform;
-        std::vector<float> history[2];                  // the last two partitions of input
-        std::vector<float> inputReal[2], inputImaginary[2];
-        std::vector<float> tails[2][2];                 // per kernel (current, fading out) and channel
-        std::vector<std::complex<float>> scratch;
-        std::vector<float> accumulator[4];
-    };
-
-    void takeIncoming() noexcept;
-    void endFade() noexcept;
-    void passRetired() noexcept;
-    static void transformInput (Level& level) noexcept;
-    void accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, int tailIndex) const noexcept;
-    /** The head taps' outputs for count samples whose newest inputs end at recent[i + headSize - 1]. */
-    void head (const ImpulseKernel* kernel, int channel, const float* recent, float* out, int count) const noexcept;
-
     static constexpr int numLevels = ImpulseKernel::numLevels;
     static constexpr int headSize = ImpulseKernel::headSize;
     static constexpr int longest = 1 << ImpulseKernel::levelOrders[numLevels - 1];
 
+    /** One partition size: its input history, transformed input ring and the slots' tail outputs. */
+    struct Level
+    {
+        int size = 0, capacity = 1, newest = 0;
+        std::unique_ptr<FourierTransform> transform;
+        std::vector<float> history[2]; // the last two partitions of input
+        // The transformed partitions, newest first from `newest` on: the ring is held twice over,
+        // so that the last `capacity` of them always lie one after another.
+        std::vector<float> inputReal[2], inputImaginary[2];
+        std::vector<float> tails[maxSlots][2][2]; // per slot, kernel (current, fading out) and channel
+        std::vector<std::complex<float>> scratch;
+        std::vector<float> accumulator[4];
+    };
+
+    /** One response's place: the kernels it plays or fades between, and the one on its way. */
+    struct Slot
+    {
+        ImpulseKernel* current = nullptr;
+        ImpulseKernel* fadingOut = nullptr;
+        ImpulseKernel* toRetire = nullptr;
+        bool fading = false;
+        int fadePosition = 0;
+        Handover<ImpulseKernel> handover;
+    };
+
+    void run (const float* const* inputs, const StereoSlice* outputs, int numSamples) noexcept;
+    void slotOutputs (Slot& slot, int slotIndex, const int* positions, int count, float* left, float* right) noexcept;
+    void takeIncoming (Slot& slot) noexcept;
+    void endFade (Slot& slot) noexcept;
+    static void passRetired (Slot& slot) noexcept;
+    void transformInput (Level& level) noexcept;
+    void accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, float* const* tail) const noexcept;
+
+    const int numSlots;
+    int numInputs = 2;
     convolutionkernels::WideLoops loops;
     Level levels[numLevels];
+    Slot slots[maxSlots];
     int position = 0; // samples into the longest partition
-    int fadeLength = 1, fadePosition = 0;
-
-    ImpulseKernel* current = nullptr;
-    ImpulseKernel* fadingOut = nullptr;
-    ImpulseKernel* toRetire = nullptr;
-    bool fading = false;
-
-    Handover<ImpulseKernel> handover;
+    int fadeLength = 1;
 
     JUCE_DECLARE_NON_COPYABLE (ImpulseConvolver)
 };

@@ -16,8 +16,7 @@ namespace
 
 void CabinetImpulses::prepare (double sampleRate)
 {
-    for (auto& convolver : convolvers)
-        convolver.prepare (sampleRate);
+    convolver.prepare (sampleRate);
 
     step = (float) (1.0 / std::max (1.0, std::round (ImpulseConvolver::crossfadeSeconds * sampleRate)));
     reset();
@@ -25,11 +24,10 @@ void CabinetImpulses::prepare (double sampleRate)
 
 void CabinetImpulses::reset() noexcept
 {
-    for (int s = 0; s < numSlots; ++s)
-    {
-        convolvers[s].reset();
-        slotWeight[s] = 0.0f;
-    }
+    convolver.reset();
+
+    for (auto& w : slotWeight)
+        w = 0.0f;
 
     shareWeight = 0.0f;
     adoptTargets = true;
@@ -37,35 +35,29 @@ void CabinetImpulses::reset() noexcept
 
 void CabinetImpulses::load (int slot, std::unique_ptr<ImpulseKernel> kernel)
 {
-    convolvers[slot].load (std::move (kernel));
+    convolver.load (std::move (kernel), slot);
 }
 
 void CabinetImpulses::clear (int slot)
 {
-    convolvers[slot].clear();
+    convolver.clear (slot);
 }
 
 void CabinetImpulses::install (int slot, std::unique_ptr<ImpulseKernel> kernel)
 {
-    convolvers[slot].install (std::move (kernel));
-    convolvers[slot].reset();
+    convolver.install (std::move (kernel), slot);
+    convolver.reset();
     adoptTargets = true;
 }
 
 void CabinetImpulses::collectRetired()
 {
-    for (auto& convolver : convolvers)
-        convolver.collectRetired();
+    convolver.collectRetired();
 }
 
 bool CabinetImpulses::isActive() const noexcept
 {
-    bool active = shareWeight > 0.0f;
-
-    for (const auto& convolver : convolvers)
-        active = active || ! convolver.isIdle();
-
-    return active;
+    return shareWeight > 0.0f || ! convolver.isIdle();
 }
 
 void CabinetImpulses::process (const float* left, const float* right, float* irLeft, float* irRight, float* weight,
@@ -75,26 +67,24 @@ void CabinetImpulses::process (const float* left, const float* right, float* irL
     float slotOut[numSlots][2][maxSliceSize];
 
     for (int s = 0; s < numSlots; ++s)
+        holds[s] = convolver.holdsResponse (s);
+
+    if (! convolver.isIdle())
     {
-        auto& convolver = convolvers[s];
-        holds[s] = convolver.holdsResponse();
+        const StereoSlice outputs[numSlots] = { { slotOut[0][0], slotOut[0][1], n }, { slotOut[1][0], slotOut[1][1], n } };
+        convolver.processSlots (left, right, outputs);
 
-        if (! convolver.isIdle())
-        {
-            std::copy_n (left, n, slotOut[s][0]);
-            std::copy_n (right, n, slotOut[s][1]);
-            convolver.process ({ slotOut[s][0], slotOut[s][1], n });
-
-            // A slot that falls silent is not run until a response arrives: it then starts from a
-            // clean history, and fades the response in at its first partition boundary.
-            if (convolver.isIdle())
-                convolver.reset();
-        }
-        else
-        {
-            std::fill_n (slotOut[s][0], n, 0.0f);
-            std::fill_n (slotOut[s][1], n, 0.0f);
-        }
+        // Once neither slot has anything to play the convolver is not run until a response
+        // arrives: it then starts from a clean history, and fades the response in at its first
+        // partition boundary.
+        if (convolver.isIdle())
+            convolver.reset();
+    }
+    else
+    {
+        for (auto& out : slotOut)
+            for (auto& side : out)
+                std::fill_n (side, n, 0.0f);
     }
 
     // Two responses share by the balance, one plays alone; with none the weights stay where they

@@ -7,19 +7,21 @@
 namespace suvel
 {
 
-/** The cabinet's own responses: one slot per microphone, each with its convolver, blended by the
-    microphone balance (a slot alone plays alone), and how much of the cabinet's sound they make.
+/** The cabinet's own responses: one slot per microphone of one convolver, which transforms the
+    input once for both, blended by the microphone balance (a slot alone plays alone), and how
+    much of the cabinet's sound they make.
 
     The loading thread hands kernels over (load, clear, install); the audio thread runs the slots
     and moves every weight in 50 ms linear ramps, so choosing the responses, adding a second one or
-    clearing one never steps. A slot with nothing to play is not run; its history is cleared as it
-    falls silent, so a response arriving later starts clean. */
+    clearing one never steps. A slot with nothing to play is not run; the convolver is not run when
+    neither slot has anything to play, and its history is cleared as it falls silent, so a response
+    arriving later starts clean. */
 class CabinetImpulses
 {
 public:
     static constexpr int numSlots = 2;
 
-    /** Sizes both convolvers for the longest response at the rate. Allocates. */
+    /** Sizes the convolver for the longest response at the rate. Allocates. */
     void prepare (double sampleRate);
     /** Clears the histories; the next slice takes its weights as they are asked for. */
     void reset() noexcept;
@@ -44,7 +46,7 @@ public:
                   bool chosen, float balance) noexcept;
 
 private:
-    ImpulseConvolver convolvers[numSlots];
+    ImpulseConvolver convolver { numSlots };
     float slotWeight[numSlots] {};
     float shareWeight = 0.0f;
     float step = 1.0f;

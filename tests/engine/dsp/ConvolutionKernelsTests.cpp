@@ -14,6 +14,18 @@ namespace
 namespace scalar = suvel::convolutionkernels::scalar;
 using suvel::test::whiteNoise;
 
+/** A kernel's and an input's spectra (real and imaginary parts), `partitions` of n + 1 bins each,
+    one after another. */
+std::vector<std::vector<float>> partitionedSpectra (int n, int partitions)
+{
+    std::vector<std::vector<float>> spectra;
+
+    for (unsigned part = 0; part < 4; ++part)
+        spectra.push_back (whiteNoise ((size_t) ((n + 1) * partitions), 1.0f, 11u + part));
+
+    return spectra;
+}
+
 #if SUVEL_SSE2
 namespace sse2 = suvel::convolutionkernels::sse2;
 
@@ -56,15 +68,20 @@ TEST (ConvolutionKernels, Sse2ConvolutionLoopsEqualThePlainOnes)
     {
         SCOPED_TRACE (testing::Message() << n << " values");
         const auto a = whiteNoise ((size_t) n + 1, 1.0f, 1u), b = whiteNoise ((size_t) n + 1, 1.0f, 2u);
-        const auto c = whiteNoise ((size_t) n + 1, 1.0f, 3u), d = whiteNoise ((size_t) n + 1, 1.0f, 4u);
-        const auto sr = whiteNoise ((size_t) n + 1, 1.0f, 5u), si = whiteNoise ((size_t) n + 1, 1.0f, 6u);
 
-        // n bins and the one at half the rate.
-        auto plainReal = sr, plainImaginary = si, vectorReal = sr, vectorImaginary = si;
-        scalar::multiplyAdd (a.data(), b.data(), c.data(), d.data(), plainReal.data(), plainImaginary.data(), n);
-        sse2::multiplyAdd (a.data(), b.data(), c.data(), d.data(), vectorReal.data(), vectorImaginary.data(), n);
-        EXPECT_EQ (plainReal, vectorReal);
-        EXPECT_EQ (plainImaginary, vectorImaginary);
+        // n bins and the one at half the rate, over one partition and several.
+        for (int partitions : { 1, 3 })
+        {
+            const auto spectra = partitionedSpectra (n, partitions);
+            std::vector<float> plainReal ((size_t) n + 1), plainImaginary (plainReal.size());
+            std::vector<float> vectorReal (plainReal.size(), 9.0f), vectorImaginary (plainReal.size(), 9.0f);
+            scalar::multiplyAddPartitions (spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(), n + 1,
+                                           partitions, plainReal.data(), plainImaginary.data(), n);
+            sse2::multiplyAddPartitions (spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(), n + 1,
+                                         partitions, vectorReal.data(), vectorImaginary.data(), n);
+            EXPECT_EQ (plainReal, vectorReal) << partitions << " partitions";
+            EXPECT_EQ (plainImaginary, vectorImaginary) << partitions << " partitions";
+        }
 
         std::vector<float> plainPacked ((size_t) (2 * n)), vectorPacked (plainPacked.size());
         scalar::interleave (a.data(), b.data(), plainPacked.data(), n);
@@ -111,15 +128,18 @@ TEST (ConvolutionKernels, Avx2LoopsEqualThePlainOnesToRounding)
     for (int n : { 0, 1, 7, 8, 31, 32, 65, 512 })
     {
         SCOPED_TRACE (testing::Message() << n << " values");
-        const auto a = whiteNoise ((size_t) n + 1, 1.0f, 1u), b = whiteNoise ((size_t) n + 1, 1.0f, 2u);
-        const auto c = whiteNoise ((size_t) n + 1, 1.0f, 3u), d = whiteNoise ((size_t) n + 1, 1.0f, 4u);
-        const auto sr = whiteNoise ((size_t) n + 1, 1.0f, 5u), si = whiteNoise ((size_t) n + 1, 1.0f, 6u);
-        auto plainReal = sr, plainImaginary = si, wideReal = sr, wideImaginary = si;
-        scalar::multiplyAdd (a.data(), b.data(), c.data(), d.data(), plainReal.data(), plainImaginary.data(), n);
-        avx2::multiplyAdd (a.data(), b.data(), c.data(), d.data(), wideReal.data(), wideImaginary.data(), n);
-        EXPECT_TRUE (close (plainReal, wideReal, 1.0e-6f));
-        EXPECT_TRUE (close (plainImaginary, wideImaginary, 1.0e-6f));
-        EXPECT_NE (wideReal, sr);
+        for (int partitions : { 1, 3, 18 })
+        {
+            const auto spectra = partitionedSpectra (n, partitions);
+            std::vector<float> plainReal ((size_t) n + 1), plainImaginary (plainReal.size());
+            std::vector<float> wideReal (plainReal.size(), 99.0f), wideImaginary (plainReal.size(), 99.0f);
+            scalar::multiplyAddPartitions (spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(), n + 1,
+                                           partitions, plainReal.data(), plainImaginary.data(), n);
+            avx2::multiplyAddPartitions (spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(), n + 1,
+                                         partitions, wideReal.data(), wideImaginary.data(), n);
+            EXPECT_TRUE (close (plainReal, wideReal, 1.0e-5f)) << partitions << " partitions";
+            EXPECT_TRUE (close (plainImaginary, wideImaginary, 1.0e-5f)) << partitions << " partitions";
+        }
 
         for (int taps : { 1, 64 })
         {

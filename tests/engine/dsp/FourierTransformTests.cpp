@@ -69,6 +69,24 @@ TEST (FourierTransform, MatchesThePlainTransformAtEverySizeBothWays)
     }
 }
 
+// The AVX2 passes do the plain passes' operations lane by lane, so a transform allowed them gives
+// the same floats, at odd and even orders (whose passes differ) and both ways.
+TEST (FourierTransform, WidePassesGiveThePlainValues)
+{
+    for (int order = 0; order <= 12; ++order)
+    {
+        const suvel::FourierTransform plain (order), wide (order, true);
+
+        for (bool inverse : { false, true })
+        {
+            auto x = randomComplex ((size_t) 1 << order, 41u + (unsigned) order), y = x;
+            plain.perform (x.data(), inverse);
+            wide.perform (y.data(), inverse);
+            EXPECT_EQ (x, y) << "order " << order << (inverse ? ", inverse" : ", forward");
+        }
+    }
+}
+
 // Forward then inverse gives the input times the size: the caller owns the scale.
 TEST (FourierTransform, RoundTripGivesTheInputTimesTheSize)
 {
