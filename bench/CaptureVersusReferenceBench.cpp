@@ -265,7 +265,7 @@ BENCHMARK_CAPTURE (captureVersusReference, slimmableContainer, "slimmable_contai
 BENCHMARK_CAPTURE (captureVersusReference, lstm, "lstm")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, lstmStandard, "lstm_standard")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, lstmLite, "lstm_lite")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (captureVersusReference, linear, "linear")->Arg (64)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (captureVersusReference, linear, "linear")->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, convNet, "convnet")->Arg (64)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, sequenceWavenetLinear, "sequential_wavenet_linear")->Arg (64)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (captureVersusReference, sequenceLstmLinear, "sequential_lstm_linear")->Arg (64)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -211,9 +211,11 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
     }
 
     const int mirror = level.capacity * bins;
+    float* spectra[] = { leftReal, leftImaginary, rightReal, rightImaginary };
 
-    for (float* spectrum : { leftReal, leftImaginary, rightReal, rightImaginary })
-        std::copy_n (spectrum, bins, spectrum + mirror);
+    // With one input channel the right-hand spectra are silence, never read.
+    for (int s = 0; s < 2 * numInputs; ++s)
+        std::copy_n (spectra[s], bins, spectra[s] + mirror);
 }
 
 void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels,

@@ -193,6 +193,103 @@ TEST (ImpulseConvolverTest, LoadReplaceAndClearAreClickFree)
     EXPECT_EQ (output[0].back(), 0.0f);
 }
 
+/** Both slots of a two-slot convolver over the input in slices of `block`, with `events` (a
+    sample, a slot and a response, null to clear) handed over at the first slice starting there or
+    after; per slot, the two channels one after the other. */
+struct SlotEvent
+{
+    int at, slot;
+    const juce::AudioBuffer<float>* response;
+};
+
+std::vector<Signal> runSlots (const Signal& input, int block, const std::vector<SlotEvent>& events)
+{
+    suvel::ImpulseConvolver convolver (2);
+    convolver.prepare (48000.0);
+    std::vector<Signal> outputs (2, Signal (2, std::vector<float> (input[0].size())));
+    const int length = (int) input[0].size();
+    size_t next = 0;
+
+    for (int start = 0; start < length; start += block)
+    {
+        for (; next < events.size() && events[next].at <= start; ++next)
+        {
+            if (events[next].response != nullptr)
+                convolver.load (suvel::ImpulseKernel::make (*events[next].response), events[next].slot);
+            else
+                convolver.clear (events[next].slot);
+        }
+
+        const int n = std::min (block, length - start);
+        const suvel::StereoSlice slices[2] = { { outputs[0][0].data() + start, outputs[0][1].data() + start, n },
+                                               { outputs[1][0].data() + start, outputs[1][1].data() + start, n } };
+        convolver.processSlots (input[0].data() + start, input[1].data() + start, slices);
+    }
+
+    return outputs;
+}
+
+// The slots share the input's transforms: each plays what a convolver of its own would, to the
+// bit, whether the other is empty, longer or shorter, mono or stereo, or changes meanwhile, and
+// at every block size.
+TEST (ImpulseConvolverTest, EachSlotPlaysAsAConvolverOfItsOwn)
+{
+    constexpr double rate = 48000.0;
+    const auto shortStereo = suvel::prepareImpulseResponse (makeResponse (2, rate, 0.03, 51u), rate);
+    const auto longMono = suvel::prepareImpulseResponse (makeResponse (1, rate, 0.25, 52u), rate);
+    const auto other = suvel::prepareImpulseResponse (makeResponse (2, rate, 0.1, 53u), rate);
+    const auto input = guitarLike (rate, 24000, 17u);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<SlotEvent> events;
+    };
+
+    const Case cases[] = {
+        { "the first slot alone", { { 0, 0, &shortStereo } } },
+        { "the second slot alone", { { 0, 1, &longMono } } },
+        { "a short stereo and a long mono response", { { 0, 0, &shortStereo }, { 0, 1, &longMono } } },
+        { "the second slot loaded, replaced and cleared while the first plays",
+          { { 0, 0, &longMono }, { 4096, 1, &shortStereo }, { 8192, 1, &other }, { 14336, 1, nullptr } } },
+        { "the first slot cleared while the second plays", { { 0, 0, &other }, { 0, 1, &shortStereo }, { 6144, 0, nullptr } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto reference = runSlots (input, 64, c.events);
+
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            // The same slot's events on a convolver of its own.
+            suvel::ImpulseConvolver alone;
+            alone.prepare (rate);
+            Signal expected = input;
+            size_t next = 0;
+
+            for (int start = 0; start < (int) input[0].size(); start += 64)
+            {
+                for (; next < c.events.size() && c.events[next].at <= start; ++next)
+                    if (c.events[next].slot == slot)
+                    {
+                        if (c.events[next].response != nullptr)
+                            alone.load (suvel::ImpulseKernel::make (*c.events[next].response));
+                        else
+                            alone.clear();
+                    }
+
+                alone.process ({ expected[0].data() + start, expected[1].data() + start, 64 });
+            }
+
+            EXPECT_EQ (reference[(size_t) slot], expected) << "slot " << slot;
+        }
+
+        for (int block : { 1, 17, 512, 2048 })
+            EXPECT_EQ (runSlots (input, block, c.events), reference) << "blocks of " << block;
+    }
+}
+
 TEST (ImpulseConvolverTest, NonFiniteInputLeavesNothingBehind)
 {
     const auto prepared = suvel::prepareImpulseResponse (makeResponse (2, 48000.0, 0.1, 31u), 48000.0);
