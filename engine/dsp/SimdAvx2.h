@@ -1,15 +1,14 @@
 #pragma once
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/MathConstants.h"
 #include "engine/dsp/StereoBiquad.h"
 
 #include <algorithm>
 #include <cmath>
 
-// The wide vector unit (AVX2 with fused multiply-adds) is used where GCC or Clang can compile code
-// for it beside the baseline and pick it at run time. Windows builds keep to the baseline: MinGW's
-// GCC does not align the stack for spilled 32-byte registers.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && ! defined(_WIN32)
+// The amplifier's and the oversampler's AVX2 code, taken while wideVectorsInUse() (VectorPath.h).
+#if SUVEL_WIDE_VECTOR_CODE
  #define SUVEL_AVX2 1
 #else
  #define SUVEL_AVX2 0
@@ -18,20 +17,9 @@
 namespace suvel::simd
 {
 
-/** Whether the processor has AVX2 with FMA (and the system saves its registers) and this build has
-    the code for it. */
-bool wideVectorsAvailable() noexcept;
-
-/** With false, callers keep to the baseline code from their next call on; lets the tests and the
-    benchmarks check both paths on one machine. */
-void allowWideVectors (bool allowed) noexcept;
-
-/** Whether callers take the kernels below: available and allowed. */
-bool wideVectorsInUse() noexcept;
-
 /*  The kernels of the amplifier and its oversampler on the wide vector unit. Call them only while
-    wideVectorsInUse(). Each gives, value for value, what its twin of the same name in `fused`
-    gives, whatever the length and alignment (the maths functions to within a few ulps). */
+    wideVectorsInUse() (VectorPath.h). Each gives, value for value, what its twin of the same name in
+    `fused` gives, whatever the length and alignment (the maths functions to within a few ulps). */
 namespace avx2
 {
     /** out[j] = sum over q of (older[j + q] + newer[j - q]) * taps[q] for j < count, each sum a
