@@ -54,17 +54,44 @@ namespace avx2
     void tanhOfFirstInPairs (float* x, int count) noexcept;
 }
 
+// The fused twins run only where the processor has FMA (inside the avx2 kernels, or beside them in
+// their tests), so they take its instruction: MinGW's C library does not round fma correctly.
+#if SUVEL_AVX2
+ #define SUVEL_FUSED_TARGET __attribute__ ((target ("fma")))
+#else
+ #define SUVEL_FUSED_TARGET
+#endif
+
 /** The plain twins of the avx2 kernels, one value at a time. */
 namespace fused
 {
-    inline void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+    /** a b + c with one rounding. */
+    SUVEL_FUSED_TARGET inline float multiplyAdd (float a, float b, float c) noexcept
+    {
+#if SUVEL_AVX2
+        return __builtin_fmaf (a, b, c);
+#else
+        return std::fma (a, b, c);
+#endif
+    }
+
+    SUVEL_FUSED_TARGET inline double multiplyAdd (double a, double b, double c) noexcept
+    {
+#if SUVEL_AVX2
+        return __builtin_fma (a, b, c);
+#else
+        return std::fma (a, b, c);
+#endif
+    }
+
+    SUVEL_FUSED_TARGET inline void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
     {
         for (int j = 0; j < count; ++j)
         {
             float sum = 0.0f;
 
             for (int q = 0; q < numTaps; ++q)
-                sum = std::fma (older[j + q] + newer[j - q], taps[q], sum);
+                sum = multiplyAdd (older[j + q] + newer[j - q], taps[q], sum);
 
             out[j] = sum;
         }
@@ -72,16 +99,16 @@ namespace fused
 
     /** One sample of one channel through one filter: y = b0 x + z1, z1 = (b1 x + z2) - a1 y,
         z2 = b2 x - a2 y, each product fused with its sum. */
-    inline float biquad (const StereoBiquad& c, StereoBiquad::State& s, float x) noexcept
+    SUVEL_FUSED_TARGET inline float biquad (const StereoBiquad& c, StereoBiquad::State& s, float x) noexcept
     {
         const double in = x;
-        const double y = std::fma (c.b0, in, s.z1);
-        s.z1 = std::fma (-c.a1, y, std::fma (c.b1, in, s.z2));
-        s.z2 = std::fma (-c.a2, y, c.b2 * in);
+        const double y = multiplyAdd (c.b0, in, s.z1);
+        s.z1 = multiplyAdd (-c.a1, y, multiplyAdd (c.b1, in, s.z2));
+        s.z2 = multiplyAdd (-c.a2, y, c.b2 * in);
         return (float) y;
     }
 
-    inline void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept
+    SUVEL_FUSED_TARGET inline void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept
     {
         for (int j = 0; j < count; ++j)
             for (int ch = 0; ch < 2; ++ch)
@@ -89,7 +116,7 @@ namespace fused
                     interleaved[2 * j + ch] = biquad (*chain[f], chain[f]->state[ch], interleaved[2 * j + ch]);
     }
 
-    inline void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept
+    SUVEL_FUSED_TARGET inline void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept
     {
         StereoBiquad* const firstChain[] = { &first };
         StereoBiquad* const secondChain[] = { &second };
@@ -110,10 +137,10 @@ namespace fused
         }
     }
 
-    inline void powerDrive (const float* level, float* drive, int count) noexcept
+    SUVEL_FUSED_TARGET inline void powerDrive (const float* level, float* drive, int count) noexcept
     {
         for (int k = 0; k < count; ++k)
-            drive[k] = 1.2f / std::fma (0.15f, std::min (2.0f, std::sqrt (level[k])), 1.0f);
+            drive[k] = 1.2f / multiplyAdd (0.15f, std::min (2.0f, std::sqrt (level[k])), 1.0f);
     }
 
     inline void logCosh (const double* u, double* out, int count) noexcept

@@ -84,6 +84,9 @@ void applySse2 (Operation operation, const float* a, const float* b, const float
 }
 
  #if SUVEL_CAPTURE_AVX2
+/** a b + c rounded once, by the processor's own instruction: MinGW's C library rounds fmaf wrongly. */
+SUVEL_CAPTURE_AVX2_TARGET float fusedMultiplyAdd (float a, float b, float c) noexcept { return __builtin_fmaf (a, b, c); }
+
 SUVEL_CAPTURE_AVX2_TARGET void applyAvx2 (Operation operation, const float* a, const float* b, const float* c, float* out) noexcept
 {
     SUVEL_APPLY_OPERATION (vectors::Avx2)
@@ -193,8 +196,8 @@ float twinOf (Operation operation, float a, float b, float c)
 }
 
 // Every operation of every unit gives, lane by lane, the twin's value bit for bit (NaNs as NaNs), but
-// the fused multiply-add, which gives std::fma's value exactly and so lies within half an ulp of the
-// product plus an ulp of the result from the twin's twice-rounded one.
+// the fused multiply-add, which gives the exact a b + c rounded once and so lies within half an ulp
+// of the product plus an ulp of the result from the twin's twice-rounded one.
 TEST (CaptureVectors, OperationsMatchTheScalarTwin)
 {
     const auto in = makeInputs();
@@ -222,7 +225,7 @@ TEST (CaptureVectors, OperationsMatchTheScalarTwin)
                     continue;
                 }
 
-                ASSERT_TRUE (sameValue (out[i], std::fma (a, b, c))) << "lane " << i << ": " << a << ", " << b << ", " << c;
+                ASSERT_TRUE (sameValue (out[i], fusedMultiplyAdd (a, b, c))) << "lane " << i << ": " << a << ", " << b << ", " << c;
                 if (std::isfinite (twin) && std::isfinite (out[i]) && std::isfinite (a * b))
                 {
                     const float bound = 0.5f * ulpOf (a * b) + ulpOf (std::max (std::abs (twin), std::abs (out[i])));
