@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // The amplifier's and the oversampler's AVX2 code, taken while wideVectorsInUse() (VectorPath.h).
 #if SUVEL_WIDE_VECTOR_CODE
@@ -66,19 +67,14 @@ namespace avx2
 namespace fused
 {
     /** a b + c with one rounding. */
-    SUVEL_FUSED_TARGET inline float multiplyAdd (float a, float b, float c) noexcept
+    template <typename Value>
+    SUVEL_FUSED_TARGET inline Value multiplyAdd (Value a, Value b, Value c) noexcept
     {
 #if SUVEL_AVX2
-        return __builtin_fmaf (a, b, c);
-#else
-        return std::fma (a, b, c);
-#endif
-    }
-
-    SUVEL_FUSED_TARGET inline double multiplyAdd (double a, double b, double c) noexcept
-    {
-#if SUVEL_AVX2
-        return __builtin_fma (a, b, c);
+        if constexpr (std::is_same_v<Value, float>)
+            return __builtin_fmaf (a, b, c);
+        else
+            return __builtin_fma (a, b, c);
 #else
         return std::fma (a, b, c);
 #endif
