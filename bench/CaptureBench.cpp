@@ -1,7 +1,7 @@
 #include "GuitarSignal.h"
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
-#include "engine/capture/VectorKernels.h"
+#include "engine/dsp/VectorPath.h"
 #include "BuildPaths.h"
 
 #include <benchmark/benchmark.h>
@@ -34,9 +34,9 @@ void captureSecond (benchmark::State& state, const char* name, bool wideVectors 
         return;
     }
 
-    suvel::capturekernels::allowWideVectors (wideVectors);
+    suvel::allowWideVectors (wideVectors);
     auto capture = suvel::createCaptureModel (description);
-    suvel::capturekernels::allowWideVectors (true);
+    suvel::allowWideVectors (true);
     capture->prepare (blockSize);
     const auto input = suvel::bench::makeGuitarSignal (48000.0, 1.0);
     std::vector<float> output (input.size());

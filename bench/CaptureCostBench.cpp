@@ -5,7 +5,7 @@
 #include "engine/capture/CaptureCost.h"
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
-#include "engine/capture/VectorKernels.h"
+#include "engine/dsp/VectorPath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,9 +65,9 @@ void captureCost (benchmark::State& state, suvel::CaptureDescription (*make)(), 
         return;
     }
 
-    suvel::capturekernels::allowWideVectors (wideVectors);
+    suvel::allowWideVectors (wideVectors);
     auto capture = suvel::createCaptureModel (description);
-    suvel::capturekernels::allowWideVectors (true);
+    suvel::allowWideVectors (true);
     capture->prepare (64);
     const auto input = suvel::bench::makeGuitarSignal (48000.0, 1.0);
     std::vector<float> output (input.size());

@@ -8,7 +8,7 @@
 
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
-#include "engine/capture/VectorKernels.h"
+#include "engine/dsp/VectorPath.h"
 #include "BuildPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -214,9 +214,9 @@ void captureVersusReference (benchmark::State& state, const char* name)
     }
 
     const char* baselineText = std::getenv ("SUVEL_CAPTURE_BASELINE");
-    suvel::capturekernels::allowWideVectors (baselineText == nullptr || std::atoi (baselineText) == 0);
+    suvel::allowWideVectors (baselineText == nullptr || std::atoi (baselineText) == 0);
     auto capture = suvel::createCaptureModel (description);
-    suvel::capturekernels::allowWideVectors (true);
+    suvel::allowWideVectors (true);
     capture->prepare (blockSize);
     const auto input = readMonoWav (inputFile);
 

@@ -8,8 +8,7 @@
 
 #include "bench/BenchProcessor.h"
 #include "BuildPaths.h"
-#include "engine/capture/VectorKernels.h"
-#include "engine/dsp/SimdAvx2.h"
+#include "engine/dsp/VectorPath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,11 +120,9 @@ void wholeChainAgainstPeer (benchmark::State& state)
 /** The same on the baseline vector unit (SSE2), as on a processor without AVX2. */
 void wholeChainAgainstPeerBaselineVectors (benchmark::State& state)
 {
-    suvel::simd::allowWideVectors (false);
-    suvel::capturekernels::allowWideVectors (false);
+    suvel::allowWideVectors (false);
     wholeChainAgainstPeer (state);
-    suvel::simd::allowWideVectors (true);
-    suvel::capturekernels::allowWideVectors (true);
+    suvel::allowWideVectors (true);
 }
 
 } // namespace

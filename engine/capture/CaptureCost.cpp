@@ -130,7 +130,7 @@ double estimatedNanosecondsPerSample (const CaptureDescription& description) noe
     const auto work = captureModelWork (description);
     const double wide = fixed + fusedMac * work.fusedMacs + frameMac * work.frameMacs + firMac * work.firMacs
                         + scalarActivation * work.scalarActivations + product * work.products;
-    return total + (capturekernels::wideVectorsInUse() ? wide : 2.0 * wide);
+    return total + (wideVectorsInUse() ? wide : 2.0 * wide);
 }
 
 double estimatedCoreShare (const CaptureDescription& description) noexcept

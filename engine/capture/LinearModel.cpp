@@ -15,7 +15,7 @@ LinearModel::LinearModel (const CaptureDescription& description)
 
     taps.assign (weights.begin(), weights.begin() + shape.receptiveField);
     bias = shape.bias ? weights[(size_t) shape.receptiveField] : 0.0f;
-    wideVectors = capturekernels::wideVectorsInUse();
+    wideVectors = wideVectorsInUse();
 }
 
 void LinearModel::allocate (int)

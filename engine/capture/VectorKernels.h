@@ -2,6 +2,8 @@
 
 #include "CaptureActivation.h"
 
+#include "engine/dsp/VectorPath.h"
+
 namespace suvel::capturekernels
 {
 
@@ -33,14 +35,14 @@ using LayerFunction = void (*) (const LayerPass&) noexcept;
 
 /** The fused pass for layers of this shape, or nullptr where only the general path plays them
     (gated layers, wider than 32 channels, other activations). Uses the wide vector unit (AVX2
-    with FMA) when the processor has it and wide vectors are allowed. */
+    with FMA) while wideVectorsInUse(). */
 LayerFunction findLayerFunction (int channels, bool gated, CaptureActivation::Kind activation) noexcept;
 
 /** values[i] = tanh (values[i] * scale[i]) * scale[i] + offset[i] for a count that is a multiple
     of eight: an LSTM's gates in one pass, the sigmoid ones as 0.5 + 0.5 tanh (x / 2). */
 using SquashFunction = void (*) (float* values, const float* scale, const float* offset, int count) noexcept;
 
-/** The squash for this processor (see allowWideVectors). */
+/** The squash for this processor (see wideVectorsInUse). */
 SquashFunction findSquashFunction() noexcept;
 
 /** out[r] = initial[r] + sum over c of matrix[c * rows + r] * vector[c], for `rows` a multiple
@@ -48,7 +50,7 @@ SquashFunction findSquashFunction() noexcept;
 using MatrixVectorFunction = void (*) (const float* matrix, const float* vector, const float* initial, float* out, int columns,
                                        int rows) noexcept;
 
-/** The product for this processor (see allowWideVectors). */
+/** The product for this processor (see wideVectorsInUse). */
 MatrixVectorFunction findMatrixVectorFunction() noexcept;
 
 /** One step of an LSTM cell: the four gates (input, forget, cell, output; each `gateStride`
@@ -69,7 +71,7 @@ struct LstmStep
 
 using LstmFunction = void (*) (const LstmStep&) noexcept;
 
-/** The LSTM step for this processor (see allowWideVectors). */
+/** The LSTM step for this processor (see wideVectorsInUse). */
 LstmFunction findLstmFunction() noexcept;
 
 /** The rows each gate is padded to for the step findLstmFunction gives now: a whole number of
@@ -84,15 +86,5 @@ void squash (float* values, const float* scale, const float* offset, int count) 
 void matrixVector (const float* matrix, const float* vector, const float* initial, float* out, int columns, int rows) noexcept;
 void lstmStep (const LstmStep& pass) noexcept;
 } // namespace scalar
-
-/** Whether the processor has the wide vector unit (and the system saves its registers). */
-bool wideVectorsAvailable() noexcept;
-
-/** Models built after this call use the baseline vector unit only when `allowed` is false; lets
-    the tests check both paths on one machine. */
-void allowWideVectors (bool allowed) noexcept;
-
-/** Whether models built now use the wide vector unit. */
-bool wideVectorsInUse() noexcept;
 
 } // namespace suvel::capturekernels

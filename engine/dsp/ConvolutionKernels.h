@@ -3,6 +3,7 @@
 #include "engine/dsp/ConvolutionKernelsAvx2.h"
 #include "engine/dsp/ConvolutionKernelsScalar.h"
 #include "engine/dsp/ConvolutionKernelsSse2.h"
+#include "engine/dsp/VectorPath.h"
 
 namespace suvel::convolutionkernels
 {
@@ -18,25 +19,23 @@ namespace active = scalar;
 using MultiplyAddFunction = void (*) (const float*, const float*, const float*, const float*, int, int, float*, float*, int) noexcept;
 using DirectConvolutionFunction = void (*) (const float*, int, const float*, float*, int) noexcept;
 
-/** The convolution's two heaviest loops, chosen once for the processor running: AVX2 with fused
-    multiply-adds where it has them (which rounds a little differently), else `active`'s. */
+/** The convolution's two heaviest loops: AVX2 with fused multiply-adds while wideVectorsInUse()
+    (which rounds a little differently), else `active`'s. */
 struct WideLoops
 {
     MultiplyAddFunction multiplyAddPartitions = active::multiplyAddPartitions;
     DirectConvolutionFunction directConvolution = active::directConvolution;
 
-    /** Asks the processor, so call it off the audio thread; `allowed` false keeps the baseline. */
-    static WideLoops find (bool allowed = true) noexcept
+    /** May ask the processor, so call it off the audio thread. */
+    static WideLoops find() noexcept
     {
         WideLoops loops;
 #if SUVEL_AVX2_KERNELS
-        if (allowed && avx2::available())
+        if (wideVectorsInUse())
         {
             loops.multiplyAddPartitions = avx2::multiplyAddPartitions;
             loops.directConvolution = avx2::directConvolution;
         }
-#else
-        (void) allowed;
 #endif
         return loops;
     }

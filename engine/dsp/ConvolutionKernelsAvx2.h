@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-// AVX2 with fused multiply-adds, compiled for any x86-64 with GCC or Clang and used only where the
-// processor has it (see ConvolutionKernels.h): eight lanes, each product added without a rounding
+// AVX2 with fused multiply-adds, compiled for any x86-64 with GCC or Clang and used only while
+// wideVectorsInUse() (see ConvolutionKernels.h): eight lanes, each product added without a rounding
 // between. The rest of a loop that fills no whole vector uses the same fused operations one value
 // at a time, so every output is the same wherever it falls.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if SUVEL_WIDE_VECTOR_CODE
  #include <immintrin.h>
  #define SUVEL_AVX2_KERNELS 1
  #define SUVEL_AVX2_TARGET __attribute__ ((target ("avx2,fma")))
@@ -169,12 +169,6 @@ SUVEL_AVX2_EXACT_TARGET inline void radix4Pass (float* values, int size, int qua
             _mm256_storeu_ps (x3, _mm256_sub_ps (y1, m));
         }
     }
-}
-
-/** Whether the processor has AVX2 and FMA and the system saves their registers. */
-inline bool available() noexcept
-{
-    return cpuHasAvx2AndFma();
 }
 
 } // namespace suvel::convolutionkernels::avx2

@@ -1,11 +1,22 @@
 #pragma once
 
+// 1 where the compiler can build AVX2 code beside the baseline, to be picked at run time (GCC and
+// Clang on x86); every AVX2 body is compiled under it.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+ #define SUVEL_WIDE_VECTOR_CODE 1
+#else
+ #define SUVEL_WIDE_VECTOR_CODE 0
+#endif
+
 namespace suvel
 {
 
-/** Whether this processor has AVX2 and fused multiply-adds (and the system saves their registers),
-    asked once. False where the compiler cannot build code for them beside the baseline. Each vector
-    path still decides for itself whether it has such code to run. */
-bool cpuHasAvx2AndFma() noexcept;
+/** Whether this program may run its AVX2 and FMA code here: the processor has them, the system
+    saves their registers, and the build's code is safe on this system (a Windows build made with
+    GCC only where its assembler made every vector move unaligned: GCC spills 32-byte registers
+    with aligned moves to a stack Windows aligns to 16 bytes). Asked of the processor once, so the
+    first call belongs off the audio thread. Whether the vector paths take it is wideVectorsInUse()
+    (VectorPath.h). */
+bool wideVectorsAvailable() noexcept;
 
 } // namespace suvel

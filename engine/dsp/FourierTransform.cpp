@@ -48,7 +48,7 @@ FourierTransform::FourierTransform (int order, bool wideVectors)
     }
 
 #if SUVEL_AVX2_KERNELS
-    if (wideVectors && convolutionkernels::avx2::available())
+    if (wideVectors && wideVectorsAvailable())
     {
         // Each two pair blocks of a pass make one block of four: per twiddle, both pairs' real
         // parts, then both pairs' imaginary parts. A pass of two butterflies keeps its plain block.

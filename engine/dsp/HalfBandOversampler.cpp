@@ -2,6 +2,7 @@
 
 #include "engine/dsp/Simd.h"
 #include "engine/dsp/SimdAvx2.h"
+#include "engine/dsp/VectorPath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -33,7 +34,7 @@ namespace
     void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
     {
        #if SUVEL_AVX2
-        if (simd::wideVectorsInUse())
+        if (wideVectorsInUse())
         {
             simd::avx2::symmetricSums (older, newer, taps, numTaps, out, count);
             return;
@@ -55,7 +56,7 @@ void HalfBandOversampler::prepare (int numChannels, int maxBlock, const Design& 
     upCentre = designHalfBand (design.transitionWidthUp, design.stopbandDbUp, upTaps, upCentreTap, upOrder);
     downCentre = designHalfBand (design.transitionWidthDown, design.stopbandDbDown, downTaps, downCentreTap, downOrder);
     maxBlockSize = std::max (1, maxBlock);
-    simd::wideVectorsAvailable(); // the processor check runs once, here rather than on the audio thread
+    wideVectorsAvailable(); // the processor check runs once, here rather than on the audio thread
 
     channels.resize ((size_t) std::max (0, numChannels));
 

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/SimdAvx2.h"
 #include "engine/dsp/VectorMaths.h"
+#include "engine/dsp/VectorPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,7 @@ OversampledAmp::OversampledAmp()
     secondStageOffset[0] = secondStageOffset[1] = rest;
 
    #if SUVEL_AVX2
-    if (simd::wideVectorsAvailable())
+    if (wideVectorsAvailable())
     {
         rest = secondStageInput;
         simd::avx2::tanh (&rest, 1);
@@ -364,7 +365,7 @@ void OversampledAmp::mixChunk (const ChunkWork& w, float* left, float* right, bo
 void OversampledAmp::process (const float* inLeft, const float* inRight, int n, const SliceSettings& s, bool mono) noexcept
 {
     voicingRan[clean] = voicingRan[drive] = false;
-    wide = simd::wideVectorsInUse();
+    wide = wideVectorsInUse();
 
     if (n < 1 || upsampled[0].empty())
         return;

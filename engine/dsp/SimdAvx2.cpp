@@ -1,9 +1,6 @@
 #include "engine/dsp/SimdAvx2.h"
 
-#include "engine/dsp/CpuFeatures.h"
-
 #include <algorithm>
-#include <atomic>
 
 #if SUVEL_AVX2
  #include <immintrin.h>
@@ -26,24 +23,6 @@ extern "C"
 
 namespace suvel::simd
 {
-
-namespace
-{
-    std::atomic<bool> wideAllowed { true };
-}
-
-bool wideVectorsAvailable() noexcept
-{
-#if SUVEL_AVX2
-    return cpuHasAvx2AndFma();
-#else
-    return false;
-#endif
-}
-
-void allowWideVectors (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
-
-bool wideVectorsInUse() noexcept { return wideAllowed.load (std::memory_order_relaxed) && wideVectorsAvailable(); }
 
 #if SUVEL_AVX2
 namespace avx2

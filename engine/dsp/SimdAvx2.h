@@ -1,15 +1,15 @@
 #pragma once
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/MathConstants.h"
 #include "engine/dsp/StereoBiquad.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
-// The wide vector unit (AVX2 with fused multiply-adds) is used where GCC or Clang can compile code
-// for it beside the baseline and pick it at run time. Windows builds keep to the baseline: MinGW's
-// GCC does not align the stack for spilled 32-byte registers.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && ! defined(_WIN32)
+// The amplifier's and the oversampler's AVX2 code, taken while wideVectorsInUse() (VectorPath.h).
+#if SUVEL_WIDE_VECTOR_CODE
  #define SUVEL_AVX2 1
 #else
  #define SUVEL_AVX2 0
@@ -18,20 +18,9 @@
 namespace suvel::simd
 {
 
-/** Whether the processor has AVX2 with FMA (and the system saves its registers) and this build has
-    the code for it. */
-bool wideVectorsAvailable() noexcept;
-
-/** With false, callers keep to the baseline code from their next call on; lets the tests and the
-    benchmarks check both paths on one machine. */
-void allowWideVectors (bool allowed) noexcept;
-
-/** Whether callers take the kernels below: available and allowed. */
-bool wideVectorsInUse() noexcept;
-
 /*  The kernels of the amplifier and its oversampler on the wide vector unit. Call them only while
-    wideVectorsInUse(). Each gives, value for value, what its twin of the same name in `fused`
-    gives, whatever the length and alignment (the maths functions to within a few ulps). */
+    wideVectorsInUse() (VectorPath.h). Each gives, value for value, what its twin of the same name in
+    `fused` gives, whatever the length and alignment (the maths functions to within a few ulps). */
 namespace avx2
 {
     /** out[j] = sum over q of (older[j + q] + newer[j - q]) * taps[q] for j < count, each sum a
@@ -66,17 +55,39 @@ namespace avx2
     void tanhOfFirstInPairs (float* x, int count) noexcept;
 }
 
+// The fused twins run only where the processor has FMA (inside the avx2 kernels, or beside them in
+// their tests), so they take its instruction: MinGW's C library does not round fma correctly.
+#if SUVEL_AVX2
+ #define SUVEL_FUSED_TARGET __attribute__ ((target ("fma")))
+#else
+ #define SUVEL_FUSED_TARGET
+#endif
+
 /** The plain twins of the avx2 kernels, one value at a time. */
 namespace fused
 {
-    inline void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+    /** a b + c with one rounding. */
+    template <typename Value>
+    SUVEL_FUSED_TARGET inline Value multiplyAdd (Value a, Value b, Value c) noexcept
+    {
+#if SUVEL_AVX2
+        if constexpr (std::is_same_v<Value, float>)
+            return __builtin_fmaf (a, b, c);
+        else
+            return __builtin_fma (a, b, c);
+#else
+        return std::fma (a, b, c);
+#endif
+    }
+
+    SUVEL_FUSED_TARGET inline void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
     {
         for (int j = 0; j < count; ++j)
         {
             float sum = 0.0f;
 
             for (int q = 0; q < numTaps; ++q)
-                sum = std::fma (older[j + q] + newer[j - q], taps[q], sum);
+                sum = multiplyAdd (older[j + q] + newer[j - q], taps[q], sum);
 
             out[j] = sum;
         }
@@ -84,16 +95,16 @@ namespace fused
 
     /** One sample of one channel through one filter: y = b0 x + z1, z1 = (b1 x + z2) - a1 y,
         z2 = b2 x - a2 y, each product fused with its sum. */
-    inline float biquad (const StereoBiquad& c, StereoBiquad::State& s, float x) noexcept
+    SUVEL_FUSED_TARGET inline float biquad (const StereoBiquad& c, StereoBiquad::State& s, float x) noexcept
     {
         const double in = x;
-        const double y = std::fma (c.b0, in, s.z1);
-        s.z1 = std::fma (-c.a1, y, std::fma (c.b1, in, s.z2));
-        s.z2 = std::fma (-c.a2, y, c.b2 * in);
+        const double y = multiplyAdd (c.b0, in, s.z1);
+        s.z1 = multiplyAdd (-c.a1, y, multiplyAdd (c.b1, in, s.z2));
+        s.z2 = multiplyAdd (-c.a2, y, c.b2 * in);
         return (float) y;
     }
 
-    inline void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept
+    SUVEL_FUSED_TARGET inline void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept
     {
         for (int j = 0; j < count; ++j)
             for (int ch = 0; ch < 2; ++ch)
@@ -101,7 +112,7 @@ namespace fused
                     interleaved[2 * j + ch] = biquad (*chain[f], chain[f]->state[ch], interleaved[2 * j + ch]);
     }
 
-    inline void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept
+    SUVEL_FUSED_TARGET inline void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept
     {
         StereoBiquad* const firstChain[] = { &first };
         StereoBiquad* const secondChain[] = { &second };
@@ -122,10 +133,10 @@ namespace fused
         }
     }
 
-    inline void powerDrive (const float* level, float* drive, int count) noexcept
+    SUVEL_FUSED_TARGET inline void powerDrive (const float* level, float* drive, int count) noexcept
     {
         for (int k = 0; k < count; ++k)
-            drive[k] = 1.2f / std::fma (0.15f, std::min (2.0f, std::sqrt (level[k])), 1.0f);
+            drive[k] = 1.2f / multiplyAdd (0.15f, std::min (2.0f, std::sqrt (level[k])), 1.0f);
     }
 
     inline void logCosh (const double* u, double* out, int count) noexcept

@@ -1,6 +1,6 @@
 #include "TestFolders.h"
 
-#include "engine/dsp/SimdAvx2.h"
+#include "engine/dsp/VectorPath.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +9,9 @@
 // real library, preferences or settings.
 int main (int argc, char** argv)
 {
-    // The DSP tests run a second time on the baseline vector unit (tests/CMakeLists.txt).
+    // The DSP tests run a second time with every vector path on the baseline unit (tests/CMakeLists.txt).
     if (const char* baseline = std::getenv ("SUVEL_TEST_BASELINE_VECTORS"); baseline != nullptr && std::strcmp (baseline, "1") == 0)
-        suvel::simd::allowWideVectors (false);
+        suvel::allowWideVectors (false);
 
     return suvel::test::runTestsInPrivateHome (argc, argv, "suvel-test-home-");
 }

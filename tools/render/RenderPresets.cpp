@@ -3,7 +3,8 @@
 //
 //   suvel_render_presets [--baseline-vectors] <input.wav> <output folder> [oversampling factor 1|2|4|8]
 //
-// --baseline-vectors keeps the amplifier to the baseline (SSE2) code on a processor with AVX2.
+// --baseline-vectors keeps every vector path (amplifier, captures, convolver) to the baseline (SSE2)
+// code on a processor with AVX2.
 // Each preset gets a fresh processor on a private, empty library folder with no update checks, at the
 // file's rate in host blocks of 128 samples; a mono file feeds both sides. The output is 32-bit float
 // stereo, the input's length plus one second of tail, named by the preset's position and name.
@@ -12,7 +13,7 @@
 #include "core/offline/AudioFileWriting.h"
 #include "core/offline/OfflineRender.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "engine/dsp/SimdAvx2.h"
+#include "engine/dsp/VectorPath.h"
 #include "plugin/SuvelProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -82,7 +83,7 @@ int main (int argc, char** argv)
 {
     if (argc > 1 && juce::String (argv[1]) == "--baseline-vectors")
     {
-        suvel::simd::allowWideVectors (false);
+        suvel::allowWideVectors (false);
         --argc;
         ++argv;
     }

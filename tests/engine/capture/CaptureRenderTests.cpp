@@ -1,5 +1,6 @@
 #include "CaptureFiles.h"
 #include "PrivateMounts.h"
+#include "ScopedWideVectors.h"
 #include "SharedFiles.h"
 #include "engine/capture/CaptureModelFactory.h"
 #include "engine/capture/CaptureReader.h"
@@ -56,10 +57,8 @@ std::pair<juce::String, double> exampleOf (const juce::String& render)
 /** Builds the capture's model for one vector unit; the next models use either again. */
 std::unique_ptr<suvel::CaptureModel> createModel (const suvel::CaptureDescription& description, bool wideVectors, double size = 1.0)
 {
-    suvel::capturekernels::allowWideVectors (wideVectors);
-    auto model = suvel::createCaptureModel (description, size);
-    suvel::capturekernels::allowWideVectors (true);
-    return model;
+    const suvel::test::ScopedWideVectors unit (wideVectors);
+    return suvel::createCaptureModel (description, size);
 }
 
 std::vector<float> renderThroughCapture (suvel::CaptureModel& capture, const std::vector<float>& input, int blockSize)
@@ -95,7 +94,7 @@ TEST_P (CaptureRender, MatchesTheReferenceRender)
         GTEST_SKIP() << "no shared captures";
 
     const auto [inputName, model, blockSize, wideVectors] = GetParam();
-    if (wideVectors && ! suvel::capturekernels::wideVectorsAvailable())
+    if (wideVectors && ! suvel::wideVectorsAvailable())
         GTEST_SKIP() << "this processor has no wide vector unit";
 
     suvel::CaptureDescription description;

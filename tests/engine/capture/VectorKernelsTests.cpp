@@ -1,5 +1,7 @@
 #include "engine/capture/VectorKernels.h"
 
+#include "ScopedWideVectors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,7 @@ namespace kernels = suvel::capturekernels;
 /** The vector units this processor can play: the baseline one always, the wide one when present. */
 std::vector<bool> vectorUnits()
 {
-    if (kernels::wideVectorsAvailable())
+    if (suvel::wideVectorsAvailable())
         return { false, true };
     return { false };
 }
@@ -23,10 +25,8 @@ std::vector<bool> vectorUnits()
 template <typename Find>
 auto kernelFor (bool wide, Find find)
 {
-    kernels::allowWideVectors (wide);
-    const auto kernel = find();
-    kernels::allowWideVectors (true);
-    return kernel;
+    const suvel::test::ScopedWideVectors unit (wide);
+    return find();
 }
 
 std::vector<float> randomValues (std::mt19937& random, size_t count, float range)
@@ -66,9 +66,7 @@ TEST (CaptureKernels, SquashIsTanhAndSigmoidWithinRounding)
 
     for (bool wide : { true, false })
     {
-        suvel::capturekernels::allowWideVectors (wide);
-        const auto squash = suvel::capturekernels::findSquashFunction();
-        suvel::capturekernels::allowWideVectors (true);
+        const auto squash = kernelFor (wide, kernels::findSquashFunction);
 
         for (bool sigmoid : { false, true })
         {
@@ -96,9 +94,7 @@ TEST (CaptureKernels, MatrixVectorProductSumsEveryColumn)
 {
     for (bool wide : { true, false })
     {
-        suvel::capturekernels::allowWideVectors (wide);
-        const auto product = suvel::capturekernels::findMatrixVectorFunction();
-        suvel::capturekernels::allowWideVectors (true);
+        const auto product = kernelFor (wide, kernels::findMatrixVectorFunction);
 
         for (int rows : { 8, 16, 32, 56, 64, 96, 104, 256 })
             for (int columns : { 1, 2, 25, 128 })

@@ -114,7 +114,7 @@ namespace avx2 = suvel::convolutionkernels::avx2;
 // The fused loops round once where the plain ones round twice: the same within a few float steps.
 TEST (ConvolutionKernels, Avx2LoopsEqualThePlainOnesToRounding)
 {
-    if (! avx2::available())
+    if (! suvel::wideVectorsAvailable())
         GTEST_SKIP() << "no AVX2 with FMA here";
 
     const auto close = [] (const std::vector<float>& a, const std::vector<float>& b, float tolerance)
@@ -157,7 +157,7 @@ TEST (ConvolutionKernels, Avx2LoopsEqualThePlainOnesToRounding)
 // gives the same samples however its slices fall.
 TEST (ConvolutionKernels, Avx2OutputsDoNotDependOnWhereARunEnds)
 {
-    if (! avx2::available())
+    if (! suvel::wideVectorsAvailable())
         GTEST_SKIP() << "no AVX2 with FMA here";
 
     constexpr int count = 100, taps = 64;

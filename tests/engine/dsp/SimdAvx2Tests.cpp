@@ -30,7 +30,7 @@ class SimdAvx2 : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! simd::wideVectorsAvailable())
+        if (! suvel::wideVectorsAvailable())
             GTEST_SKIP() << "this processor has no AVX2 with FMA";
     }
 };
