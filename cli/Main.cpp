@@ -6,6 +6,8 @@
 #include "cli/RenderOptions.h"
 #include "cli/SoundChoice.h"
 #include "core/ProgramVersion.h"
+#include "core/library/LibraryFiles.h"
+#include "core/presets/FactoryPresets.h"
 #include "plugin/SuvelProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -49,11 +51,14 @@ int run (const suvel::cli::RenderOptions& options)
             return refuse ("no library folder at " + library.getFullPathName());
     }
 
-    auto probe = makeReadOnlyProcessor (library);
+    // The choice is checked against the library alone: a processor costs more to make than the
+    // check, and each render makes its own.
+    suvel::Library probe (suvel::getLibraryRoot (library), suvel::loadFactoryPresets()["presets"]);
+    probe.setStoresImports (false);
 
     if (options.listPresets)
     {
-        std::cout << presetListing (*probe.library) << std::flush;
+        std::cout << presetListing (probe) << std::flush;
         return 0;
     }
 
@@ -63,10 +68,8 @@ int run (const suvel::cli::RenderOptions& options)
     juce::String error;
     SoundChoice sound;
 
-    if (! sound.resolve (options, *probe.library, error))
+    if (! sound.resolve (options, probe, error))
         return refuse (error);
-
-    probe = {};
 
     if (options.format || options.bits != 0)
         if (const auto problem = suvel::outputFormatProblem ({ options.format.value_or (suvel::AudioFileType::wav),

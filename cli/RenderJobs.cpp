@@ -250,9 +250,9 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
     if (rate != input.sampleRate)
     {
         const SincResampler resampler (input.sampleRate, rate);
-        juce::AudioBuffer<float> resampled (2, resampler.outputLength (audio.getNumSamples()));
+        juce::AudioBuffer<float> resampled (audio.getNumChannels(), resampler.outputLength (audio.getNumSamples()));
 
-        for (int channel = 0; channel < 2; ++channel)
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
         {
             const auto samples = resampler.process (audio.getReadPointer (channel), audio.getNumSamples());
             resampled.copyFrom (channel, 0, samples.data(), (int) samples.size());

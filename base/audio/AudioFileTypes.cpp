@@ -91,4 +91,21 @@ bool readsWholeFrames (const juce::AudioFormatReader& reader)
         && reader.sampleRate >= 8.0;
 }
 
+bool statedSamplesFit (const juce::AudioFormatReader& reader, juce::uint64 fileBytes)
+{
+    if (reader.lengthInSamples <= 0)
+        return true;
+
+    const auto frames = (juce::uint64) reader.lengthInSamples;
+
+    // The smallest FLAC frame: an 8-byte header that states a block of 65535, one constant
+    // subframe of one or two bytes and a 2-byte checksum.
+    if (typeOfFormatName (reader.getFormatName()) == AudioFileType::flac)
+        return (frames - 1) / 65535 < fileBytes / 12;
+
+    // Divided, not multiplied, so that no stated size overflows.
+    const auto frameBytes = (juce::uint64) std::max (1u, reader.numChannels) * std::max (1u, (reader.bitsPerSample + 7) / 8);
+    return frames <= fileBytes / frameBytes;
+}
+
 } // namespace suvel

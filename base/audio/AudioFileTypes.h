@@ -41,4 +41,10 @@ AudioFileType typeOfFormatName (const juce::String& formatName);
     frame larger than that stalls them for good, zero frames a step. */
 bool readsWholeFrames (const juce::AudioFormatReader& reader);
 
+/** Whether the samples the reader's header states can be in a file of `fileBytes` bytes. A header of
+    a few bytes can claim billions of samples: this is checked before anything is allocated for them.
+    WAV and AIFF samples take their whole size in the file; a FLAC frame holds at most 65535 samples
+    a channel in no fewer than 12 bytes. */
+bool statedSamplesFit (const juce::AudioFormatReader& reader, juce::uint64 fileBytes);
+
 } // namespace suvel

@@ -21,10 +21,14 @@ bool readAudioFile (const juce::File& file, InputAudio& input, juce::String& err
         case FileRead::failed:     error = "cannot read it: " + stream->getStatus().getErrorMessage(); return false;
     }
 
+    const auto fileBytes = (juce::uint64) stream->getTotalLength();
     juce::AudioFormatManager formats;
     registerAudioFileTypes (formats);
     const auto* source = stream.get(); // owned by the reader from here on
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+
+    // The readers take a few kilobytes at a time: buffered, that is a system call per 64 KiB.
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), 1 << 16, true)));
 
     if (reader == nullptr || ! readsWholeFrames (*reader))
     {
@@ -40,13 +44,21 @@ bool readAudioFile (const juce::File& file, InputAudio& input, juce::String& err
         return false;
     }
 
+    // Before anything is allocated: a few bytes of header can state hundreds of millions of samples.
+    if (! statedSamplesFit (*reader, fileBytes))
+    {
+        error = "cut short: its header states " + juce::String (length) + " samples, more than its "
+              + juce::String ((juce::int64) fileBytes) + " bytes hold";
+        return false;
+    }
+
     if (length > maxInputSamples)
     {
         error = "too long: at most " + juce::String (maxInputSamples) + " samples are read";
         return false;
     }
 
-    input.audio.setSize (2, (int) length);
+    input.audio.setSize (reader->numChannels > 1 ? 2 : 1, (int) length);
     input.audio.clear();
 
     // A reader fills what it could not read with silence; the stream tells whether that happened.
@@ -55,9 +67,6 @@ bool readAudioFile (const juce::File& file, InputAudio& input, juce::String& err
         error = "cannot read its samples: " + source->getStatus().getErrorMessage();
         return false;
     }
-
-    if (reader->numChannels == 1)
-        input.audio.copyFrom (1, 0, input.audio, 0, 0, (int) length);
 
     input.sampleRate = reader->sampleRate;
     input.bitsPerSample = (int) reader->bitsPerSample;

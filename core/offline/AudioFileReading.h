@@ -7,8 +7,8 @@
 namespace suvel
 {
 
-/** A whole input file in memory, as the processor's stereo input: a mono file on both sides, a
-    file of more channels by its first two. */
+/** A whole input file in memory, as the processor's input: a mono file as its one channel (which
+    feeds both sides), a file of more channels by its first two. */
 struct InputAudio
 {
     juce::AudioBuffer<float> audio;

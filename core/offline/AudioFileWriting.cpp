@@ -4,6 +4,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <string>
+
 namespace suvel
 {
 namespace
@@ -24,6 +27,39 @@ std::unique_ptr<juce::AudioFormat> makeFormat (AudioFileType type)
 
     return {};
 }
+
+/** Appends to a string: the encoded file is handed to the file replacement as it is, without a copy. */
+class StringOutputStream final : public juce::OutputStream
+{
+public:
+    explicit StringOutputStream (std::string& target) : bytes (target) {}
+
+    void flush() override {}
+    juce::int64 getPosition() override { return (juce::int64) position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (newPosition < 0 || (size_t) newPosition > bytes.size())
+            return false;
+
+        position = (size_t) newPosition;
+        return true;
+    }
+
+    bool write (const void* data, size_t size) override
+    {
+        const auto* from = static_cast<const char*> (data);
+        const auto overwritten = std::min (size, bytes.size() - position);
+        bytes.replace (position, overwritten, from, overwritten);
+        bytes.append (from + overwritten, size - overwritten);
+        position += size;
+        return true;
+    }
+
+private:
+    std::string& bytes;
+    size_t position = 0;
+};
 } // namespace
 
 juce::String outputFormatProblem (const OutputFormat& format)
@@ -46,10 +82,12 @@ bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& a
     if (error = outputFormatProblem (format); error.isNotEmpty())
         return false;
 
-    // Encoded in memory first, so the file is written by the checked, all-or-nothing replacement.
-    juce::MemoryBlock encoded;
+    // Encoded in memory first, so the file is written by the checked, all-or-nothing replacement;
+    // the room for the samples is taken at once, not grown a copy at a time.
+    std::string encoded;
+    encoded.reserve ((size_t) audio.getNumChannels() * (size_t) audio.getNumSamples() * (size_t) (format.bits / 8) + 4096);
     {
-        auto memory = std::make_unique<juce::MemoryOutputStream> (encoded, false);
+        auto memory = std::make_unique<StringOutputStream> (encoded);
         const auto type = makeFormat (format.type);
         std::unique_ptr<juce::AudioFormatWriter> writer (type->createWriterFor (memory.get(), sampleRate,
                                                                                 (unsigned int) audio.getNumChannels(),
@@ -70,7 +108,7 @@ bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& a
         }
     } // the writer completes its header here
 
-    const auto outcome = replaceFileContents (target, std::string (static_cast<const char*> (encoded.getData()), encoded.getSize()));
+    const auto outcome = replaceFileContents (target, encoded);
 
     switch (outcome.step)
     {

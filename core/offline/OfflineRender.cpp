@@ -19,28 +19,46 @@ juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor, const j
     const bool fixedTail = settings.fixedTailSeconds >= 0.0;
     const int tailRoom = (int) std::ceil ((fixedTail ? settings.fixedTailSeconds : settings.longestTailSeconds) * sampleRate);
 
-    // Input, then silence for the latency and the longest tail; rendered in place.
+    // The processor runs over the input, then silence for the latency and the longest tail.
     const int inputEnd = inputLength + latency;
-    juce::AudioBuffer<float> work (2, inputEnd + tailRoom);
-    work.clear();
-    for (int channel = 0; channel < 2; ++channel)
-        work.copyFrom (channel, 0, input, std::min (channel, input.getNumChannels() - 1), 0, inputLength);
+    const int renderLength = inputEnd + tailRoom;
+
+    // Room for the longest output, left uncleared: every sample kept is written before it is read,
+    // and pages of a tail that dies away early are never touched.
+    juce::AudioBuffer<float> output (2, inputLength + tailRoom);
 
     TailWatch tail;
     tail.prepare (sampleRate, settings.tailThresholdDb, settings.quietSeconds, fixedTail ? settings.fixedTailSeconds : settings.longestTailSeconds);
 
+    juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     int rendered = 0;
 
-    while (rendered < work.getNumSamples() && (rendered < inputEnd || fixedTail || ! tail.isOver()))
+    while (rendered < renderLength && (rendered < inputEnd || fixedTail || ! tail.isOver()))
     {
-        const int n = std::min (blockSize, work.getNumSamples() - rendered);
-        juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, rendered, n);
-        processor.processBlock (block, midi);
+        const int n = std::min (blockSize, renderLength - rendered);
+        const int fromInput = juce::jlimit (0, n, inputLength - rendered);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            if (fromInput > 0)
+                block.copyFrom (channel, 0, input, std::min (channel, input.getNumChannels() - 1), rendered, fromInput);
+
+            if (fromInput < n)
+                block.clear (channel, fromInput, n - fromInput);
+        }
+
+        juce::AudioBuffer<float> host (block.getArrayOfWritePointers(), 2, n);
+        processor.processBlock (host, midi);
+
+        // The first `latency` samples the processor plays come before the input's first.
+        if (const int skip = std::max (0, latency - rendered); skip < n)
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, rendered + skip - latency, block, channel, skip, n - skip);
 
         // The part of the block past the input's end (in output time) belongs to the tail.
         if (const int tailStart = std::max (rendered, inputEnd); tailStart < rendered + n)
-            tail.watch (work.getReadPointer (0, tailStart), work.getReadPointer (1, tailStart), rendered + n - tailStart);
+            tail.watch (block.getReadPointer (0, tailStart - rendered), block.getReadPointer (1, tailStart - rendered), rendered + n - tailStart);
 
         rendered += n;
 
@@ -50,11 +68,9 @@ juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor, const j
 
     processor.releaseResources();
 
+    // Shrinking in place keeps the samples where they are, without a copy.
     const int tailLength = fixedTail ? tailRoom : (int) tail.audibleLength();
-    juce::AudioBuffer<float> output (2, inputLength + tailLength);
-    for (int channel = 0; channel < 2; ++channel)
-        output.copyFrom (channel, 0, work, channel, latency, output.getNumSamples());
-
+    output.setSize (2, inputLength + tailLength, true, false, true);
     return output;
 }
 

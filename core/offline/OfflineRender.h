@@ -25,9 +25,10 @@ struct OfflineRenderSettings
 /** Told the count of output samples rendered so far, once per block, on the rendering thread. */
 using RenderProgress = std::function<void (juce::int64 renderedSamples)>;
 
-/** Runs a stereo input through the processor as a host would, in host blocks at the rate, and
-    returns the stereo output: the input's length plus the tail. The processor is prepared here
-    (so it starts at its current values, without a crossfade) and released at the end. */
+/** Runs an input of one or two channels (one feeds both sides) through the processor as a host
+    would, in host blocks at the rate, and returns the stereo output: the input's length plus the
+    tail. The processor is prepared here (so it starts at its current values, without a
+    crossfade) and released at the end. */
 juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
                                         const OfflineRenderSettings& settings, const RenderProgress& progress = {});
 

@@ -230,11 +230,8 @@ ImpulseResponseRead readImpulseResponse (const void* data, size_t size, const ju
     if ((double) length > maxImpulseResponseSeconds * reader->sampleRate)
         return ImpulseResponseRead::tooLong;
 
-    // A header can claim billions of samples at an absurd rate from a few bytes: uncompressed samples
-    // must fit in the bytes there are before anything is allocated for them.
-    const auto bytesPerSample = (juce::uint64) std::max (1u, (reader->bitsPerSample + 7) / 8);
-    if (type != AudioFileType::flac
-        && (juce::uint64) length * reader->numChannels * bytesPerSample > (juce::uint64) size)
+    // A header can claim billions of samples at an absurd rate from a few bytes.
+    if (! statedSamplesFit (*reader, (juce::uint64) size))
         return ImpulseResponseRead::truncated;
 
     if (length > std::numeric_limits<int>::max())
