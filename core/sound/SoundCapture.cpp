@@ -39,8 +39,52 @@ LoadResult Sound::loadCapture (const juce::File& file)
     auto choice = getCaptureChoice();
     choice.capture = std::move (capture);
     choice.playCapture = true;
+    setCaptureStatus ("Capture \"" + name + "\" loaded");
     setCaptureChoice (std::move (choice));
-    return LoadResult::success ("Capture \"" + name + "\" loaded");
+    return LoadResult::success (getCaptureStatus());
+}
+
+bool Sound::isPreparingCapture() const { return audioPath.isPreparingCapture(); }
+
+juce::String Sound::getCaptureStatus() const
+{
+    if (isPreparingCapture())
+        return preparingCaptureText;
+
+    const juce::ScopedLock hold (captureLock);
+    return captureStatus;
+}
+
+void Sound::setCaptureStatus (const juce::String& text)
+{
+    const juce::ScopedLock hold (captureLock);
+    captureStatus = text;
+}
+
+void Sound::finishCapture() { audioPath.finishCapture(); }
+
+LoadResult Sound::withCaptureProgress (const juce::String& problem) const
+{
+    return LoadResult::success (problem.isEmpty() && isPreparingCapture() ? juce::String (preparingCaptureText) : problem);
+}
+
+void Sound::captureBuildEnded (const juce::String& problem)
+{
+    if (problem.isEmpty())
+        return;
+
+    // The modeled amp plays, as for a stored capture that cannot be read; the choice says so, so
+    // that a state saved now does not name a capture that does not play.
+    CaptureChoice modeled;
+    {
+        const juce::ScopedLock hold (captureLock);
+        captureStatus = problem + "; the modeled amp plays";
+        modeled = captureChoice;
+    }
+
+    modeled.capture.reset();
+    modeled.playCapture = false;
+    setCaptureChoice (std::move (modeled));
 }
 
 void Sound::clearCapture()
@@ -98,6 +142,7 @@ juce::String Sound::restoreCaptureRecord (const CaptureStateRecord& record)
             problem = "The capture \"" + record.name + "\" is missing; the modeled amp plays";
     }
 
+    setCaptureStatus (problem);
     setCaptureChoice (std::move (choice));
     return problem;
 }
@@ -155,6 +200,7 @@ juce::String Sound::applyPresetCapture (const juce::var& entry)
             problem = "The capture \"" + name + "\" is missing; the modeled amp plays";
     }
 
+    setCaptureStatus (problem);
     setCaptureChoice (std::move (choice));
     return problem;
 }

@@ -94,7 +94,7 @@ LoadResult Sound::restoreState (const ReadState& state)
         captureProblem = restoreCaptureRecord (state.capture);
     });
 
-    return LoadResult::success (responseProblem.isNotEmpty() ? responseProblem : captureProblem);
+    return withCaptureProgress (responseProblem.isNotEmpty() ? responseProblem : captureProblem);
 }
 
 } // namespace suvel

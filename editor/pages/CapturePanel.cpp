@@ -54,6 +54,8 @@ void CapturePanel::tick()
     if (hash != shownHash || choice.playCapture != shownPlaying || choice.normaliseLoudness != shownNormalise
         || choice.inputCalibration != shownCalibration)
         host.rebuildPage();
+    else if (preparingCaption != nullptr)
+        preparingCaption->setVisible (services.sound.isPreparingCapture());
 }
 
 void CapturePanel::build (PageCanvas& canvas)
@@ -112,6 +114,10 @@ void CapturePanel::build (PageCanvas& canvas)
         host.rebuildPage();
     }, false);
     clear->setEnabled (capture != nullptr);
+
+    preparingCaption = canvas.addCaption (Sound::preparingCaptureText, { 28, 426, 250, 24 }, 14.0f);
+    preparingCaption->setName ("Capture status");
+    preparingCaption->setVisible (services.sound.isPreparingCapture());
 
     canvas.addCaption ("A M P   S O U R C E", { 1326, 112, 250, 30 }, 18.0f);
     ButtonStyle segment;

@@ -68,6 +68,7 @@ TEST (ProcessorCapture, SwapsCrossfadeWithoutALargerStep)
 
     const float modeled = render.largestStep (1.0, 0.5);
     ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet_a1_standard")));
+    processor->getSound().finishCapture();
     const float intoCapture = render.largestStep (0.2);
     const float capture = render.largestStep (0.5, 0.2);
     ASSERT_NE (processor->getAudioPath().getEngine (0).getCapturePlayer(), nullptr);
@@ -129,6 +130,7 @@ TEST (ProcessorCapture, ReportsTheResamplingLatency)
     processor->prepareToPlay (44100.0, 128);
     const int modeledLatency = processor->getLatencySamples();
     ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
+    processor->getSound().finishCapture();
     const int added = processor->getLatencySamples() - modeledLatency;
     EXPECT_EQ (added, std::max (0, suvel::CapturePlayer::resamplingLatency (48000.0, 44100.0) - processor->getAudioPath().getEngine (0).maxLatency));
     EXPECT_GT (added, 0);
@@ -144,6 +146,8 @@ namespace
 
 std::vector<float> processorCaptureRenderNoise (suvel::SuvelProcessor& processor, int blocks)
 {
+    // Offline: the capture plays from the first block.
+    processor.setNonRealtime (true);
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -349,6 +353,7 @@ TEST (ProcessorCaptureLatency, TheBypassStaysAlignedWithTheReportedLatency)
     auto processor = suvel::test::makeProcessor (library.getFile());
     ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
     processor->getSound().setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
+    processor->setNonRealtime (true);
     processor->prepareToPlay (44100.0, 256);
     const int latency = processor->getLatencySamples();
 
