@@ -64,7 +64,11 @@ bool SuvelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void SuvelProcessor::prepareToPlay (double sampleRate, int /*maximumBlockSize: any block length is chunked*/)
 {
-    // An offline render starts with the capture playing, as it would have played all along.
+    // An offline render starts with the capture playing, as it would have played all along (one
+    // restored with a state is read first).
+    if (isNonRealtime())
+        sound->finishCapture();
+
     audioPath.prepare (sampleRate, *sound, isNonRealtime());
 }
 

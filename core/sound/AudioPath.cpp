@@ -258,7 +258,7 @@ void AudioPath::process (juce::AudioBuffer<float>& buffer, int ins, int outs, ju
 CaptureBuild AudioPath::captureBuildFor (const CaptureChoice& choice) const
 {
     CaptureBuild build { choice, engineA.sampleRate, engineA.maxLatency };
-    build.choice.playCapture = choice.playCapture && choice.capture != nullptr;
+    build.choice.playCapture = choice.playCapture && (choice.capture != nullptr || choice.unread != nullptr);
     return build;
 }
 
@@ -279,18 +279,18 @@ void AudioPath::handOverCapture (std::unique_ptr<CapturePlayers> players)
     captureHandover.post (std::move (players));
 }
 
-void AudioPath::setCaptureListener (std::function<void (const juce::String&)> listener)
+void AudioPath::setCaptureListener (std::function<void (const juce::String&, const CaptureChoice&)> listener)
 {
     const std::lock_guard<std::mutex> lock (captureListenerLock);
     captureListener = std::move (listener);
 }
 
-void AudioPath::tellCaptureListener (const juce::String& problem)
+void AudioPath::tellCaptureListener (const juce::String& problem, const CaptureChoice& built)
 {
     const std::lock_guard<std::mutex> lock (captureListenerLock);
 
     if (captureListener)
-        captureListener (problem);
+        captureListener (problem, built);
 }
 
 void AudioPath::installCapturePlayers (std::unique_ptr<CapturePlayers> players)

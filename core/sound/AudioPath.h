@@ -55,8 +55,9 @@ public:
     /** Returns once a capture being built is handed to the engines (the next block crossfades to
         it). Any thread but the real-time audio thread. */
     void finishCapture() { captureBuilder.finish(); }
-    /** Told, after the hand-over, that a capture's build ended: empty, or why it could not be built. */
-    void setCaptureListener (std::function<void (const juce::String& problem)> listener);
+    /** Told, after the hand-over, that a capture's build ended: empty, or why it could not be
+        built; with the choice built (a capture unread before now read). */
+    void setCaptureListener (std::function<void (const juce::String& problem, const CaptureChoice& built)> listener);
     /** Test hooks: see CaptureBuilder. */
     CaptureBuilder& getCaptureBuilder() noexcept { return captureBuilder; }
 
@@ -79,7 +80,7 @@ private:
     CaptureBuild captureBuildFor (const CaptureChoice& choice) const;
     void handOverCapture (std::unique_ptr<CapturePlayers> players);
     void installCapturePlayers (std::unique_ptr<CapturePlayers> players);
-    void tellCaptureListener (const juce::String& problem);
+    void tellCaptureListener (const juce::String& problem, const CaptureChoice& built);
     void startCaptureChange() noexcept;
     void finishCaptureChange() noexcept;
 
@@ -106,12 +107,12 @@ private:
 
     CabinetResponses cabinetResponses { engineA, engineB };
 
-    std::function<void (const juce::String&)> captureListener;
+    std::function<void (const juce::String&, const CaptureChoice&)> captureListener;
     std::mutex captureListenerLock;
 
     // Last, so that it is gone (its worker stopped) before anything its hand-overs reach.
     CaptureBuilder captureBuilder { { [this] (auto players) { handOverCapture (std::move (players)); },
-                                      [this] (const juce::String& problem) { tellCaptureListener (problem); } } };
+                                      [this] (const juce::String& problem, const CaptureChoice& built) { tellCaptureListener (problem, built); } } };
 
     JUCE_DECLARE_NON_COPYABLE (AudioPath)
 };

@@ -162,15 +162,23 @@ CaptureBuilder::Built CaptureBuilder::build (const CaptureBuild& job, uint64_t s
 {
     Built built;
     built.serial = serial;
+    built.choice = job.choice;
+
+    if (built.choice.capture == nullptr && built.choice.unread != nullptr)
+        if ((built.choice.capture = built.choice.unread->read (built.problem)) == nullptr)
+            return built;
 
     try
     {
-        built.players = makeCapturePlayers (job);
+        auto read = job;
+        read.choice = built.choice;
+        built.players = makeCapturePlayers (read);
     }
     catch (const std::bad_alloc&)
     {
-        const auto name = job.choice.capture != nullptr ? job.choice.capture->name : juce::String();
+        const auto name = built.choice.capture != nullptr ? built.choice.capture->name : juce::String();
         built.problem = "The capture \"" + name + "\" could not be prepared: not enough memory";
+        built.players.reset();
     }
 
     return built;
@@ -204,7 +212,7 @@ bool CaptureBuilder::handOverKept (std::unique_lock<std::mutex>& lock)
     changed.notify_all();
 
     if (callbacks.finished)
-        callbacks.finished (built.problem);
+        callbacks.finished (built.problem, built.choice);
 
     return true;
 }

@@ -24,7 +24,8 @@ struct CaptureBuild
 };
 
 /** The player set for a build: one prepared (built and pre-warmed) player per engine, none for the
-    modeled amp. Allocates, and takes over a second for the largest captures. */
+    modeled amp (or a capture not read yet). Allocates, and takes over a second for the largest
+    captures. */
 std::unique_ptr<CapturePlayers> makeCapturePlayers (const CaptureBuild& build);
 
 /** Builds player sets on a thread of its own, so that neither the message thread nor a host
@@ -44,8 +45,9 @@ public:
         /** Gives a set to the audio path; runs under the hand-over lock. */
         std::function<void (std::unique_ptr<CapturePlayers>)> handOver;
         /** Told after each build requested ends: empty when its set was handed over, else why it
-            could not be built. Runs after the lock is let go, on the thread that handed over. */
-        std::function<void (const juce::String& problem)> finished;
+            could not be built; with the choice built (an unread capture read). Runs after the lock
+            is let go, on the thread that handed over. */
+        std::function<void (const juce::String& problem, const CaptureChoice& built)> finished;
     };
 
     explicit CaptureBuilder (Callbacks callbacks);
@@ -73,6 +75,7 @@ private:
     struct Built
     {
         std::unique_ptr<CapturePlayers> players;
+        CaptureChoice choice;
         juce::String problem;
         uint64_t serial = 0;
     };

@@ -26,7 +26,7 @@ Sound::Sound (juce::AudioProcessor& host, Library& libraryToUse, AudioPath& path
         }
     }
 
-    audioPath.setCaptureListener ([this] (const juce::String& problem) { captureBuildEnded (problem); });
+    audioPath.setCaptureListener ([this] (const juce::String& problem, const CaptureChoice& built) { captureBuildEnded (problem, built); });
 }
 
 Sound::~Sound()

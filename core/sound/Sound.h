@@ -76,7 +76,7 @@ public:
     struct ReadState
     {
         RestoredState block;
-        CaptureStateRecord capture;
+        CaptureStateRecord capture; // without its bytes, which are read with the capture's build
     };
 
     /** Reads a block writeState wrote (or a host kept); a failure saying why for one that cannot
@@ -131,14 +131,14 @@ public:
     TapTempo& getTapTempo() noexcept { return tapTempo; }
 
 private:
-    CaptureStateRecord makeCaptureRecord() const;
+    juce::ValueTree makeCaptureTree() const;
     /** These two give the text for a capture that cannot play, else empty. */
-    juce::String restoreCaptureRecord (const CaptureStateRecord& record);
+    juce::String restoreCaptureRecord (const CaptureStateRecord& record, const juce::ValueTree& stored);
     bool makePresetCapture (juce::var& entry);
     juce::String applyPresetCapture (const juce::var& entry);
     /** The result of a load whose capture may still be being prepared. */
     LoadResult withCaptureProgress (const juce::String& problem) const;
-    void captureBuildEnded (const juce::String& problem);
+    void captureBuildEnded (const juce::String& problem, const CaptureChoice& built);
     void setCaptureStatus (const juce::String& text);
 
     Library& library;

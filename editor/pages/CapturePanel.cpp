@@ -78,7 +78,10 @@ void CapturePanel::build (PageCanvas& canvas)
     hideFromScreenReaders (*zone);
 
     canvas.addCaption ("C A P T U R E", { 28, 112, 250, 30 }, 18.0f);
-    canvas.addCaption (capture != nullptr ? capture->displayName() : juce::String ("No capture loaded"), { 28, 146, 250, 30 }, 17.0f)
+    const auto shownName = capture != nullptr        ? capture->displayName()
+                         : choice.unread != nullptr ? choice.unread->name
+                                                    : juce::String ("No capture loaded");
+    canvas.addCaption (shownName, { 28, 146, 250, 30 }, 17.0f)
         ->setName ("Capture name");
 
     if (capture != nullptr)

@@ -75,7 +75,7 @@ struct RecordingBuilder
             const std::lock_guard<std::mutex> lock (mutex);
             handedLatencies.push_back (players->getAddedLatency());
         },
-        [this] (const juce::String& problem)
+        [this] (const juce::String& problem, const CaptureChoice&)
         {
             const std::lock_guard<std::mutex> lock (mutex);
             endings.push_back (problem);
@@ -366,6 +366,7 @@ TEST_F (PreparingCapture, AStateSavedMeanwhileKeepsTheCapture)
         p->getStateInformation (saved);
         auto reopened = test::makeProcessor (empty.getFile());
         reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+        reopened->getSound().finishCapture();
 
         const auto choice = reopened->getSound().getCaptureChoice();
         ASSERT_NE (choice.capture, nullptr);

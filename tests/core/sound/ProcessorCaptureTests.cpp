@@ -192,6 +192,7 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
 
     auto restored = suvel::test::makeProcessor (emptyLibrary.getFile());
     restored->setStateInformation (block.getData(), (int) block.getSize());
+    restored->getSound().finishCapture();
     const auto back = restored->getSound().getCaptureChoice();
     ASSERT_NE (back.capture, nullptr);
     EXPECT_EQ (back.capture->sha256, choice.capture->sha256);
@@ -213,8 +214,9 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
     EXPECT_FALSE (original->getSound().getCaptureChoice().playCapture);
 }
 
-// A damaged capture part refuses the block, as any damaged part does, and nothing changes.
-TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
+// A capture part whose bytes are damaged is found out as it is read, with its build: the rest of
+// the block restores, the modeled amp plays and the status says why.
+TEST (ProcessorCaptureState, ADamagedCapturePartPlaysTheModeledAmp)
 {
     if (! example ("wavenet").existsAsFile())
         GTEST_SKIP() << "no shared captures";
@@ -234,9 +236,15 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
     juce::AudioProcessor::copyXmlToBinary (*xml, damaged);
 
     auto other = suvel::test::makeProcessor (library.getFile());
+    other->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 9.0f);
     other->setStateInformation (damaged.getData(), (int) damaged.getSize());
+    other->getSound().finishCapture();
     EXPECT_EQ (other->getSound().getCaptureChoice().capture, nullptr);
-    EXPECT_EQ (other->getLastStateRestore().message, "Corrupt capture in the project state");
+    EXPECT_EQ (other->getSound().getCaptureChoice().unread, nullptr);
+    EXPECT_FALSE (other->getSound().getCaptureChoice().playCapture);
+    EXPECT_EQ (other->getSound().getCaptureStatus(), "Corrupt capture in the project state; the modeled amp plays");
+    EXPECT_EQ (other->getSound().getParameterValue (suvel::ParameterIndex::ampGain),
+               processor->getSound().getParameterValue (suvel::ParameterIndex::ampGain));
 }
 
 } // namespace
