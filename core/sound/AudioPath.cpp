@@ -134,6 +134,15 @@ void AudioPath::prepare (double rate, const Sound& sound, bool waitForCapture)
     // The audio thread is still: what plays goes straight into both engines, built for the rate.
     const auto build = captureBuildFor (sound.getCaptureChoice());
 
+    // A host preparing again at the same rate keeps the capture playing (pre-warmed once). An
+    // offline render starts from a fresh one, so that a bounce does not hang on what played before.
+    if (! waitForCapture && playingCapture != nullptr && isBuiltFor (*playingCapture, build))
+    {
+        auto kept = std::move (playingCapture);
+        installCapturePlayers (std::move (kept));
+        return;
+    }
+
     if (waitForCapture || ! build.choice.playCapture)
     {
         installCapturePlayers (makeCapturePlayers (build));

@@ -11,6 +11,12 @@ std::unique_ptr<CapturePlayers> makeCapturePlayers (const CaptureBuild& build)
     if (! choice.playCapture || choice.capture == nullptr)
         return players;
 
+    players->builtFrom = choice.capture;
+    players->normaliseLoudness = choice.normaliseLoudness;
+    players->inputCalibration = choice.inputCalibration;
+    players->sessionRate = build.sessionRate;
+    players->alignLatency = build.alignLatency;
+
     const auto& description = choice.capture->description;
     const auto offsets = CapturePlayer::levelOffsets (description, choice.normaliseLoudness, choice.inputCalibration);
 
@@ -21,6 +27,14 @@ std::unique_ptr<CapturePlayers> makeCapturePlayers (const CaptureBuild& build)
     }
 
     return players;
+}
+
+bool isBuiltFor (const CapturePlayers& players, const CaptureBuild& build) noexcept
+{
+    const auto& choice = build.choice;
+    return players.builtFrom != nullptr && players.builtFrom == choice.capture && choice.playCapture
+        && players.normaliseLoudness == choice.normaliseLoudness && players.inputCalibration == choice.inputCalibration
+        && players.sessionRate == build.sessionRate && players.alignLatency == build.alignLatency;
 }
 
 CaptureBuilder::CaptureBuilder (Callbacks toCall) : juce::Thread ("Capture builder"), callbacks (std::move (toCall))

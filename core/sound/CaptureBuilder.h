@@ -28,6 +28,9 @@ struct CaptureBuild
     captures. */
 std::unique_ptr<CapturePlayers> makeCapturePlayers (const CaptureBuild& build);
 
+/** Whether a set plays the build's capture (not the modeled amp) as made for it. */
+bool isBuiltFor (const CapturePlayers& players, const CaptureBuild& build) noexcept;
+
 /** Builds player sets on a thread of its own, so that neither the message thread nor a host
     restoring a project waits for a large capture's build and pre-warm.
 

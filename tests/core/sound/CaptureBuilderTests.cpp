@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 // Captures are built and pre-warmed on a worker: what played goes on meanwhile, the last choice
 // wins, states keep the capture chosen, and offline renders wait for it.
@@ -402,6 +403,40 @@ TEST_F (PreparingCapture, AnOfflineRenderWaitsAndSoundsAsASynchronousLoad)
     EXPECT_FALSE (offline->getSound().isPreparingCapture());
     EXPECT_TRUE (same (actual, expected));
     EXPECT_NE (offline->getAudioPath().getEngine (0).getCapturePlayer(), nullptr);
+}
+
+// A host preparing again at the same rate goes on with the capture it played; at another rate the
+// capture is built for it while the modeled amp plays.
+TEST_F (PreparingCapture, PreparingAgainKeepsTheCaptureAtTheSameRate)
+{
+    ASSERT_TRUE (processor->getSound().loadCapture (captureFile ("wavenet")));
+    processor->getSound().finishCapture();
+    int at = 0;
+    render (*processor, 40, at);
+    // The engines' pair of players (which engine holds which changes with each crossfade).
+    const auto players = [this]
+    {
+        std::set<const CapturePlayer*> pair;
+        for (int engine : { 0, 1 })
+            pair.insert (processor->getAudioPath().getEngine (engine).getCapturePlayer());
+        return pair;
+    };
+    const auto playing = players();
+    ASSERT_EQ (playing.size(), 2u);
+    ASSERT_EQ (playing.count (nullptr), 0u);
+
+    processor->prepareToPlay (48000.0, blockSize);
+    EXPECT_FALSE (processor->getSound().isPreparingCapture());
+    EXPECT_EQ (players(), playing);
+
+    processor->prepareToPlay (44100.0, blockSize);
+    EXPECT_TRUE (processor->getSound().isPreparingCapture());
+    EXPECT_EQ (processor->getAudioPath().getEngine (0).getCapturePlayer(), nullptr);
+    letPrepare (*processor);
+    render (*processor, 40, at);
+    const auto& engine = processor->getAudioPath().getEngine (0);
+    ASSERT_NE (engine.getCapturePlayer(), nullptr);
+    EXPECT_EQ (engine.getCapturePlayer()->getAddedLatency(), std::max (0, CapturePlayer::resamplingLatency (48000.0, 44100.0) - engine.maxLatency));
 }
 
 // A processor deleted while its worker builds waits for the build and hands nothing over after.
