@@ -277,6 +277,30 @@ TEST_F (PreparingCapture, SaysSoUntilItPlays)
     }
 }
 
+// A preset called up by a program change: the MIDI status says the same, and what became of the
+// capture once it plays.
+TEST_F (PreparingCapture, AProgramChangeSaysSoUntilItPlays)
+{
+    ASSERT_TRUE (processor->getSound().loadCapture (captureFile ("wavenet")));
+    ASSERT_TRUE (processor->getSound().savePresetFile (outside.getFile().getChildFile ("Pending.json")));
+    processor->getSound().clearCapture();
+    const int index = presetNamed (*processor, "Pending");
+    ASSERT_GE (index, 0);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, index / 128), 0);
+    midi.addEvent (juce::MidiMessage::programChange (1, index % 128), 1);
+    processor->processBlock (buffer, midi);
+    processor->getMidiControl().handlePendingEvents();
+
+    EXPECT_EQ (processor->getLibrary().getCurrentPreset().index, index);
+    EXPECT_EQ (processor->getMidiControl().getStatusText(), "Preparing capture...");
+    letPrepare (*processor);
+    EXPECT_EQ (processor->getMidiControl().getStatusText(), "");
+}
+
 // Loaded from a file or a preset, a capture leaves what played playing until it is ready, then
 // takes over through the crossfade.
 TEST_F (PreparingCapture, WhatPlayedGoesOnUntilTheCaptureIsReady)
