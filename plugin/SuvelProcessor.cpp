@@ -64,7 +64,12 @@ bool SuvelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void SuvelProcessor::prepareToPlay (double sampleRate, int /*maximumBlockSize: any block length is chunked*/)
 {
-    audioPath.prepare (sampleRate, *sound);
+    // An offline render starts with the capture playing, as it would have played all along (one
+    // restored with a state is read first).
+    if (isNonRealtime())
+        sound->finishCapture();
+
+    audioPath.prepare (sampleRate, *sound, isNonRealtime());
 }
 
 void SuvelProcessor::releaseResources()
@@ -86,6 +91,11 @@ void SuvelProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     // Before the values are read, so that a controller's move is heard in this block.
     midiControl->getInput().read (midi);
+
+    // Offline, a capture being prepared is waited for: a bounce sounds as if it had loaded at once.
+    if (isNonRealtime())
+        sound->finishCapture();
+
     audioPath.process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), getPlayHead(), bypassed, *sound);
     midi.clear();
 }

@@ -288,8 +288,14 @@ void MidiControl::setSavedWithProject (bool saved)
 
 juce::String MidiControl::getStatusText() const
 {
-    const std::lock_guard<std::mutex> hold (lock);
-    return status;
+    juce::String text;
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        text = status;
+    }
+
+    // A preset whose capture was being prepared: what became of it since.
+    return text == Sound::preparingCaptureText ? sound.getCaptureStatus() : text;
 }
 
 //==============================================================================

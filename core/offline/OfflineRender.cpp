@@ -12,6 +12,7 @@ juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor, const j
                                         const OfflineRenderSettings& settings, const RenderProgress& progress)
 {
     const int blockSize = std::max (1, settings.blockSize);
+    processor.setNonRealtime (true);
     processor.prepareToPlay (sampleRate, blockSize);
 
     const int latency = settings.alignLatency ? std::max (0, processor.getLatencySamples()) : 0;

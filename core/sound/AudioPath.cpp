@@ -86,6 +86,7 @@ AudioPath::AudioPath()
 
 AudioPath::~AudioPath()
 {
+    setCaptureListener (nullptr);
     release();
     delete incomingCapture;
 }
@@ -106,8 +107,11 @@ void AudioPath::setLatency (int samples)
         latencyListener (samples);
 }
 
-void AudioPath::prepare (double rate, const Sound& sound)
+void AudioPath::prepare (double rate, const Sound& sound, bool waitForCapture)
 {
+    // Whatever was being built was built for the rate before.
+    captureBuilder.cancel();
+
     sampleRateSupported = rate >= 44100.0 && rate <= 192000.0;
     sampleRate = std::max (rate, 1.0);
 
@@ -127,8 +131,26 @@ void AudioPath::prepare (double rate, const Sound& sound)
     crossfade.prepare (rate);
     lastSeenGeneration = lastAppliedGeneration = sound.getParameterGeneration();
 
-    // The audio thread is still: the capture goes straight into both engines, built for the rate.
-    installCapturePlayers (makeCapturePlayers (sound.getCaptureChoice()));
+    // The audio thread is still: what plays goes straight into both engines, built for the rate.
+    const auto build = captureBuildFor (sound.getCaptureChoice());
+
+    // A host preparing again at the same rate keeps the capture playing (pre-warmed once). An
+    // offline render starts from a fresh one, so that a bounce does not hang on what played before.
+    if (! waitForCapture && playingCapture != nullptr && isBuiltFor (*playingCapture, build))
+    {
+        auto kept = std::move (playingCapture);
+        installCapturePlayers (std::move (kept));
+        return;
+    }
+
+    if (waitForCapture || ! build.choice.playCapture)
+    {
+        installCapturePlayers (makeCapturePlayers (build));
+        return;
+    }
+
+    installCapturePlayers (std::make_unique<CapturePlayers>());
+    captureBuilder.request (build);
 }
 
 void AudioPath::release()
@@ -242,30 +264,42 @@ void AudioPath::process (juce::AudioBuffer<float>& buffer, int ins, int outs, ju
     lastRendered = p;
 }
 
-std::unique_ptr<CapturePlayers> AudioPath::makeCapturePlayers (const CaptureChoice& choice) const
+CaptureBuild AudioPath::captureBuildFor (const CaptureChoice& choice) const
 {
-    auto players = std::make_unique<CapturePlayers>();
-
-    if (! choice.playCapture || choice.capture == nullptr)
-        return players;
-
-    const auto& description = choice.capture->description;
-    const auto offsets = CapturePlayer::levelOffsets (description, choice.normaliseLoudness, choice.inputCalibration);
-
-    for (auto& player : players->forEngine)
-    {
-        player = std::make_unique<CapturePlayer>();
-        player->prepare (description, engineA.sampleRate, engineA.maxLatency, offsets);
-    }
-
-    return players;
+    CaptureBuild build { choice, engineA.sampleRate, engineA.maxLatency };
+    build.choice.playCapture = choice.playCapture && (choice.capture != nullptr || choice.unread != nullptr);
+    return build;
 }
 
 void AudioPath::playCapture (const CaptureChoice& choice)
 {
-    auto players = makeCapturePlayers (choice);
+    auto build = captureBuildFor (choice);
+
+    // The modeled amp needs no build: it goes at once, and outdates any capture being built.
+    if (build.choice.playCapture)
+        captureBuilder.request (std::move (build));
+    else
+        captureBuilder.handOverNow (makeCapturePlayers (build));
+}
+
+void AudioPath::handOverCapture (std::unique_ptr<CapturePlayers> players)
+{
     setLatency (engineA.maxLatency + engineA.lookahead + players->getAddedLatency());
     captureHandover.post (std::move (players));
+}
+
+void AudioPath::setCaptureListener (std::function<void (const juce::String&, const CaptureChoice&)> listener)
+{
+    const std::lock_guard<std::mutex> lock (captureListenerLock);
+    captureListener = std::move (listener);
+}
+
+void AudioPath::tellCaptureListener (const juce::String& problem, const CaptureChoice& built)
+{
+    const std::lock_guard<std::mutex> lock (captureListenerLock);
+
+    if (captureListener)
+        captureListener (problem, built);
 }
 
 void AudioPath::installCapturePlayers (std::unique_ptr<CapturePlayers> players)

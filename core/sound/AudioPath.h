@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sound/CabinetResponses.h"
+#include "core/sound/CaptureBuilder.h"
 #include "core/sound/CaptureChoice.h"
 #include "core/sound/CaptureHandover.h"
 #include "core/sound/SharedControls.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace suvel
 {
@@ -33,9 +35,11 @@ public:
     void setLatencyListener (std::function<void (int)> listener);
     int getLatency() const noexcept { return latency; }
 
-    /** Audio thread still: prepares the engines at the rate and starts from the sound's values and
-        capture, without a crossfade. */
-    void prepare (double sampleRate, const Sound& sound);
+    /** Audio thread still: prepares the engines at the rate and starts from the sound's values,
+        without a crossfade. With waitForCapture (offline rendering) the capture is built here and
+        plays from the start; otherwise it is built in the background and crossfades in when ready,
+        the modeled amp playing until then. */
+    void prepare (double sampleRate, const Sound& sound, bool waitForCapture = false);
     void release();
 
     /** Renders one host block in place: channel counts of the buses, the host's play head (null
@@ -43,8 +47,19 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int inputChannels, int outputChannels,
                   juce::AudioPlayHead* playHead, bool bypassed, const Sound& sound);
 
-    /** Message thread: the engines play the choice from the next change on (Sound::setCaptureChoice). */
+    /** Message thread: the engines play the choice from the next change on (Sound::setCaptureChoice).
+        A capture is built and pre-warmed in the background; what plays goes on until it is ready. */
     void playCapture (const CaptureChoice& choice);
+    /** Whether a capture chosen is still being built. */
+    bool isPreparingCapture() const { return captureBuilder.isBusy(); }
+    /** Returns once a capture being built is handed to the engines (the next block crossfades to
+        it). Any thread but the real-time audio thread. */
+    void finishCapture() { captureBuilder.finish(); }
+    /** Told, after the hand-over, that a capture's build ended: empty, or why it could not be
+        built; with the choice built (a capture unread before now read). */
+    void setCaptureListener (std::function<void (const juce::String& problem, const CaptureChoice& built)> listener);
+    /** Test hooks: see CaptureBuilder. */
+    CaptureBuilder& getCaptureBuilder() noexcept { return captureBuilder; }
 
     CabinetResponses& getCabinetResponses() noexcept { return cabinetResponses; }
     const CabinetResponses& getCabinetResponses() const noexcept { return cabinetResponses; }
@@ -62,8 +77,10 @@ private:
 
     // The capture: chosen on the message thread, handed to the engines by the audio thread at the
     // start of a crossfade (the engine fading in) and at its end (the other engine).
-    std::unique_ptr<CapturePlayers> makeCapturePlayers (const CaptureChoice& choice) const;
+    CaptureBuild captureBuildFor (const CaptureChoice& choice) const;
+    void handOverCapture (std::unique_ptr<CapturePlayers> players);
     void installCapturePlayers (std::unique_ptr<CapturePlayers> players);
+    void tellCaptureListener (const juce::String& problem, const CaptureChoice& built);
     void startCaptureChange() noexcept;
     void finishCaptureChange() noexcept;
 
@@ -89,6 +106,13 @@ private:
     CapturePlayers* incomingCapture = nullptr;       // taken, not yet in both engines
 
     CabinetResponses cabinetResponses { engineA, engineB };
+
+    std::function<void (const juce::String&, const CaptureChoice&)> captureListener;
+    std::mutex captureListenerLock;
+
+    // Last, so that it is gone (its worker stopped) before anything its hand-overs reach.
+    CaptureBuilder captureBuilder { { [this] (auto players) { handOverCapture (std::move (players)); },
+                                      [this] (const juce::String& problem, const CaptureChoice& built) { tellCaptureListener (problem, built); } } };
 
     JUCE_DECLARE_NON_COPYABLE (AudioPath)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/capture/LoadedCapture.h"
 #include "engine/dsp/Handover.h"
 #include "engine/stages/CapturePlayer.h"
 
@@ -13,6 +14,12 @@ namespace suvel
 struct CapturePlayers
 {
     std::unique_ptr<CapturePlayer> forEngine[2];
+
+    // What the players were built for, so that a preparation at the same rate can keep them.
+    std::shared_ptr<const LoadedCapture> builtFrom;
+    bool normaliseLoudness = true, inputCalibration = false;
+    double sessionRate = 0.0;
+    int alignLatency = 0;
 
     CapturePlayer* get (int which) const noexcept { return forEngine[which].get(); }
     int getAddedLatency() const noexcept { return forEngine[0] != nullptr ? forEngine[0]->getAddedLatency() : 0; }

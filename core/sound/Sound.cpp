@@ -25,9 +25,14 @@ Sound::Sound (juce::AudioProcessor& host, Library& libraryToUse, AudioPath& path
             hostParameters[(size_t) i] = valueTreeState.getParameter (entry.id);
         }
     }
+
+    audioPath.setCaptureListener ([this] (const juce::String& problem, const CaptureChoice& built) { captureBuildEnded (problem, built); });
 }
 
-Sound::~Sound() = default;
+Sound::~Sound()
+{
+    audioPath.setCaptureListener (nullptr);
+}
 
 juce::AudioProcessorParameter* Sound::getBypassParameter() const
 {

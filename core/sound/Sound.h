@@ -76,7 +76,7 @@ public:
     struct ReadState
     {
         RestoredState block;
-        CaptureStateRecord capture;
+        CaptureStateRecord capture; // without its bytes, which are read with the capture's build
     };
 
     /** Reads a block writeState wrote (or a host kept); a failure saying why for one that cannot
@@ -102,26 +102,44 @@ public:
     bool holdsImpulseResponse() const;
 
     //==============================================================================
+    /** The choice made last, also while its capture is still being prepared (states and presets
+        keep it). */
     CaptureChoice getCaptureChoice() const;
     /** Plays the choice from now on, crossfaded (the source falls back to Modeled without a capture).
-        Builds and pre-warms the capture here: message thread. */
+        A capture is built and pre-warmed in the background, what played going on meanwhile.
+        Message thread. */
     void setCaptureChoice (CaptureChoice choice);
-    /** Reads a capture file and plays it; a failure saying why, nothing changed, when it cannot be
-        played. */
+    /** Reads a capture file and plays it once prepared; a failure saying why, nothing changed, when
+        it cannot be played. */
     LoadResult loadCapture (const juce::File& file);
     /** Forgets the capture; the modeled amp plays. */
     void clearCapture();
+
+    /** The text shown while a capture is being prepared. */
+    static constexpr const char* preparingCaptureText = "Preparing capture...";
+    /** Whether a capture chosen is still being built. */
+    bool isPreparingCapture() const;
+    /** What became of the last capture chosen: preparingCaptureText while it is built, then what
+        its load said (e.g. that it loaded, or why it could not be prepared). */
+    juce::String getCaptureStatus() const;
+    /** Returns once a capture being prepared is handed to the audio path, for renders that must
+        not start without it. Not on the real-time audio thread. */
+    void finishCapture();
 
     /** The one tap tempo that the editor's Tap button and a foot switch both tap, so their taps
         count together. Message thread. */
     TapTempo& getTapTempo() noexcept { return tapTempo; }
 
 private:
-    CaptureStateRecord makeCaptureRecord() const;
+    juce::ValueTree makeCaptureTree() const;
     /** These two give the text for a capture that cannot play, else empty. */
-    juce::String restoreCaptureRecord (const CaptureStateRecord& record);
+    juce::String restoreCaptureRecord (const CaptureStateRecord& record, const juce::ValueTree& stored);
     bool makePresetCapture (juce::var& entry);
     juce::String applyPresetCapture (const juce::var& entry);
+    /** The result of a load whose capture may still be being prepared. */
+    LoadResult withCaptureProgress (const juce::String& problem) const;
+    void captureBuildEnded (const juce::String& problem, const CaptureChoice& built);
+    void setCaptureStatus (const juce::String& text);
 
     Library& library;
     AudioPath& audioPath;
@@ -135,6 +153,7 @@ private:
 
     mutable juce::CriticalSection captureLock;
     CaptureChoice captureChoice;
+    juce::String captureStatus;
     float modelBeforeImpulses = 2.0f; // the cabinet "Clear IR" returns to
     TapTempo tapTempo;
 

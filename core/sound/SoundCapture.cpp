@@ -5,6 +5,7 @@
 #include "core/sound/AudioPath.h"
 
 #include "core/capture/CaptureLibrary.h"
+#include "core/sound/CaptureState.h"
 
 namespace suvel
 {
@@ -17,7 +18,10 @@ CaptureChoice Sound::getCaptureChoice() const
 
 void Sound::setCaptureChoice (CaptureChoice choice)
 {
-    choice.playCapture = choice.playCapture && choice.capture != nullptr;
+    if (choice.capture != nullptr)
+        choice.unread.reset();
+
+    choice.playCapture = choice.playCapture && (choice.capture != nullptr || choice.unread != nullptr);
 
     {
         const juce::ScopedLock hold (captureLock);
@@ -39,14 +43,69 @@ LoadResult Sound::loadCapture (const juce::File& file)
     auto choice = getCaptureChoice();
     choice.capture = std::move (capture);
     choice.playCapture = true;
+    setCaptureStatus ("Capture \"" + name + "\" loaded");
     setCaptureChoice (std::move (choice));
-    return LoadResult::success ("Capture \"" + name + "\" loaded");
+    return LoadResult::success (getCaptureStatus());
+}
+
+bool Sound::isPreparingCapture() const { return audioPath.isPreparingCapture(); }
+
+juce::String Sound::getCaptureStatus() const
+{
+    if (isPreparingCapture())
+        return preparingCaptureText;
+
+    const juce::ScopedLock hold (captureLock);
+    return captureStatus;
+}
+
+void Sound::setCaptureStatus (const juce::String& text)
+{
+    const juce::ScopedLock hold (captureLock);
+    captureStatus = text;
+}
+
+void Sound::finishCapture() { audioPath.finishCapture(); }
+
+LoadResult Sound::withCaptureProgress (const juce::String& problem) const
+{
+    return LoadResult::success (problem.isEmpty() && isPreparingCapture() ? juce::String (preparingCaptureText) : problem);
+}
+
+void Sound::captureBuildEnded (const juce::String& problem, const CaptureChoice& built)
+{
+    if (problem.isEmpty())
+    {
+        // A capture read with its build takes the place of its name, unless chosen away meanwhile.
+        const juce::ScopedLock hold (captureLock);
+        if (built.unread != nullptr && captureChoice.unread == built.unread)
+        {
+            captureChoice.capture = built.capture;
+            captureChoice.unread.reset();
+        }
+        return;
+    }
+
+    // The modeled amp plays, as for a stored capture that cannot be read; the choice says so, so
+    // that a state saved now does not name a capture that does not play.
+    CaptureChoice modeled;
+    {
+        const juce::ScopedLock hold (captureLock);
+        captureStatus = problem + "; the modeled amp plays";
+        modeled = captureChoice;
+    }
+
+    modeled.capture.reset();
+    modeled.unread.reset();
+    modeled.playCapture = false;
+    setCaptureChoice (std::move (modeled));
 }
 
 void Sound::clearCapture()
 {
     auto choice = getCaptureChoice();
     choice.capture.reset();
+    choice.unread.reset();
     choice.playCapture = false;
     setCaptureChoice (std::move (choice));
 }
@@ -55,13 +114,23 @@ void Sound::clearCapture()
 
 
 
-CaptureStateRecord Sound::makeCaptureRecord() const
+juce::ValueTree Sound::makeCaptureTree() const
 {
     const auto choice = getCaptureChoice();
     CaptureStateRecord record;
     record.playCapture = choice.playCapture;
     record.normaliseLoudness = choice.normaliseLoudness;
     record.inputCalibration = choice.inputCalibration;
+
+    if (choice.capture == nullptr && choice.unread != nullptr)
+    {
+        // Not read yet: saved as it came, with the switches as they are now.
+        auto carried = choice.unread->stored.createCopy();
+        const auto current = makeCaptureState (record);
+        for (int i = 0; i < current.getNumProperties(); ++i)
+            carried.setProperty (current.getPropertyName (i), current.getProperty (current.getPropertyName (i)), nullptr);
+        return carried;
+    }
 
     if (choice.capture != nullptr)
     {
@@ -70,10 +139,10 @@ CaptureStateRecord Sound::makeCaptureRecord() const
         record.bytes = choice.capture->bytes;
     }
 
-    return record;
+    return makeCaptureState (record);
 }
 
-juce::String Sound::restoreCaptureRecord (const CaptureStateRecord& record)
+juce::String Sound::restoreCaptureRecord (const CaptureStateRecord& record, const juce::ValueTree& stored)
 {
     juce::String problem;
     CaptureChoice choice;
@@ -81,13 +150,21 @@ juce::String Sound::restoreCaptureRecord (const CaptureStateRecord& record)
     choice.inputCalibration = record.inputCalibration;
     choice.playCapture = record.playCapture;
 
-    if (! record.bytes.isEmpty())
+    if (stored.getProperty ("data").toString().isNotEmpty())
     {
-        juce::String status;
-        choice.capture = LoadedCapture::fromBytes (record.bytes, record.name, status);
+        // Unpacking and reading a large capture takes a while: it is done with the build.
+        auto unread = std::make_shared<CaptureChoice::Unread>();
+        unread->name = record.name;
+        unread->stored = stored.createCopy();
+        unread->read = [carried = unread->stored] (juce::String& readProblem) -> std::shared_ptr<const LoadedCapture>
+        {
+            CaptureStateRecord full;
+            if (! readCaptureState (carried, full, readProblem))
+                return {};
 
-        if (choice.capture == nullptr)
-            problem = status + "; the modeled amp plays";
+            return LoadedCapture::fromBytes (full.bytes, full.name, readProblem);
+        };
+        choice.unread = std::move (unread);
     }
     else if (record.sha256.isNotEmpty())
     {
@@ -98,12 +175,17 @@ juce::String Sound::restoreCaptureRecord (const CaptureStateRecord& record)
             problem = "The capture \"" + record.name + "\" is missing; the modeled amp plays";
     }
 
+    setCaptureStatus (problem);
     setCaptureChoice (std::move (choice));
     return problem;
 }
 
 bool Sound::makePresetCapture (juce::var& entry)
 {
+    // The preset keeps what the library keeps, the read capture.
+    if (getCaptureChoice().unread != nullptr)
+        finishCapture();
+
     const auto choice = getCaptureChoice();
     entry = juce::var();
 
@@ -155,6 +237,7 @@ juce::String Sound::applyPresetCapture (const juce::var& entry)
             problem = "The capture \"" + name + "\" is missing; the modeled amp plays";
     }
 
+    setCaptureStatus (problem);
     setCaptureChoice (std::move (choice));
     return problem;
 }

@@ -56,7 +56,7 @@ LoadResult Sound::applyPreset (int index)
             missing = captureProblem;
     });
 
-    return LoadResult::success (missing);
+    return withCaptureProgress (missing);
 }
 
 bool Sound::savePresetFile (const juce::File& file)

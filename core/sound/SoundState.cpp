@@ -26,7 +26,7 @@ void Sound::writeState (juce::MemoryBlock& destData, const juce::String& midiMap
     if (midiMappings.isNotEmpty())
         state.appendChild (makeMidiMappingsTree (midiMappings), nullptr);
 
-    state.appendChild (makeCaptureState (makeCaptureRecord()), nullptr);
+    state.appendChild (makeCaptureTree(), nullptr);
 
     auto responses = makeImpulseResponsesTree ({ audioPath.getCabinetResponses().get (0), audioPath.getCabinetResponses().get (1) });
     if (responses.getNumChildren() > 0)
@@ -52,9 +52,17 @@ LoadResult Sound::readState (const void* data, int sizeInBytes, ReadState& state
 {
     juce::String error;
 
-    if (! readStateBlock (data, sizeInBytes, library.getPresets(), state.block, error)
-        || ! readCaptureState (state.block.capture, state.capture, error))
+    if (! readStateBlock (data, sizeInBytes, library.getPresets(), state.block, error))
         return LoadResult::failure (error);
+
+    // The capture's bytes are checked as they are read, with its build; only their size here.
+    auto header = state.block.capture.createCopy();
+    header.removeProperty ("data", nullptr);
+    if (! readCaptureState (header, state.capture, error))
+        return LoadResult::failure (error);
+
+    if (state.block.capture.getProperty ("data").toString().length() > maxCarriedCaptureBytes)
+        return LoadResult::failure ("Corrupt capture in the project state");
 
     return LoadResult::success();
 }
@@ -91,10 +99,10 @@ LoadResult Sound::restoreState (const ReadState& state)
 
         visualVariant = (int) getParameterValue (ParameterIndex::visualAmpVariant);
         library.restoreCurrentPreset ({ restored.presetIndex, restored.presetName });
-        captureProblem = restoreCaptureRecord (state.capture);
+        captureProblem = restoreCaptureRecord (state.capture, state.block.capture);
     });
 
-    return LoadResult::success (responseProblem.isNotEmpty() ? responseProblem : captureProblem);
+    return withCaptureProgress (responseProblem.isNotEmpty() ? responseProblem : captureProblem);
 }
 
 } // namespace suvel

@@ -54,6 +54,8 @@ void CapturePanel::tick()
     if (hash != shownHash || choice.playCapture != shownPlaying || choice.normaliseLoudness != shownNormalise
         || choice.inputCalibration != shownCalibration)
         host.rebuildPage();
+    else if (preparingCaption != nullptr)
+        preparingCaption->setVisible (services.sound.isPreparingCapture());
 }
 
 void CapturePanel::build (PageCanvas& canvas)
@@ -76,7 +78,10 @@ void CapturePanel::build (PageCanvas& canvas)
     hideFromScreenReaders (*zone);
 
     canvas.addCaption ("C A P T U R E", { 28, 112, 250, 30 }, 18.0f);
-    canvas.addCaption (capture != nullptr ? capture->displayName() : juce::String ("No capture loaded"), { 28, 146, 250, 30 }, 17.0f)
+    const auto shownName = capture != nullptr        ? capture->displayName()
+                         : choice.unread != nullptr ? choice.unread->name
+                                                    : juce::String ("No capture loaded");
+    canvas.addCaption (shownName, { 28, 146, 250, 30 }, 17.0f)
         ->setName ("Capture name");
 
     if (capture != nullptr)
@@ -112,6 +117,10 @@ void CapturePanel::build (PageCanvas& canvas)
         host.rebuildPage();
     }, false);
     clear->setEnabled (capture != nullptr);
+
+    preparingCaption = canvas.addCaption (Sound::preparingCaptureText, { 28, 426, 250, 24 }, 14.0f);
+    preparingCaption->setName ("Capture status");
+    preparingCaption->setVisible (services.sound.isPreparingCapture());
 
     canvas.addCaption ("A M P   S O U R C E", { 1326, 112, 250, 30 }, 18.0f);
     ButtonStyle segment;

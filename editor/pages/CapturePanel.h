@@ -16,7 +16,8 @@ public:
 
     void build (PageCanvas&);
 
-    /** Rebuilds the page when the capture or the source changed elsewhere (a preset, a state). */
+    /** Rebuilds the page when the capture or the source changed elsewhere (a preset, a state);
+        shows "Preparing capture..." while the capture is prepared. */
     void tick();
 
     /** Loads a capture file, as the chooser and a drop do; a file that cannot play is told. */
@@ -29,6 +30,8 @@ private:
     EditorServices services;
     PageHost& host;
     std::unique_ptr<juce::FileChooser> chooser;
+    // Shown and hidden in place: a rebuild would drop a click on its way to the page's buttons.
+    juce::Component::SafePointer<juce::Label> preparingCaption;
     juce::String shownHash;
     bool shownPlaying = false, shownNormalise = true, shownCalibration = false;
 };

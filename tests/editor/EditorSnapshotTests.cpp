@@ -147,9 +147,15 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
         shoot (juce::String ("library-") + juce::String (view).removeCharacters (" "));
     }
 
-    // A capture playing: its name and what its file says, the modeled amp's own controls dimmed.
+    // A capture being prepared, then playing: its name and what its file says, the modeled amp's
+    // own controls dimmed.
+    processor->getAudioPath().getCaptureBuilder().hold (true);
     if (processor->getSound().loadCapture (suvel::test::sharedCapture ("wavenet")))
     {
+        editor->setPage (EditorPage::Amp);
+        shoot ("amp-capture-preparing");
+        processor->getAudioPath().getCaptureBuilder().hold (false);
+        processor->getSound().finishCapture();
         editor->setPage (EditorPage::Amp);
         shoot ("amp-capture");
         editor->setPage (EditorPage::Settings);
@@ -157,9 +163,12 @@ TEST_F (EditorSnapshotTest, EveryViewToPictures)
         processor->getSound().clearCapture();
     }
 
+    processor->getAudioPath().getCaptureBuilder().hold (false);
+
     // A sequence of captures: its models in order, what the first of them that says says.
     if (processor->getSound().loadCapture (suvel::test::sharedCapture ("sequential_lstm_linear")))
     {
+        processor->getSound().finishCapture();
         editor->setPage (EditorPage::Amp);
         shoot ("amp-capture-sequence");
         processor->getSound().clearCapture();

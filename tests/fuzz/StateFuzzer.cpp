@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto before = processor.getSound().getParameterValues();
     const auto generation = processor.getSound().getParameterGeneration();
     processor.setStateInformation (data, (int) size);
+    processor.getSound().finishCapture(); // the capture part is read with its build: here, not later
     const bool accepted = processor.getLastStateRestore().loaded;
 
     // A restore is one change of two increments, or none at all.

@@ -317,7 +317,7 @@ TEST (ProcessBlockAllocationTest, CabinetResponseSwapsNeverAllocate)
     proc.releaseResources();
 }
 
-// Loading, replacing, switching and clearing a capture: built on this thread, handed to the
+// Loading, replacing, switching and clearing a capture: built off the audio thread, handed to the
 // engines inside processBlock, which allocates nothing for it.
 TEST (ProcessBlockAllocationTest, CaptureSwapNeverAllocates)
 {
@@ -353,9 +353,12 @@ TEST (ProcessBlockAllocationTest, CaptureSwapNeverAllocates)
 
     render (4);
     ASSERT_TRUE (proc.getSound().loadCapture (models.getChildFile ("wavenet.nam")));
+    render (2); // what played goes on while it is built
+    proc.getSound().finishCapture();
     render (12);
     ASSERT_TRUE (proc.getSound().loadCapture (models.getChildFile ("lstm.nam")));
     ASSERT_TRUE (proc.getSound().loadCapture (models.getChildFile ("wavenet_a1_standard.nam"))); // replaces one not taken
+    proc.getSound().finishCapture();
     render (12);
     auto choice = proc.getSound().getCaptureChoice();
     choice.playCapture = false;
@@ -364,6 +367,7 @@ TEST (ProcessBlockAllocationTest, CaptureSwapNeverAllocates)
     choice.playCapture = true;
     choice.normaliseLoudness = false;
     proc.getSound().setCaptureChoice (choice);
+    proc.getSound().finishCapture();
     render (12);
     proc.getSound().clearCapture();
     render (12);

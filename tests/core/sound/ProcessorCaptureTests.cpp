@@ -68,6 +68,7 @@ TEST (ProcessorCapture, SwapsCrossfadeWithoutALargerStep)
 
     const float modeled = render.largestStep (1.0, 0.5);
     ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet_a1_standard")));
+    processor->getSound().finishCapture();
     const float intoCapture = render.largestStep (0.2);
     const float capture = render.largestStep (0.5, 0.2);
     ASSERT_NE (processor->getAudioPath().getEngine (0).getCapturePlayer(), nullptr);
@@ -129,6 +130,7 @@ TEST (ProcessorCapture, ReportsTheResamplingLatency)
     processor->prepareToPlay (44100.0, 128);
     const int modeledLatency = processor->getLatencySamples();
     ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
+    processor->getSound().finishCapture();
     const int added = processor->getLatencySamples() - modeledLatency;
     EXPECT_EQ (added, std::max (0, suvel::CapturePlayer::resamplingLatency (48000.0, 44100.0) - processor->getAudioPath().getEngine (0).maxLatency));
     EXPECT_GT (added, 0);
@@ -144,6 +146,8 @@ namespace
 
 std::vector<float> processorCaptureRenderNoise (suvel::SuvelProcessor& processor, int blocks)
 {
+    // Offline: the capture plays from the first block.
+    processor.setNonRealtime (true);
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -188,6 +192,7 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
 
     auto restored = suvel::test::makeProcessor (emptyLibrary.getFile());
     restored->setStateInformation (block.getData(), (int) block.getSize());
+    restored->getSound().finishCapture();
     const auto back = restored->getSound().getCaptureChoice();
     ASSERT_NE (back.capture, nullptr);
     EXPECT_EQ (back.capture->sha256, choice.capture->sha256);
@@ -209,8 +214,9 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
     EXPECT_FALSE (original->getSound().getCaptureChoice().playCapture);
 }
 
-// A damaged capture part refuses the block, as any damaged part does, and nothing changes.
-TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
+// A capture part whose bytes are damaged is found out as it is read, with its build: the rest of
+// the block restores, the modeled amp plays and the status says why.
+TEST (ProcessorCaptureState, ADamagedCapturePartPlaysTheModeledAmp)
 {
     if (! example ("wavenet").existsAsFile())
         GTEST_SKIP() << "no shared captures";
@@ -230,9 +236,15 @@ TEST (ProcessorCaptureState, ADamagedCapturePartChangesNothing)
     juce::AudioProcessor::copyXmlToBinary (*xml, damaged);
 
     auto other = suvel::test::makeProcessor (library.getFile());
+    other->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 9.0f);
     other->setStateInformation (damaged.getData(), (int) damaged.getSize());
+    other->getSound().finishCapture();
     EXPECT_EQ (other->getSound().getCaptureChoice().capture, nullptr);
-    EXPECT_EQ (other->getLastStateRestore().message, "Corrupt capture in the project state");
+    EXPECT_EQ (other->getSound().getCaptureChoice().unread, nullptr);
+    EXPECT_FALSE (other->getSound().getCaptureChoice().playCapture);
+    EXPECT_EQ (other->getSound().getCaptureStatus(), "Corrupt capture in the project state; the modeled amp plays");
+    EXPECT_EQ (other->getSound().getParameterValue (suvel::ParameterIndex::ampGain),
+               processor->getSound().getParameterValue (suvel::ParameterIndex::ampGain));
 }
 
 } // namespace
@@ -349,6 +361,7 @@ TEST (ProcessorCaptureLatency, TheBypassStaysAlignedWithTheReportedLatency)
     auto processor = suvel::test::makeProcessor (library.getFile());
     ASSERT_TRUE (processor->getSound().loadCapture (example ("wavenet")));
     processor->getSound().setParameterValue (suvel::ParameterIndex::globalBypass, 1.0f);
+    processor->setNonRealtime (true);
     processor->prepareToPlay (44100.0, 256);
     const int latency = processor->getLatencySamples();
 

@@ -31,6 +31,7 @@ struct AmpCapturePanel : public test::EditorFixture
     void load()
     {
         ASSERT_TRUE (processor->getSound().loadCapture (test::sharedCapture ("wavenet")));
+        processor->getSound().finishCapture();
         editor->setPage (EditorPage::Amp);
     }
 };
@@ -115,6 +116,30 @@ TEST_F (AmpCapturePanel, SwitchesAndClearChangeTheProcessorsChoice)
     runMessages();
     EXPECT_EQ (processor->getSound().getCaptureChoice().capture, nullptr);
     EXPECT_NE (caption ("No capture loaded"), nullptr);
+}
+
+// While the capture is prepared the page says so beside its name, and stops saying so once it
+// plays.
+TEST_F (AmpCapturePanel, SaysWhileTheCaptureIsPrepared)
+{
+    auto& builder = processor->getAudioPath().getCaptureBuilder();
+    builder.hold (true);
+    ASSERT_TRUE (processor->getSound().loadCapture (test::sharedCapture ("wavenet")));
+    editor->setPage (EditorPage::Amp);
+    const auto preparingShown = [this]
+    {
+        const auto* label = caption ("Preparing capture...");
+        return label != nullptr && label->isVisible();
+    };
+    EXPECT_NE (caption ("Test Model"), nullptr);
+    EXPECT_TRUE (preparingShown());
+
+    builder.hold (false);
+    for (int i = 0; i < 500 && preparingShown(); ++i)
+        runMessages();
+    EXPECT_FALSE (processor->getSound().isPreparingCapture());
+    EXPECT_FALSE (preparingShown());
+    EXPECT_NE (caption ("Test Model"), nullptr);
 }
 
 // A capture file dropped on the amp loads; other files are not taken.
