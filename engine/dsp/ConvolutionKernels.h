@@ -26,16 +26,18 @@ struct WideLoops
     MultiplyAddFunction multiplyAddPartitions = active::multiplyAddPartitions;
     DirectConvolutionFunction directConvolution = active::directConvolution;
 
-    /** May ask the processor, so call it off the audio thread. */
-    static WideLoops find() noexcept
+    /** May ask the processor, so call it off the audio thread; `allowed` false keeps the baseline. */
+    static WideLoops find (bool allowed = true) noexcept
     {
         WideLoops loops;
 #if SUVEL_AVX2_KERNELS
-        if (wideVectorsInUse())
+        if (allowed && wideVectorsInUse())
         {
             loops.multiplyAddPartitions = avx2::multiplyAddPartitions;
             loops.directConvolution = avx2::directConvolution;
         }
+#else
+        (void) allowed;
 #endif
         return loops;
     }

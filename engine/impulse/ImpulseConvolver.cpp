@@ -44,6 +44,7 @@ void ImpulseConvolver::prepareFor (double sampleRate, int longestResponse, int n
 {
     fadeLength = std::max (1, (int) std::lround (crossfadeSeconds * sampleRate));
     numInputs = std::clamp (numInputChannels, 1, 2);
+    wideVectors = wideVectors && wideVectorsInUse();
     loops = convolutionkernels::WideLoops::find (wideVectors);
 
     for (int l = 0; l < numLevels; ++l)
