@@ -134,6 +134,79 @@ SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector,
     matrixVectorInPasses (matrix, vector, initial, out, columns, rows);
 }
 
+/** `frames` frames from t on of `vectors` vectors of rows from r on: the weights of a column
+    loaded once for every frame, the frames' sums independent of each other. */
+template <int vectors, int frames>
+SUVEL_KERNEL_TARGET inline void frameProductTile (const FrameProduct& pass, int r, int t) noexcept
+{
+    constexpr int width = Simd::width;
+    Reg sum[frames][vectors];
+#pragma GCC unroll 8
+    for (int f = 0; f < frames; ++f)
+    {
+        const float* initial = pass.initial + (size_t) (t + f) * (size_t) pass.initialStride + (size_t) r;
+#pragma GCC unroll 8
+        for (int j = 0; j < vectors; ++j)
+            sum[f][j] = Simd::load (initial + width * j);
+    }
+
+    const float* column = pass.matrix + r;
+    const float* input = pass.input + (size_t) t * (size_t) pass.inputStride;
+    for (int c = 0; c < pass.columns; ++c, column += pass.rows)
+    {
+        Reg weight[vectors];
+#pragma GCC unroll 8
+        for (int j = 0; j < vectors; ++j)
+            weight[j] = Simd::load (column + width * j);
+#pragma GCC unroll 8
+        for (int f = 0; f < frames; ++f)
+        {
+            const Reg value = Simd::set1 (input[(size_t) f * (size_t) pass.inputStride + (size_t) c]);
+#pragma GCC unroll 8
+            for (int j = 0; j < vectors; ++j)
+                sum[f][j] = Simd::mulAdd (weight[j], value, sum[f][j]);
+        }
+    }
+
+#pragma GCC unroll 8
+    for (int f = 0; f < frames; ++f)
+#pragma GCC unroll 8
+        for (int j = 0; j < vectors; ++j)
+            Simd::store (pass.output + (size_t) (t + f) * (size_t) pass.outputStride + (size_t) r + width * j, sum[f][j]);
+}
+
+/** Frames a tile: enough independent sums to hide the multiply-add latency, few enough to keep
+    them, the column's weights and the frame's value in the sixteen vector registers. */
+constexpr int framesPerTile (int vectors) noexcept { return vectors == 1 ? 8 : vectors == 2 ? 4 : vectors == 3 ? 3 : 2; }
+
+template <int vectors>
+SUVEL_KERNEL_TARGET inline void frameProductRows (const FrameProduct& pass, int r) noexcept
+{
+    constexpr int step = framesPerTile (vectors);
+    int t = 0;
+    for (; t + step <= pass.numFrames; t += step)
+        frameProductTile<vectors, step> (pass, r, t);
+    for (; t < pass.numFrames; ++t)
+        frameProductTile<vectors, 1> (pass, r, t);
+}
+
+/** Four vectors of rows at a time across the block, then the rest. */
+SUVEL_KERNEL_TARGET void frameProduct (const FrameProduct& pass) noexcept
+{
+    constexpr int width = Simd::width;
+    int r = 0;
+    for (; r + 4 * width <= pass.rows; r += 4 * width)
+        frameProductRows<4> (pass, r);
+
+    switch ((pass.rows - r) / width)
+    {
+        case 1: return frameProductRows<1> (pass, r);
+        case 2: return frameProductRows<2> (pass, r);
+        case 3: return frameProductRows<3> (pass, r);
+        default: break;
+    }
+}
+
 /** The gates' products in a buffer, then each group of lanes of the four gates squashed side by
     side, so that their four tanh evaluations overlap. The sigmoid is 0.5 + 0.5 tanh (x / 2), its
     rows already halved. */
