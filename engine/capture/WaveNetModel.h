@@ -19,7 +19,8 @@ namespace suvel
     Every matrix is kept transposed (input-major) with its columns padded to groups of eight, so
     that the inner loops run over contiguous output channels a vector at a time; each layer keeps
     its input's history in time-major frames of the padded width (the padding stays zero). Layers
-    of the classic shapes run in one fused pass each (VectorKernels); the others frame by frame. */
+    of the classic shapes run in one fused pass each (VectorKernels); the others a chunk of frames
+    at a time, each step over the whole chunk. */
 class WaveNetModel final : public CaptureModel
 {
 public:
