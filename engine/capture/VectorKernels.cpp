@@ -78,6 +78,19 @@ MatrixVectorFunction findMatrixVectorFunction() noexcept
 #endif
 }
 
+FrameProductFunction findFrameProductFunction() noexcept
+{
+#if SUVEL_WIDE_KERNELS
+    if (wideAllowed && wideVectorsAvailable())
+        return &wide::frameProduct;
+#endif
+#if SUVEL_LAYER_KERNELS
+    return &baseline::frameProduct;
+#else
+    return &scalar::frameProduct;
+#endif
+}
+
 SquashFunction findSquashFunction() noexcept
 {
 #if SUVEL_CAPTURE_AVX2

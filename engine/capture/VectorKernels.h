@@ -53,6 +53,26 @@ using MatrixVectorFunction = void (*) (const float* matrix, const float* vector,
 /** The product for this processor (see wideVectorsInUse). */
 MatrixVectorFunction findMatrixVectorFunction() noexcept;
 
+/** A matrix times each frame of a block: output[t][r] = initial[t][r] + sum over c of
+    matrix[c * rows + r] * input[t][c], for `rows` a multiple of eight. Frames lie `inputStride`,
+    `initialStride` and `outputStride` floats apart; an initial stride of zero gives every frame
+    the same initial values, and the initial frames may be the output's own. Each frame's sum is
+    made in the same order however many frames are given, so that a block's result does not
+    depend on how it is cut. */
+struct FrameProduct
+{
+    const float* matrix = nullptr;
+    const float* input = nullptr;
+    const float* initial = nullptr;
+    float* output = nullptr;
+    int columns = 0, rows = 0, inputStride = 0, initialStride = 0, outputStride = 0, numFrames = 0;
+};
+
+using FrameProductFunction = void (*) (const FrameProduct&) noexcept;
+
+/** The block product for this processor (see allowWideVectors). */
+FrameProductFunction findFrameProductFunction() noexcept;
+
 /** One step of an LSTM cell: the four gates (input, forget, cell, output; each `gateStride`
     rows, see lstmGateStride, the rows past `hiddenSize` zero) from the bias and the product of
     the weights ([column][row]) with the column (the `inputs` input values, then the hidden
@@ -85,6 +105,7 @@ namespace scalar
 void squash (float* values, const float* scale, const float* offset, int count) noexcept;
 void matrixVector (const float* matrix, const float* vector, const float* initial, float* out, int columns, int rows) noexcept;
 void lstmStep (const LstmStep& pass) noexcept;
+void frameProduct (const FrameProduct& pass) noexcept;
 } // namespace scalar
 
 } // namespace suvel::capturekernels

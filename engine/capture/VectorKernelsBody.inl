@@ -5,13 +5,12 @@
 
 using Reg = Simd::Reg;
 
-/** tanh as x P(x^2) / Q(x^2), a minimax rational of degrees 13 and 6 on [-7.9, 7.9], and +-1
-    beyond, where tanh is within a few float steps of it; no exponential, no branch. */
-SUVEL_KERNEL_TARGET inline Reg hyperbolicTangent (Reg input) noexcept
+constexpr float tangentLimit = 7.90531110763549805f;
+
+/** tanh as x P(x^2) / Q(x^2), a minimax rational of degrees 13 and 6, for x within
+    +-tangentLimit; there it stays within +-1 and at the limits is +-1 within a float step. */
+SUVEL_KERNEL_TARGET inline Reg tangentWithinLimit (Reg x) noexcept
 {
-    const Reg limit = Simd::set1 (7.90531110763549805f);
-    const Reg beyond = Simd::greater (Simd::magnitude (input), limit);
-    const Reg x = Simd::min (Simd::max (input, Simd::set1 (-7.90531110763549805f)), limit);
     const Reg square = Simd::mul (x, x);
 
     Reg p = Simd::set1 (-2.76076847742355e-16f);
@@ -27,17 +26,29 @@ SUVEL_KERNEL_TARGET inline Reg hyperbolicTangent (Reg input) noexcept
     q = Simd::mulAdd (q, square, Simd::set1 (1.18534705686654e-04f));
     q = Simd::mulAdd (q, square, Simd::set1 (2.26843463243900e-03f));
     q = Simd::mulAdd (q, square, Simd::set1 (4.89352518554385e-03f));
-
-    return Simd::select (beyond, Simd::unitWithSignOf (input), Simd::div (p, q));
+    return Simd::div (p, q);
 }
 
-/** The same rational function with its polynomials evaluated in a shallower order (Estrin's):
-    a few more operations, but fewer that wait for each other, for a recurrence that waits for it. */
+SUVEL_KERNEL_TARGET inline Reg clampedToTangentLimit (Reg x) noexcept
+{
+    return Simd::min (Simd::max (x, Simd::set1 (-tangentLimit)), Simd::set1 (tangentLimit));
+}
+
+/** tanh: the rational within the limits, and +-1 beyond, where tanh is within a few float steps
+    of it; no exponential, no branch. */
+SUVEL_KERNEL_TARGET inline Reg hyperbolicTangent (Reg input) noexcept
+{
+    const Reg beyond = Simd::greater (Simd::magnitude (input), Simd::set1 (tangentLimit));
+    return Simd::select (beyond, Simd::unitWithSignOf (input), tangentWithinLimit (clampedToTangentLimit (input)));
+}
+
+/** The same rational function clamped to the limits, its polynomials evaluated in a shallower
+    order (Estrin's): a few more operations, but fewer that wait for each other, for a recurrence
+    that waits for it. Without tanh's exact +-1 beyond the limits, which costs a fifth of it, the
+    result there is within a float step of it. */
 SUVEL_KERNEL_TARGET inline Reg hyperbolicTangentSoon (Reg input) noexcept
 {
-    const Reg limit = Simd::set1 (7.90531110763549805f);
-    const Reg beyond = Simd::greater (Simd::magnitude (input), limit);
-    const Reg x = Simd::min (Simd::max (input, Simd::set1 (-7.90531110763549805f)), limit);
+    const Reg x = clampedToTangentLimit (input);
     const Reg s = Simd::mul (x, x);
     const Reg s2 = Simd::mul (s, s);
     const Reg s4 = Simd::mul (s2, s2);
@@ -52,7 +63,7 @@ SUVEL_KERNEL_TARGET inline Reg hyperbolicTangentSoon (Reg input) noexcept
     const Reg q23 = Simd::mulAdd (Simd::set1 (1.19825839466702e-06f), s, Simd::set1 (1.18534705686654e-04f));
     const Reg q = Simd::mulAdd (q23, s2, q01);
 
-    return Simd::select (beyond, Simd::unitWithSignOf (input), Simd::div (p, q));
+    return Simd::div (p, q);
 }
 
 SUVEL_KERNEL_TARGET void squash (float* values, const float* scale, const float* offset, int count) noexcept
@@ -134,9 +145,82 @@ SUVEL_KERNEL_TARGET void matrixVector (const float* matrix, const float* vector,
     matrixVectorInPasses (matrix, vector, initial, out, columns, rows);
 }
 
-/** The gates' products in a buffer, then each group of lanes of the four gates squashed side by
-    side, so that their four tanh evaluations overlap. The sigmoid is 0.5 + 0.5 tanh (x / 2), its
-    rows already halved. */
+/** `frames` frames from t on of `vectors` vectors of rows from r on: the weights of a column
+    loaded once for every frame, the frames' sums independent of each other. */
+template <int vectors, int frames>
+SUVEL_KERNEL_TARGET inline void frameProductTile (const FrameProduct& pass, int r, int t) noexcept
+{
+    constexpr int width = Simd::width;
+    Reg sum[frames][vectors];
+#pragma GCC unroll 8
+    for (int f = 0; f < frames; ++f)
+    {
+        const float* initial = pass.initial + (size_t) (t + f) * (size_t) pass.initialStride + (size_t) r;
+#pragma GCC unroll 8
+        for (int j = 0; j < vectors; ++j)
+            sum[f][j] = Simd::load (initial + width * j);
+    }
+
+    const float* column = pass.matrix + r;
+    const float* input = pass.input + (size_t) t * (size_t) pass.inputStride;
+    for (int c = 0; c < pass.columns; ++c, column += pass.rows)
+    {
+        Reg weight[vectors];
+#pragma GCC unroll 8
+        for (int j = 0; j < vectors; ++j)
+            weight[j] = Simd::load (column + width * j);
+#pragma GCC unroll 8
+        for (int f = 0; f < frames; ++f)
+        {
+            const Reg value = Simd::set1 (input[(size_t) f * (size_t) pass.inputStride + (size_t) c]);
+#pragma GCC unroll 8
+            for (int j = 0; j < vectors; ++j)
+                sum[f][j] = Simd::mulAdd (weight[j], value, sum[f][j]);
+        }
+    }
+
+#pragma GCC unroll 8
+    for (int f = 0; f < frames; ++f)
+#pragma GCC unroll 8
+        for (int j = 0; j < vectors; ++j)
+            Simd::store (pass.output + (size_t) (t + f) * (size_t) pass.outputStride + (size_t) r + width * j, sum[f][j]);
+}
+
+/** Frames a tile: enough independent sums to hide the multiply-add latency, few enough to keep
+    them, the column's weights and the frame's value in the sixteen vector registers. */
+constexpr int framesPerTile (int vectors) noexcept { return vectors == 1 ? 8 : vectors == 2 ? 4 : vectors == 3 ? 3 : 2; }
+
+template <int vectors>
+SUVEL_KERNEL_TARGET inline void frameProductRows (const FrameProduct& pass, int r) noexcept
+{
+    constexpr int step = framesPerTile (vectors);
+    int t = 0;
+    for (; t + step <= pass.numFrames; t += step)
+        frameProductTile<vectors, step> (pass, r, t);
+    for (; t < pass.numFrames; ++t)
+        frameProductTile<vectors, 1> (pass, r, t);
+}
+
+/** Four vectors of rows at a time across the block, then the rest. */
+SUVEL_KERNEL_TARGET void frameProduct (const FrameProduct& pass) noexcept
+{
+    constexpr int width = Simd::width;
+    int r = 0;
+    for (; r + 4 * width <= pass.rows; r += 4 * width)
+        frameProductRows<4> (pass, r);
+
+    switch ((pass.rows - r) / width)
+    {
+        case 1: return frameProductRows<1> (pass, r);
+        case 2: return frameProductRows<2> (pass, r);
+        case 3: return frameProductRows<3> (pass, r);
+        default: break;
+    }
+}
+
+/** The gates' products in a buffer, every gate squashed in one pass, then the states: no tanh
+    waits for another until the cell's, and those of the cell's lanes are independent too. The
+    sigmoid is 0.5 + 0.5 tanh (x / 2), its rows already halved. */
 SUVEL_KERNEL_TARGET void lstmStep (const LstmStep& pass) noexcept
 {
     alignas (32) float gates[4 * 64];
@@ -144,13 +228,18 @@ SUVEL_KERNEL_TARGET void lstmStep (const LstmStep& pass) noexcept
     matrixVector (pass.weights, pass.column, pass.bias, gates, pass.inputs + pass.hiddenSize, 4 * stride);
 
     const Reg half = Simd::set1 (0.5f);
+    for (int j = 0; j < 2 * stride; j += Simd::width)
+        Simd::store (gates + j, Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + j)), half, half));
+    for (int j = 2 * stride; j < 3 * stride; j += Simd::width)
+        Simd::store (gates + j, hyperbolicTangentSoon (Simd::load (gates + j)));
+    for (int j = 3 * stride; j < 4 * stride; j += Simd::width)
+        Simd::store (gates + j, Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + j)), half, half));
+
     float* hidden = pass.column + pass.inputs;
     for (int j = 0; j < stride; j += Simd::width)
     {
-        const Reg in = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + j)), half, half);
-        const Reg forget = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + stride + j)), half, half);
-        const Reg candidate = hyperbolicTangentSoon (Simd::load (gates + 2 * stride + j));
-        const Reg out = Simd::mulAdd (hyperbolicTangentSoon (Simd::load (gates + 3 * stride + j)), half, half);
+        const Reg in = Simd::load (gates + j), forget = Simd::load (gates + stride + j);
+        const Reg candidate = Simd::load (gates + 2 * stride + j), out = Simd::load (gates + 3 * stride + j);
         const Reg cell = Simd::mulAdd (forget, Simd::load (pass.cell + j), Simd::mul (in, candidate));
         Simd::store (pass.cell + j, cell);
         Simd::store (hidden + j, Simd::mul (out, hyperbolicTangentSoon (cell)));

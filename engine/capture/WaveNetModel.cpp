@@ -74,6 +74,7 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
     WeightCursor weights (description.weights);
     int receptiveField = 0;
     product = capturekernels::findMatrixVectorFunction();
+    frameProduct = capturekernels::findFrameProductFunction();
 
     const auto readMatrix = [&] (const WaveNetWeightBlock& block)
     {
@@ -130,14 +131,44 @@ WaveNetModel::WaveNetModel (const CaptureDescription& description)
             if (blocks.head1x1.has_value())
                 layer.skip = readMatrix (*blocks.head1x1);
 
+            // The FiLMs all take the layer's condition: one product makes every scale and shift.
+            Matrix filmMatrices[WaveNetLayerArray::filmSites];
+            int filmRows = 0;
             for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
             {
                 if (! blocks.films[site].has_value())
                     continue;
-                layer.films[site] = std::make_unique<Film>();
-                layer.films[site]->width = waveNetFilmWidth (shape, l, (WaveNetLayerArray::FilmSite) site);
-                layer.films[site]->shift = shape.films[site].shift;
-                layer.films[site]->matrix = readMatrix (*blocks.films[site]);
+                auto film = std::make_unique<Film>();
+                film->width = waveNetFilmWidth (shape, l, (WaveNetLayerArray::FilmSite) site);
+                film->shift = shape.films[site].shift;
+                film->offset = filmRows;
+                filmRows += paddedFrame (film->width) * (film->shift ? 2 : 1);
+                filmMatrices[site] = readMatrix (*blocks.films[site]);
+                layer.films[site] = std::move (film);
+            }
+
+            if (filmRows > 0)
+            {
+                auto& all = layer.filmMatrix;
+                all.inputs = shape.conditionSize;
+                all.outputs = all.stride = filmRows;
+                all.weights.assign ((size_t) (all.inputs * filmRows), 0.0f);
+                all.bias.assign ((size_t) filmRows, 0.0f);
+                for (int site = 0; site < WaveNetLayerArray::filmSites; ++site)
+                {
+                    if (layer.films[site] == nullptr)
+                        continue;
+                    const auto& film = *layer.films[site];
+                    const auto& matrix = filmMatrices[site];
+                    for (int r = 0; r < matrix.outputs; ++r)
+                    {
+                        const int row = film.offset + (r < film.width ? r : paddedFrame (film.width) + r - film.width);
+                        all.bias[(size_t) row] = matrix.bias[(size_t) r];
+                        for (int column = 0; column < all.inputs; ++column)
+                            all.weights[(size_t) (column * filmRows + row)] = matrix.weights[(size_t) (column * matrix.stride + r)];
+                    }
+                }
+                array.filmStride = std::max (array.filmStride, filmRows);
             }
 
             layer.history.channels = array.stride;
@@ -206,13 +237,17 @@ void WaveNetModel::allocate (int maxBlockSize)
         array.headSum.allocate (maxBlockSize);
         array.lastOutput.assign (frames * (size_t) array.stride, 0.0f);
         array.headOutput.assign (frames * (size_t) array.headStride, 0.0f);
-        array.z.assign ((size_t) array.widthStride, 0.0f);
-        array.mixed.assign ((size_t) array.widthStride, 0.0f);
-        array.activated.assign ((size_t) array.widthStride, 0.0f);
-        array.residualOut.assign ((size_t) array.stride, 0.0f);
-        array.skipOut.assign (widest, 0.0f);
-        array.filmOut.assign (widest, 0.0f);
-        array.conditionIn.assign ((size_t) paddedFrame (array.shape.conditionSize), 0.0f);
+        const auto chunk = (size_t) std::min (maxBlockSize, framesPerChunk);
+        int skipStride = 0;
+        for (const auto& layer : array.layers)
+            skipStride = std::max (skipStride, layer.skip.stride);
+        array.z.assign (chunk * (size_t) array.widthStride, 0.0f);
+        array.mixed.assign (chunk * (size_t) array.widthStride, 0.0f);
+        array.activated.assign (chunk * (size_t) array.widthStride, 0.0f);
+        array.residualOut.assign (chunk * (size_t) array.stride, 0.0f);
+        array.skipOut.assign (chunk * (size_t) skipStride, 0.0f);
+        array.filmOut.assign (chunk * (size_t) array.filmStride, 0.0f);
+        array.conditionIn.assign (chunk * (size_t) paddedFrame (array.shape.conditionSize), 0.0f);
     }
 
     for (auto& stage : postHead)
@@ -319,7 +354,6 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
     const int c = array.shape.channels;
     const int stride = array.stride, heads = array.headStride, headSumStride = array.headSumStride;
     const int inputs = array.shape.inputSize;
-    const float* taps[captureLimits::maxKernelSize];
 
     array.headSum.beginBlock (numSamples);
     float* headSum = array.headSum.frame (0);
@@ -330,10 +364,7 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
 
     auto& first = array.layers.front().history;
     first.beginBlock (numSamples);
-    for (int t = 0; t < numSamples; ++t)
-    {
-        product (array.rechannel.data(), input + (size_t) t * (size_t) inputStride, zeros.data(), first.frame (t), inputs, stride);
-    }
+    multiplyFrames (array.rechannel.data(), 1, 1, inputs, stride, input, inputStride, zeros.data(), 0, first.frame (0), stride, numSamples);
 
     for (size_t l = 0; l < array.layers.size(); ++l)
     {
@@ -370,9 +401,9 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
         {
             if (layer.filmed.channels > 0)
                 layer.filmed.beginBlock (numSamples);
-            for (int t = 0; t < numSamples; ++t)
-                processLayerFrame (array, layer, t, condition + (size_t) t * (size_t) conditionFrameStride,
-                                   output + (size_t) t * (size_t) stride);
+            for (int start = 0; start < numSamples; start += framesPerChunk)
+                processLayerChunk (array, layer, start, std::min (framesPerChunk, numSamples - start), condition, conditionFrameStride,
+                                   output);
             if (layer.filmed.channels > 0)
                 layer.filmed.position += numSamples;
         }
@@ -380,15 +411,30 @@ void WaveNetModel::processArray (LayerArray& array, const float* input, int inpu
         layer.history.position += numSamples;
     }
 
-    const int headTaps = array.shape.headKernelSize, headDilation = array.shape.headDilation;
-    for (int t = 0; t < numSamples; ++t)
-    {
-        for (int tap = 0; tap < headTaps; ++tap)
-            taps[tap] = array.headSum.frame (t - headDilation * (headTaps - 1 - tap));
-        multiply (array.head.data(), taps, headTaps, array.headWidth, array.headBias.data(),
-                  array.headOutput.data() + (size_t) t * (size_t) heads, heads);
-    }
+    multiplyFrames (array.head.data(), array.shape.headKernelSize, array.shape.headDilation, array.headWidth, heads, headSum,
+                    headSumStride, array.headBias.data(), 0, array.headOutput.data(), heads, numSamples);
     array.headSum.position += numSamples;
+}
+
+void WaveNetModel::multiplyFrames (const float* matrix, int taps, int dilation, int inputs, int rows, const float* input,
+                                   int inputStride, const float* initial, int initialStride, float* out, int outStride,
+                                   int numFrames) const noexcept
+{
+    capturekernels::FrameProduct pass;
+    pass.columns = inputs;
+    pass.rows = rows;
+    pass.inputStride = inputStride;
+    pass.output = out;
+    pass.outputStride = outStride;
+    pass.numFrames = numFrames;
+    for (int tap = 0; tap < taps; ++tap)
+    {
+        pass.matrix = matrix + (size_t) tap * (size_t) inputs * (size_t) rows;
+        pass.input = input - (std::ptrdiff_t) dilation * (taps - 1 - tap) * inputStride;
+        pass.initial = tap == 0 ? initial : out;
+        pass.initialStride = tap == 0 ? initialStride : outStride;
+        frameProduct (pass);
+    }
 }
 
 void WaveNetModel::multiply (const float* matrix, const float* const* sources, int taps, int inputs, const float* initial, float* out,
@@ -398,102 +444,136 @@ void WaveNetModel::multiply (const float* matrix, const float* const* sources, i
         product (matrix + (size_t) tap * (size_t) inputs * (size_t) rows, sources[tap], tap == 0 ? initial : out, out, inputs, rows);
 }
 
-/** in[d] * scale[d] (+ shift[d]), the scale and shift a 1x1 of the condition. */
-void WaveNetModel::modulate (const Film& film, const float* in, const float* condition, int conditionSize, float* out,
-                             float* scratch) const noexcept
+namespace
 {
-    product (film.matrix.weights.data(), condition, film.matrix.bias.data(), scratch, conditionSize, film.matrix.stride);
-    for (int d = 0; d < film.width; ++d)
-        out[d] = in[d] * scratch[d] + (film.shift ? scratch[film.width + d] : 0.0f);
+/** in[d] * scale[d] (+ shift[d]) for each frame, the scale and shift from the frame's FiLM product. */
+template <typename Film>
+void modulateFrames (const Film& film, const float* in, int inStride, const float* films, int filmStride, float* out, int outStride,
+                     int numFrames) noexcept
+{
+    const int width = film.width, shiftAt = paddedFrame (width);
+    for (int t = 0; t < numFrames; ++t)
+    {
+        const float* x = in + (size_t) t * (size_t) inStride;
+        const float* scale = films + (size_t) t * (size_t) filmStride + (size_t) film.offset;
+        float* y = out + (size_t) t * (size_t) outStride;
+        if (film.shift)
+            for (int d = 0; d < width; ++d)
+                y[d] = x[d] * scale[d] + scale[shiftAt + d];
+        else
+            for (int d = 0; d < width; ++d)
+                y[d] = x[d] * scale[d] + 0.0f;
+    }
 }
+} // namespace
 
-void WaveNetModel::processLayerFrame (LayerArray& array, Layer& layer, int t, const float* condition, float* next) noexcept
+void WaveNetModel::processLayerChunk (LayerArray& array, Layer& layer, int start, int numFrames, const float* conditionFrames,
+                                      int conditionFrameStride, float* nextFrames) noexcept
 {
     using Site = WaveNetLayerArray::FilmSite;
-    const int c = array.shape.channels, b = array.bottleneck, q = array.shape.conditionSize, k = layer.kernelSize;
-    const int stride = array.stride, widthStride = array.widthStride;
-    float* scratch = array.filmOut.data();
+    const int c = array.shape.channels, b = array.bottleneck, q = array.shape.conditionSize, n = numFrames;
+    const int stride = array.stride, ws = array.widthStride, filmStride = array.filmStride;
     const auto* films = layer.films;
+    const float* condition = conditionFrames + (size_t) start * (size_t) conditionFrameStride;
+    float* next = nextFrames + (size_t) start * (size_t) stride;
 
-    const float* v = layer.history.frame (t);
+    float* filmValues = array.filmOut.data();
+    if (layer.filmMatrix.outputs > 0)
+        multiplyFrames (layer.filmMatrix.weights.data(), 1, 1, q, layer.filmMatrix.stride, condition, conditionFrameStride,
+                        layer.filmMatrix.bias.data(), 0, filmValues, filmStride, n);
+    const auto modulate = [&] (Site site, const float* in, int inStride, float* out, int outStride)
+    {
+        modulateFrames (*films[site], in, inStride, filmValues, filmStride, out, outStride, n);
+    };
+
+    const float* v = layer.history.frame (start);
     FrameHistory& source = layer.filmed.channels > 0 ? layer.filmed : layer.history;
     if (films[Site::convolutionIn] != nullptr)
-        modulate (*films[Site::convolutionIn], v, condition, q, source.frame (t), scratch);
+        modulate (Site::convolutionIn, v, stride, source.frame (start), stride);
 
     float* z = array.z.data();
-    const float* taps[captureLimits::maxKernelSize];
-    for (int tap = 0; tap < k; ++tap)
-        taps[tap] = source.frame (t - layer.dilation * (k - 1 - tap));
-    multiply (layer.conv.data(), taps, k, c, layer.convBias.data(), z, widthStride);
+    multiplyFrames (layer.conv.data(), layer.kernelSize, layer.dilation, c, ws, source.frame (start), stride, layer.convBias.data(), 0,
+                    z, ws, n);
     if (films[Site::convolutionOut] != nullptr)
-        modulate (*films[Site::convolutionOut], z, condition, q, z, scratch);
+        modulate (Site::convolutionOut, z, ws, z, ws);
 
     const float* mixinInput = condition;
+    int mixinStride = conditionFrameStride;
     if (films[Site::mixinIn] != nullptr)
     {
-        modulate (*films[Site::mixinIn], condition, condition, q, array.conditionIn.data(), scratch);
+        mixinStride = paddedFrame (q);
+        modulate (Site::mixinIn, condition, conditionFrameStride, array.conditionIn.data(), mixinStride);
         mixinInput = array.conditionIn.data();
     }
     if (films[Site::mixinOut] != nullptr)
     {
         float* mixed = array.mixed.data();
-        product (layer.mixin.data(), mixinInput, zeros.data(), mixed, q, widthStride);
-        modulate (*films[Site::mixinOut], mixed, condition, q, mixed, scratch);
-        for (int j = 0; j < widthStride; ++j)
-            z[j] += mixed[j];
+        multiplyFrames (layer.mixin.data(), 1, 1, q, ws, mixinInput, mixinStride, zeros.data(), 0, mixed, ws, n);
+        modulate (Site::mixinOut, mixed, ws, mixed, ws);
+        for (int i = 0; i < n * ws; ++i)
+            z[i] += mixed[i];
     }
     else
-        product (layer.mixin.data(), mixinInput, z, z, q, widthStride);
+        multiplyFrames (layer.mixin.data(), 1, 1, q, ws, mixinInput, mixinStride, z, ws, z, ws, n);
     if (films[Site::activationIn] != nullptr)
-        modulate (*films[Site::activationIn], z, condition, q, z, scratch);
+        modulate (Site::activationIn, z, ws, z, ws);
 
     float* a = array.activated.data();
-    switch (layer.gating)
+    for (int t = 0; t < n; ++t)
     {
-        case WaveNetGating::none:
-            for (int j = 0; j < b; ++j)
-                a[j] = layer.activation (z[j], j);
-            break;
-        case WaveNetGating::gated:
-            for (int j = 0; j < b; ++j)
-                a[j] = layer.activation (z[j], j) * layer.secondary (z[b + j], j);
-            break;
-        case WaveNetGating::blended:
-            for (int j = 0; j < b; ++j)
-            {
-                const float mix = layer.secondary (z[b + j], j);
-                a[j] = mix * layer.activation (z[j], j) + (1.0f - mix) * z[j];
-            }
-            break;
+        const float* zt = z + (size_t) t * (size_t) ws;
+        float* at = a + (size_t) t * (size_t) ws;
+        switch (layer.gating)
+        {
+            case WaveNetGating::none:
+                for (int j = 0; j < b; ++j)
+                    at[j] = layer.activation (zt[j], j);
+                break;
+            case WaveNetGating::gated:
+                for (int j = 0; j < b; ++j)
+                    at[j] = layer.activation (zt[j], j) * layer.secondary (zt[b + j], j);
+                break;
+            case WaveNetGating::blended:
+                for (int j = 0; j < b; ++j)
+                {
+                    const float mix = layer.secondary (zt[b + j], j);
+                    at[j] = mix * layer.activation (zt[j], j) + (1.0f - mix) * zt[j];
+                }
+                break;
+        }
     }
     if (films[Site::activationOut] != nullptr)
-        modulate (*films[Site::activationOut], a, condition, q, a, scratch);
+        modulate (Site::activationOut, a, ws, a, ws);
 
     if (! layer.residual.empty())
     {
         float* r = array.residualOut.data();
-        product (layer.residual.data(), a, layer.residualBias.data(), r, b, stride);
+        multiplyFrames (layer.residual.data(), 1, 1, b, stride, a, ws, layer.residualBias.data(), 0, r, stride, n);
         if (films[Site::layer1x1Out] != nullptr)
-            modulate (*films[Site::layer1x1Out], r, condition, q, r, scratch);
-        for (int j = 0; j < stride; ++j)
-            next[j] = v[j] + r[j];
+            modulate (Site::layer1x1Out, r, stride, r, stride);
+        for (int i = 0; i < n * stride; ++i)
+            next[i] = v[i] + r[i];
     }
     else
-        std::copy (v, v + stride, next);
+        std::copy (v, v + (size_t) n * (size_t) stride, next);
 
-    float* sum = array.headSum.frame (t);
+    float* sum = array.headSum.frame (start);
+    const int headSumStride = array.headSumStride;
     if (layer.skip.outputs > 0)
     {
         float* skip = array.skipOut.data();
-        product (layer.skip.weights.data(), a, layer.skip.bias.data(), skip, b, layer.skip.stride);
+        const int skipStride = layer.skip.stride;
+        multiplyFrames (layer.skip.weights.data(), 1, 1, b, skipStride, a, ws, layer.skip.bias.data(), 0, skip, skipStride, n);
         if (films[Site::head1x1Out] != nullptr)
-            modulate (*films[Site::head1x1Out], skip, condition, q, skip, scratch);
-        for (int j = 0; j < layer.skip.outputs; ++j)
-            sum[j] += skip[j];
+            modulate (Site::head1x1Out, skip, skipStride, skip, skipStride);
+        for (int t = 0; t < n; ++t)
+            for (int j = 0; j < layer.skip.outputs; ++j)
+                sum[(size_t) t * (size_t) headSumStride + (size_t) j] += skip[(size_t) t * (size_t) skipStride + (size_t) j];
     }
     else
-        for (int j = 0; j < b; ++j)
-            sum[j] += a[j];
+        for (int t = 0; t < n; ++t)
+            for (int j = 0; j < b; ++j)
+                sum[(size_t) t * (size_t) headSumStride + (size_t) j] += a[(size_t) t * (size_t) ws + (size_t) j];
 }
 
 } // namespace suvel

@@ -19,7 +19,8 @@ namespace suvel
     Every matrix is kept transposed (input-major) with its columns padded to groups of eight, so
     that the inner loops run over contiguous output channels a vector at a time; each layer keeps
     its input's history in time-major frames of the padded width (the padding stays zero). Layers
-    of the classic shapes run in one fused pass each (VectorKernels); the others frame by frame. */
+    of the classic shapes run in one fused pass each (VectorKernels); the others a chunk of frames
+    at a time, each step over the whole chunk. */
 class WaveNetModel final : public CaptureModel
 {
 public:
@@ -38,10 +39,11 @@ private:
         int inputs = 0, outputs = 0, taps = 1, stride = 0;
     };
 
+    /** A FiLM's place in its layer's condition product: the scale at `offset`, the shift (when
+        it has one) the width padded to a group of eight after it. */
     struct Film
     {
-        Matrix matrix; // condition -> scale (and shift)
-        int width = 0;
+        int width = 0, offset = 0;
         bool shift = false;
     };
 
@@ -58,6 +60,7 @@ private:
         std::vector<float> residualBias;
         Matrix skip;                    // the 1x1 on the skip path, when active
         std::unique_ptr<Film> films[WaveNetLayerArray::filmSites];
+        Matrix filmMatrix;              // condition -> every FiLM's scale and shift, side by side
         FrameHistory history;
         FrameHistory filmed;                 // the convolution's input after its FiLM, when active
     };
@@ -73,7 +76,9 @@ private:
         std::vector<float> headBias;    // zeros when the array has none
         FrameHistory headSum;                // the layers' skip contributions summed, as far back as the head looks
         std::vector<float> lastOutput, headOutput;
-        std::vector<float> z, mixed, activated, residualOut, skipOut, filmOut, conditionIn; // one frame each
+        int filmStride = 0;            // the widest of its layers' FiLM products
+        // A chunk of frames each, for the layers that are not fused.
+        std::vector<float> z, mixed, activated, residualOut, skipOut, filmOut, conditionIn;
     };
 
     struct PostHeadStage
@@ -87,11 +92,19 @@ private:
     void processFrames (const float* input, float* output, int outputStride, int numSamples) noexcept;
     void processArray (LayerArray& array, const float* input, int inputStride, const float* condition, int conditionStride,
                        const float* headInput, int numSamples) noexcept;
-    void processLayerFrame (LayerArray& array, Layer& layer, int t, const float* condition, float* next) noexcept;
+    /** Up to framesPerChunk frames of a layer that is not fused, from frame `start` of the block,
+        a step at a time over every frame. */
+    void processLayerChunk (LayerArray& array, Layer& layer, int start, int numFrames, const float* condition, int conditionFrameStride,
+                            float* next) noexcept;
     /** out = initial + the matrix's product with the sources (one a tap). */
     void multiply (const float* matrix, const float* const* sources, int taps, int inputs, const float* initial, float* out,
                    int rows) const noexcept;
-    void modulate (const Film& film, const float* in, const float* condition, int conditionSize, float* out, float* scratch) const noexcept;
+    /** Each frame's product with a matrix of `taps` taps ([tap][in][out]) `dilation` frames apart,
+        the last tap the frame's own; frames as in capturekernels::FrameProduct. */
+    void multiplyFrames (const float* matrix, int taps, int dilation, int inputs, int rows, const float* input, int inputStride,
+                         const float* initial, int initialStride, float* out, int outStride, int numFrames) const noexcept;
+
+    static constexpr int framesPerChunk = 64; // the chunk's steps stay in the first-level cache
 
     std::vector<LayerArray> arrays;
     std::unique_ptr<WaveNetModel> conditionModel;
@@ -102,6 +115,7 @@ private:
     std::vector<float> postHeadFrame;
     std::vector<float> zeros;
     capturekernels::MatrixVectorFunction product = nullptr;
+    capturekernels::FrameProductFunction frameProduct = nullptr;
     float headScale = 1.0f;
     int outputs = 1, prewarm = 1;
 };

@@ -144,6 +144,102 @@ TEST (CaptureKernels, MatrixVectorProductMatchesItsScalarTwin)
     }
 }
 
+/** A block of frames `stride` floats apart, `used` of them random, the rest a marker that must
+    not be read into a sum. */
+std::vector<float> randomFrames (std::mt19937& random, int frames, int used, int stride, float range)
+{
+    auto values = randomValues (random, (size_t) (frames * stride), range);
+    for (int t = 0; t < frames; ++t)
+        std::fill (values.begin() + t * stride + used, values.begin() + (t + 1) * stride, 1.0e30f);
+    return values;
+}
+
+// The block product against a sum in double precision and against its scalar twin, for the
+// shapes the layers give it: a few rows to several passes of them, one condition to many inputs,
+// frames that are not a whole number of the kernel's groups, inputs with padding between frames,
+// and one initial frame shared by every frame or one each; and the block cut anywhere gives the
+// same bits as the frames one by one.
+TEST (CaptureKernels, FrameProductSumsEveryFrameAlikeHoweverTheBlockIsCut)
+{
+    struct Case
+    {
+        int rows, columns, frames, inputStride;
+        bool sharedInitial;
+    };
+    const Case cases[] = { { 8, 1, 1, 1, true },    { 8, 8, 13, 8, false },  { 16, 3, 64, 4, true },  { 24, 5, 7, 8, false },
+                           { 32, 12, 9, 16, true }, { 40, 4, 30, 4, true },  { 56, 9, 17, 16, false }, { 136, 8, 11, 8, true },
+                           { 8, 33, 5, 40, false }, { 64, 2, 64, 2, false } };
+
+    std::mt19937 random (8);
+    for (bool wide : vectorUnits())
+    {
+        const auto product = kernelFor (wide, kernels::findFrameProductFunction);
+        for (const auto& c : cases)
+        {
+            const std::string what = std::to_string (c.rows) + " rows, " + std::to_string (c.columns) + " columns, " + std::to_string (c.frames) + " frames";
+            const auto matrix = randomValues (random, (size_t) (c.rows * c.columns), 1.0f);
+            const auto input = randomFrames (random, c.frames, c.columns, c.inputStride, 2.0f);
+            const auto initial = randomValues (random, (size_t) (c.rows * (c.sharedInitial ? 1 : c.frames)), 0.5f);
+            const int initialStride = c.sharedInitial ? 0 : c.rows, outputStride = c.rows + 8;
+
+            kernels::FrameProduct pass;
+            pass.matrix = matrix.data();
+            pass.input = input.data();
+            pass.initial = initial.data();
+            pass.columns = c.columns;
+            pass.rows = c.rows;
+            pass.inputStride = c.inputStride;
+            pass.initialStride = initialStride;
+            pass.outputStride = outputStride;
+            pass.numFrames = c.frames;
+
+            std::vector<float> whole ((size_t) (c.frames * outputStride), -7.0f), twin = whole, oneByOne = whole;
+            pass.output = whole.data();
+            product (pass);
+            pass.output = twin.data();
+            kernels::scalar::frameProduct (pass);
+            expectSameAsTwin (whole, twin, wide, 1.0e-5f, what);
+
+            for (int t = 0; t < c.frames; ++t)
+            {
+                auto single = pass;
+                single.input = input.data() + t * c.inputStride;
+                single.initial = initial.data() + t * initialStride;
+                single.output = oneByOne.data() + t * outputStride;
+                single.numFrames = 1;
+                product (single);
+            }
+            ASSERT_EQ (whole, oneByOne) << what << ", cut into single frames";
+
+            for (int t = 0; t < c.frames; ++t)
+            {
+                for (int r = 0; r < c.rows; ++r)
+                {
+                    double expected = initial[(size_t) (t * initialStride + r)];
+                    for (int col = 0; col < c.columns; ++col)
+                        expected += (double) matrix[(size_t) (col * c.rows + r)] * input[(size_t) (t * c.inputStride + col)];
+                    ASSERT_NEAR (whole[(size_t) (t * outputStride + r)], expected, 1.0e-4) << what << ", frame " << t << ", row " << r;
+                }
+                for (int r = c.rows; r < outputStride; ++r)
+                    ASSERT_EQ (whole[(size_t) (t * outputStride + r)], -7.0f) << what << ": written past the rows of frame " << t;
+            }
+
+            // Accumulating into the output, as a convolution's later taps do.
+            auto accumulated = whole;
+            pass.initial = accumulated.data();
+            pass.initialStride = outputStride;
+            pass.output = accumulated.data();
+            product (pass);
+            for (int t = 0; t < c.frames; ++t)
+                for (int r = 0; r < c.rows; ++r)
+                {
+                    const auto at = (size_t) (t * outputStride + r);
+                    ASSERT_NEAR (accumulated[at], 2.0 * whole[at] - initial[(size_t) (t * initialStride + r)], 1.0e-4) << what << ", accumulated";
+                }
+        }
+    }
+}
+
 TEST (CaptureKernels, SquashMatchesItsScalarTwin)
 {
     std::mt19937 random (6);
