@@ -1,5 +1,6 @@
 #include "engine/dsp/OversampledAmp.h"
 
+#include "engine/dsp/Simd.h"
 #include "engine/dsp/SimdAvx2.h"
 #include "engine/dsp/VectorMaths.h"
 
@@ -310,39 +311,54 @@ void OversampledAmp::startChunk (ChunkWork& w, int first, int m, int total, cons
         w.weight[j] = s.voicingStart + voicingStep * w.position[j];
 
     // Clean is skipped where the weight is exactly 1 and Drive where it is exactly 0. The ramp
-    // is monotonic, so each voicing runs on one contiguous stretch of the chunk.
-    w.begin[clean] = w.begin[drive] = m;
-    w.end[clean] = w.end[drive] = 0;
-
-    for (int j = 0; j < m; ++j)
-    {
-        if (w.weight[j] != 1.0f)
-        {
-            w.begin[clean] = std::min (w.begin[clean], j);
-            w.end[clean] = j + 1;
-        }
-
-        if (w.weight[j] != 0.0f)
-        {
-            w.begin[drive] = std::min (w.begin[drive], j);
-            w.end[drive] = j + 1;
-        }
-    }
+    // is monotonic, so each voicing runs on one contiguous stretch of the chunk: from its first
+    // sample that is not skipped to its last.
+    const float skippedAt[2] = { 1.0f, 0.0f };
 
     for (int v = 0; v < 2; ++v)
     {
-        std::fill (w.voiced[v], w.voiced[v] + 2 * m, 0.0f);
+        int begin = 0, end = m;
 
-        for (int j = w.begin[v]; j < w.end[v]; ++j)
+        while (begin < m && w.weight[begin] == skippedAt[v])
+            ++begin;
+
+        while (end > begin && w.weight[end - 1] == skippedAt[v])
+            --end;
+
+        if (begin == end)
+            begin = end = m;
+
+        w.begin[v] = begin;
+        w.end[v] = end;
+        float* voiced = w.voiced[v];
+        std::fill (voiced, voiced + 2 * begin, 0.0f);
+        std::fill (voiced + 2 * end, voiced + 2 * m, 0.0f);
+        const float* l = left + first;
+        const float* r = right + first;
+
+        for (int j = begin; j < end; ++j)
         {
-            w.voiced[v][2 * j] = left[first + j];
-            w.voiced[v][2 * j + 1] = right[first + j];
+            voiced[2 * j] = l[j];
+            voiced[2 * j + 1] = r[j];
         }
     }
 }
 
 void OversampledAmp::mixChunk (const ChunkWork& w, float* left, float* right, bool mono) noexcept
 {
+    if (! w.runs (clean))
+    {
+        // Every weight is 1 and Clean's samples are zeros: the mix below gives 0 + d.
+        for (int j = 0; j < w.size; ++j)
+            left[w.first + j] = w.voiced[drive][2 * j] + 0.0f;
+
+        if (! mono)
+            for (int j = 0; j < w.size; ++j)
+                right[w.first + j] = w.voiced[drive][2 * j + 1] + 0.0f;
+
+        return;
+    }
+
     for (int j = 0; j < w.size; ++j)
     {
         const float* c = w.voiced[clean] + 2 * j;
@@ -385,7 +401,6 @@ void OversampledAmp::process (const float* inLeft, const float* inRight, int n, 
     // Drive's input high-pass and its low-pass after the shaper are single recursions, each bound
     // by its own latency: the high-pass of one chunk runs beside the low-pass of the chunk before,
     // whose Drive voicing and mix finish one step late. Every filter still sees its samples in order.
-    ChunkWork work[2];
     ChunkWork* previous = nullptr;
     auto& driveInputFilter = filters[drive][inputHighPass];
     auto& driveLowPassFilter = filters[drive][driveLowPass];
@@ -557,17 +572,7 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
     }
 
     // Only the level's recursion runs one sample at a time; the drive it gives runs in vectors.
-    float level = sag[v];
-
-    for (int j = 0; j < count; ++j)
-    {
-        const float e = levels[j];
-        const float c = e > level ? sagAttack : sagRelease;
-        level = c * level + (1.0f - c) * e;
-        levels[j] = level;
-    }
-
-    sag[v] = level;
+    sag[v] = simd::followLevel (levels, count, sag[v], sagAttack, sagRelease);
 
    #if SUVEL_AVX2
     if (wide)

@@ -129,6 +129,7 @@ private:
     void tanhInPlace (float* io, int count, bool mono) const noexcept;
 
     CascadedOversampler oversampler;
+    ChunkWork work[2];                  // the chunk in the voicings and the one before it
     StereoBiquad filters[2][5];         // [voicing][slot], both channels share the coefficients
     ToneStack toneStacks[2];            // [voicing]
     double shaperInput[2][2] {};        // [voicing][channel]: previous shaper input u
