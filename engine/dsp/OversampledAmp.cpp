@@ -552,15 +552,50 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
             io[k] = (io[k] - offset) / 2.5f;
     }
 
-    {
-        StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &tone.getFilter (ToneStack::bass),
-                                            &tone.getFilter (ToneStack::middle), &tone.getFilter (ToneStack::treble) };
-        runFilters (toneStack, io, count);
-    }
+    StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &tone.getFilter (ToneStack::bass),
+                                        &tone.getFilter (ToneStack::middle), &tone.getFilter (ToneStack::treble) };
+    StereoBiquad* const output[] = { &tone.getFilter (ToneStack::presence), &chain[outputLowPass], &chain[outputHighPass] };
 
+   #if SUVEL_AVX2
+    if (wide)
+    {
+        // The filters are bound by their arithmetic, not their recursions, and fill only half a
+        // register: the tone stack of each piece runs beside the output filters of the piece before,
+        // in one register. Every filter still sees its samples in order, and a piece is a whole
+        // number of the vector maths' groups, so every value stays what one pass gives.
+        constexpr int piece = 64;
+        runFilters (toneStack, io, std::min (piece, count));
+
+        for (int start = 0; start < count; start += piece)
+        {
+            const int length = std::min (piece, count - start);
+            float* here = io + 2 * start;
+            powerStage (v, here, position + start, length, s, mono);
+            const int next = start + piece;
+            const int nextLength = std::max (0, std::min (piece, count - next));
+
+            if (nextLength > 0)
+                simd::avx2::runChainsSideBySide (toneStack, 4, io + 2 * next, output, 3, here, nextLength);
+
+            if (length > nextLength)
+                runFilters (output, here + 2 * nextLength, length - nextLength);
+        }
+
+        return;
+    }
+   #endif
+
+    runFilters (toneStack, io, count);
+    powerStage (v, io, position, count, s, mono);
+    runFilters (output, io, count);
+}
+
+void OversampledAmp::powerStage (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
+{
     // Power stage: the supply sags with the squared level and lowers the drive into the tanh.
     const float masterStep = s.masterEnd - s.masterStart;
-    float powerDrive[chunk], levels[chunk];
+    float* const powerDrive = powerDriveWork;
+    float* const levels = levelWork;
 
     for (int j = 0; j < count; ++j)
     {
@@ -594,9 +629,6 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
 
     for (int k = 0; k < 2 * count; ++k)
         io[k] /= 1.2f;
-
-    StereoBiquad* const output[] = { &tone.getFilter (ToneStack::presence), &chain[outputLowPass], &chain[outputHighPass] };
-    runFilters (output, io, count);
 }
 
 } // namespace suvel
