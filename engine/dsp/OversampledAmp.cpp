@@ -270,7 +270,7 @@ void OversampledAmp::tanhInPlace (float* io, int count, bool mono) const noexcep
 }
 
 void OversampledAmp::runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount,
-                                    StereoBiquad& second, float* secondIo, int secondCount) const noexcept
+                                    StereoBiquad& second, float* secondIo, int secondCount, bool mono) const noexcept
 {
     const int together = firstIo != nullptr && secondIo != nullptr ? std::min (firstCount, secondCount) : 0;
 
@@ -281,7 +281,16 @@ void OversampledAmp::runTwoFilters (StereoBiquad& first, float* firstIo, int fir
             simd::avx2::runBiquadsSideBySide (first, firstIo, second, secondIo, together);
         else
        #endif
+        if (mono)
+        {
+            StereoBiquad* const firstChain[] = { &first };
+            StereoBiquad* const secondChain[] = { &second };
+            runMonoChainsSideBySide (firstChain, firstIo, secondChain, secondIo, together);
+        }
+        else
+        {
             runSideBySide (first, firstIo, second, secondIo, together);
+        }
     }
 
     if (firstIo != nullptr && firstCount > together)
@@ -421,7 +430,7 @@ void OversampledAmp::process (const float* inLeft, const float* inRight, int n, 
 
         const bool previousDrive = previous != nullptr && previous->runs (drive);
         runTwoFilters (driveInputFilter, now.runs (drive) ? now.io (drive) : nullptr, now.count (drive),
-                       driveLowPassFilter, previousDrive ? previous->io (drive) : nullptr, previousDrive ? previous->count (drive) : 0);
+                       driveLowPassFilter, previousDrive ? previous->io (drive) : nullptr, previousDrive ? previous->count (drive) : 0, mono);
 
         if (now.runs (drive))
         {
@@ -556,11 +565,11 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
                                         &tone.getFilter (ToneStack::middle), &tone.getFilter (ToneStack::treble) };
     StereoBiquad* const output[] = { &tone.getFilter (ToneStack::presence), &chain[outputLowPass], &chain[outputHighPass] };
 
-   #if SUVEL_AVX2
-    if (wide)
+    if (wide || mono)
     {
         // The filters are bound by their arithmetic, not their recursions, and fill only half a
-        // register: the tone stack of each piece runs beside the output filters of the piece before,
+        // register (on the wide unit; in mono on the baseline, where both lanes would hold the
+        // same): the tone stack of each piece runs beside the output filters of the piece before,
         // in one register. Every filter still sees its samples in order, and a piece is a whole
         // number of the vector maths' groups, so every value stays what one pass gives.
         constexpr int piece = 64;
@@ -575,7 +584,14 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
             const int nextLength = std::max (0, std::min (piece, count - next));
 
             if (nextLength > 0)
-                simd::avx2::runChainsSideBySide (toneStack, 4, io + 2 * next, output, 3, here, nextLength);
+            {
+               #if SUVEL_AVX2
+                if (wide)
+                    simd::avx2::runChainsSideBySide (toneStack, 4, io + 2 * next, output, 3, here, nextLength);
+                else
+               #endif
+                    runMonoChainsSideBySide (toneStack, io + 2 * next, output, here, nextLength);
+            }
 
             if (length > nextLength)
                 runFilters (output, here + 2 * nextLength, length - nextLength);
@@ -583,7 +599,6 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
 
         return;
     }
-   #endif
 
     runFilters (toneStack, io, count);
     powerStage (v, io, position, count, s, mono);

@@ -117,7 +117,7 @@ private:
     void powerStage (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
 
     /** Two single filters over their own samples, side by side where both run (either may be null). */
-    void runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount, StereoBiquad& second, float* secondIo, int secondCount) const noexcept;
+    void runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount, StereoBiquad& second, float* secondIo, int secondCount, bool mono) const noexcept;
 
     /** The antialiased shaper over one channel: u and integral hold its inputs and their
         antiderivatives every `stride` values; the outputs go to every second value of io. */
