@@ -1,5 +1,6 @@
 #include "engine/dsp/OversampledAmp.h"
 
+#include "engine/dsp/Simd.h"
 #include "engine/dsp/SimdAvx2.h"
 #include "engine/dsp/VectorMaths.h"
 #include "engine/dsp/VectorPath.h"
@@ -270,7 +271,7 @@ void OversampledAmp::tanhInPlace (float* io, int count, bool mono) const noexcep
 }
 
 void OversampledAmp::runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount,
-                                    StereoBiquad& second, float* secondIo, int secondCount) const noexcept
+                                    StereoBiquad& second, float* secondIo, int secondCount, bool mono) const noexcept
 {
     const int together = firstIo != nullptr && secondIo != nullptr ? std::min (firstCount, secondCount) : 0;
 
@@ -281,7 +282,16 @@ void OversampledAmp::runTwoFilters (StereoBiquad& first, float* firstIo, int fir
             simd::avx2::runBiquadsSideBySide (first, firstIo, second, secondIo, together);
         else
        #endif
+        if (mono)
+        {
+            StereoBiquad* const firstChain[] = { &first };
+            StereoBiquad* const secondChain[] = { &second };
+            runMonoChainsSideBySide (firstChain, firstIo, secondChain, secondIo, together);
+        }
+        else
+        {
             runSideBySide (first, firstIo, second, secondIo, together);
+        }
     }
 
     if (firstIo != nullptr && firstCount > together)
@@ -311,39 +321,54 @@ void OversampledAmp::startChunk (ChunkWork& w, int first, int m, int total, cons
         w.weight[j] = s.voicingStart + voicingStep * w.position[j];
 
     // Clean is skipped where the weight is exactly 1 and Drive where it is exactly 0. The ramp
-    // is monotonic, so each voicing runs on one contiguous stretch of the chunk.
-    w.begin[clean] = w.begin[drive] = m;
-    w.end[clean] = w.end[drive] = 0;
-
-    for (int j = 0; j < m; ++j)
-    {
-        if (w.weight[j] != 1.0f)
-        {
-            w.begin[clean] = std::min (w.begin[clean], j);
-            w.end[clean] = j + 1;
-        }
-
-        if (w.weight[j] != 0.0f)
-        {
-            w.begin[drive] = std::min (w.begin[drive], j);
-            w.end[drive] = j + 1;
-        }
-    }
+    // is monotonic, so each voicing runs on one contiguous stretch of the chunk: from its first
+    // sample that is not skipped to its last.
+    const float skippedAt[2] = { 1.0f, 0.0f };
 
     for (int v = 0; v < 2; ++v)
     {
-        std::fill (w.voiced[v], w.voiced[v] + 2 * m, 0.0f);
+        int begin = 0, end = m;
 
-        for (int j = w.begin[v]; j < w.end[v]; ++j)
+        while (begin < m && w.weight[begin] == skippedAt[v])
+            ++begin;
+
+        while (end > begin && w.weight[end - 1] == skippedAt[v])
+            --end;
+
+        if (begin == end)
+            begin = end = m;
+
+        w.begin[v] = begin;
+        w.end[v] = end;
+        float* voiced = w.voiced[v];
+        std::fill (voiced, voiced + 2 * begin, 0.0f);
+        std::fill (voiced + 2 * end, voiced + 2 * m, 0.0f);
+        const float* l = left + first;
+        const float* r = right + first;
+
+        for (int j = begin; j < end; ++j)
         {
-            w.voiced[v][2 * j] = left[first + j];
-            w.voiced[v][2 * j + 1] = right[first + j];
+            voiced[2 * j] = l[j];
+            voiced[2 * j + 1] = r[j];
         }
     }
 }
 
 void OversampledAmp::mixChunk (const ChunkWork& w, float* left, float* right, bool mono) noexcept
 {
+    if (! w.runs (clean))
+    {
+        // Every weight is 1 and Clean's samples are zeros: the mix below gives 0 + d.
+        for (int j = 0; j < w.size; ++j)
+            left[w.first + j] = w.voiced[drive][2 * j] + 0.0f;
+
+        if (! mono)
+            for (int j = 0; j < w.size; ++j)
+                right[w.first + j] = w.voiced[drive][2 * j + 1] + 0.0f;
+
+        return;
+    }
+
     for (int j = 0; j < w.size; ++j)
     {
         const float* c = w.voiced[clean] + 2 * j;
@@ -386,7 +411,6 @@ void OversampledAmp::process (const float* inLeft, const float* inRight, int n, 
     // Drive's input high-pass and its low-pass after the shaper are single recursions, each bound
     // by its own latency: the high-pass of one chunk runs beside the low-pass of the chunk before,
     // whose Drive voicing and mix finish one step late. Every filter still sees its samples in order.
-    ChunkWork work[2];
     ChunkWork* previous = nullptr;
     auto& driveInputFilter = filters[drive][inputHighPass];
     auto& driveLowPassFilter = filters[drive][driveLowPass];
@@ -407,7 +431,7 @@ void OversampledAmp::process (const float* inLeft, const float* inRight, int n, 
 
         const bool previousDrive = previous != nullptr && previous->runs (drive);
         runTwoFilters (driveInputFilter, now.runs (drive) ? now.io (drive) : nullptr, now.count (drive),
-                       driveLowPassFilter, previousDrive ? previous->io (drive) : nullptr, previousDrive ? previous->count (drive) : 0);
+                       driveLowPassFilter, previousDrive ? previous->io (drive) : nullptr, previousDrive ? previous->count (drive) : 0, mono);
 
         if (now.runs (drive))
         {
@@ -538,15 +562,56 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
             io[k] = (io[k] - offset) / 2.5f;
     }
 
+    StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &tone.getFilter (ToneStack::bass),
+                                        &tone.getFilter (ToneStack::middle), &tone.getFilter (ToneStack::treble) };
+    StereoBiquad* const output[] = { &tone.getFilter (ToneStack::presence), &chain[outputLowPass], &chain[outputHighPass] };
+
+    if (wide || mono)
     {
-        StereoBiquad* const toneStack[] = { &chain[couplingHighPass], &tone.getFilter (ToneStack::bass),
-                                            &tone.getFilter (ToneStack::middle), &tone.getFilter (ToneStack::treble) };
-        runFilters (toneStack, io, count);
+        // The filters are bound by their arithmetic, not their recursions, and fill only half a
+        // register (on the wide unit; in mono on the baseline, where both lanes would hold the
+        // same): the tone stack of each piece runs beside the output filters of the piece before,
+        // in one register. Every filter still sees its samples in order, and a piece is a whole
+        // number of the vector maths' groups, so every value stays what one pass gives.
+        constexpr int piece = 64;
+        runFilters (toneStack, io, std::min (piece, count));
+
+        for (int start = 0; start < count; start += piece)
+        {
+            const int length = std::min (piece, count - start);
+            float* here = io + 2 * start;
+            powerStage (v, here, position + start, length, s, mono);
+            const int next = start + piece;
+            const int nextLength = std::max (0, std::min (piece, count - next));
+
+            if (nextLength > 0)
+            {
+               #if SUVEL_AVX2
+                if (wide)
+                    simd::avx2::runChainsSideBySide (toneStack, 4, io + 2 * next, output, 3, here, nextLength);
+                else
+               #endif
+                    runMonoChainsSideBySide (toneStack, io + 2 * next, output, here, nextLength);
+            }
+
+            if (length > nextLength)
+                runFilters (output, here + 2 * nextLength, length - nextLength);
+        }
+
+        return;
     }
 
+    runFilters (toneStack, io, count);
+    powerStage (v, io, position, count, s, mono);
+    runFilters (output, io, count);
+}
+
+void OversampledAmp::powerStage (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
+{
     // Power stage: the supply sags with the squared level and lowers the drive into the tanh.
     const float masterStep = s.masterEnd - s.masterStart;
-    float powerDrive[chunk], levels[chunk];
+    float* const powerDrive = powerDriveWork;
+    float* const levels = levelWork;
 
     for (int j = 0; j < count; ++j)
     {
@@ -558,17 +623,7 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
     }
 
     // Only the level's recursion runs one sample at a time; the drive it gives runs in vectors.
-    float level = sag[v];
-
-    for (int j = 0; j < count; ++j)
-    {
-        const float e = levels[j];
-        const float c = e > level ? sagAttack : sagRelease;
-        level = c * level + (1.0f - c) * e;
-        levels[j] = level;
-    }
-
-    sag[v] = level;
+    sag[v] = simd::followLevel (levels, count, sag[v], sagAttack, sagRelease);
 
    #if SUVEL_AVX2
     if (wide)
@@ -590,9 +645,6 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
 
     for (int k = 0; k < 2 * count; ++k)
         io[k] /= 1.2f;
-
-    StereoBiquad* const output[] = { &tone.getFilter (ToneStack::presence), &chain[outputLowPass], &chain[outputHighPass] };
-    runFilters (output, io, count);
 }
 
 } // namespace suvel

@@ -112,8 +112,12 @@ private:
         stage, tone stack and power stage. */
     void finishVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
 
+    /** The power stage after the tone stack, before the output filters: master, supply sag and the
+        power tanh. */
+    void powerStage (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
+
     /** Two single filters over their own samples, side by side where both run (either may be null). */
-    void runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount, StereoBiquad& second, float* secondIo, int secondCount) const noexcept;
+    void runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount, StereoBiquad& second, float* secondIo, int secondCount, bool mono) const noexcept;
 
     /** The antialiased shaper over one channel: u and integral hold its inputs and their
         antiderivatives every `stride` values; the outputs go to every second value of io. */
@@ -129,6 +133,8 @@ private:
     void tanhInPlace (float* io, int count, bool mono) const noexcept;
 
     CascadedOversampler oversampler;
+    ChunkWork work[2];                  // the chunk in the voicings and the one before it
+    float levelWork[chunk], powerDriveWork[chunk]; // the power stage's supply levels and drives
     StereoBiquad filters[2][5];         // [voicing][slot], both channels share the coefficients
     ToneStack toneStacks[2];            // [voicing]
     double shaperInput[2][2] {};        // [voicing][channel]: previous shaper input u

@@ -170,6 +170,46 @@ inline float largestMagnitude (const float* x, int n, float floor) noexcept
     return peak;
 }
 
+/** A level follower over count values of e, in place: level = c level + (1 - c) e with c = attack
+    where e[j] is above the level, else release; each e[j] becomes the level after it. Returns the
+    last level. */
+inline float followLevelScalar (float* e, int count, float level, float attack, float release) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        const float c = e[j] > level ? attack : release;
+        level = c * level + (1.0f - c) * e[j];
+        e[j] = level;
+    }
+
+    return level;
+}
+
+inline float followLevel (float* e, int count, float level, float attack, float release) noexcept
+{
+#if SUVEL_SSE2
+    // Both candidates are computed beside the comparison that picks one: a branch on it would be
+    // mispredicted whenever the signal crosses the level, and each sample waits on the one before.
+    const __m128 attackKeep = _mm_set_ss (attack), attackTake = _mm_set_ss (1.0f - attack);
+    const __m128 releaseKeep = _mm_set_ss (release), releaseTake = _mm_set_ss (1.0f - release);
+    __m128 now = _mm_set_ss (level);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const __m128 x = _mm_load_ss (e + j);
+        const __m128 rising = _mm_add_ss (_mm_mul_ss (attackKeep, now), _mm_mul_ss (attackTake, x));
+        const __m128 falling = _mm_add_ss (_mm_mul_ss (releaseKeep, now), _mm_mul_ss (releaseTake, x));
+        const __m128 above = _mm_cmpgt_ss (x, now);
+        now = _mm_or_ps (_mm_and_ps (above, rising), _mm_andnot_ps (above, falling));
+        _mm_store_ss (e + j, now);
+    }
+
+    return _mm_cvtss_f32 (now);
+#else
+    return followLevelScalar (e, count, level, attack, release);
+#endif
+}
+
 /*  Vector forms of the delay lines' third-order reads and of the vector maths' loops. Each has a
     scalar twin that gives exactly the same values; the twins are what builds without SSE2 use. */
 

@@ -175,6 +175,93 @@ SUVEL_AVX2_TARGET void runBiquadsSideBySide (StereoBiquad& first, float* firstIn
     second.state[1] = { z1s[3], z2s[3] };
 }
 
+namespace
+{
+    /** Lanes 0 and 1 run the first chain's filter f, lanes 2 and 3 the second's; past the second
+        chain's end its lanes run on zero coefficients and their results are not used. */
+    template <int numFirst>
+    SUVEL_AVX2_TARGET void runChainsOf (StereoBiquad* const* first, float* firstInterleaved,
+                                        StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept
+    {
+        __m256d b0[numFirst], b1[numFirst], b2[numFirst], minusA1[numFirst], minusA2[numFirst];
+        __m256d z1[numFirst], z2[numFirst];
+
+        for (int f = 0; f < numFirst; ++f)
+        {
+            const auto& a = *first[f];
+            StereoBiquad unused;
+            unused.b0 = 0.0;
+            const auto& b = f < numSecond ? *second[f] : unused;
+            b0[f] = _mm256_setr_pd (a.b0, a.b0, b.b0, b.b0);
+            b1[f] = _mm256_setr_pd (a.b1, a.b1, b.b1, b.b1);
+            b2[f] = _mm256_setr_pd (a.b2, a.b2, b.b2, b.b2);
+            minusA1[f] = _mm256_setr_pd (-a.a1, -a.a1, -b.a1, -b.a1);
+            minusA2[f] = _mm256_setr_pd (-a.a2, -a.a2, -b.a2, -b.a2);
+            z1[f] = _mm256_setr_pd (a.state[0].z1, a.state[1].z1, b.state[0].z1, b.state[1].z1);
+            z2[f] = _mm256_setr_pd (a.state[0].z2, a.state[1].z2, b.state[0].z2, b.state[1].z2);
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            const __m128 pairs = _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (firstInterleaved + 2 * j)),
+                                                              reinterpret_cast<const double*> (secondInterleaved + 2 * j)));
+            __m256d x = _mm256_cvtps_pd (pairs);
+            __m256d y = x, secondOut = x;
+
+            for (int f = 0; f < numFirst; ++f)
+            {
+                y = _mm256_fmadd_pd (b0[f], x, z1[f]);
+                z1[f] = _mm256_fmadd_pd (minusA1[f], y, _mm256_fmadd_pd (b1[f], x, z2[f]));
+                z2[f] = _mm256_fmadd_pd (minusA2[f], y, _mm256_mul_pd (b2[f], x));
+
+                if (f == numSecond - 1)
+                    secondOut = y;
+
+                if (f + 1 < numFirst)
+                    x = _mm256_cvtps_pd (_mm256_cvtpd_ps (y)); // each filter hands on a float
+            }
+
+            const __m128d out = _mm_castps_pd (_mm256_cvtpd_ps (_mm256_blend_pd (y, secondOut, 0xc)));
+            _mm_store_sd (reinterpret_cast<double*> (firstInterleaved + 2 * j), out);
+            _mm_storeh_pd (reinterpret_cast<double*> (secondInterleaved + 2 * j), out);
+        }
+
+        for (int f = 0; f < numFirst; ++f)
+        {
+            alignas (32) double z1s[4], z2s[4];
+            _mm256_store_pd (z1s, z1[f]);
+            _mm256_store_pd (z2s, z2[f]);
+            first[f]->state[0] = { z1s[0], z2s[0] };
+            first[f]->state[1] = { z1s[1], z2s[1] };
+
+            if (f < numSecond)
+            {
+                second[f]->state[0] = { z1s[2], z2s[2] };
+                second[f]->state[1] = { z1s[3], z2s[3] };
+            }
+        }
+    }
+}
+
+void runChainsSideBySide (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
+                          StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept
+{
+    if (numSecond < 1 || numSecond > numFirst)
+    {
+        fused::runChainsSideBySide (first, numFirst, firstInterleaved, second, numSecond, secondInterleaved, count);
+        return;
+    }
+
+    switch (numFirst)
+    {
+        case 1: runChainsOf<1> (first, firstInterleaved, second, numSecond, secondInterleaved, count); break;
+        case 2: runChainsOf<2> (first, firstInterleaved, second, numSecond, secondInterleaved, count); break;
+        case 3: runChainsOf<3> (first, firstInterleaved, second, numSecond, secondInterleaved, count); break;
+        case 4: runChainsOf<4> (first, firstInterleaved, second, numSecond, secondInterleaved, count); break;
+        default: fused::runChainsSideBySide (first, numFirst, firstInterleaved, second, numSecond, secondInterleaved, count); break;
+    }
+}
+
 SUVEL_AVX2_TARGET void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept
 {
     const __m256d signBit = _mm256_set1_pd (-0.0), threshold = _mm256_set1_pd (1.0e-5);

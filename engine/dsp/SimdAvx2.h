@@ -35,6 +35,12 @@ namespace avx2
         by side in one register: each recursion waits on its own latency, so the second is nearly free. */
     void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept;
 
+    /** Two unrelated chains of filters in series (numSecond <= numFirst, both 1 to 4), each over its
+        own count interleaved stereo samples, in place, side by side in one register: the two
+        chains' filters share each instruction. */
+    void runChainsSideBySide (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
+                              StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept;
+
     /** The antialiased tanh: for k < count, with d = u[k] - u[k - lanes] (u[-lanes .. -1] and
         f[-lanes .. -1] hold the previous inputs and antiderivatives), the value
         (f[k] - f[k - lanes]) / d where |d| > 1e-5, else tanh of the two inputs' mean; the value
@@ -118,6 +124,13 @@ namespace fused
         StereoBiquad* const secondChain[] = { &second };
         runBiquads (firstChain, 1, firstInterleaved, count);
         runBiquads (secondChain, 1, secondInterleaved, count);
+    }
+
+    inline void runChainsSideBySide (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
+                                     StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept
+    {
+        runBiquads (first, numFirst, firstInterleaved, count);
+        runBiquads (second, numSecond, secondInterleaved, count);
     }
 
     inline void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept

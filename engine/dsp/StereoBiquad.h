@@ -199,4 +199,62 @@ inline void runSideBySide (StereoBiquad& first, float* firstInterleaved, StereoB
     b.save();
 }
 
+/** Two unrelated chains of filters (numSecond <= numFirst) over their own count stereo pairs each,
+    in place, for signals whose two channels are the same and filters whose two channels' states
+    are the same: the left channel of the first chain runs in one lane and that of the second in the
+    other, and each right value and right state then takes its left one. The arithmetic is that of
+    runChain on each. */
+template <int numFirst, int numSecond>
+void runMonoChainsSideBySide (StereoBiquad* const (&first)[numFirst], float* firstInterleaved,
+                              StereoBiquad* const (&second)[numSecond], float* secondInterleaved, int count) noexcept
+{
+    static_assert (numSecond >= 1 && numSecond <= numFirst);
+    simd::DoublePair b0[numFirst], b1[numFirst], b2[numFirst], a1[numFirst], a2[numFirst], z1[numFirst], z2[numFirst];
+
+    // Past the second chain's end its lane runs on zero coefficients, and its results are not used.
+    for (int f = 0; f < numFirst; ++f)
+    {
+        const auto& a = *first[f];
+        StereoBiquad unused;
+        unused.b0 = 0.0;
+        const auto& b = f < numSecond ? *second[f] : unused;
+        b0[f] = simd::makeDoubles (a.b0, b.b0);
+        b1[f] = simd::makeDoubles (a.b1, b.b1);
+        b2[f] = simd::makeDoubles (a.b2, b.b2);
+        a1[f] = simd::makeDoubles (a.a1, b.a1);
+        a2[f] = simd::makeDoubles (a.a2, b.a2);
+        z1[f] = simd::makeDoubles (a.state[0].z1, b.state[0].z1);
+        z2[f] = simd::makeDoubles (a.state[0].z2, b.state[0].z2);
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        auto x = simd::makeFloats (firstInterleaved[2 * j], secondInterleaved[2 * j]);
+        auto secondOut = x;
+
+        for (int f = 0; f < numFirst; ++f)
+        {
+            const auto in = simd::widen (x);
+            const auto y = b0[f] * in + z1[f];
+            z1[f] = b1[f] * in - a1[f] * y + z2[f];
+            z2[f] = b2[f] * in - a2[f] * y;
+            x = simd::narrow (y);
+
+            if (f == numSecond - 1)
+                secondOut = x;
+        }
+
+        firstInterleaved[2 * j] = firstInterleaved[2 * j + 1] = simd::left (x);
+        secondInterleaved[2 * j] = secondInterleaved[2 * j + 1] = simd::right (secondOut);
+    }
+
+    for (int f = 0; f < numFirst; ++f)
+    {
+        first[f]->state[0] = first[f]->state[1] = { simd::left (z1[f]), simd::left (z2[f]) };
+
+        if (f < numSecond)
+            second[f]->state[0] = second[f]->state[1] = { simd::right (z1[f]), simd::right (z2[f]) };
+    }
+}
+
 } // namespace suvel

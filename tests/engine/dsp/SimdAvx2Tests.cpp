@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 // Builds without the wide kernels (Windows, other processors) have nothing here to test.
@@ -127,6 +128,44 @@ TEST_F (SimdAvx2, BiquadsSideBySideAreTheirTwinsBitForBit)
             EXPECT_EQ (std::memcmp (wideFirst.state, twinFirst.state, sizeof wideFirst.state), 0) << count << " samples";
             EXPECT_EQ (std::memcmp (wideSecond.state, twinSecond.state, sizeof wideSecond.state), 0) << count << " samples";
         }
+}
+
+// Two chains of any lengths the kernel takes, the second no longer than the first: each chain's
+// samples and states are what it gives alone, the shorter one's untouched by the unused lanes.
+TEST_F (SimdAvx2, ChainsSideBySideAreTheirTwinsBitForBit)
+{
+    const int chainLengths[][2] { { 1, 1 }, { 2, 1 }, { 3, 3 }, { 4, 1 }, { 4, 3 }, { 4, 4 } };
+
+    for (const auto& numFilters : chainLengths)
+        for (int count : lengths)
+            for (int offset : offsets)
+            {
+                suvel::StereoBiquad wideFilters[2][4], twinFilters[2][4];
+                designChain (wideFilters[0], numFilters[0], (unsigned) count);
+                designChain (wideFilters[1], numFilters[1], (unsigned) (count + 7));
+                std::memcpy (twinFilters, wideFilters, sizeof wideFilters);
+                suvel::StereoBiquad* wideChains[2][4], * twinChains[2][4];
+
+                for (int c = 0; c < 2; ++c)
+                    for (int f = 0; f < 4; ++f)
+                    {
+                        wideChains[c][f] = &wideFilters[c][f];
+                        twinChains[c][f] = &twinFilters[c][f];
+                    }
+
+                auto wide = suvel::test::whiteNoise ((size_t) (4 * count + 2 * offset), 0.8f, (unsigned) count);
+                auto twin = wide;
+                const size_t secondStart = (size_t) (2 * count + offset);
+                simd::avx2::runChainsSideBySide (wideChains[0], numFilters[0], wide.data() + offset,
+                                                 wideChains[1], numFilters[1], wide.data() + secondStart, count);
+                simd::fused::runChainsSideBySide (twinChains[0], numFilters[0], twin.data() + offset,
+                                                  twinChains[1], numFilters[1], twin.data() + secondStart, count);
+
+                const auto where = std::to_string (numFilters[0]) + " and " + std::to_string (numFilters[1]) + " filters, "
+                                 + std::to_string (count) + " samples, offset " + std::to_string (offset);
+                EXPECT_TRUE (sameBits (wide.data(), twin.data(), (int) wide.size())) << where;
+                EXPECT_EQ (std::memcmp (wideFilters, twinFilters, sizeof wideFilters), 0) << "states, " << where;
+            }
 }
 
 TEST_F (SimdAvx2, AntialiasedTanhIsItsTwinBitForBit)

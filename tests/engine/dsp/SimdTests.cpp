@@ -50,6 +50,40 @@ bool sameFloats (const float* a, const float* b, int n)
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
+// The level follower without a branch gives its twin's levels bit for bit: rising, falling and
+// level input, and inputs that compare false (NaN) or overflow.
+TEST (Simd, LevelFollowerIsItsScalarTwin)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    auto noise = suvel::test::whiteNoise (300, 1.0f, 5);
+    for (auto& x : noise)
+        x *= x;
+
+    const std::vector<float> signals[] {
+        noise,
+        { 0.0f, 0.5f, 0.5f, 0.5f, 0.1f, 0.1f, 0.0f, 0.0f },
+        { 0.2f, nan, 0.3f, 0.0f, inf, 0.1f },
+    };
+    const float keeps[][2] { { 0.999f, 0.9999f }, { 0.5f, 0.75f }, { 0.0f, 1.0f } };
+
+    for (const auto& signal : signals)
+        for (const auto& keep : keeps)
+            for (float start : { 0.0f, 0.25f })
+            {
+                auto vector = signal, twin = signal;
+                const float last = suvel::simd::followLevel (vector.data(), (int) vector.size(), start, keep[0], keep[1]);
+                const float twinLast = suvel::simd::followLevelScalar (twin.data(), (int) twin.size(), start, keep[0], keep[1]);
+                // Once a level is NaN, which NaN depends on the order the compiler gives an addition's
+                // operands: any NaN matches any other.
+                const auto same = [] (float a, float b) { return sameBits (a, b) || (std::isnan (a) && std::isnan (b)); };
+                EXPECT_TRUE (same (last, twinLast)) << signal.size() << " values, keep " << keep[0] << " / " << keep[1];
+
+                for (size_t j = 0; j < signal.size(); ++j)
+                    EXPECT_TRUE (same (vector[j], twin[j])) << "value " << j << " of " << signal.size() << ": "
+                                                            << vector[j] << " against " << twin[j];
+            }
+}
+
 TEST (Simd, ThirdOrderRunsAreTheirScalarTwins)
 {
     const auto s = suvel::test::whiteNoise (80, 1.0f, 3);

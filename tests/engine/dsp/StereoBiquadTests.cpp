@@ -128,6 +128,75 @@ TEST (StereoBiquad, SideBySideMatchesEachFilterAlone)
     EXPECT_EQ (std::memcmp (lowPass.state, lowPassAlone.state, sizeof lowPass.state), 0);
 }
 
+/** Two chains of numFirst and numSecond filters on signals whose channels are the same, run by
+    runMonoChainsSideBySide and by runChain on each: false where an output or a state differs. */
+template <int numFirst, int numSecond>
+bool monoChainsMatchEachChainAlone()
+{
+    constexpr Design designs[4] { chainDesigns[0], chainDesigns[1], chainDesigns[2], { suvel::biquadLowShelf, 240.0, 0.7, -4.0 } };
+    StereoBiquad filters[2][4];
+
+    for (int c = 0; c < 2; ++c)
+        for (int f = 0; f < 4; ++f)
+        {
+            const auto& d = designs[(f + c) % 4];
+            filters[c][f].design (d.type, stereoBiquadRate, d.frequency, d.q, d.gainDb);
+            filters[c][f].state[0] = filters[c][f].state[1] = { 0.125 * (f + 1) - 0.25 * c, 0.0625 * f };
+        }
+
+    StereoBiquad alone[2][4];
+    std::copy (&filters[0][0], &filters[0][0] + 8, &alone[0][0]);
+    StereoBiquad* first[numFirst], * second[numSecond], * firstAlone[numFirst], * secondAlone[numSecond];
+
+    for (int f = 0; f < numFirst; ++f)
+    {
+        first[f] = &filters[0][f];
+        firstAlone[f] = &alone[0][f];
+    }
+
+    for (int f = 0; f < numSecond; ++f)
+    {
+        second[f] = &filters[1][f];
+        secondAlone[f] = &alone[1][f];
+    }
+
+    // Each signal's channels the same, as the amplifier gives them in mono.
+    auto firstSignal = suvel::test::whiteNoise (2 * 500, 0.8f, 6), secondSignal = suvel::test::whiteNoise (2 * 500, 0.8f, 7);
+    for (size_t k = 0; k < firstSignal.size(); k += 2)
+    {
+        firstSignal[k + 1] = firstSignal[k];
+        secondSignal[k + 1] = secondSignal[k];
+    }
+
+    auto firstAloneSignal = firstSignal, secondAloneSignal = secondSignal;
+
+    for (int start = 0; start < 500; start += 64)
+    {
+        const int count = std::min (64, 500 - start);
+        suvel::runMonoChainsSideBySide (first, firstSignal.data() + 2 * start, second, secondSignal.data() + 2 * start, count);
+        suvel::runChain (firstAlone, firstAloneSignal.data() + 2 * start, count);
+        suvel::runChain (secondAlone, secondAloneSignal.data() + 2 * start, count);
+    }
+
+    bool statesMatch = true;
+    for (int c = 0; c < 2; ++c)
+        for (int f = 0; f < 4; ++f)
+            statesMatch = statesMatch && std::memcmp (filters[c][f].state, alone[c][f].state, sizeof alone[c][f].state) == 0;
+
+    return statesMatch && std::memcmp (firstSignal.data(), firstAloneSignal.data(), firstSignal.size() * sizeof (float)) == 0
+        && std::memcmp (secondSignal.data(), secondAloneSignal.data(), secondSignal.size() * sizeof (float)) == 0;
+}
+
+// Two chains of one voice, one in each lane, give every output and state that each chain gives on
+// its own, for every pair of lengths the amplifier runs and a second chain shorter than the first.
+TEST (StereoBiquad, MonoChainsSideBySideMatchEachChainAlone)
+{
+    EXPECT_TRUE ((monoChainsMatchEachChainAlone<1, 1>()));
+    EXPECT_TRUE ((monoChainsMatchEachChainAlone<4, 3>()));
+    EXPECT_TRUE ((monoChainsMatchEachChainAlone<4, 1>()));
+    EXPECT_TRUE ((monoChainsMatchEachChainAlone<3, 3>()));
+}
+
 TEST (StereoBiquad, ABrokenChannelStartsAfreshAndTheOtherKeepsItsState)
 {
     StereoBiquad filter;
