@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace suvel
@@ -24,13 +25,18 @@ public:
         reset();
     }
 
-    /** Pre-warms: feeds silence in whole blocks until at least prewarmSamples() have passed. */
+    /** Pre-warms: feeds exactly prewarmSamples() of silence, so that the state it leaves (a
+        partitioned convolver's place in its partitions among it) is the same for every block size. */
     void reset()
     {
         restoreInitialState();
         const int total = prewarmSamples();
-        for (int done = 0; done < total; done += maxBlock)
-            process (silence.data(), discarded.data(), maxBlock);
+        for (int done = 0; done < total;)
+        {
+            const int count = std::min (maxBlock, total - done);
+            process (silence.data(), discarded.data(), count);
+            done += count;
+        }
     }
 
     /** numSamples must not exceed the prepared block size; input and output may be the same. */
