@@ -6,6 +6,7 @@
 #include "engine/stages/CapturePlayer.h"
 #include "core/offline/AudioFileReading.h"
 #include "core/offline/OfflineRender.h"
+#include "engine/EchoGap.h"
 #include "engine/dsp/SincResampler.h"
 
 #include <atomic>
@@ -262,6 +263,7 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
     }
 
     std::unique_ptr<juce::AudioProcessor, ProcessorDeleter> processor;
+    double echoGap = 0.0;
     {
         const std::lock_guard<std::mutex> lock (processorMaking);
         auto made = makeProcessor (options.library.isNotEmpty() ? fromWorkingFolder (options.library) : juce::File());
@@ -269,11 +271,15 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
 
         if (! sound.applyTo (*made.sound, *made.library, error))
             return false;
+
+        echoGap = longestEchoGapSeconds (made.sound->getParameterValues());
     }
 
     OfflineRenderSettings settings;
     settings.blockSize = options.blockSize;
     settings.fixedTailSeconds = options.tailSeconds;
+    // The sound's values stay as set for the whole render, so its longest gap holds throughout.
+    settings.quietSeconds = TailWatch::quietSecondsFor (echoGap);
 
     const auto expected = audio.getNumSamples() + (juce::int64) std::ceil (std::max (0.0, options.tailSeconds) * rate);
     display.started (jobIndex, expected, rate);

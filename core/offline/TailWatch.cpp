@@ -23,6 +23,14 @@ void TailWatch::watch (const float* left, const float* right, int n) noexcept
     watched += n;
 }
 
+double TailWatch::quietSecondsFor (double gap) noexcept
+{
+    constexpr double margin = 1.0, floor = 2.0;
+    if (! std::isfinite (gap))
+        return defaultQuietSeconds;
+    return std::max (gap + margin, floor);
+}
+
 bool TailWatch::isOver() const noexcept
 {
     return watched >= longest || watched - audible >= quietStretch;

@@ -4,8 +4,8 @@ namespace suvel
 {
 
 /** Follows a render's tail after the input ended, to say when it has died away: nothing at or
-    above the threshold for a stretch longer than the processor's longest echo (its delay line
-    holds 12 s), so a quiet gap between two repeats is not taken for the end. */
+    above the threshold for a stretch longer than the sound's longest gap between two repeats, so
+    a quiet gap between two repeats is not taken for the end. */
 class TailWatch
 {
 public:
@@ -21,7 +21,12 @@ public:
     /** The tail's length up to its last sample at or above the threshold (at most the longest). */
     long long audibleLength() const noexcept;
 
+    /** Longer than any delay time (the delay line holds 12 s): for a processor that cannot say. */
     static constexpr double defaultQuietSeconds = 12.5;
+
+    /** The quiet stretch for a sound whose repeats come back at most this many seconds apart:
+        that gap with a margin, and never shorter than a floor for stages that need no echo. */
+    static double quietSecondsFor (double longestEchoGapSeconds) noexcept;
 
 private:
     float threshold = 0.0f;

@@ -544,3 +544,30 @@ TEST_F (RenderCommand, ImpulseResponsesPlayAsTheProcessorWithThemInItsSlots)
     EXPECT_TRUE (refused.output.contains ("IR not loaded: notes is not an audio file")) << refused.output;
     EXPECT_FALSE (out.getChildFile ("no.wav").exists());
 }
+
+TEST_F (RenderCommand, ALongEchoAfterALongQuietGapIsRenderedComplete)
+{
+    // Repeats 10 s apart: the tail is silent for most of each gap, yet the second repeat is kept.
+    const auto target = out.getChildFile ("echo.wav");
+    const auto result = renderCommandRunRender ({ "--library", library.getFullPathName(), "-q", "--bits", "32f",
+                                                  "--set", "delay.enabled=1", "--set", "delay.sync=1", "--set", "delay.division=1/1",
+                                                  "--set", "tempo.bpm=24",
+                                                  "--set", "delay.feedback=50", "--set", "delay.mix=50", "--set", "reverb.enabled=0",
+                                                  "--set", "mod.enabled=0", "-o", target.getFullPathName(), good.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    suvel::InputAudio input, rendered;
+    juce::String error;
+    ASSERT_TRUE (suvel::readAudioFile (good, input, error)) << error;
+    ASSERT_TRUE (suvel::readAudioFile (target, rendered, error)) << error;
+
+    const auto rate = rendered.sampleRate;
+    const int inputLength = input.audio.getNumSamples();
+    ASSERT_GT (rendered.audio.getNumSamples(), inputLength + (int) (19.5 * rate));
+
+    const auto loudestFrom = [&] (double seconds) {
+        const int start = (int) (seconds * rate);
+        return rendered.audio.getMagnitude (start, rendered.audio.getNumSamples() - start);
+    };
+    EXPECT_GT (loudestFrom (19.5), juce::Decibels::decibelsToGain (-60.0f));
+}
