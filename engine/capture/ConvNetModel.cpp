@@ -14,8 +14,7 @@ ConvNetModel::ConvNetModel (const CaptureDescription& description)
     channels = shape.channels;
     stride = paddedFrame (channels);
     activation = shape.activation;
-    batchnorm = shape.batchnorm;
-    product = capturekernels::findMatrixVectorFunction();
+    frameProduct = capturekernels::findFrameProductFunction();
     squash = capturekernels::findSquashFunction();
 
     size_t index = 0;
@@ -39,8 +38,6 @@ ConvNetModel::ConvNetModel (const CaptureDescription& description)
             }
 
         block.bias.assign ((size_t) stride, 0.0f);
-        block.scale.assign ((size_t) stride, 0.0f);
-        block.offset.assign ((size_t) stride, 0.0f);
         if (shape.batchnorm)
         {
             std::vector<float> mean, variance, weight, shift;
@@ -48,10 +45,16 @@ ConvNetModel::ConvNetModel (const CaptureDescription& description)
                 for (int o = 0; o < channels; ++o)
                     part->push_back (next());
             const float epsilon = next();
+            // Folded into the taps and the bias: one pass a frame fewer.
             for (int o = 0; o < channels; ++o)
             {
-                block.scale[(size_t) o] = weight[(size_t) o] / std::sqrt (variance[(size_t) o] + epsilon);
-                block.offset[(size_t) o] = shift[(size_t) o] - block.scale[(size_t) o] * mean[(size_t) o];
+                const float scale = weight[(size_t) o] / std::sqrt (variance[(size_t) o] + epsilon);
+                block.bias[(size_t) o] = shift[(size_t) o] - scale * mean[(size_t) o];
+                for (int c = 0; c < layout.inputs; ++c)
+                {
+                    block.current[(size_t) (c * stride + o)] *= scale;
+                    block.past[(size_t) (c * stride + o)] *= scale;
+                }
             }
         }
         else
@@ -79,7 +82,7 @@ void ConvNetModel::allocate (int maxBlockSize)
     for (auto& block : blocks)
         block.input.allocate (maxBlockSize);
     lastFrames.assign ((size_t) maxBlockSize * (size_t) stride, 0.0f);
-    headFrame.assign (8, 0.0f);
+    headFrames.assign ((size_t) maxBlockSize * 8, 0.0f);
 }
 
 void ConvNetModel::restoreInitialState()
@@ -98,6 +101,10 @@ void ConvNetModel::process (const float* input, float* output, int numSamples) n
     std::copy (input, input + numSamples, first.frame (0));
 
     const bool tanh = activation.kind == CaptureActivation::Kind::tanh;
+    capturekernels::FrameProduct pass;
+    pass.rows = stride;
+    pass.numFrames = numSamples;
+
     for (size_t i = 0; i < blocks.size(); ++i)
     {
         auto& block = blocks[i];
@@ -105,28 +112,47 @@ void ConvNetModel::process (const float* input, float* output, int numSamples) n
         if (next != nullptr)
             next->beginBlock (numSamples);
 
-        for (int t = 0; t < numSamples; ++t)
-        {
-            float* z = next != nullptr ? next->frame (t) : lastFrames.data() + (size_t) t * (size_t) stride;
-            product (block.current.data(), block.input.frame (t), block.bias.data(), z, block.inputs, stride);
-            product (block.past.data(), block.input.frame (t - block.dilation), z, z, block.inputs, stride);
-            if (batchnorm)
-                for (int j = 0; j < stride; ++j)
-                    z[j] = z[j] * block.scale[(size_t) j] + block.offset[(size_t) j];
-            if (tanh)
-                squash (z, ones.data(), zeros.data(), stride);
-            else
+        float* out = next != nullptr ? next->frame (0) : lastFrames.data();
+        pass.columns = block.inputs;
+        pass.inputStride = block.input.channels;
+        pass.output = out;
+        pass.outputStride = stride;
+
+        pass.matrix = block.current.data();
+        pass.input = block.input.frame (0);
+        pass.initial = block.bias.data();
+        pass.initialStride = 0;
+        frameProduct (pass);
+
+        pass.matrix = block.past.data();
+        pass.input = block.input.frame (-block.dilation);
+        pass.initial = out;
+        pass.initialStride = stride;
+        frameProduct (pass);
+
+        if (tanh)
+            for (int t = 0; t < numSamples; ++t)
+                squash (out + (size_t) t * (size_t) stride, ones.data(), zeros.data(), stride);
+        else
+            for (int t = 0; t < numSamples; ++t)
                 for (int j = 0; j < channels; ++j)
-                    z[j] = activation (z[j], j);
-        }
+                    out[(size_t) t * (size_t) stride + (size_t) j] = activation (out[(size_t) t * (size_t) stride + (size_t) j], j);
+
         block.input.position += numSamples;
     }
 
+    pass.matrix = head.data();
+    pass.columns = channels;
+    pass.rows = 8;
+    pass.input = lastFrames.data();
+    pass.inputStride = stride;
+    pass.initial = zeros.data();
+    pass.initialStride = 0;
+    pass.output = headFrames.data();
+    pass.outputStride = 8;
+    frameProduct (pass);
     for (int t = 0; t < numSamples; ++t)
-    {
-        product (head.data(), lastFrames.data() + (size_t) t * (size_t) stride, zeros.data(), headFrame.data(), channels, 8);
-        output[t] = headFrame[0] + headBias;
-    }
+        output[t] = headFrames[(size_t) t * 8] + headBias;
 }
 
 } // namespace suvel

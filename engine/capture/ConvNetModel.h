@@ -10,8 +10,8 @@
 namespace suvel
 {
 
-/** A ConvNet capture: blocks of a dilated two-tap convolution, a batch norm (folded into a
-    scale and an offset a channel) or a bias, and an activation; then a 1x1 head.
+/** A ConvNet capture: blocks of a dilated two-tap convolution, a batch norm (folded into the
+    taps and the bias) or a bias, and an activation; then a 1x1 head.
 
     Matrices are kept input-major with their columns padded to groups of eight, as the
     WaveNet's; each block keeps its input's frames as far back as its dilation. */
@@ -29,8 +29,7 @@ private:
     {
         int dilation = 1, inputs = 1;
         std::vector<float> current, past; // [in][out]: the taps on the current and the dilated-back frame
-        std::vector<float> bias;          // the convolution's, zeros with a batch norm
-        std::vector<float> scale, offset; // the batch norm's, folded; ones and zeros without
+        std::vector<float> bias;          // the convolution's, or the batch norm's folded offset
         FrameHistory input;
     };
 
@@ -38,13 +37,12 @@ private:
     void restoreInitialState() override;
 
     std::vector<Block> blocks;
-    std::vector<float> lastFrames, headFrame; // the last block's output over a block; the head's padded output
+    std::vector<float> lastFrames, headFrames; // the last block's output over a block; the head's padded output over a block
     std::vector<float> head, ones, zeros;
     float headBias = 0.0f;
     CaptureActivation activation;
-    bool batchnorm = false;
     int channels = 1, stride = 8, prewarm = 1;
-    capturekernels::MatrixVectorFunction product = nullptr;
+    capturekernels::FrameProductFunction frameProduct = nullptr;
     capturekernels::SquashFunction squash = nullptr;
 };
 
