@@ -80,11 +80,11 @@ MatrixVectorFunction findMatrixVectorFunction() noexcept
 
 FrameProductFunction findFrameProductFunction() noexcept
 {
-#if SUVEL_WIDE_KERNELS
-    if (wideAllowed && wideVectorsAvailable())
+#if SUVEL_CAPTURE_AVX2
+    if (wideVectorsInUse())
         return &wide::frameProduct;
 #endif
-#if SUVEL_LAYER_KERNELS
+#if SUVEL_CAPTURE_SSE2
     return &baseline::frameProduct;
 #else
     return &scalar::frameProduct;
