@@ -377,3 +377,41 @@ TEST (CaptureKernels, LstmStepComputesTheGatesAndTheStates)
 }
 
 } // namespace
+
+namespace
+{
+
+// A finder that quietly falls back to the plain form passes every twin test and only costs speed,
+// so which form each unit gets is checked on its own.
+TEST (CaptureKernels, EachUnitGetsItsOwnVectorForms)
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    struct Choice
+    {
+        const char* name;
+        const void* baseline;
+        const void* wide;
+        const void* plain;
+    };
+
+    const auto choose = [] (auto find, auto plain, const char* name)
+    {
+        return Choice { name, (const void*) kernelFor (false, find),
+                        (const void*) kernelFor (suvel::wideVectorsAvailable(), find), (const void*) plain };
+    };
+
+    for (const auto& choice : { choose (kernels::findSquashFunction, &kernels::scalar::squash, "squash"),
+                                choose (kernels::findMatrixVectorFunction, &kernels::scalar::matrixVector, "matrixVector"),
+                                choose (kernels::findFrameProductFunction, &kernels::scalar::frameProduct, "frameProduct"),
+                                choose (kernels::findLstmFunction, &kernels::scalar::lstmStep, "lstmStep") })
+    {
+        EXPECT_NE (choice.baseline, choice.plain) << choice.name << ": the baseline unit plays the plain form";
+        if (suvel::wideVectorsAvailable())
+            EXPECT_NE (choice.wide, choice.baseline) << choice.name << ": the wide unit plays the baseline form";
+    }
+#else
+    GTEST_SKIP() << "no vector unit here";
+#endif
+}
+
+} // namespace
