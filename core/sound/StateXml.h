@@ -11,7 +11,8 @@ namespace suvel
     way juce::AudioProcessor::getXmlFromBinary reads it. Gives null for a block without that
     wrapping, and also for documents that the framework's recursive parser could not read
     safely: text that is not well-formed UTF-8, a document type declaration (whose entities can expand into elements without
-    bound) or more elements than a host thread's stack can nest. */
+    bound), more elements than a host thread's stack can nest, or a character reference that runs
+    into the end of the text. The text ends at its first zero byte. */
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 
 constexpr int maxStateElements = 512;

@@ -411,3 +411,40 @@ TEST_F (HostStateTest, TextThatIsNotStrictUtf8IsCorruptWhereverItStands)
     EXPECT_EQ (processor->getLastStateRestore().message, "");
     EXPECT_EQ (processor->getLibrary().getPresetName().length(), 8 + 4); // the eight characters, then "Init"
 }
+
+TEST_F (HostStateTest, TheTextEndsAtItsFirstZero)
+{
+    const auto valid = xmlOf (savedStateOf (*processor))->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
+    const auto childrenStart = valid.find ("<SuvelParameters");
+    ASSERT_NE (childrenStart, std::string::npos);
+    moveAwayFromDefaults();
+
+    auto withBytesAt = [&valid] (size_t at, const std::string& bytes)
+    {
+        auto text = valid;
+        text.insert (at, bytes);
+        return text;
+    };
+
+    // A zero that ends a character reference: the parser used to step over it and read on.
+    const std::string cutReference ("&#x6\0", 5);
+    const auto documentGoesOn = withBytesAt (childrenStart, cutReference);
+    expectRefused (blockOfBytes (documentGoesOn.data(), documentGoesOn.size()), "Corrupt project state",
+                   "the whole document after the zero");
+
+    // The same with bytes after the zero that are not UTF-8, which carried the read past the buffer.
+    const auto notText = withBytesAt (childrenStart, cutReference + "Svx6\xff\xff\xff\xff\xff\xff\x07\x18" "40Sv");
+    expectRefused (blockOfBytes (notText.data(), notText.size()), "Corrupt project state", "bytes that are not UTF-8 after the zero");
+
+    // A hexadecimal reference that runs into the end of the text: the parser stepped over the end.
+    const auto endsInReference = valid.substr (0, childrenStart) + "&#x640";
+    expectRefused (blockOfBytes (endsInReference.data(), endsInReference.size()), "Corrupt project state",
+                   "a reference at the very end");
+
+    // Whatever follows the terminator of a whole document is not part of it.
+    const auto trailing = valid + std::string ("\0\xff\xfe<a>", 6);
+    const auto block = blockOfBytes (trailing.data(), trailing.size());
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (processor->getLastStateRestore().message, "");
+    EXPECT_EQ (processor->getLibrary().getPresetName(), "Init");
+}
