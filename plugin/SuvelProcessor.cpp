@@ -64,10 +64,10 @@ bool SuvelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void SuvelProcessor::prepareToPlay (double sampleRate, int /*maximumBlockSize: any block length is chunked*/)
 {
-    // An offline render starts with the capture playing, as it would have played all along (one
-    // restored with a state is read first).
+    // An offline render starts with the capture playing, as it would have played all along: one
+    // restored with a state is read first, and built once, by the prepare, at the render's rate.
     if (isNonRealtime())
-        sound->finishCapture();
+        sound->readCapture();
 
     audioPath.prepare (sampleRate, *sound, isNonRealtime());
 }

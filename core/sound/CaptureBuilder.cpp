@@ -114,7 +114,12 @@ void CaptureBuilder::finish()
             auto job = std::move (*waiting);
             waiting.reset();
             const auto serial = latest;
+            const auto started = buildStarted;
             lock.unlock();
+
+            if (started)
+                started();
+
             auto built = build (job, serial);
             lock.lock();
             keep (std::move (built), lock);

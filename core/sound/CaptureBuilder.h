@@ -71,7 +71,7 @@ public:
 
     /** Test hook: while held, the worker starts no build (finish() still builds). */
     void hold (bool shouldHold);
-    /** Test hook: called on the worker as each of its builds starts. */
+    /** Test hook: called as each build starts, on the worker or in finish(). */
     void setBuildStartedCallback (std::function<void()> callback);
 
 private:

@@ -125,6 +125,10 @@ public:
     /** Returns once a capture being prepared is handed to the audio path, for renders that must
         not start without it. Not on the real-time audio thread. */
     void finishCapture();
+    /** Reads a capture that a restored state carries, if it is still unread, on this thread and
+        without building it: for a prepare that builds it at its own rate next. Not on the real-time
+        audio thread. */
+    void readCapture();
 
     /** The one tap tempo that the editor's Tap button and a foot switch both tap, so their taps
         count together. Message thread. */

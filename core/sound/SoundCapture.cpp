@@ -67,6 +67,18 @@ void Sound::setCaptureStatus (const juce::String& text)
 
 void Sound::finishCapture() { audioPath.finishCapture(); }
 
+void Sound::readCapture()
+{
+    auto choice = getCaptureChoice();
+
+    if (choice.capture != nullptr || choice.unread == nullptr)
+        return;
+
+    juce::String problem;
+    choice.capture = choice.unread->read (problem);
+    captureBuildEnded (choice.capture != nullptr ? juce::String() : problem, choice);
+}
+
 LoadResult Sound::withCaptureProgress (const juce::String& problem) const
 {
     return LoadResult::success (problem.isEmpty() && isPreparingCapture() ? juce::String (preparingCaptureText) : problem);

@@ -350,6 +350,28 @@ TEST_F (PreparingCapture, ARestoredStatePlaysTheModeledAmpUntilItsCaptureIsReady
     EXPECT_NE (processor->getAudioPath().getEngine (1).getCapturePlayer(), nullptr);
 }
 
+// An offline render prepared right after a restore reads the state's capture and builds it once,
+// at the render's rate: the pending build for the rate before is dropped, not finished first.
+TEST_F (PreparingCapture, AnOfflinePrepareAfterARestoreBuildsTheCaptureOnce)
+{
+    const auto state = stateWith ("wavenet");
+    std::atomic<int> builderBuilds { 0 };
+    processor->getAudioPath().getCaptureBuilder().setBuildStartedCallback ([&builderBuilds] { ++builderBuilds; });
+
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (processor->getSound().isPreparingCapture());
+    processor->setNonRealtime (true);
+    processor->prepareToPlay (44100.0, blockSize);
+
+    EXPECT_EQ (builderBuilds, 0);
+    EXPECT_FALSE (processor->getSound().isPreparingCapture());
+    EXPECT_NE (processor->getSound().getCaptureChoice().capture, nullptr);
+    EXPECT_EQ (processor->getSound().getCaptureChoice().unread, nullptr);
+    const auto& engine = processor->getAudioPath().getEngine (0);
+    ASSERT_NE (engine.getCapturePlayer(), nullptr);
+    EXPECT_EQ (engine.getCapturePlayer()->getAddedLatency(), std::max (0, CapturePlayer::resamplingLatency (48000.0, 44100.0) - engine.maxLatency));
+}
+
 // Of captures chosen one after another while none is ready, the last plays, exactly as if it
 // alone had been loaded.
 TEST_F (PreparingCapture, TheLastChoiceWins)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 // The processor's capture: loading, switching the source and clearing crossfade through the
 // engines without a click, and a capture that cannot be played changes nothing.
@@ -214,8 +215,8 @@ TEST (ProcessorCaptureState, RestoresOnAnEmptyLibraryBitIdentically)
     EXPECT_FALSE (original->getSound().getCaptureChoice().playCapture);
 }
 
-// A capture part whose bytes are damaged is found out as it is read, with its build: the rest of
-// the block restores, the modeled amp plays and the status says why.
+// A capture part whose bytes are damaged is found out as it is read, with its build or by an offline
+// prepare: the rest of the block restores, the modeled amp plays and the status says why.
 TEST (ProcessorCaptureState, ADamagedCapturePartPlaysTheModeledAmp)
 {
     if (! example ("wavenet").existsAsFile())
@@ -235,16 +236,30 @@ TEST (ProcessorCaptureState, ADamagedCapturePartPlaysTheModeledAmp)
     juce::MemoryBlock damaged;
     juce::AudioProcessor::copyXmlToBinary (*xml, damaged);
 
-    auto other = suvel::test::makeProcessor (library.getFile());
-    other->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 9.0f);
-    other->setStateInformation (damaged.getData(), (int) damaged.getSize());
-    other->getSound().finishCapture();
-    EXPECT_EQ (other->getSound().getCaptureChoice().capture, nullptr);
-    EXPECT_EQ (other->getSound().getCaptureChoice().unread, nullptr);
-    EXPECT_FALSE (other->getSound().getCaptureChoice().playCapture);
-    EXPECT_EQ (other->getSound().getCaptureStatus(), "Corrupt capture in the project state; the modeled amp plays");
-    EXPECT_EQ (other->getSound().getParameterValue (suvel::ParameterIndex::ampGain),
-               processor->getSound().getParameterValue (suvel::ParameterIndex::ampGain));
+    struct Way { const char* what; std::function<void (suvel::SuvelProcessor&)> finish; };
+    const Way ways[] = {
+        { "built", [] (suvel::SuvelProcessor& p) { p.getSound().finishCapture(); } },
+        { "prepared offline", [] (suvel::SuvelProcessor& p)
+          {
+              p.setNonRealtime (true);
+              p.prepareToPlay (44100.0, 256);
+          } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        auto other = suvel::test::makeProcessor (library.getFile());
+        other->getSound().setParameterValue (suvel::ParameterIndex::ampGain, 9.0f);
+        other->setStateInformation (damaged.getData(), (int) damaged.getSize());
+        way.finish (*other);
+        EXPECT_EQ (other->getSound().getCaptureChoice().capture, nullptr);
+        EXPECT_EQ (other->getSound().getCaptureChoice().unread, nullptr);
+        EXPECT_FALSE (other->getSound().getCaptureChoice().playCapture);
+        EXPECT_EQ (other->getSound().getCaptureStatus(), "Corrupt capture in the project state; the modeled amp plays");
+        EXPECT_EQ (other->getSound().getParameterValue (suvel::ParameterIndex::ampGain),
+                   processor->getSound().getParameterValue (suvel::ParameterIndex::ampGain));
+    }
 }
 
 } // namespace

@@ -407,7 +407,9 @@ TEST (CaptureKernels, EachUnitGetsItsOwnVectorForms)
     {
         EXPECT_NE (choice.baseline, choice.plain) << choice.name << ": the baseline unit plays the plain form";
         if (suvel::wideVectorsAvailable())
+        {
             EXPECT_NE (choice.wide, choice.baseline) << choice.name << ": the wide unit plays the baseline form";
+        }
     }
 #else
     GTEST_SKIP() << "no vector unit here";
