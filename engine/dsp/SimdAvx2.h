@@ -37,9 +37,11 @@ namespace avx2
 
     /** Two unrelated chains of filters in series (numSecond <= numFirst, both 1 to 4), each over its
         own count interleaved stereo samples, in place, side by side in one register: the two
-        chains' filters share each instruction. */
+        chains' filters share each instruction. With entry each output of the first chain goes
+        through it. */
     void runChainsSideBySide (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
-                              StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept;
+                              StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count,
+                              const PowerEntry* entry = nullptr) noexcept;
 
     /** The antialiased tanh: for k < count, with d = u[k] - u[k - lanes] (u[-lanes .. -1] and
         f[-lanes .. -1] hold the previous inputs and antiderivatives), the value
@@ -127,10 +129,19 @@ namespace fused
     }
 
     inline void runChainsSideBySide (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
-                                     StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept
+                                     StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count,
+                                     const PowerEntry* entry = nullptr) noexcept
     {
         runBiquads (first, numFirst, firstInterleaved, count);
         runBiquads (second, numSecond, secondInterleaved, count);
+
+        if (entry != nullptr)
+        {
+            for (int j = 0; j < count; ++j)
+                entry->take (j, firstInterleaved[2 * j], firstInterleaved[2 * j + 1]);
+
+            entry->finish (count);
+        }
     }
 
     inline void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept

@@ -203,10 +203,11 @@ inline void runSideBySide (StereoBiquad& first, float* firstInterleaved, StereoB
     in place, for signals whose two channels are the same and filters whose two channels' states
     are the same: the left channel of the first chain runs in one lane and that of the second in the
     other, and each right value and right state then takes its left one. The arithmetic is that of
-    runChain on each. */
+    runChain on each. With entry each output of the first chain goes through it (the pairs stay equal). */
 template <int numFirst, int numSecond>
 void runMonoChainsSideBySide (StereoBiquad* const (&first)[numFirst], float* firstInterleaved,
-                              StereoBiquad* const (&second)[numSecond], float* secondInterleaved, int count) noexcept
+                              StereoBiquad* const (&second)[numSecond], float* secondInterleaved, int count,
+                              const simd::PowerEntry* entry = nullptr) noexcept
 {
     static_assert (numSecond >= 1 && numSecond <= numFirst);
     simd::DoublePair b0[numFirst], b1[numFirst], b2[numFirst], a1[numFirst], a2[numFirst], z1[numFirst], z2[numFirst];
@@ -227,6 +228,10 @@ void runMonoChainsSideBySide (StereoBiquad* const (&first)[numFirst], float* fir
         z2[f] = simd::makeDoubles (a.state[0].z2, b.state[0].z2);
     }
 
+    // The follower is held here for the run, so that its level stays in a register.
+    simd::LevelFollower follower = entry != nullptr ? *entry->follower : simd::LevelFollower (0.0f, 0.0f, 0.0f);
+    const simd::PowerEntry power { entry != nullptr ? entry->master : nullptr, entry != nullptr ? entry->levels : nullptr, &follower };
+
     for (int j = 0; j < count; ++j)
     {
         auto x = simd::makeFloats (firstInterleaved[2 * j], secondInterleaved[2 * j]);
@@ -244,8 +249,22 @@ void runMonoChainsSideBySide (StereoBiquad* const (&first)[numFirst], float* fir
                 secondOut = x;
         }
 
-        firstInterleaved[2 * j] = firstInterleaved[2 * j + 1] = simd::left (x);
+        float firstOut = simd::left (x);
+
+        if (entry != nullptr)
+        {
+            float same = firstOut;
+            power.take (j, firstOut, same);
+        }
+
+        firstInterleaved[2 * j] = firstInterleaved[2 * j + 1] = firstOut;
         secondInterleaved[2 * j] = secondInterleaved[2 * j + 1] = simd::right (secondOut);
+    }
+
+    if (entry != nullptr)
+    {
+        power.finish (count);
+        *entry->follower = follower;
     }
 
     for (int f = 0; f < numFirst; ++f)

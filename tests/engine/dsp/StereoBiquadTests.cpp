@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -129,9 +130,10 @@ TEST (StereoBiquad, SideBySideMatchesEachFilterAlone)
 }
 
 /** Two chains of numFirst and numSecond filters on signals whose channels are the same, run by
-    runMonoChainsSideBySide and by runChain on each: false where an output or a state differs. */
+    runMonoChainsSideBySide and by runChain on each (with the power stage's entry after the first
+    chain, taken on its own after runChain): false where an output, a state or a level differs. */
 template <int numFirst, int numSecond>
-bool monoChainsMatchEachChainAlone()
+bool monoChainsMatchEachChainAlone (bool withEntry = false)
 {
     constexpr Design designs[4] { chainDesigns[0], chainDesigns[1], chainDesigns[2], { suvel::biquadLowShelf, 240.0, 0.7, -4.0 } };
     StereoBiquad filters[2][4];
@@ -169,14 +171,32 @@ bool monoChainsMatchEachChainAlone()
     }
 
     auto firstAloneSignal = firstSignal, secondAloneSignal = secondSignal;
+    const auto masters = suvel::test::whiteNoise (500, 2.0f, 8);
+    std::vector<float> levels (500), levelsAlone (500);
+    suvel::simd::LevelFollower follower (0.25f, 0.5f, 0.9f), followerAlone = follower;
 
     for (int start = 0; start < 500; start += 64)
     {
         const int count = std::min (64, 500 - start);
-        suvel::runMonoChainsSideBySide (first, firstSignal.data() + 2 * start, second, secondSignal.data() + 2 * start, count);
+        const suvel::simd::PowerEntry entry { masters.data() + start, levels.data() + start, &follower };
+        suvel::runMonoChainsSideBySide (first, firstSignal.data() + 2 * start, second, secondSignal.data() + 2 * start, count,
+                                        withEntry ? &entry : nullptr);
         suvel::runChain (firstAlone, firstAloneSignal.data() + 2 * start, count);
         suvel::runChain (secondAlone, secondAloneSignal.data() + 2 * start, count);
+
+        if (withEntry)
+        {
+            const suvel::simd::PowerEntry entryAlone { masters.data() + start, levelsAlone.data() + start, &followerAlone };
+
+            for (int j = 0; j < count; ++j)
+                entryAlone.take (j, firstAloneSignal[(size_t) (2 * (start + j))], firstAloneSignal[(size_t) (2 * (start + j) + 1)]);
+
+            entryAlone.finish (count);
+        }
     }
+
+    if (std::memcmp (levels.data(), levelsAlone.data(), levels.size() * sizeof (float)) != 0 || follower.level() != followerAlone.level())
+        return false;
 
     bool statesMatch = true;
     for (int c = 0; c < 2; ++c)
@@ -195,6 +215,8 @@ TEST (StereoBiquad, MonoChainsSideBySideMatchEachChainAlone)
     EXPECT_TRUE ((monoChainsMatchEachChainAlone<4, 3>()));
     EXPECT_TRUE ((monoChainsMatchEachChainAlone<4, 1>()));
     EXPECT_TRUE ((monoChainsMatchEachChainAlone<3, 3>()));
+    EXPECT_TRUE ((monoChainsMatchEachChainAlone<4, 3> (true)));
+    EXPECT_TRUE ((monoChainsMatchEachChainAlone<1, 1> (true)));
 }
 
 TEST (StereoBiquad, ABrokenChannelStartsAfreshAndTheOtherKeepsItsState)
