@@ -131,8 +131,7 @@ namespace
                 z1[f] = _mm_fmadd_pd (c[f].minusA1, y, _mm_fmadd_pd (c[f].b1, x, z2[f]));
                 z2[f] = _mm_fmadd_pd (c[f].minusA2, y, _mm_mul_pd (c[f].b2, x));
 
-                if (f + 1 < numFilters)
-                    x = _mm_cvtps_pd (_mm_cvtpd_ps (y)); // each filter hands on a float
+                x = y;
             }
 
             storeNarrowed (interleaved + 2 * j, y);
@@ -240,8 +239,7 @@ namespace
                 if (f == numSecond - 1)
                     secondOut = y;
 
-                if (f + 1 < numFirst)
-                    x = _mm256_cvtps_pd (_mm256_cvtpd_ps (y)); // each filter hands on a float
+                x = y;
             }
 
             __m128 outs = _mm256_cvtpd_ps (_mm256_blend_pd (y, secondOut, 0xc));
