@@ -234,7 +234,8 @@ void OversampledAmp::runFilters (StereoBiquad* const (&chain)[numFilters], float
     }
    #endif
 
-    runChain (chain, interleaved, count);
+    // Each filter hands its double on to the next, as on the wide unit (SimdAvx2.h).
+    runChainInDoubles (chain, interleaved, count);
 }
 
 void OversampledAmp::logCosh (const double* u, double* out, int count) const noexcept
