@@ -234,7 +234,8 @@ void OversampledAmp::runFilters (StereoBiquad* const (&chain)[numFilters], float
     }
    #endif
 
-    runChain (chain, interleaved, count);
+    // Each filter hands its double on to the next, as on the wide unit (SimdAvx2.h).
+    runChainInDoubles (chain, interleaved, count);
 }
 
 void OversampledAmp::logCosh (const double* u, double* out, int count) const noexcept
@@ -571,59 +572,79 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
         // The filters are bound by their arithmetic, not their recursions, and fill only half a
         // register (on the wide unit; in mono on the baseline, where both lanes would hold the
         // same): the tone stack of each piece runs beside the output filters of the piece before,
-        // in one register. Every filter still sees its samples in order, and a piece is a whole
-        // number of the vector maths' groups, so every value stays what one pass gives.
+        // in one register, and takes the power stage's entry with it, so that the supply's
+        // follower, a recursion one sample at a time, runs beside their arithmetic. Every filter
+        // still sees its samples in order, and a piece is a whole number of the vector maths'
+        // groups, so every value stays what one pass gives.
         constexpr int piece = 64;
+        simd::LevelFollower follower (sag[v], sagAttack, sagRelease);
         runFilters (toneStack, io, std::min (piece, count));
+        enterPowerStage (io, position, std::min (piece, count), s, follower);
 
         for (int start = 0; start < count; start += piece)
         {
             const int length = std::min (piece, count - start);
             float* here = io + 2 * start;
-            powerStage (v, here, position + start, length, s, mono);
+            leavePowerStage (here, length, mono);
             const int next = start + piece;
             const int nextLength = std::max (0, std::min (piece, count - next));
 
             if (nextLength > 0)
             {
+                fillMasters (position + next, nextLength, s);
+                const simd::PowerEntry entry { masterWork, levelWork, &follower };
+
                #if SUVEL_AVX2
                 if (wide)
-                    simd::avx2::runChainsSideBySide (toneStack, 4, io + 2 * next, output, 3, here, nextLength);
+                    simd::avx2::runChainsSideBySide (toneStack, 4, io + 2 * next, output, 3, here, nextLength, &entry);
                 else
                #endif
-                    runMonoChainsSideBySide (toneStack, io + 2 * next, output, here, nextLength);
+                    runMonoChainsSideBySide (toneStack, io + 2 * next, output, here, nextLength, &entry);
             }
 
             if (length > nextLength)
                 runFilters (output, here + 2 * nextLength, length - nextLength);
         }
 
+        sag[v] = follower.level();
         return;
     }
 
     runFilters (toneStack, io, count);
-    powerStage (v, io, position, count, s, mono);
+    simd::LevelFollower follower (sag[v], sagAttack, sagRelease);
+    enterPowerStage (io, position, count, s, follower);
+    sag[v] = follower.level();
+    leavePowerStage (io, count, mono);
     runFilters (output, io, count);
 }
 
-void OversampledAmp::powerStage (int v, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept
+void OversampledAmp::fillMasters (const float* position, int count, const SliceSettings& s) noexcept
 {
-    // Power stage: the supply sags with the squared level and lowers the drive into the tanh.
     const float masterStep = s.masterEnd - s.masterStart;
-    float* const powerDrive = powerDriveWork;
-    float* const levels = levelWork;
 
     for (int j = 0; j < count; ++j)
-    {
-        const float master = s.masterStart + masterStep * position[j];
-        const float l = io[2 * j] * master, r = io[2 * j + 1] * master;
-        io[2 * j] = l;
-        io[2 * j + 1] = r;
-        levels[j] = std::max (l * l, r * r);
-    }
+        masterWork[j] = s.masterStart + masterStep * position[j];
+}
 
-    // Only the level's recursion runs one sample at a time; the drive it gives runs in vectors.
-    sag[v] = simd::followLevel (levels, count, sag[v], sagAttack, sagRelease);
+void OversampledAmp::enterPowerStage (float* io, const float* position, int count, const SliceSettings& s, simd::LevelFollower& follower) noexcept
+{
+    fillMasters (position, count, s);
+    // A copy of the follower keeps its level in a register over the loop.
+    simd::LevelFollower held = follower;
+    const simd::PowerEntry entry { masterWork, levelWork, &held };
+
+    for (int j = 0; j < count; ++j)
+        entry.take (j, io[2 * j], io[2 * j + 1]);
+
+    entry.finish (count);
+    follower = held;
+}
+
+void OversampledAmp::leavePowerStage (float* io, int count, bool mono) noexcept
+{
+    // The supply sags with the squared level and lowers the drive into the tanh.
+    const float* const levels = levelWork;
+    float* const powerDrive = powerDriveWork;
 
    #if SUVEL_AVX2
     if (wide)

@@ -112,9 +112,16 @@ private:
         stage, tone stack and power stage. */
     void finishVoicing (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
 
-    /** The power stage after the tone stack, before the output filters: master, supply sag and the
-        power tanh. */
-    void powerStage (int voicing, float* io, const float* position, int count, const SliceSettings& s, bool mono) noexcept;
+    /** The master ramp's gain for each of count samples into masterWork. */
+    void fillMasters (const float* position, int count, const SliceSettings& s) noexcept;
+
+    /** The power stage's entry (simd::PowerEntry) over count samples after the tone stack, the
+        levels into levelWork; the filter loops take it themselves where they run the tone stack. */
+    void enterPowerStage (float* io, const float* position, int count, const SliceSettings& s, simd::LevelFollower& follower) noexcept;
+
+    /** The rest of the power stage, before the output filters: the drive the supply's levels in
+        levelWork leave, and the power tanh. */
+    void leavePowerStage (float* io, int count, bool mono) noexcept;
 
     /** Two single filters over their own samples, side by side where both run (either may be null). */
     void runTwoFilters (StereoBiquad& first, float* firstIo, int firstCount, StereoBiquad& second, float* secondIo, int secondCount, bool mono) const noexcept;
@@ -134,7 +141,7 @@ private:
 
     CascadedOversampler oversampler;
     ChunkWork work[2];                  // the chunk in the voicings and the one before it
-    float levelWork[chunk], powerDriveWork[chunk]; // the power stage's supply levels and drives
+    float levelWork[chunk], powerDriveWork[chunk], masterWork[chunk]; // the power stage's supply levels, drives and master gains
     StereoBiquad filters[2][5];         // [voicing][slot], both channels share the coefficients
     ToneStack toneStacks[2];            // [voicing]
     double shaperInput[2][2] {};        // [voicing][channel]: previous shaper input u

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // SSE2 is part of every x86-64 processor; elsewhere the vector code falls back to plain loops
@@ -185,30 +186,104 @@ inline float followLevelScalar (float* e, int count, float level, float attack, 
     return level;
 }
 
-inline float followLevel (float* e, int count, float level, float attack, float release) noexcept
+/** followLevel's follower one value at a time, for loops that feed it as their samples come out:
+    its recursion then runs beside their arithmetic instead of after it. */
+class LevelFollower
 {
+public:
+    LevelFollower (float level, float attack, float release) noexcept
 #if SUVEL_SSE2
-    // Both candidates are computed beside the comparison that picks one: a branch on it would be
-    // mispredicted whenever the signal crosses the level, and each sample waits on the one before.
-    const __m128 attackKeep = _mm_set_ss (attack), attackTake = _mm_set_ss (1.0f - attack);
-    const __m128 releaseKeep = _mm_set_ss (release), releaseTake = _mm_set_ss (1.0f - release);
-    __m128 now = _mm_set_ss (level);
-
-    for (int j = 0; j < count; ++j)
+        : attackKeep (_mm_set_ss (attack)), attackTake (_mm_set_ss (1.0f - attack)),
+          releaseKeep (_mm_set_ss (release)), releaseTake (_mm_set_ss (1.0f - release)), now (_mm_set_ss (level))
+#else
+        : attackKeep (attack), releaseKeep (release), now (level)
+#endif
     {
-        const __m128 x = _mm_load_ss (e + j);
+    }
+
+    /** Takes e and gives the level after it. */
+    float step (float e) noexcept
+    {
+#if SUVEL_SSE2
+        // Both candidates are computed beside the comparison that picks one: a branch on it would be
+        // mispredicted whenever the signal crosses the level, and each sample waits on the one before.
+        const __m128 x = _mm_set_ss (e);
         const __m128 rising = _mm_add_ss (_mm_mul_ss (attackKeep, now), _mm_mul_ss (attackTake, x));
         const __m128 falling = _mm_add_ss (_mm_mul_ss (releaseKeep, now), _mm_mul_ss (releaseTake, x));
         const __m128 above = _mm_cmpgt_ss (x, now);
         now = _mm_or_ps (_mm_and_ps (above, rising), _mm_andnot_ps (above, falling));
-        _mm_store_ss (e + j, now);
+        return _mm_cvtss_f32 (now);
+#else
+        followLevelScalar (&e, 1, now, attackKeep, releaseKeep);
+        now = e;
+        return e;
+#endif
     }
 
-    return _mm_cvtss_f32 (now);
+    float level() const noexcept
+    {
+#if SUVEL_SSE2
+        return _mm_cvtss_f32 (now);
 #else
-    return followLevelScalar (e, count, level, attack, release);
+        return now;
 #endif
+    }
+
+private:
+#if SUVEL_SSE2
+    __m128 attackKeep, attackTake, releaseKeep, releaseTake, now;
+#else
+    float attackKeep, releaseKeep, now;
+#endif
+};
+
+inline float followLevel (float* e, int count, float level, float attack, float release) noexcept
+{
+    LevelFollower follower (level, attack, release);
+
+    for (int j = 0; j < count; ++j)
+        e[j] = follower.step (e[j]);
+
+    return follower.level();
 }
+
+/** The amplifier's power stage as each stereo sample leaves the tone stack: both channels scaled by
+    master[j], the larger of their squares fed to the supply's level follower, whose level goes to
+    levels[j]. The loops that run the tone stack take it sample by sample and call finish() after
+    their last one. The follower runs `lag` samples behind them: so its recursion waits on nothing
+    but itself and runs beside their arithmetic, instead of on each sample's way through the whole
+    tone stack. Only products and comparisons, so no build can fuse any of it into a multiply-add. */
+struct PowerEntry
+{
+    static constexpr int lag = 8;
+
+    const float* master = nullptr;
+    float* levels = nullptr;
+    LevelFollower* follower = nullptr;
+
+    void take (int j, float& left, float& right) const noexcept
+    {
+        left *= master[j];
+        right *= master[j];
+        const float leftSquare = left * left, rightSquare = right * right;
+        levels[j] = leftSquare < rightSquare ? rightSquare : leftSquare; // as std::max
+        followBehind (j);
+    }
+
+    /** The follower's step on the level lag samples before sample j, once j has been taken. */
+    void followBehind (int j) const noexcept
+    {
+        if (j >= lag)
+            levels[j - lag] = follower->step (levels[j - lag]);
+    }
+
+    /** The follower's steps still owed after the last of count samples. */
+    void finish (int count) const noexcept
+    {
+        for (int k = std::max (0, count - lag); k < count; ++k)
+            levels[k] = follower->step (levels[k]);
+    }
+};
 
 /*  Vector forms of the delay lines' third-order reads and of the vector maths' loops. Each has a
     scalar twin that gives exactly the same values; the twins are what builds without SSE2 use. */

@@ -72,6 +72,28 @@ SUVEL_AVX2_TARGET void symmetricSums (const float* older, const float* newer, co
 
 namespace
 {
+    /** One filter's coefficients in vectors of two or four lanes, with both a's negated. */
+    struct PairCoefficients
+    {
+        __m128d b0, b1, b2, minusA1, minusA2;
+    };
+
+    struct QuadCoefficients
+    {
+        __m256d b0, b1, b2, minusA1, minusA2;
+    };
+
+    /** p, which the compiler then cannot prove unchanged: in a loop it reads the values p points to
+        where they are used instead of holding them in registers. The filter loops keep their
+        coefficients so, for the registers to hold every state: a spilled state would put a store and
+        a load on its recursion, which sets the pace. */
+    template <typename T>
+    inline T* fromMemory (T* p) noexcept
+    {
+        asm ("" : "+r" (p));
+        return p;
+    }
+
     /** Two floats (a stereo pair) widened to two doubles, and back. */
     SUVEL_AVX2_TARGET inline __m128d loadWidened (const float* p) noexcept
     {
@@ -86,17 +108,13 @@ namespace
     template <int numFilters>
     SUVEL_AVX2_TARGET void runBiquadsOf (StereoBiquad* const* chain, float* interleaved, int count) noexcept
     {
-        __m128d b0[numFilters], b1[numFilters], b2[numFilters], minusA1[numFilters], minusA2[numFilters];
+        PairCoefficients coefficients[numFilters];
         __m128d z1[numFilters], z2[numFilters];
 
         for (int f = 0; f < numFilters; ++f)
         {
             const auto& c = *chain[f];
-            b0[f] = _mm_set1_pd (c.b0);
-            b1[f] = _mm_set1_pd (c.b1);
-            b2[f] = _mm_set1_pd (c.b2);
-            minusA1[f] = _mm_set1_pd (-c.a1);
-            minusA2[f] = _mm_set1_pd (-c.a2);
+            coefficients[f] = { _mm_set1_pd (c.b0), _mm_set1_pd (c.b1), _mm_set1_pd (c.b2), _mm_set1_pd (-c.a1), _mm_set1_pd (-c.a2) };
             z1[f] = _mm_set_pd (c.state[1].z1, c.state[0].z1);
             z2[f] = _mm_set_pd (c.state[1].z2, c.state[0].z2);
         }
@@ -105,15 +123,15 @@ namespace
         {
             __m128d x = loadWidened (interleaved + 2 * j);
             __m128d y = x;
+            const auto* c = fromMemory (coefficients);
 
             for (int f = 0; f < numFilters; ++f)
             {
-                y = _mm_fmadd_pd (b0[f], x, z1[f]);
-                z1[f] = _mm_fmadd_pd (minusA1[f], y, _mm_fmadd_pd (b1[f], x, z2[f]));
-                z2[f] = _mm_fmadd_pd (minusA2[f], y, _mm_mul_pd (b2[f], x));
+                y = _mm_fmadd_pd (c[f].b0, x, z1[f]);
+                z1[f] = _mm_fmadd_pd (c[f].minusA1, y, _mm_fmadd_pd (c[f].b1, x, z2[f]));
+                z2[f] = _mm_fmadd_pd (c[f].minusA2, y, _mm_mul_pd (c[f].b2, x));
 
-                if (f + 1 < numFilters)
-                    x = _mm_cvtps_pd (_mm_cvtpd_ps (y)); // each filter hands on a float
+                x = y;
             }
 
             storeNarrowed (interleaved + 2 * j, y);
@@ -179,11 +197,12 @@ namespace
 {
     /** Lanes 0 and 1 run the first chain's filter f, lanes 2 and 3 the second's; past the second
         chain's end its lanes run on zero coefficients and their results are not used. */
-    template <int numFirst>
+    template <int numFirst, bool withEntry>
     SUVEL_AVX2_TARGET void runChainsOf (StereoBiquad* const* first, float* firstInterleaved,
-                                        StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept
+                                        StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count,
+                                        const PowerEntry* entry) noexcept
     {
-        __m256d b0[numFirst], b1[numFirst], b2[numFirst], minusA1[numFirst], minusA2[numFirst];
+        QuadCoefficients coefficients[numFirst];
         __m256d z1[numFirst], z2[numFirst];
 
         for (int f = 0; f < numFirst; ++f)
@@ -192,14 +211,16 @@ namespace
             StereoBiquad unused;
             unused.b0 = 0.0;
             const auto& b = f < numSecond ? *second[f] : unused;
-            b0[f] = _mm256_setr_pd (a.b0, a.b0, b.b0, b.b0);
-            b1[f] = _mm256_setr_pd (a.b1, a.b1, b.b1, b.b1);
-            b2[f] = _mm256_setr_pd (a.b2, a.b2, b.b2, b.b2);
-            minusA1[f] = _mm256_setr_pd (-a.a1, -a.a1, -b.a1, -b.a1);
-            minusA2[f] = _mm256_setr_pd (-a.a2, -a.a2, -b.a2, -b.a2);
+            coefficients[f] = { _mm256_setr_pd (a.b0, a.b0, b.b0, b.b0), _mm256_setr_pd (a.b1, a.b1, b.b1, b.b1),
+                                _mm256_setr_pd (a.b2, a.b2, b.b2, b.b2), _mm256_setr_pd (-a.a1, -a.a1, -b.a1, -b.a1),
+                                _mm256_setr_pd (-a.a2, -a.a2, -b.a2, -b.a2) };
             z1[f] = _mm256_setr_pd (a.state[0].z1, a.state[1].z1, b.state[0].z1, b.state[1].z1);
             z2[f] = _mm256_setr_pd (a.state[0].z2, a.state[1].z2, b.state[0].z2, b.state[1].z2);
         }
+
+        // The follower is held here for the run, so that its level stays in a register.
+        LevelFollower follower = withEntry ? *entry->follower : LevelFollower (0.0f, 0.0f, 0.0f);
+        const PowerEntry power { withEntry ? entry->master : nullptr, withEntry ? entry->levels : nullptr, &follower };
 
         for (int j = 0; j < count; ++j)
         {
@@ -207,23 +228,43 @@ namespace
                                                               reinterpret_cast<const double*> (secondInterleaved + 2 * j)));
             __m256d x = _mm256_cvtps_pd (pairs);
             __m256d y = x, secondOut = x;
+            const auto* c = fromMemory (coefficients);
 
             for (int f = 0; f < numFirst; ++f)
             {
-                y = _mm256_fmadd_pd (b0[f], x, z1[f]);
-                z1[f] = _mm256_fmadd_pd (minusA1[f], y, _mm256_fmadd_pd (b1[f], x, z2[f]));
-                z2[f] = _mm256_fmadd_pd (minusA2[f], y, _mm256_mul_pd (b2[f], x));
+                y = _mm256_fmadd_pd (c[f].b0, x, z1[f]);
+                z1[f] = _mm256_fmadd_pd (c[f].minusA1, y, _mm256_fmadd_pd (c[f].b1, x, z2[f]));
+                z2[f] = _mm256_fmadd_pd (c[f].minusA2, y, _mm256_mul_pd (c[f].b2, x));
 
                 if (f == numSecond - 1)
                     secondOut = y;
 
-                if (f + 1 < numFirst)
-                    x = _mm256_cvtps_pd (_mm256_cvtpd_ps (y)); // each filter hands on a float
+                x = y;
             }
 
-            const __m128d out = _mm_castps_pd (_mm256_cvtpd_ps (_mm256_blend_pd (y, secondOut, 0xc)));
+            __m128 outs = _mm256_cvtpd_ps (_mm256_blend_pd (y, secondOut, 0xc));
+
+            if constexpr (withEntry)
+            {
+                // PowerEntry::take on the first chain's pair: products and a comparison only.
+                const __m128 scaled = _mm_mul_ps (outs, _mm_set1_ps (power.master[j]));
+                const __m128 squares = _mm_mul_ps (scaled, scaled);
+                // right > left ? right : left, which is std::max (left, right) for NaNs too.
+                const __m128 larger = _mm_max_ss (_mm_shuffle_ps (squares, squares, _MM_SHUFFLE (1, 1, 1, 1)), squares);
+                _mm_store_ss (power.levels + j, larger);
+                power.followBehind (j);
+                outs = _mm_blend_ps (scaled, outs, 0xc);
+            }
+
+            const __m128d out = _mm_castps_pd (outs);
             _mm_store_sd (reinterpret_cast<double*> (firstInterleaved + 2 * j), out);
             _mm_storeh_pd (reinterpret_cast<double*> (secondInterleaved + 2 * j), out);
+        }
+
+        if constexpr (withEntry)
+        {
+            power.finish (count);
+            *entry->follower = follower;
         }
 
         for (int f = 0; f < numFirst; ++f)
@@ -243,23 +284,33 @@ namespace
     }
 }
 
+namespace
+{
+    template <bool withEntry>
+    void runChainsWith (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
+                        StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count, const PowerEntry* entry) noexcept
+    {
+        switch (numFirst)
+        {
+            case 1: runChainsOf<1, withEntry> (first, firstInterleaved, second, numSecond, secondInterleaved, count, entry); break;
+            case 2: runChainsOf<2, withEntry> (first, firstInterleaved, second, numSecond, secondInterleaved, count, entry); break;
+            case 3: runChainsOf<3, withEntry> (first, firstInterleaved, second, numSecond, secondInterleaved, count, entry); break;
+            case 4: runChainsOf<4, withEntry> (first, firstInterleaved, second, numSecond, secondInterleaved, count, entry); break;
+            default: fused::runChainsSideBySide (first, numFirst, firstInterleaved, second, numSecond, secondInterleaved, count, entry); break;
+        }
+    }
+}
+
 void runChainsSideBySide (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
-                          StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept
+                          StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count,
+                          const PowerEntry* entry) noexcept
 {
     if (numSecond < 1 || numSecond > numFirst)
-    {
-        fused::runChainsSideBySide (first, numFirst, firstInterleaved, second, numSecond, secondInterleaved, count);
-        return;
-    }
-
-    switch (numFirst)
-    {
-        case 1: runChainsOf<1> (first, firstInterleaved, second, numSecond, secondInterleaved, count); break;
-        case 2: runChainsOf<2> (first, firstInterleaved, second, numSecond, secondInterleaved, count); break;
-        case 3: runChainsOf<3> (first, firstInterleaved, second, numSecond, secondInterleaved, count); break;
-        case 4: runChainsOf<4> (first, firstInterleaved, second, numSecond, secondInterleaved, count); break;
-        default: fused::runChainsSideBySide (first, numFirst, firstInterleaved, second, numSecond, secondInterleaved, count); break;
-    }
+        fused::runChainsSideBySide (first, numFirst, firstInterleaved, second, numSecond, secondInterleaved, count, entry);
+    else if (entry != nullptr)
+        runChainsWith<true> (first, numFirst, firstInterleaved, second, numSecond, secondInterleaved, count, entry);
+    else
+        runChainsWith<false> (first, numFirst, firstInterleaved, second, numSecond, secondInterleaved, count, entry);
 }
 
 SUVEL_AVX2_TARGET void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept

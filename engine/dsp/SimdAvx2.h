@@ -28,7 +28,10 @@ namespace avx2
     void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept;
 
     /** numFilters (1 to 4) filters in series over count stereo samples stored interleaved, in place,
-        each with fused multiply-adds; the states are read from and written back to the filters. */
+        each with fused multiply-adds; the states are read from and written back to the filters.
+        Each filter hands on its double to the next, rounded to a float only at the chain's end: the
+        two conversions a float between them costs are a third of a filter's instructions, and the
+        rounding they remove lies 140 dB below the signal. */
     void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept;
 
     /** Two unrelated filters, each over its own count interleaved stereo samples, in place, side
@@ -37,9 +40,11 @@ namespace avx2
 
     /** Two unrelated chains of filters in series (numSecond <= numFirst, both 1 to 4), each over its
         own count interleaved stereo samples, in place, side by side in one register: the two
-        chains' filters share each instruction. */
+        chains' filters share each instruction. With entry each output of the first chain goes
+        through it. */
     void runChainsSideBySide (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
-                              StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept;
+                              StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count,
+                              const PowerEntry* entry = nullptr) noexcept;
 
     /** The antialiased tanh: for k < count, with d = u[k] - u[k - lanes] (u[-lanes .. -1] and
         f[-lanes .. -1] hold the previous inputs and antiderivatives), the value
@@ -101,21 +106,26 @@ namespace fused
 
     /** One sample of one channel through one filter: y = b0 x + z1, z1 = (b1 x + z2) - a1 y,
         z2 = b2 x - a2 y, each product fused with its sum. */
-    SUVEL_FUSED_TARGET inline float biquad (const StereoBiquad& c, StereoBiquad::State& s, float x) noexcept
+    SUVEL_FUSED_TARGET inline double biquad (const StereoBiquad& c, StereoBiquad::State& s, double in) noexcept
     {
-        const double in = x;
         const double y = multiplyAdd (c.b0, in, s.z1);
         s.z1 = multiplyAdd (-c.a1, y, multiplyAdd (c.b1, in, s.z2));
         s.z2 = multiplyAdd (-c.a2, y, c.b2 * in);
-        return (float) y;
+        return y;
     }
 
     SUVEL_FUSED_TARGET inline void runBiquads (StereoBiquad* const* chain, int numFilters, float* interleaved, int count) noexcept
     {
         for (int j = 0; j < count; ++j)
             for (int ch = 0; ch < 2; ++ch)
+            {
+                double x = interleaved[2 * j + ch];
+
                 for (int f = 0; f < numFilters; ++f)
-                    interleaved[2 * j + ch] = biquad (*chain[f], chain[f]->state[ch], interleaved[2 * j + ch]);
+                    x = biquad (*chain[f], chain[f]->state[ch], x);
+
+                interleaved[2 * j + ch] = (float) x;
+            }
     }
 
     SUVEL_FUSED_TARGET inline void runBiquadsSideBySide (StereoBiquad& first, float* firstInterleaved, StereoBiquad& second, float* secondInterleaved, int count) noexcept
@@ -127,10 +137,19 @@ namespace fused
     }
 
     inline void runChainsSideBySide (StereoBiquad* const* first, int numFirst, float* firstInterleaved,
-                                     StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count) noexcept
+                                     StereoBiquad* const* second, int numSecond, float* secondInterleaved, int count,
+                                     const PowerEntry* entry = nullptr) noexcept
     {
         runBiquads (first, numFirst, firstInterleaved, count);
         runBiquads (second, numSecond, secondInterleaved, count);
+
+        if (entry != nullptr)
+        {
+            for (int j = 0; j < count; ++j)
+                entry->take (j, firstInterleaved[2 * j], firstInterleaved[2 * j + 1]);
+
+            entry->finish (count);
+        }
     }
 
     inline void antialiasedTanh (const double* u, const double* f, int lanes, int count, float offset, float* out, int outStride) noexcept

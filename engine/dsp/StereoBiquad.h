@@ -144,6 +144,23 @@ public:
         return x;
     }
 
+    /** One stereo sample through every filter, each handing its double on to the next: rounded to a
+        float once, at the end. */
+    simd::FloatPair stepInDoubles (simd::FloatPair x) noexcept
+    {
+        auto in = simd::widen (x);
+
+        for (int f = 0; f < numFilters; ++f)
+        {
+            const auto y = b0[f] * in + z1[f];
+            z1[f] = b1[f] * in - a1[f] * y + z2[f];
+            z2[f] = b2[f] * in - a2[f] * y;
+            in = y;
+        }
+
+        return simd::narrow (in);
+    }
+
     /** Every filter's both channels start from rest. */
     void reset() noexcept
     {
@@ -181,6 +198,18 @@ void runChain (StereoBiquad* const (&chain)[numFilters], float* interleaved, int
     filters.save();
 }
 
+/** runChain with each filter handing its double on to the next (StereoChain::stepInDoubles). */
+template <int numFilters>
+void runChainInDoubles (StereoBiquad* const (&chain)[numFilters], float* interleaved, int count) noexcept
+{
+    StereoChain<numFilters> filters (chain);
+
+    for (int j = 0; j < count; ++j)
+        simd::storePair (interleaved + 2 * j, filters.stepInDoubles (simd::loadPair (interleaved + 2 * j)));
+
+    filters.save();
+}
+
 /** Two unrelated filters, each over its own count stereo samples stored interleaved, in place, in
     one loop: each recursion waits on its own latency, so the two overlap. The arithmetic is that of
     runChain on each. */
@@ -203,10 +232,11 @@ inline void runSideBySide (StereoBiquad& first, float* firstInterleaved, StereoB
     in place, for signals whose two channels are the same and filters whose two channels' states
     are the same: the left channel of the first chain runs in one lane and that of the second in the
     other, and each right value and right state then takes its left one. The arithmetic is that of
-    runChain on each. */
+    runChainInDoubles on each. With entry each output of the first chain goes through it (the pairs stay equal). */
 template <int numFirst, int numSecond>
 void runMonoChainsSideBySide (StereoBiquad* const (&first)[numFirst], float* firstInterleaved,
-                              StereoBiquad* const (&second)[numSecond], float* secondInterleaved, int count) noexcept
+                              StereoBiquad* const (&second)[numSecond], float* secondInterleaved, int count,
+                              const simd::PowerEntry* entry = nullptr) noexcept
 {
     static_assert (numSecond >= 1 && numSecond <= numFirst);
     simd::DoublePair b0[numFirst], b1[numFirst], b2[numFirst], a1[numFirst], a2[numFirst], z1[numFirst], z2[numFirst];
@@ -227,25 +257,43 @@ void runMonoChainsSideBySide (StereoBiquad* const (&first)[numFirst], float* fir
         z2[f] = simd::makeDoubles (a.state[0].z2, b.state[0].z2);
     }
 
+    // The follower is held here for the run, so that its level stays in a register.
+    simd::LevelFollower follower = entry != nullptr ? *entry->follower : simd::LevelFollower (0.0f, 0.0f, 0.0f);
+    const simd::PowerEntry power { entry != nullptr ? entry->master : nullptr, entry != nullptr ? entry->levels : nullptr, &follower };
+
     for (int j = 0; j < count; ++j)
     {
-        auto x = simd::makeFloats (firstInterleaved[2 * j], secondInterleaved[2 * j]);
-        auto secondOut = x;
+        auto in = simd::widen (simd::makeFloats (firstInterleaved[2 * j], secondInterleaved[2 * j]));
+        auto secondOut = in;
 
         for (int f = 0; f < numFirst; ++f)
         {
-            const auto in = simd::widen (x);
             const auto y = b0[f] * in + z1[f];
             z1[f] = b1[f] * in - a1[f] * y + z2[f];
             z2[f] = b2[f] * in - a2[f] * y;
-            x = simd::narrow (y);
+            in = y;
 
             if (f == numSecond - 1)
-                secondOut = x;
+                secondOut = y;
         }
 
-        firstInterleaved[2 * j] = firstInterleaved[2 * j + 1] = simd::left (x);
-        secondInterleaved[2 * j] = secondInterleaved[2 * j + 1] = simd::right (secondOut);
+        const auto x = simd::narrow (in);
+        float firstOut = simd::left (x);
+
+        if (entry != nullptr)
+        {
+            float same = firstOut;
+            power.take (j, firstOut, same);
+        }
+
+        firstInterleaved[2 * j] = firstInterleaved[2 * j + 1] = firstOut;
+        secondInterleaved[2 * j] = secondInterleaved[2 * j + 1] = simd::right (simd::narrow (secondOut));
+    }
+
+    if (entry != nullptr)
+    {
+        power.finish (count);
+        *entry->follower = follower;
     }
 
     for (int f = 0; f < numFirst; ++f)

@@ -131,41 +131,55 @@ TEST_F (SimdAvx2, BiquadsSideBySideAreTheirTwinsBitForBit)
 }
 
 // Two chains of any lengths the kernel takes, the second no longer than the first: each chain's
-// samples and states are what it gives alone, the shorter one's untouched by the unused lanes.
+// samples and states are what it gives alone, the shorter one's untouched by the unused lanes; and
+// with the power stage's entry, its scaled samples, levels and follower too.
 TEST_F (SimdAvx2, ChainsSideBySideAreTheirTwinsBitForBit)
 {
     const int chainLengths[][2] { { 1, 1 }, { 2, 1 }, { 3, 3 }, { 4, 1 }, { 4, 3 }, { 4, 4 } };
 
-    for (const auto& numFilters : chainLengths)
-        for (int count : lengths)
-            for (int offset : offsets)
-            {
-                suvel::StereoBiquad wideFilters[2][4], twinFilters[2][4];
-                designChain (wideFilters[0], numFilters[0], (unsigned) count);
-                designChain (wideFilters[1], numFilters[1], (unsigned) (count + 7));
-                std::memcpy (twinFilters, wideFilters, sizeof wideFilters);
-                suvel::StereoBiquad* wideChains[2][4], * twinChains[2][4];
+    for (bool withEntry : { false, true })
+        for (const auto& numFilters : chainLengths)
+            for (int count : lengths)
+                for (int offset : offsets)
+                {
+                    suvel::StereoBiquad wideFilters[2][4], twinFilters[2][4];
+                    designChain (wideFilters[0], numFilters[0], (unsigned) count);
+                    designChain (wideFilters[1], numFilters[1], (unsigned) (count + 7));
+                    std::memcpy (twinFilters, wideFilters, sizeof wideFilters);
+                    suvel::StereoBiquad* wideChains[2][4], * twinChains[2][4];
 
-                for (int c = 0; c < 2; ++c)
-                    for (int f = 0; f < 4; ++f)
-                    {
-                        wideChains[c][f] = &wideFilters[c][f];
-                        twinChains[c][f] = &twinFilters[c][f];
-                    }
+                    for (int c = 0; c < 2; ++c)
+                        for (int f = 0; f < 4; ++f)
+                        {
+                            wideChains[c][f] = &wideFilters[c][f];
+                            twinChains[c][f] = &twinFilters[c][f];
+                        }
 
-                auto wide = suvel::test::whiteNoise ((size_t) (4 * count + 2 * offset), 0.8f, (unsigned) count);
-                auto twin = wide;
-                const size_t secondStart = (size_t) (2 * count + offset);
-                simd::avx2::runChainsSideBySide (wideChains[0], numFilters[0], wide.data() + offset,
-                                                 wideChains[1], numFilters[1], wide.data() + secondStart, count);
-                simd::fused::runChainsSideBySide (twinChains[0], numFilters[0], twin.data() + offset,
-                                                  twinChains[1], numFilters[1], twin.data() + secondStart, count);
+                    auto masters = suvel::test::whiteNoise ((size_t) count, 2.0f, (unsigned) count + 3);
+                    std::vector<float> wideLevels ((size_t) count), twinLevels ((size_t) count);
+                    simd::LevelFollower wideFollower (0.125f, 0.5f, 0.9f), twinFollower = wideFollower;
+                    const simd::PowerEntry wideEntry { masters.data(), wideLevels.data(), &wideFollower };
+                    const simd::PowerEntry twinEntry { masters.data(), twinLevels.data(), &twinFollower };
 
-                const auto where = std::to_string (numFilters[0]) + " and " + std::to_string (numFilters[1]) + " filters, "
-                                 + std::to_string (count) + " samples, offset " + std::to_string (offset);
-                EXPECT_TRUE (sameBits (wide.data(), twin.data(), (int) wide.size())) << where;
-                EXPECT_EQ (std::memcmp (wideFilters, twinFilters, sizeof wideFilters), 0) << "states, " << where;
-            }
+                    auto wide = suvel::test::whiteNoise ((size_t) (4 * count + 2 * offset), 0.8f, (unsigned) count);
+                    auto twin = wide;
+                    const size_t secondStart = (size_t) (2 * count + offset);
+                    simd::avx2::runChainsSideBySide (wideChains[0], numFilters[0], wide.data() + offset,
+                                                     wideChains[1], numFilters[1], wide.data() + secondStart, count,
+                                                     withEntry ? &wideEntry : nullptr);
+                    simd::fused::runChainsSideBySide (twinChains[0], numFilters[0], twin.data() + offset,
+                                                      twinChains[1], numFilters[1], twin.data() + secondStart, count,
+                                                      withEntry ? &twinEntry : nullptr);
+
+                    const auto where = std::to_string (numFilters[0]) + " and " + std::to_string (numFilters[1]) + " filters, "
+                                     + std::to_string (count) + " samples, offset " + std::to_string (offset)
+                                     + (withEntry ? ", with the entry" : "");
+                    EXPECT_TRUE (sameBits (wide.data(), twin.data(), (int) wide.size())) << where;
+                    EXPECT_EQ (std::memcmp (wideFilters, twinFilters, sizeof wideFilters), 0) << "states, " << where;
+                    EXPECT_TRUE (sameBits (wideLevels.data(), twinLevels.data(), count)) << "levels, " << where;
+                    const float wideLevel = wideFollower.level(), twinLevel = twinFollower.level();
+                    EXPECT_TRUE (sameBits (&wideLevel, &twinLevel, 1)) << "follower, " << where;
+                }
 }
 
 TEST_F (SimdAvx2, AntialiasedTanhIsItsTwinBitForBit)

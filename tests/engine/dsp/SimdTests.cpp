@@ -84,6 +84,48 @@ TEST (Simd, LevelFollowerIsItsScalarTwin)
             }
 }
 
+// The power stage's entry, which follows each level some samples behind the sample it takes, gives
+// what scaling every pair, taking the larger square and following the levels afterwards gives: for
+// runs shorter and longer than its lag, from any level.
+TEST (Simd, PowerEntryIsScalingThenFollowing)
+{
+    using suvel::simd::PowerEntry;
+    constexpr float attack = 0.75f, release = 0.9375f;
+
+    for (int count : { 1, PowerEntry::lag - 1, PowerEntry::lag, PowerEntry::lag + 1, 64, 100 })
+        for (float start : { 0.0f, 0.5f })
+        {
+            const auto signal = suvel::test::whiteNoise ((size_t) (2 * count), 1.0f, (unsigned) count);
+            const auto masters = suvel::test::whiteNoise ((size_t) count, 2.0f, (unsigned) count + 1);
+
+            auto taken = signal;
+            std::vector<float> levels ((size_t) count);
+            suvel::simd::LevelFollower follower (start, attack, release);
+            const PowerEntry entry { masters.data(), levels.data(), &follower };
+
+            for (int j = 0; j < count; ++j)
+                entry.take (j, taken[(size_t) (2 * j)], taken[(size_t) (2 * j + 1)]);
+
+            entry.finish (count);
+
+            auto scaled = signal;
+            std::vector<float> expectedLevels ((size_t) count);
+
+            for (size_t j = 0; j < (size_t) count; ++j)
+            {
+                scaled[2 * j] *= masters[j];
+                scaled[2 * j + 1] *= masters[j];
+                expectedLevels[j] = std::max (scaled[2 * j] * scaled[2 * j], scaled[2 * j + 1] * scaled[2 * j + 1]);
+            }
+
+            const float last = suvel::simd::followLevelScalar (expectedLevels.data(), count, start, attack, release);
+
+            EXPECT_EQ (std::memcmp (taken.data(), scaled.data(), scaled.size() * sizeof (float)), 0) << count << " samples";
+            EXPECT_EQ (std::memcmp (levels.data(), expectedLevels.data(), levels.size() * sizeof (float)), 0) << count << " samples";
+            EXPECT_TRUE (sameBits (follower.level(), last)) << count << " samples";
+        }
+}
+
 TEST (Simd, ThirdOrderRunsAreTheirScalarTwins)
 {
     const auto s = suvel::test::whiteNoise (80, 1.0f, 3);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -71,6 +72,46 @@ TEST (StereoBiquad, EachChannelMatchesAMonoChainExactly)
     }
 }
 
+// The amplifier's chains hand each filter's double on to the next: each channel is what a plain loop
+// in doubles gives, rounded to a float once at the end.
+TEST (StereoBiquad, ChainInDoublesRoundsOnceAtTheEnd)
+{
+    StereoBiquad filters[3];
+
+    for (int f = 0; f < 3; ++f)
+    {
+        const auto& d = chainDesigns[f];
+        filters[f].design (d.type, stereoBiquadRate, d.frequency, d.q, d.gainDb);
+        filters[f].state[1] = { 0.125 * f, -0.0625 };
+    }
+
+    StereoBiquad plain[3] { filters[0], filters[1], filters[2] };
+    StereoBiquad* const chain[] = { &filters[0], &filters[1], &filters[2] };
+    auto signal = suvel::test::whiteNoise (2 * 500, 0.8f, 3), expected = signal;
+    suvel::runChainInDoubles (chain, signal.data(), 500);
+
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        double x = expected[k];
+
+        for (auto& filter : plain)
+        {
+            auto& state = filter.state[k % 2];
+            const double y = filter.b0 * x + state.z1;
+            state.z1 = filter.b1 * x - filter.a1 * y + state.z2;
+            state.z2 = filter.b2 * x - filter.a2 * y;
+            x = y;
+        }
+
+        expected[k] = (float) x;
+    }
+
+    EXPECT_EQ (std::memcmp (signal.data(), expected.data(), signal.size() * sizeof (float)), 0);
+
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ (std::memcmp (filters[f].state, plain[f].state, sizeof plain[f].state), 0) << "filter " << f;
+}
+
 // runChain over an interleaved block is the same arithmetic as process() per sample and channel.
 TEST (StereoBiquad, ChainOverABlockMatchesSampleBySample)
 {
@@ -129,9 +170,10 @@ TEST (StereoBiquad, SideBySideMatchesEachFilterAlone)
 }
 
 /** Two chains of numFirst and numSecond filters on signals whose channels are the same, run by
-    runMonoChainsSideBySide and by runChain on each: false where an output or a state differs. */
+    runMonoChainsSideBySide and by runChainInDoubles on each (with the power stage's entry after the
+    first chain, taken on its own after it): false where an output, a state or a level differs. */
 template <int numFirst, int numSecond>
-bool monoChainsMatchEachChainAlone()
+bool monoChainsMatchEachChainAlone (bool withEntry = false)
 {
     constexpr Design designs[4] { chainDesigns[0], chainDesigns[1], chainDesigns[2], { suvel::biquadLowShelf, 240.0, 0.7, -4.0 } };
     StereoBiquad filters[2][4];
@@ -169,14 +211,32 @@ bool monoChainsMatchEachChainAlone()
     }
 
     auto firstAloneSignal = firstSignal, secondAloneSignal = secondSignal;
+    const auto masters = suvel::test::whiteNoise (500, 2.0f, 8);
+    std::vector<float> levels (500), levelsAlone (500);
+    suvel::simd::LevelFollower follower (0.25f, 0.5f, 0.9f), followerAlone = follower;
 
     for (int start = 0; start < 500; start += 64)
     {
         const int count = std::min (64, 500 - start);
-        suvel::runMonoChainsSideBySide (first, firstSignal.data() + 2 * start, second, secondSignal.data() + 2 * start, count);
-        suvel::runChain (firstAlone, firstAloneSignal.data() + 2 * start, count);
-        suvel::runChain (secondAlone, secondAloneSignal.data() + 2 * start, count);
+        const suvel::simd::PowerEntry entry { masters.data() + start, levels.data() + start, &follower };
+        suvel::runMonoChainsSideBySide (first, firstSignal.data() + 2 * start, second, secondSignal.data() + 2 * start, count,
+                                        withEntry ? &entry : nullptr);
+        suvel::runChainInDoubles (firstAlone, firstAloneSignal.data() + 2 * start, count);
+        suvel::runChainInDoubles (secondAlone, secondAloneSignal.data() + 2 * start, count);
+
+        if (withEntry)
+        {
+            const suvel::simd::PowerEntry entryAlone { masters.data() + start, levelsAlone.data() + start, &followerAlone };
+
+            for (int j = 0; j < count; ++j)
+                entryAlone.take (j, firstAloneSignal[(size_t) (2 * (start + j))], firstAloneSignal[(size_t) (2 * (start + j) + 1)]);
+
+            entryAlone.finish (count);
+        }
     }
+
+    if (std::memcmp (levels.data(), levelsAlone.data(), levels.size() * sizeof (float)) != 0 || follower.level() != followerAlone.level())
+        return false;
 
     bool statesMatch = true;
     for (int c = 0; c < 2; ++c)
@@ -195,6 +255,8 @@ TEST (StereoBiquad, MonoChainsSideBySideMatchEachChainAlone)
     EXPECT_TRUE ((monoChainsMatchEachChainAlone<4, 3>()));
     EXPECT_TRUE ((monoChainsMatchEachChainAlone<4, 1>()));
     EXPECT_TRUE ((monoChainsMatchEachChainAlone<3, 3>()));
+    EXPECT_TRUE ((monoChainsMatchEachChainAlone<4, 3> (true)));
+    EXPECT_TRUE ((monoChainsMatchEachChainAlone<1, 1> (true)));
 }
 
 TEST (StereoBiquad, ABrokenChannelStartsAfreshAndTheOtherKeepsItsState)
