@@ -22,9 +22,8 @@ struct DuckingCurve
     /** The gain for one envelope value. */
     float gain (float envelope) const noexcept;
 
-    /** gain () of each of count envelope values, in place, two at a time where SSE2 exists. */
+    /** gain () of each of count envelope values, in place. */
     void apply (float* envelopeToGain, int count) const noexcept;
-    void applyScalar (float* envelopeToGain, int count) const noexcept;
 };
 
 /** The ducking of a wet signal by the dry one: an envelope follower on the louder side of the dry

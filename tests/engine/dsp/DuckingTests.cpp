@@ -48,43 +48,6 @@ TEST (DuckingCurve, LowersByAShareOfTheDepthThatGrowsFromMinus36ToMinus12Dbfs)
     }
 }
 
-// The curve's power is its own (the library's powf has no vector form everywhere): within one ulp of
-// std::pow over the curved range, for every depth (two in the gain, which scales it), and the same
-// float in pairs as alone.
-TEST (DuckingCurve, PowerIsWithinAnUlpOfTheLibrarysAndTheSameInPairs)
-{
-    for (float depth : { 0.1f, 1.0f, 4.0f, 6.0f, 13.7f, 24.0f })
-    {
-        const auto curve = DuckingCurve::forDepth (depth);
-        std::vector<float> envelopes;
-        for (float e = DuckingCurve::floorLevel * 0.5f; e < DuckingCurve::ceilingLevel * 2.0f; e *= 1.0007f)
-            envelopes.push_back (e);
-        envelopes.push_back (DuckingCurve::floorLevel);
-        envelopes.push_back (DuckingCurve::ceilingLevel);
-        envelopes.push_back (std::numeric_limits<float>::quiet_NaN());
-        envelopes.push_back (std::numeric_limits<float>::infinity());
-        envelopes.push_back (0.0f);
-
-        for (float e : envelopes)
-        {
-            if (e > DuckingCurve::floorLevel && e < DuckingCurve::ceilingLevel)
-            {
-                const float library = std::pow (e, curve.exponent) * curve.scale;
-                ASSERT_LE (std::abs (curve.gain (e) - library), 2.4e-7f * library) << depth << " dB, envelope " << e;
-            }
-        }
-
-        for (int count : { 0, 1, 2, 3, (int) envelopes.size() })
-        {
-            std::vector<float> pairs (envelopes.begin(), envelopes.begin() + count), alone = pairs;
-            curve.apply (pairs.data(), count);
-            curve.applyScalar (alone.data(), count);
-            for (int i = 0; i < count; ++i)
-                ASSERT_EQ (pairs[(size_t) i], alone[(size_t) i]) << depth << " dB, envelope " << envelopes[(size_t) i];
-        }
-    }
-}
-
 TEST (DuckingCurve, NoDepthLeavesEveryLevelAlone)
 {
     const auto curve = DuckingCurve::forDepth (0.0f);
