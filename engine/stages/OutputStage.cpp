@@ -107,11 +107,11 @@ void OutputStage::process (StereoSlice slice) noexcept
             std::copy (y, y + n, o);
         }
 
-        if (ditherStep > 0.0)
-            ditherToStep (o, n, ditherState[c], ditherStep);
-
         std::copy (y + n, y + n + lookahead, delayed[(size_t) c].data());
     }
+
+    if (ditherStep > 0.0)
+        ditherPairToStep (left, right, n, ditherState[0], ditherState[1], ditherStep);
 
     std::copy (peaks.begin() + n, peaks.begin() + n + lookahead, peaks.begin());
 }

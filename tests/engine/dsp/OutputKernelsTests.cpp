@@ -94,6 +94,23 @@ TEST (DitherNoise, DitherToStepIsItsPlainForm)
             EXPECT_EQ (vectorState, plainState);
             for (size_t j = 0; j < y.size(); ++j)
                 ASSERT_EQ (bitsOf (vector[j]), bitsOf (plain[j])) << "step " << step << ", " << count << " samples, at " << j;
+
+            // Two channels at once, each on its own generator, as one after the other.
+            auto left = y, right = y, plainLeft = y, plainRight = y;
+            std::reverse (right.begin(), right.end());
+            std::reverse (plainRight.begin(), plainRight.end());
+            uint32_t states[2] { suvel::ditherSeedLeft, suvel::ditherSeedRight };
+            uint32_t plainStates[2] { suvel::ditherSeedLeft, suvel::ditherSeedRight };
+            suvel::ditherPairToStep (left.data(), right.data(), count, states[0], states[1], step);
+            suvel::ditherToStepScalar (plainLeft.data(), count, plainStates[0], step);
+            suvel::ditherToStepScalar (plainRight.data(), count, plainStates[1], step);
+            EXPECT_EQ (states[0], plainStates[0]);
+            EXPECT_EQ (states[1], plainStates[1]);
+            for (size_t j = 0; j < y.size(); ++j)
+            {
+                ASSERT_EQ (bitsOf (left[j]), bitsOf (plainLeft[j])) << "step " << step << ", " << count << " samples, left at " << j;
+                ASSERT_EQ (bitsOf (right[j]), bitsOf (plainRight[j])) << "step " << step << ", " << count << " samples, right at " << j;
+            }
         }
     }
 }
