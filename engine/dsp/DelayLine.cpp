@@ -94,6 +94,26 @@ void DelayLine::readInStep (const DelayLine& a, double delayA, const DelayLine& 
     outB = b.read (delayB, newestAge);
 }
 
+void DelayLine::makeTaps (double delayA, double delayB, int size, Tap& a, Tap& b) noexcept
+{
+#if SUVEL_SSE2
+    if (size >= 5)
+    {
+        simd::DoublePair w[4];
+        makeTapLanes (delayA, delayB, size, a.age, b.age, w);
+        for (int k = 0; k < 4; ++k)
+        {
+            a.weights[k] = simd::left (w[k]);
+            b.weights[k] = simd::right (w[k]);
+        }
+        return;
+    }
+#endif
+
+    a = makeTap (delayA, size);
+    b = makeTap (delayB, size);
+}
+
 const float* DelayLine::gather (int oldestAge, int count, float* scratch) const noexcept
 {
     int start = (writePosition - 1 - oldestAge) % size;
@@ -118,7 +138,14 @@ void DelayLine::readRun (const Tap& tap, int newestAge, float* out, int count) c
         return;
     }
 
+    // A whole-sample delay reads x0 alone: the weights' sum is that sample, so copy it.
     const double* w = tap.weights;
+    if (w[0] == 0.0 && w[1] == 1.0 && w[2] == 0.0 && w[3] == 0.0)
+    {
+        readIntegerRun (tap.age, newestAge, out, count);
+        return;
+    }
+
     float scratch[maxRun + 3];
 
     while (count > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/RingBuffer.h"
+#include "engine/dsp/Simd.h"
 
 #include <cmath>
 #include <cstdint>
@@ -75,6 +76,41 @@ public:
         tap.weights[3] = tp1 * t * tm1 * (1.0 / 6.0);
         return tap;
     }
+
+    /** makeTap (delayA, size) into a and makeTap (delayB, size) into b, side by side where the
+        processor allows. */
+    static void makeTaps (double delayA, double delayB, int size, Tap& a, Tap& b) noexcept;
+
+#if SUVEL_SSE2
+    /** makeTap's steps for two delays side by side on a line of at least 5 slots: the ages, and
+        the weights of each tap in its lane. Inline, so that weights can go straight to the reads. */
+    static void makeTapLanes (double delayA, double delayB, int size, int& ageA, int& ageB, simd::DoublePair (&weights)[4]) noexcept
+    {
+        // A clamped delay is below 2^31, so its ceiling is the truncation plus one where that fell short.
+        const __m128d one = _mm_set1_pd (1.0);
+        const __m128d d = simd::clamp (simd::makeDoubles (delayA, delayB), 0.0, (double) (size - 5)).v;
+        const __m128d truncated = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (d));
+        const __m128d whole = _mm_add_pd (truncated, _mm_and_pd (_mm_cmplt_pd (truncated, d), one));
+        const __m128i ages = _mm_cvttpd_epi32 (whole);
+        ageA = _mm_cvtsi128_si32 (ages);
+        ageB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (ages, 1));
+
+        const __m128d t = _mm_sub_pd (whole, d);
+        const __m128d tp1 = _mm_add_pd (t, one), tm1 = _mm_sub_pd (t, one), tm2 = _mm_sub_pd (t, _mm_set1_pd (2.0));
+        const __m128d signBit = _mm_set1_pd (-0.0), sixth = _mm_set1_pd (1.0 / 6.0), half = _mm_set1_pd (0.5);
+        const __m128d w[4] {
+            _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_xor_pd (t, signBit), tm1), tm2), sixth),
+            _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, tm1), tm2), half),
+            _mm_xor_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, t), tm2), half), signBit),
+            _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (tp1, t), tm1), sixth),
+        };
+
+        // On a slot, x0 alone, as makeTap gives it.
+        const __m128d onSlot = _mm_cmpeq_pd (t, _mm_setzero_pd());
+        for (int k = 0; k < 4; ++k)
+            weights[k] = { _mm_or_pd (_mm_andnot_pd (onSlot, w[k]), _mm_and_pd (onSlot, _mm_set1_pd (k == 1 ? 1.0 : 0.0))) };
+    }
+#endif
 
     /** The same sample as read (delay) for the tap's delay, without recomputing the weights. */
     float read (const Tap& tap) const noexcept

@@ -1,5 +1,8 @@
 #include "engine/stages/OutputStage.h"
 
+#include "engine/dsp/LimiterGain.h"
+#include "engine/dsp/SlidingMaximum.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,19 +19,20 @@ void OutputStage::prepare (double sampleRate)
     rate = sampleRate;
     lookahead = std::max (0, (int) std::ceil (rate * 0.001));
     release = (float) std::exp (-1.0 / (rate * 0.08));
-    for (auto& line : lookaheadLines)
-        line.setSize (lookahead + 16);
-    windowIndex.assign ((size_t) lookahead + 2, 0);
-    windowPeak.assign ((size_t) lookahead + 2, 0.0f);
+    for (auto& line : delayed)
+        line.assign ((size_t) (lookahead + maxSliceSize), 0.0f);
+    peaks.assign ((size_t) (lookahead + maxSliceSize), 0.0f);
+    blockMaxima.assign (peaks.size(), 0.0f);
     setup (Settings());
     reset();
 }
 
 void OutputStage::reset() noexcept
 {
-    for (auto& line : lookaheadLines)
-        line.reset();
-    windowHead = windowCount = windowCounter = 0;
+    // Silence before the first sample: no peak there raises the window's largest either.
+    for (auto& line : delayed)
+        std::fill (line.begin(), line.end(), 0.0f);
+    std::fill (peaks.begin(), peaks.end(), 0.0f);
     limiterGain = 1.0f;
     ditherState[0] = ditherSeedLeft;
     ditherState[1] = ditherSeedRight;
@@ -48,80 +52,68 @@ void OutputStage::setup (const Settings& s) noexcept
     ditherStep = s.dither <= 0 ? 0.0 : (s.dither == 1 ? 1.0 / 32768.0 : 1.0 / 8388608.0);
 }
 
-float OutputStage::pushPeak (float peak) noexcept
-{
-    const size_t size = windowIndex.size();
-    const auto now = (int64_t) windowCounter;
-
-    const auto wrap = [size] (size_t position) { return position >= size ? position - size : position; };
-
-    while (windowCount > 0 && now > windowIndex[windowHead] + lookahead)
-    {
-        windowHead = wrap (windowHead + 1);
-        --windowCount;
-    }
-    while (windowCount > 0 && peak >= windowPeak[wrap (windowHead + windowCount - 1)])
-        --windowCount;
-
-    const size_t back = wrap (windowHead + windowCount);
-    windowIndex[back] = now;
-    windowPeak[back] = peak;
-    ++windowCount;
-    ++windowCounter;
-    return windowPeak[windowHead];
-}
-
-float OutputStage::dither (float y, uint32_t& state) const noexcept
-{
-    const double a = drawDitherNoise (state);
-    const double b = drawDitherNoise (state);
-    // Double precision: in float, y / q + b - a drops the noise once y / q passes 2^23.
-    return (float) (std::round ((double) y / ditherStep + b - a) * ditherStep);
-}
-
 void OutputStage::process (StereoSlice slice) noexcept
 {
     const int n = std::min (slice.numSamples, maxSliceSize);
+    if (n < 1)
+        return;
+
     float* left = slice.left;
     float* right = slice.right;
     const float* dryLeft = dry[0];
     const float* dryRight = dry[1];
+    float* shapedLeft = delayed[0].data() + lookahead;
+    float* shapedRight = delayed[1].data() + lookahead;
+    float* peak = peaks.data() + lookahead;
 
     for (int i = 0; i < n; ++i)
     {
         const float position = slicePosition (i, n);
         const float o = mix.at (position) * 0.01f;
-        float l = dryLeft[i] + (left[i] - dryLeft[i]) * o;
-        float r = dryRight[i] + (right[i] - dryRight[i]) * o;
+        const float l = dryLeft[i] + (left[i] - dryLeft[i]) * o;
+        const float r = dryRight[i] + (right[i] - dryRight[i]) * o;
 
         const float mid = (l + r) * 0.5f;
         const float side = foldToMono ? 0.0f : (l - r) * 0.5f * width;
         const float g = levelGain.at (position) * polarity;
-        l = (mid + side) * g;
-        r = (mid - side) * g;
+        shapedLeft[i] = (mid + side) * g;
+        shapedRight[i] = (mid - side) * g;
 
-        // Detection runs whether the limiter is on or not, so switching it on finds a settled gain.
-        lookaheadLines[0].write (l);
-        lookaheadLines[1].write (r);
-        float peak = std::max (std::abs (l), std::abs (r));
-        if (peak != peak)
-            peak = 0.0f; // a NaN would sit in the window and hide the peaks behind it
-        const float front = pushPeak (peak);
-
-        const float target = std::min (1.0f, ceiling / std::max (1.0e-9f, front));
-        limiterGain = limiterGain > target ? target : release * limiterGain + (1.0f - release) * target;
-
-        float y[2] { lookaheadLines[0].readInteger (lookahead), lookaheadLines[1].readInteger (lookahead) };
-        for (int c = 0; c < 2; ++c)
-        {
-            if (limiterOn)
-                y[c] = std::clamp (y[c] * limiterGain, -ceiling, ceiling);
-            if (ditherStep > 0.0)
-                y[c] = dither (y[c], ditherState[c]);
-        }
-        left[i] = y[0];
-        right[i] = y[1];
+        const float p = std::max (std::abs (shapedLeft[i]), std::abs (shapedRight[i]));
+        peak[i] = p != p ? 0.0f : p; // a NaN would sit in the window and hide the peaks beside it
     }
+
+    // Detection runs whether the limiter is on or not, so switching it on finds a settled gain:
+    // each sample's target comes from the largest peak of it and the lookahead samples before it.
+    float gains[maxSliceSize];
+    slidingMaxima (peaks.data(), lookahead + n, lookahead + 1, blockMaxima.data(), gains);
+    for (int i = 0; i < n; ++i)
+        gains[i] = std::min (1.0f, ceiling / std::max (1.0e-9f, gains[i]));
+    limiterGain = followLimiterGain (gains, gains, n, limiterGain, release);
+
+    float* const out[2] { left, right };
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* y = delayed[(size_t) c].data();
+        float* o = out[c];
+
+        if (limiterOn)
+        {
+            for (int i = 0; i < n; ++i)
+                o[i] = std::clamp (y[i] * gains[i], -ceiling, ceiling);
+        }
+        else
+        {
+            std::copy (y, y + n, o);
+        }
+
+        std::copy (y + n, y + n + lookahead, delayed[(size_t) c].data());
+    }
+
+    if (ditherStep > 0.0)
+        ditherPairToStep (left, right, n, ditherState[0], ditherState[1], ditherStep);
+
+    std::copy (peaks.begin() + n, peaks.begin() + n + lookahead, peaks.begin());
 }
 
 } // namespace suvel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/dsp/DelayLine.h"
 #include "engine/dsp/DitherNoise.h"
 #include "engine/stages/StageContract.h"
 
@@ -33,8 +32,8 @@ public:
         const float* dryRight = nullptr;      // without it the dry side is silence
     };
 
-    /** Fixes the rate and the lookahead (1 ms, whole samples), and sizes the lookahead line and
-        the window. Allocates. */
+    /** Fixes the rate and the lookahead (1 ms, whole samples), and sizes the lookahead buffers.
+        Allocates. */
     void prepare (double sampleRate);
     void reset() noexcept;
     void setup (const Settings& settings) noexcept;
@@ -45,17 +44,14 @@ public:
     int getLookahead() const noexcept { return lookahead; }
 
 private:
-    float pushPeak (float peak) noexcept;
-    float dither (float y, uint32_t& state) const noexcept;
-
     double rate = 48000.0;
     int lookahead = 48;
-    DelayLine lookaheadLines[2];
 
-    // Monotonic queue of (sample index, peak) whose front is the largest of the last lookahead + 1 peaks.
-    std::vector<int64_t> windowIndex;
-    std::vector<float> windowPeak;
-    size_t windowHead = 0, windowCount = 0, windowCounter = 0;
+    // Per channel, the last lookahead samples of earlier slices, then the slice's own: sample i of
+    // a slice leaves as delayed[c][i].
+    std::vector<float> delayed[2];
+    // The last lookahead peaks of earlier slices, then the slice's own, and scratch for their maxima.
+    std::vector<float> peaks, blockMaxima;
 
     float limiterGain = 1.0f;
     uint32_t ditherState[2] { ditherSeedLeft, ditherSeedRight };

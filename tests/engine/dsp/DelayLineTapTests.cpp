@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -51,6 +52,30 @@ TEST (DelayLineTap, WholeDelaysReadTheSlot)
 // A run of reads taken at once gives exactly the single reads: the same arithmetic on the same
 // slots. Checked for a line read before each write (a feedback line) and one written first, while
 // it fills, once full, across the end of the ring and after a reset.
+// Two taps made side by side are makeTap's, to the bit: whole, fractional, clamped, negative and
+// NaN delays, and lines too short for the clamp.
+TEST (DelayLineTap, MadeInPairsAsAlone)
+{
+    const double delays[] { 0.0, 1.0e-12, 0.4, 1.0, 1.5, 2.999999, 3.0, 1234.567, 4795.0, 4795.5, 1.0e9, -0.5, -0.0, std::nan ("") };
+
+    for (int size : { 4, 5, 4800 })
+    {
+        for (double a : delays)
+        {
+            for (double b : delays)
+            {
+                suvel::DelayLine::Tap pairA, pairB;
+                suvel::DelayLine::makeTaps (a, b, size, pairA, pairB);
+                const auto aloneA = suvel::DelayLine::makeTap (a, size), aloneB = suvel::DelayLine::makeTap (b, size);
+                ASSERT_EQ (pairA.age, aloneA.age) << size << ": " << a;
+                ASSERT_EQ (pairB.age, aloneB.age) << size << ": " << b;
+                ASSERT_EQ (std::memcmp (pairA.weights, aloneA.weights, sizeof pairA.weights), 0) << size << ": " << a;
+                ASSERT_EQ (std::memcmp (pairB.weights, aloneB.weights, sizeof pairB.weights), 0) << size << ": " << b;
+            }
+        }
+    }
+}
+
 TEST (DelayLineTap, RunsReadAsTheSingleReads)
 {
     std::mt19937 random (11);
