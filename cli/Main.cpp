@@ -30,6 +30,8 @@ suvel::cli::RenderProcessor makeReadOnlyProcessor (const juce::File& library)
 {
     auto processor = std::make_unique<suvel::SuvelProcessor> (library, false);
     processor->getLibrary().setStoresImports (false);
+    // A render plays one sound from start to end: the engine for crossfades to another waits.
+    processor->getAudioPath().setStandbyPreparedOnDemand (true);
 
     suvel::cli::RenderProcessor made;
     made.sound = &processor->getSound();

@@ -1,6 +1,7 @@
 #include "core/offline/AudioFileReading.h"
 
 #include "base/files/FileReading.h"
+#include "base/memory/HugePages.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -59,6 +60,9 @@ bool readAudioFile (const juce::File& file, InputAudio& input, juce::String& err
     }
 
     input.audio.setSize (reader->numChannels > 1 ? 2 : 1, (int) length);
+    float* const first = input.audio.getWritePointer (0);
+    const float* const last = input.audio.getReadPointer (input.audio.getNumChannels() - 1);
+    adviseHugePages (first, (size_t) (last + length - first) * sizeof (float));
     input.audio.clear();
 
     // A reader fills what it could not read with silence; the stream tells whether that happened.

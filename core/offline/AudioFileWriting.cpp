@@ -1,6 +1,7 @@
 #include "core/offline/AudioFileWriting.h"
 
 #include "base/files/FileReplacement.h"
+#include "base/memory/HugePages.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -86,6 +87,7 @@ bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& a
     // the room for the samples is taken at once, not grown a copy at a time.
     std::string encoded;
     encoded.reserve ((size_t) audio.getNumChannels() * (size_t) audio.getNumSamples() * (size_t) (format.bits / 8) + 4096);
+    adviseHugePages (encoded.data(), encoded.capacity());
     {
         auto memory = std::make_unique<StringOutputStream> (encoded);
         const auto type = makeFormat (format.type);
