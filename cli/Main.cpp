@@ -25,11 +25,14 @@ int refuse (const juce::String& message)
     return cannotStart;
 }
 
-/** The plug-in's own processor on a library it only reads, with no update checks. */
-suvel::cli::RenderProcessor makeReadOnlyProcessor (const juce::File& library)
+/** The plug-in's own processor on a library it only reads, with no update checks, and the factory
+    presets as read once for all of them (every library only reads them). */
+suvel::cli::RenderProcessor makeReadOnlyProcessor (const juce::File& library, const juce::var& factoryPresets)
 {
-    auto processor = std::make_unique<suvel::SuvelProcessor> (library, false);
+    auto processor = std::make_unique<suvel::SuvelProcessor> (library, false, factoryPresets);
     processor->getLibrary().setStoresImports (false);
+    // A render plays one sound from start to end: the engine for crossfades to another waits.
+    processor->getAudioPath().setStandbyPreparedOnDemand (true);
 
     suvel::cli::RenderProcessor made;
     made.sound = &processor->getSound();
@@ -53,7 +56,8 @@ int run (const suvel::cli::RenderOptions& options)
 
     // The choice is checked against the library alone: a processor costs more to make than the
     // check, and each render makes its own.
-    suvel::Library probe (suvel::getLibraryRoot (library), suvel::loadFactoryPresets()["presets"]);
+    const auto factoryPresets = suvel::loadFactoryPresets()["presets"];
+    suvel::Library probe (suvel::getLibraryRoot (library), factoryPresets);
     probe.setStoresImports (false);
 
     if (options.listPresets)
@@ -88,7 +92,9 @@ int run (const suvel::cli::RenderOptions& options)
     int failed = 0;
     {
         ProgressDisplay display (! options.quiet && ProgressDisplay::errorStreamIsTerminal(), names);
-        failed = renderAll (jobs, options, sound, makeReadOnlyProcessor, display);
+        failed = renderAll (jobs, options, sound,
+                            [&factoryPresets] (const juce::File& folder) { return makeReadOnlyProcessor (folder, factoryPresets); },
+                            display);
     }
 
     if (failed > 0 && jobs.size() > 1)

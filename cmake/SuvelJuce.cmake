@@ -5,6 +5,8 @@
 #   suvel_juce_host   suvel_juce_base and juce_audio_processors with VST3 (and on Linux LV2)
 #                     hosting: what the host tests and the peer chain's timer link. The deliverables
 #                     never host plug-ins, so only this one module is compiled a second time.
+#   suvel_juce_core_offline  (Linux) juce_core without curl, for suvel-render: the one other module
+#                     compiled twice.
 # The modules are linked PRIVATE; their include paths and definitions are passed on.
 
 set(SUVEL_JUCE_DEFINITIONS
@@ -57,6 +59,12 @@ suvel_juce_library_settings(suvel_juce_base)
 # The processor libraries live in a folder of their own, where the base modules' sources are
 # marked as headers, so that linking the modules there compiles juce_audio_processors only.
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/juce-processors ${CMAKE_BINARY_DIR}/juce-processors)
+
+# On Linux the framework reaches HTTPS through libcurl; suvel-render, offline, links juce_core
+# without it (see the folder's notes).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/juce-core-offline ${CMAKE_BINARY_DIR}/juce-core-offline)
+endif()
 
 function(suvel_apply_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)

@@ -32,7 +32,7 @@ juce::File temporarySiblingFor (const juce::File& target)
     }
 }
 
-ReplaceOutcome replaceFileContents (const juce::File& target, const std::string& bytes)
+ReplaceOutcome replaceFileContents (const juce::File& target, std::string_view bytes)
 {
     juce::TemporaryFile temporary (target, temporarySiblingFor (target)); // deletes itself unless moved
 

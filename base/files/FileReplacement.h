@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <string_view>
 
 namespace suvel
 {
@@ -29,7 +30,7 @@ struct ReplaceOutcome
     Its name is the target's name followed by ".tmp-" and hexadecimal digits: a file left by a
     crash therefore never ends in the target's extension, and the preset loader, which lists
     "*.json", never takes one for a preset. */
-ReplaceOutcome replaceFileContents (const juce::File& target, const std::string& bytes);
+ReplaceOutcome replaceFileContents (const juce::File& target, std::string_view bytes);
 
 /** A fresh, not yet existing temporary file beside the target. */
 juce::File temporarySiblingFor (const juce::File& target);

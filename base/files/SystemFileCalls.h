@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /** The file layer's own calls into the system, one implementation per system
     (SystemFileCallsPosix.cpp, SystemFileCallsWindows.cpp). The framework's file classes are not
@@ -48,7 +49,7 @@ constexpr size_t pieceSize = 16384;
 /** Creates the file, which must not exist yet, and writes every byte to it: each write is checked
     (a short one too), the file is flushed to the disk and its size checked before it is closed.
     On failure the step and the system's text are returned; the caller deletes the file. */
-ReplaceOutcome writeNewFile (const juce::File& file, const std::string& bytes);
+ReplaceOutcome writeNewFile (const juce::File& file, std::string_view bytes);
 
 /** Renames the file over the target in one step, so the target is replaced whole or not at all;
     never falls back to copying. On failure `error` holds the system's text. */

@@ -99,7 +99,7 @@ bool ReadableFile::seek (juce::int64 position)
 // Plain system calls rather than the framework's stream: a write that the system cuts short (a
 // disk that fills part-way) returns fewer bytes without an error, which the stream's status
 // never shows; here the rest is written again until the system says why it cannot take it.
-ReplaceOutcome writeNewFile (const juce::File& file, const std::string& bytes)
+ReplaceOutcome writeNewFile (const juce::File& file, std::string_view bytes)
 {
     int descriptor;
 

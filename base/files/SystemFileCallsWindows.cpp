@@ -201,7 +201,7 @@ bool ReadableFile::seek (juce::int64 position)
 
 // WriteFile reports how many bytes it took: a write cut short is written again until the system
 // says why it cannot take the rest (a full disk gives ERROR_DISK_FULL).
-ReplaceOutcome writeNewFile (const juce::File& file, const std::string& bytes)
+ReplaceOutcome writeNewFile (const juce::File& file, std::string_view bytes)
 {
     ScopedHandle out (CreateFileW (widePath (file), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 

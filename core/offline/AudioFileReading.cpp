@@ -58,8 +58,10 @@ bool readAudioFile (const juce::File& file, InputAudio& input, juce::String& err
         return false;
     }
 
-    input.audio.setSize (reader->numChannels > 1 ? 2 : 1, (int) length);
-    input.audio.clear();
+    const int channels = reader->numChannels > 1 ? 2 : 1;
+    input.samples.assign ((size_t) channels * (size_t) length, 0.0f);
+    float* const starts[2] = { input.samples.data(), input.samples.data() + (channels > 1 ? length : 0) };
+    input.audio = juce::AudioBuffer<float> (starts, channels, (int) length);
 
     // A reader fills what it could not read with silence; the stream tells whether that happened.
     if (! reader->read (&input.audio, 0, (int) length, 0, true, reader->numChannels > 1) || source->getStatus().failed())

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "base/audio/AudioFileTypes.h"
+#include "base/memory/HugePageAllocator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
 
 namespace suvel
 {
@@ -11,7 +14,10 @@ namespace suvel
     feeds both sides), a file of more channels by its first two. */
 struct InputAudio
 {
+    /** As read, it refers to `samples` (a copy holds its own): keep them while it is used. */
     juce::AudioBuffer<float> audio;
+    /** The channels one after another, in huge pages: minutes of samples fill in few page faults. */
+    std::vector<float, HugePageAllocator<float>> samples;
     double sampleRate = 0.0;
     AudioFileType type = AudioFileType::wav;
     int bitsPerSample = 0;

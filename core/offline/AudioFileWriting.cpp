@@ -1,11 +1,13 @@
 #include "core/offline/AudioFileWriting.h"
 
 #include "base/files/FileReplacement.h"
+#include "base/memory/HugePageAllocator.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <string>
+#include <string_view>
+#include <vector>
 
 namespace suvel
 {
@@ -28,11 +30,14 @@ std::unique_ptr<juce::AudioFormat> makeFormat (AudioFileType type)
     return {};
 }
 
-/** Appends to a string: the encoded file is handed to the file replacement as it is, without a copy. */
-class StringOutputStream final : public juce::OutputStream
+/** The encoded file, in huge pages: megabytes written once, in few page faults. */
+using EncodedBytes = std::vector<char, HugePageAllocator<char>>;
+
+/** Appends to the encoded bytes, which go to the file replacement as they are, without a copy. */
+class EncodedOutputStream final : public juce::OutputStream
 {
 public:
-    explicit StringOutputStream (std::string& target) : bytes (target) {}
+    explicit EncodedOutputStream (EncodedBytes& target) : bytes (target) {}
 
     void flush() override {}
     juce::int64 getPosition() override { return (juce::int64) position; }
@@ -50,14 +55,14 @@ public:
     {
         const auto* from = static_cast<const char*> (data);
         const auto overwritten = std::min (size, bytes.size() - position);
-        bytes.replace (position, overwritten, from, overwritten);
-        bytes.append (from + overwritten, size - overwritten);
+        std::copy_n (from, overwritten, bytes.begin() + (std::ptrdiff_t) position);
+        bytes.insert (bytes.end(), from + overwritten, from + size);
         position += size;
         return true;
     }
 
 private:
-    std::string& bytes;
+    EncodedBytes& bytes;
     size_t position = 0;
 };
 } // namespace
@@ -84,10 +89,10 @@ bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& a
 
     // Encoded in memory first, so the file is written by the checked, all-or-nothing replacement;
     // the room for the samples is taken at once, not grown a copy at a time.
-    std::string encoded;
+    EncodedBytes encoded;
     encoded.reserve ((size_t) audio.getNumChannels() * (size_t) audio.getNumSamples() * (size_t) (format.bits / 8) + 4096);
     {
-        auto memory = std::make_unique<StringOutputStream> (encoded);
+        auto memory = std::make_unique<EncodedOutputStream> (encoded);
         const auto type = makeFormat (format.type);
         std::unique_ptr<juce::AudioFormatWriter> writer (type->createWriterFor (memory.get(), sampleRate,
                                                                                 (unsigned int) audio.getNumChannels(),
@@ -108,7 +113,7 @@ bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& a
         }
     } // the writer completes its header here
 
-    const auto outcome = replaceFileContents (target, encoded);
+    const auto outcome = replaceFileContents (target, std::string_view (encoded.data(), encoded.size()));
 
     switch (outcome.step)
     {

@@ -1,5 +1,7 @@
 #include "core/offline/OfflineRender.h"
 
+#include "base/memory/HugePages.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -27,6 +29,8 @@ juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor, const j
     // Room for the longest output, left uncleared: every sample kept is written before it is read,
     // and pages of a tail that dies away early are never touched.
     juce::AudioBuffer<float> output (2, inputLength + tailRoom);
+    float* const outputStart = output.getWritePointer (0);
+    adviseHugePages (outputStart, (size_t) (output.getWritePointer (1) + output.getNumSamples() - outputStart) * sizeof (float));
 
     TailWatch tail;
     tail.prepare (sampleRate, settings.tailThresholdDb, settings.quietSeconds, fixedTail ? settings.fixedTailSeconds : settings.longestTailSeconds);

@@ -121,7 +121,9 @@ void AudioPath::prepare (double rate, const Sound& sound, bool waitForCapture)
     metronome.reset();
 
     engineA.prepare (rate);
-    engineB.prepare (rate);
+    standbyPrepared = ! standbyOnDemand;
+    if (standbyPrepared)
+        engineB.prepare (rate);
     cabinetResponses.prepare (engineA.sampleRate);
     setLatency (engineA.maxLatency + engineA.lookahead);
 
@@ -151,6 +153,16 @@ void AudioPath::prepare (double rate, const Sound& sound, bool waitForCapture)
 
     installCapturePlayers (std::make_unique<CapturePlayers>());
     captureBuilder.request (build);
+}
+
+void AudioPath::prepareStandby()
+{
+    if (standbyPrepared)
+        return;
+
+    // Its capture player and kernels were handed over already, at the rate it is prepared at now.
+    engineB.prepare (engineA.sampleRate);
+    standbyPrepared = true;
 }
 
 void AudioPath::release()
@@ -183,6 +195,7 @@ void AudioPath::process (juce::AudioBuffer<float>& buffer, int ins, int outs, ju
     if (! crossfade.isFading() && lastSeenGeneration != lastAppliedGeneration)
     {
         lastAppliedGeneration = lastSeenGeneration;
+        prepareStandby();
         crossfade.start (lastRendered, latestSnapshot);
     }
 
@@ -327,6 +340,7 @@ void AudioPath::startCaptureChange() noexcept
         return;
 
     // The engine fading in plays the new capture from its start; the values go along.
+    prepareStandby();
     crossfade.getStandbyEngine().setCapturePlayer (incomingCapture->get (0));
     crossfade.start (lastRendered, latestSnapshot);
     lastAppliedGeneration = lastSeenGeneration;

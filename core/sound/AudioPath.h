@@ -42,6 +42,12 @@ public:
     void prepare (double sampleRate, const Sound& sound, bool waitForCapture = false);
     void release();
 
+    /** For a renderer that plays one sound through a whole file: the second engine, which only
+        plays while one sound crossfades to another, is prepared when the first crossfade starts
+        (allocating on the rendering thread) rather than by prepare. Hosts keep the default, both
+        engines prepared, so that no crossfade allocates. Takes effect at the next prepare. */
+    void setStandbyPreparedOnDemand (bool onDemand) noexcept { standbyOnDemand = onDemand; }
+
     /** Renders one host block in place: channel counts of the buses, the host's play head (null
         for none). */
     void process (juce::AudioBuffer<float>& buffer, int inputChannels, int outputChannels,
@@ -74,6 +80,8 @@ public:
 
 private:
     void setLatency (int samples);
+    /** Before a crossfade: the standby engine, prepared if it was left for later. */
+    void prepareStandby();
 
     // The capture: chosen on the message thread, handed to the engines by the audio thread at the
     // start of a crossfade (the engine fading in) and at its end (the other engine).
@@ -97,6 +105,7 @@ private:
     ParameterSnapshot latestSnapshot, lastRendered;
     uint64_t lastSeenGeneration = 0, lastAppliedGeneration = 0;
     bool sampleRateSupported = true;
+    bool standbyOnDemand = false, standbyPrepared = false;
     float muteGain = 1.0f;
     double sampleRate = 48000.0;
     PracticeMetronome metronome;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/memory/HugePageAllocator.h"
+
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -120,7 +122,7 @@ protected:
         return inOnePiece && (filled == size || (age >= 2 && age + 1 < filled)) ? frames.data() + i - 1 : nullptr;
     }
 
-    std::vector<Frame> frames;
+    std::vector<Frame, HugePageAllocator<Frame>> frames; // seconds of samples: filled in few page faults
     int32_t writePosition = 0;
     int32_t filled = 0;
     int32_t size = 0;

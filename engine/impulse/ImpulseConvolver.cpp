@@ -40,8 +40,15 @@ void ImpulseConvolver::prepare (double sampleRate)
     prepareFor (sampleRate, (int) std::ceil (maxImpulseResponseSeconds * sampleRate), 2);
 }
 
-void ImpulseConvolver::prepareFor (double sampleRate, int longestResponse, int numInputChannels, bool wideVectors)
+void ImpulseConvolver::prepareWithRingsOnDemand (double sampleRate)
 {
+    prepareFor (sampleRate, (int) std::ceil (maxImpulseResponseSeconds * sampleRate), 2, true, true);
+}
+
+void ImpulseConvolver::prepareFor (double sampleRate, int longestResponse, int numInputChannels, bool wideVectors,
+                                   bool ringsOnDemand)
+{
+    const std::lock_guard<std::mutex> hold (ringsLock);
     fadeLength = std::max (1, (int) std::lround (crossfadeSeconds * sampleRate));
     numInputs = std::clamp (numInputChannels, 1, 2);
     wideVectors = wideVectors && wideVectorsInUse();
@@ -59,8 +66,6 @@ void ImpulseConvolver::prepareFor (double sampleRate, int longestResponse, int n
         for (int c = 0; c < 2; ++c)
         {
             level.history[c].assign ((size_t) (2 * level.size), 0.0f);
-            level.inputReal[c].assign ((size_t) (2 * level.capacity * bins), 0.0f);
-            level.inputImaginary[c].assign ((size_t) (2 * level.capacity * bins), 0.0f);
 
             for (int s = 0; s < maxSlots; ++s)
                 for (int k = 0; k < 2; ++k)
@@ -74,7 +79,34 @@ void ImpulseConvolver::prepareFor (double sampleRate, int longestResponse, int n
         level.scratch.assign ((size_t) (2 * level.size), {});
     }
 
+    if (! ringsOnDemand || ringsMade.load())
+        sizeRings();
+
     reset();
+}
+
+void ImpulseConvolver::sizeRings()
+{
+    for (auto& level : levels)
+    {
+        const auto length = (size_t) (2 * level.capacity * (level.size + 1));
+
+        for (int c = 0; c < 2; ++c)
+        {
+            level.inputReal[c].assign (length, 0.0f);
+            level.inputImaginary[c].assign (length, 0.0f);
+        }
+    }
+
+    ringsMade.store (true, std::memory_order_release);
+}
+
+void ImpulseConvolver::makeRings()
+{
+    const std::lock_guard<std::mutex> hold (ringsLock);
+
+    if (! ringsMade.load())
+        sizeRings();
 }
 
 void ImpulseConvolver::reset() noexcept
@@ -84,8 +116,13 @@ void ImpulseConvolver::reset() noexcept
         for (int c = 0; c < 2; ++c)
         {
             std::fill (level.history[c].begin(), level.history[c].end(), 0.0f);
-            std::fill (level.inputReal[c].begin(), level.inputReal[c].end(), 0.0f);
-            std::fill (level.inputImaginary[c].begin(), level.inputImaginary[c].end(), 0.0f);
+
+            // Rings still to be made by a loading thread are not the audio thread's to touch.
+            if (ringsMade.load (std::memory_order_acquire))
+            {
+                std::fill (level.inputReal[c].begin(), level.inputReal[c].end(), 0.0f);
+                std::fill (level.inputImaginary[c].begin(), level.inputImaginary[c].end(), 0.0f);
+            }
 
             for (auto& slotTails : level.tails)
                 for (auto& kernelTails : slotTails)
@@ -114,6 +151,7 @@ void ImpulseConvolver::reset() noexcept
 
 void ImpulseConvolver::load (std::unique_ptr<ImpulseKernel> kernel, int slot)
 {
+    makeRings();
     slots[slot].handover.post (std::move (kernel));
 }
 
@@ -130,6 +168,9 @@ void ImpulseConvolver::collectRetired()
 
 void ImpulseConvolver::install (std::unique_ptr<ImpulseKernel> kernel, int slotIndex)
 {
+    if (kernel != nullptr)
+        makeRings();
+
     auto& slot = slots[slotIndex];
     slot.handover.clear();
     delete slot.fadingOut;
@@ -340,6 +381,17 @@ void ImpulseConvolver::slotOutputs (Slot& slot, int slotIndex, const int* positi
 
 void ImpulseConvolver::run (const float* const* inputs, const StereoSlice* outputs, int numSamples) noexcept
 {
+    // Without rings nothing was ever handed over: silence, as from an idle convolver.
+    if (! ringsMade.load (std::memory_order_acquire))
+    {
+        for (int s = 0; s < numSlots; ++s)
+            for (float* side : { outputs[s].left, numInputs > 1 ? outputs[s].right : nullptr })
+                if (side != nullptr)
+                    std::fill_n (side, numSamples, 0.0f);
+
+        return;
+    }
+
     for (int s = 0; s < numSlots; ++s)
         passRetired (slots[s]);
 

@@ -6,8 +6,10 @@
 #include "engine/impulse/ImpulseKernel.h"
 #include "engine/stages/StageContract.h"
 
+#include <atomic>
 #include <complex>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace suvel
@@ -43,9 +45,16 @@ public:
 
     /** Sizes the convolver for two channels and responses up to the longest a slot holds. */
     void prepare (double sampleRate);
+    /** As prepare, but the rings of transformed input, most of the memory, are made by the first
+        load or install, on the thread that hands the response over: for an owner that runs the
+        convolver only while it is not idle and resets it as it falls idle, so that a response
+        always starts from the silence that fresh rings hold. Once made, the rings stay and every
+        later prepare sizes them. */
+    void prepareWithRingsOnDemand (double sampleRate);
     /** Sizes it for responses of up to `longestResponse` samples over one or two input channels;
         `wideVectors` false keeps to the baseline vector unit. Allocates. */
-    void prepareFor (double sampleRate, int longestResponse, int numInputChannels, bool wideVectors = true);
+    void prepareFor (double sampleRate, int longestResponse, int numInputChannels, bool wideVectors = true,
+                     bool ringsOnDemand = false);
     /** Clears the input history; a kernel handed over and not yet taken plays at once. */
     void reset() noexcept;
     void setup (const Settings&) noexcept {}
@@ -106,6 +115,8 @@ private:
         Handover<ImpulseKernel> handover;
     };
 
+    void makeRings();
+    void sizeRings();
     void run (const float* const* inputs, const StereoSlice* outputs, int numSamples) noexcept;
     void slotOutputs (Slot& slot, int slotIndex, const int* positions, int count, float* left, float* right) noexcept;
     void takeIncoming (Slot& slot) noexcept;
@@ -121,6 +132,9 @@ private:
     Slot slots[maxSlots];
     int position = 0; // samples into the longest partition
     int fadeLength = 1;
+
+    std::mutex ringsLock; // prepare's and the loading thread's; never taken by the audio thread
+    std::atomic<bool> ringsMade { false };
 
     JUCE_DECLARE_NON_COPYABLE (ImpulseConvolver)
 };

@@ -16,7 +16,8 @@ namespace
 
 void CabinetImpulses::prepare (double sampleRate)
 {
-    convolver.prepare (sampleRate);
+    // The convolver is run only while it has something to play, and reset as it falls silent.
+    convolver.prepareWithRingsOnDemand (sampleRate);
 
     step = (float) (1.0 / std::max (1.0, std::round (ImpulseConvolver::crossfadeSeconds * sampleRate)));
     reset();

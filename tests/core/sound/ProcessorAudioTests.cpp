@@ -287,6 +287,41 @@ TEST_F (ProcessorAudioTest, PresetChangeSwitchesToTheNewValues)
     EXPECT_FLOAT_EQ (processor->getAudioPath().getEngine (0).getLastSliceValues().start[(size_t) trim], 12.0f);
 }
 
+TEST_F (ProcessorAudioTest, StandbyEnginePreparedOnDemandRendersAsOnePreparedAhead)
+{
+    // A renderer's processor prepares the second engine at the first crossfade; what it plays,
+    // through that crossfade and after, is what a host's processor plays to the bit.
+    suvel::test::TemporaryFolder otherLibrary;
+    auto onDemand = suvel::test::makeProcessor (otherLibrary.getFile());
+    onDemand->getAudioPath().setStandbyPreparedOnDemand (true);
+
+    for (auto* p : { processor.get(), onDemand.get() })
+    {
+        p->getSound().setParameterValue (suvel::ParameterIndex::delayEnabled, 1.0f);
+        p->getSound().setParameterValue (suvel::ParameterIndex::reverbEnabled, 1.0f);
+        p->prepareToPlay (96000.0, 256);
+    }
+
+    // Nothing has crossfaded: the second engine still holds the rate it was made with.
+    EXPECT_EQ (onDemand->getAudioPath().getEngine (1).sampleRate, 48000.0);
+    EXPECT_EQ (processor->getAudioPath().getEngine (1).sampleRate, 96000.0);
+
+    std::vector<Channels> renders;
+    for (auto* p : { processor.get(), onDemand.get() })
+    {
+        auto first = processorAudioRender (*p, structured (6000), 256);
+        p->getSound().changeSound ([p] { p->getSound().setParameterValue (suvel::ParameterIndex::inputTrim, 6.0f); });
+        auto second = processorAudioRender (*p, structured (12000), 256);
+        first.left.insert (first.left.end(), second.left.begin(), second.left.end());
+        first.right.insert (first.right.end(), second.right.begin(), second.right.end());
+        renders.push_back (std::move (first));
+    }
+
+    EXPECT_EQ (onDemand->getAudioPath().getEngine (1).sampleRate, 96000.0);
+    EXPECT_EQ (renders[1].left, renders[0].left);
+    EXPECT_EQ (renders[1].right, renders[0].right);
+}
+
 //==============================================================================
 // Metronome
 

@@ -306,6 +306,44 @@ TEST (ImpulseConvolverTest, NonFiniteInputLeavesNothingBehind)
             ASSERT_TRUE (std::isfinite (v));
 }
 
+TEST (ImpulseConvolverTest, RingsMadeOnDemandPlayAsRingsMadeAhead)
+{
+    // Rings left to the first hand-over: silence until then, and from then on the same output, to
+    // the bit, as rings made by prepare (the owner runs the convolver only once a response comes).
+    const auto prepared = suvel::prepareImpulseResponse (makeResponse (2, 48000.0, 0.3, 51u), 48000.0);
+    const auto input = guitarLike (48000.0, 30000, 52u);
+
+    for (bool install : { false, true })
+    {
+        suvel::ImpulseConvolver ahead, onDemand;
+        ahead.prepare (48000.0);
+        onDemand.prepareWithRingsOnDemand (48000.0);
+
+        std::vector<float> left (input[0].begin(), input[0].begin() + 64), right (left);
+        onDemand.process ({ left.data(), right.data(), 64 });
+        EXPECT_EQ (left, std::vector<float> (64, 0.0f));
+        onDemand.reset();
+
+        for (auto* convolver : { &ahead, &onDemand })
+        {
+            if (install)
+                convolver->install (suvel::ImpulseKernel::make (prepared));
+            else
+                convolver->load (suvel::ImpulseKernel::make (prepared));
+        }
+
+        EXPECT_EQ (run (onDemand, input, 17, 0), run (ahead, input, 17, 0)) << (install ? "installed" : "loaded");
+
+        // Prepared again at another rate, the rings made are sized for it.
+        ahead.prepare (96000.0);
+        onDemand.prepareWithRingsOnDemand (96000.0);
+        const auto again = suvel::prepareImpulseResponse (makeResponse (1, 48000.0, 0.3, 53u), 96000.0);
+        for (auto* convolver : { &ahead, &onDemand })
+            convolver->install (suvel::ImpulseKernel::make (again));
+        EXPECT_EQ (run (onDemand, input, 64, 0), run (ahead, input, 64, 0)) << (install ? "installed" : "loaded");
+    }
+}
+
 TEST (ImpulseResponseLevelTest, EqualEnergyWhateverTheResponsesLevelAndRate)
 {
     // The same response at two levels and two recording rates plays at one power at each session rate.
