@@ -17,14 +17,19 @@ namespace active = scalar;
 #endif
 
 using MultiplyAddFunction = void (*) (const float*, const float*, const float*, const float*, int, int, float*, float*, int) noexcept;
+using MultiplyAddPairFunction = void (*) (const float*, const float*, const float*, const float*, const float*, const float*,
+                                         int, int, float* const*, int) noexcept;
 using DirectConvolutionFunction = void (*) (const float*, int, const float*, float*, int) noexcept;
+using DirectConvolutionPairFunction = void (*) (const float*, const float*, int, const float*, float*, float*, int) noexcept;
 
 /** The convolution's two heaviest loops: AVX2 with fused multiply-adds while wideVectorsInUse()
     (which rounds a little differently), else `active`'s. */
 struct WideLoops
 {
     MultiplyAddFunction multiplyAddPartitions = active::multiplyAddPartitions;
+    MultiplyAddPairFunction multiplyAddPartitionsPair = active::multiplyAddPartitionsPair;
     DirectConvolutionFunction directConvolution = active::directConvolution;
+    DirectConvolutionPairFunction directConvolutionPair = active::directConvolutionPair;
 
     /** May ask the processor, so call it off the audio thread; `allowed` false keeps the baseline. */
     static WideLoops find (bool allowed = true) noexcept
@@ -34,7 +39,9 @@ struct WideLoops
         if (allowed && wideVectorsInUse())
         {
             loops.multiplyAddPartitions = avx2::multiplyAddPartitions;
+            loops.multiplyAddPartitionsPair = avx2::multiplyAddPartitionsPair;
             loops.directConvolution = avx2::directConvolution;
+            loops.directConvolutionPair = avx2::directConvolutionPair;
         }
 #else
         (void) allowed;

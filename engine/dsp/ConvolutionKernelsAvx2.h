@@ -76,6 +76,46 @@ SUVEL_AVX2_TARGET inline void multiplyAddPartitions (const float* __restrict hr,
     }
 }
 
+/** multiplyAddPartitions of two kernels (h, g) against the same input, each sum as that gives it
+    (the same fused chain per bin, wherever the bin falls), reading the input once for both. */
+SUVEL_AVX2_TARGET inline void multiplyAddPartitionsPair (const float* __restrict hr, const float* __restrict hi,
+                                                         const float* __restrict gr, const float* __restrict gi,
+                                                         const float* __restrict xr, const float* __restrict xi, int stride,
+                                                         int partitions, float* const* sums, int size) noexcept
+{
+    int k = 0;
+
+    // Eight bins at a time: the eight chains of both kernels fill the registers.
+    for (; k + 8 <= size; k += 8)
+    {
+        __m256 hac = _mm256_setzero_ps(), hbd = hac, had = hac, hbc = hac, gac = hac, gbd = hac, gad = hac, gbc = hac;
+
+        for (int p = 0, at = k; p < partitions; ++p, at += stride)
+        {
+            const __m256 c = _mm256_loadu_ps (xr + at), d = _mm256_loadu_ps (xi + at);
+            const __m256 ha = _mm256_loadu_ps (hr + at), hb = _mm256_loadu_ps (hi + at);
+            const __m256 ga = _mm256_loadu_ps (gr + at), gb = _mm256_loadu_ps (gi + at);
+            hac = _mm256_fmadd_ps (ha, c, hac);
+            hbd = _mm256_fmadd_ps (hb, d, hbd);
+            had = _mm256_fmadd_ps (ha, d, had);
+            hbc = _mm256_fmadd_ps (hb, c, hbc);
+            gac = _mm256_fmadd_ps (ga, c, gac);
+            gbd = _mm256_fmadd_ps (gb, d, gbd);
+            gad = _mm256_fmadd_ps (ga, d, gad);
+            gbc = _mm256_fmadd_ps (gb, c, gbc);
+        }
+
+        _mm256_storeu_ps (sums[0] + k, _mm256_sub_ps (hac, hbd));
+        _mm256_storeu_ps (sums[1] + k, _mm256_add_ps (had, hbc));
+        _mm256_storeu_ps (sums[2] + k, _mm256_sub_ps (gac, gbd));
+        _mm256_storeu_ps (sums[3] + k, _mm256_add_ps (gad, gbc));
+    }
+
+    float* rest[] = { sums[0] + k, sums[1] + k, sums[2] + k, sums[3] + k };
+    multiplyAddPartitions (hr + k, hi + k, xr + k, xi + k, stride, partitions, rest[0], rest[1], size - k);
+    multiplyAddPartitions (gr + k, gi + k, xr + k, xi + k, stride, partitions, rest[2], rest[3], size - k);
+}
+
 /** out[i] = the taps against recent[i ..], fused in tap order, one output a lane. */
 SUVEL_AVX2_TARGET inline void directConvolution (const float* taps, int numTaps, const float* recent, float* out, int count) noexcept
 {
@@ -122,6 +162,47 @@ SUVEL_AVX2_TARGET inline void directConvolution (const float* taps, int numTaps,
 
         out[i] = s;
     }
+}
+
+/** directConvolution of two tap sets (h, g) against the same recent samples, each output as that
+    gives it, each sample loaded once for both. */
+SUVEL_AVX2_TARGET inline void directConvolutionPair (const float* h, const float* g, int numTaps, const float* recent, float* outH,
+                                                     float* outG, int count) noexcept
+{
+    int i = 0;
+
+    for (; i + 32 <= count; i += 32)
+    {
+        const float* x = recent + i;
+        __m256 h0 = _mm256_setzero_ps(), h1 = h0, h2 = h0, h3 = h0, g0 = h0, g1 = h0, g2 = h0, g3 = h0;
+
+        for (int j = 0; j < numTaps; ++j)
+        {
+            const __m256 a = _mm256_set1_ps (h[j]), b = _mm256_set1_ps (g[j]);
+            const __m256 x0 = _mm256_loadu_ps (x + j), x1 = _mm256_loadu_ps (x + j + 8);
+            const __m256 x2 = _mm256_loadu_ps (x + j + 16), x3 = _mm256_loadu_ps (x + j + 24);
+            h0 = _mm256_fmadd_ps (a, x0, h0);
+            h1 = _mm256_fmadd_ps (a, x1, h1);
+            h2 = _mm256_fmadd_ps (a, x2, h2);
+            h3 = _mm256_fmadd_ps (a, x3, h3);
+            g0 = _mm256_fmadd_ps (b, x0, g0);
+            g1 = _mm256_fmadd_ps (b, x1, g1);
+            g2 = _mm256_fmadd_ps (b, x2, g2);
+            g3 = _mm256_fmadd_ps (b, x3, g3);
+        }
+
+        _mm256_storeu_ps (outH + i, h0);
+        _mm256_storeu_ps (outH + i + 8, h1);
+        _mm256_storeu_ps (outH + i + 16, h2);
+        _mm256_storeu_ps (outH + i + 24, h3);
+        _mm256_storeu_ps (outG + i, g0);
+        _mm256_storeu_ps (outG + i + 8, g1);
+        _mm256_storeu_ps (outG + i + 16, g2);
+        _mm256_storeu_ps (outG + i + 24, g3);
+    }
+
+    directConvolution (h, numTaps, recent + i, outH + i, count - i);
+    directConvolution (g, numTaps, recent + i, outG + i, count - i);
 }
 
 /** Four complex values times four twiddles from a wide table block (real parts, then imaginary

@@ -121,6 +121,14 @@ inline void multiplyAddPartitions (const float* __restrict hr, const float* __re
     }
 }
 
+/** multiplyAddPartitions of two kernels (h, g) against the same input, each sum as that gives it. */
+inline void multiplyAddPartitionsPair (const float* hr, const float* hi, const float* gr, const float* gi, const float* xr,
+                                       const float* xi, int stride, int partitions, float* const* sums, int size) noexcept
+{
+    multiplyAddPartitions (hr, hi, xr, xi, stride, partitions, sums[0], sums[1], size);
+    multiplyAddPartitions (gr, gi, xr, xi, stride, partitions, sums[2], sums[3], size);
+}
+
 /** Two real signals into one complex one, left as the real part. */
 inline void interleave (const float* left, const float* right, float* packed, int n) noexcept
 {
@@ -154,6 +162,14 @@ inline void directConvolution (const float* taps, int numTaps, const float* rece
 
         out[i] = s;
     }
+}
+
+/** directConvolution of two tap sets (h, g) against the same recent samples, each as that gives it. */
+inline void directConvolutionPair (const float* h, const float* g, int numTaps, const float* recent, float* outH, float* outG,
+                                   int count) noexcept
+{
+    directConvolution (h, numTaps, recent, outH, count);
+    directConvolution (g, numTaps, recent, outG, count);
 }
 
 } // namespace suvel::convolutionkernels::scalar

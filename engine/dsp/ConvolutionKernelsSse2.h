@@ -142,6 +142,13 @@ inline void multiplyAddPartitions (const float* __restrict hr, const float* __re
     scalar::multiplyAddPartitions (hr + k, hi + k, xr + k, xi + k, stride, partitions, sumReal + k, sumImaginary + k, size - k);
 }
 
+inline void multiplyAddPartitionsPair (const float* hr, const float* hi, const float* gr, const float* gi, const float* xr,
+                                       const float* xi, int stride, int partitions, float* const* sums, int size) noexcept
+{
+    multiplyAddPartitions (hr, hi, xr, xi, stride, partitions, sums[0], sums[1], size);
+    multiplyAddPartitions (gr, gi, xr, xi, stride, partitions, sums[2], sums[3], size);
+}
+
 inline void interleave (const float* left, const float* right, float* packed, int n) noexcept
 {
     int t = 0;
@@ -207,6 +214,13 @@ inline void directConvolution (const float* taps, int numTaps, const float* rece
     }
 
     scalar::directConvolution (taps, numTaps, recent + i, out + i, count - i);
+}
+
+inline void directConvolutionPair (const float* h, const float* g, int numTaps, const float* recent, float* outH, float* outG,
+                                   int count) noexcept
+{
+    directConvolution (h, numTaps, recent, outH, count);
+    directConvolution (g, numTaps, recent, outG, count);
 }
 
 } // namespace suvel::convolutionkernels::sse2

@@ -3,6 +3,8 @@
 #include "engine/dsp/ConvolutionKernels.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace suvel
@@ -83,13 +85,29 @@ void FourierTransform::perform (std::complex<float>* data, bool inverse) const n
 {
     namespace kernels = convolutionkernels::active;
 
-    for (size_t s = 0; s < swaps.size(); s += 2)
-        std::swap (data[swaps[s]], data[swaps[s + 1]]);
+    // Each complex value moved as one 64-bit word, not as two floats.
+    static_assert (sizeof (std::complex<float>) == sizeof (std::uint64_t), "a complex float is two floats");
+    auto* values = reinterpret_cast<float*> (data); // std::complex<float> is two floats, real first
+
+    // The table and its length held in locals: stores through `values` could otherwise be taken
+    // to change them, and they would be read again for every pair.
+    const int* pairs = swaps.data();
+    const size_t numPairs = swaps.size() / 2;
+
+    for (size_t s = 0; s < numPairs; ++s)
+    {
+        float* first = values + 2 * pairs[2 * s];
+        float* second = values + 2 * pairs[2 * s + 1];
+        std::uint64_t a, b;
+        std::memcpy (&a, first, sizeof a);
+        std::memcpy (&b, second, sizeof b);
+        std::memcpy (first, &b, sizeof b);
+        std::memcpy (second, &a, sizeof a);
+    }
 
     if (size < 2)
         return;
 
-    auto* values = reinterpret_cast<float*> (data); // std::complex<float> is two floats, real first
     int quarter = 1;
 
     if (radix2First)

@@ -73,8 +73,10 @@ void ImpulseConvolver::prepareFor (double sampleRate, int longestResponse, int n
         }
 
         // With one input channel the right-hand sums stay zero.
-        for (auto& a : level.accumulator)
-            a.assign ((size_t) bins, 0.0f);
+        for (int s = 0; s < maxSlots; ++s)
+            for (auto& kernelSums : level.accumulator[s])
+                for (auto& a : kernelSums)
+                    a.assign ((size_t) (s < numSlots ? bins : 0), 0.0f);
 
         level.scratch.assign ((size_t) (2 * level.size), {});
     }
@@ -89,7 +91,7 @@ void ImpulseConvolver::sizeRings()
 {
     for (auto& level : levels)
     {
-        const auto length = (size_t) (2 * level.capacity * (level.size + 1));
+        const auto length = (size_t) (2 * level.capacity * ImpulseKernel::spectrumStride (level.size));
 
         for (int c = 0; c < 2; ++c)
         {
@@ -229,30 +231,37 @@ void ImpulseConvolver::passRetired (Slot& slot) noexcept
 
 void ImpulseConvolver::transformInput (Level& level) noexcept
 {
-    const int n = 2 * level.size, bins = level.size + 1;
+    const int n = 2 * level.size, bins = level.size + 1, stride = ImpulseKernel::spectrumStride (level.size);
 
     // Both channels in one complex transform: left as the real part, right as the imaginary.
     kernels::interleave (level.history[0].data(), level.history[1].data(), reinterpret_cast<float*> (level.scratch.data()), n);
     level.transform->perform (level.scratch.data(), false);
     level.newest = (level.newest == 0 ? level.capacity : level.newest) - 1;
-    const int offset = level.newest * bins;
+    const int offset = level.newest * stride;
     float* leftReal = level.inputReal[0].data() + offset;
     float* leftImaginary = level.inputImaginary[0].data() + offset;
     float* rightReal = level.inputReal[1].data() + offset;
     float* rightImaginary = level.inputImaginary[1].data() + offset;
 
-    for (int k = 0; k <= level.size; ++k)
+    // Bin k with the conjugate of bin n - k (bin 0 with itself); each spectrum twice over: the
+    // kernel's spectra carry the halves. Adding the negated imaginary part is subtracting it, to
+    // the bit, and the loop without a wrapped index runs in vectors.
+    const float* x = reinterpret_cast<const float*> (level.scratch.data());
+    leftReal[0] = x[0] + x[0];
+    leftImaginary[0] = x[1] - x[1];
+    rightReal[0] = x[1] + x[1];
+    rightImaginary[0] = x[0] - x[0];
+
+    for (int k = 1; k <= level.size; ++k)
     {
-        const auto a = level.scratch[(size_t) k];
-        const auto b = std::conj (level.scratch[(size_t) ((n - k) % n)]);
-        // Each spectrum twice over: the kernel's spectra carry the halves.
-        leftReal[k] = a.real() + b.real();
-        leftImaginary[k] = a.imag() + b.imag();
-        rightReal[k] = a.imag() - b.imag();
-        rightImaginary[k] = b.real() - a.real();
+        const float ar = x[2 * k], ai = x[2 * k + 1], br = x[2 * (n - k)], bi = x[2 * (n - k) + 1];
+        leftReal[k] = ar + br;
+        leftImaginary[k] = ai - bi;
+        rightReal[k] = ai + bi;
+        rightImaginary[k] = br - ar;
     }
 
-    const int mirror = level.capacity * bins;
+    const int mirror = level.capacity * stride;
     float* spectra[] = { leftReal, leftImaginary, rightReal, rightImaginary };
 
     // With one input channel the right-hand spectra are silence, never read.
@@ -260,35 +269,101 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
         std::copy_n (spectra[s], bins, spectra[s] + mirror);
 }
 
-void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels,
-                                       float* const* tail) const noexcept
+void ImpulseConvolver::accumulateTails (int levelIndex) noexcept
 {
-    const int size = level.size, bins = size + 1;
-    const int partitions = std::min (kernelLevel.numPartitions, level.capacity);
+    auto& level = levels[levelIndex];
+    const int size = level.size, stride = ImpulseKernel::spectrumStride (size);
 
-    if (partitions == 0)
+    // Every kernel playing at this level, each slot's current one and the one it fades from.
+    struct Playing
     {
-        for (int c = 0; c < numInputs; ++c)
-            std::fill_n (tail[c], size, 0.0f);
+        const ImpulseKernel* kernel;
+        int partitions;
+        float* sums[4];
+        float* tail[2];
+    };
 
-        return;
+    Playing playing[maxSlots * 2];
+    int count = 0;
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& slot = slots[s];
+
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto* kernel = k == 0 ? slot.current : (slot.fading ? slot.fadingOut : nullptr);
+
+            if (! sounds (kernel))
+                continue;
+
+            auto& p = playing[count++];
+            p.kernel = kernel;
+            p.partitions = std::min (kernel->levels[levelIndex].numPartitions, level.capacity);
+            p.tail[0] = level.tails[s][k][0].data();
+            p.tail[1] = level.tails[s][k][1].data();
+
+            for (int a = 0; a < 4; ++a)
+                p.sums[a] = level.accumulator[s][k][a].data();
+        }
     }
 
+    // Kernels of as many partitions go by twos, each transformed input read once for both.
     for (int c = 0; c < numInputs; ++c)
     {
-        const int kc = std::min (c, numChannels - 1);
-        const int newest = level.newest * bins;
-        loops.multiplyAddPartitions (kernelLevel.real[kc].data(), kernelLevel.imaginary[kc].data(),
-                                     level.inputReal[c].data() + newest, level.inputImaginary[c].data() + newest, bins,
-                                     partitions, level.accumulator[2 * c].data(), level.accumulator[2 * c + 1].data(), size);
+        const int newest = level.newest * stride;
+        const float* xr = level.inputReal[c].data() + newest;
+        const float* xi = level.inputImaginary[c].data() + newest;
+        bool done[maxSlots * 2] = {};
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (done[i] || playing[i].partitions == 0)
+                continue;
+
+            const auto& first = playing[i].kernel->levels[levelIndex];
+            const int kc = std::min (c, playing[i].kernel->numChannels - 1);
+            int partner = i + 1;
+
+            while (partner < count && (done[partner] || playing[partner].partitions != playing[i].partitions))
+                ++partner;
+
+            if (partner < count)
+            {
+                const auto& second = playing[partner].kernel->levels[levelIndex];
+                const int pc = std::min (c, playing[partner].kernel->numChannels - 1);
+                float* sums[] = { playing[i].sums[2 * c], playing[i].sums[2 * c + 1], playing[partner].sums[2 * c],
+                                  playing[partner].sums[2 * c + 1] };
+                loops.multiplyAddPartitionsPair (first.real[kc].data(), first.imaginary[kc].data(), second.real[pc].data(),
+                                                 second.imaginary[pc].data(), xr, xi, stride, playing[i].partitions, sums, size);
+                done[partner] = true;
+            }
+            else
+            {
+                loops.multiplyAddPartitions (first.real[kc].data(), first.imaginary[kc].data(), xr, xi, stride,
+                                             playing[i].partitions, playing[i].sums[2 * c], playing[i].sums[2 * c + 1], size);
+            }
+        }
     }
 
+    for (int i = 0; i < count; ++i)
+    {
+        if (playing[i].partitions > 0)
+            transformTail (level, playing[i].sums, playing[i].tail);
+        else
+            for (int c = 0; c < numInputs; ++c)
+                std::fill_n (playing[i].tail[c], size, 0.0f);
+    }
+}
+
+void ImpulseConvolver::transformTail (Level& level, float* const* sums, float* const* tail) const noexcept
+{
     // Back through one complex transform: left's spectrum plus i times right's, both made whole.
-    const int n = 2 * size;
-    const float* lr = level.accumulator[0].data();
-    const float* li = level.accumulator[1].data();
-    const float* rr = level.accumulator[2].data();
-    const float* ri = level.accumulator[3].data();
+    const int size = level.size, bins = size + 1, n = 2 * size;
+    const float* lr = sums[0];
+    const float* li = sums[1];
+    const float* rr = sums[2];
+    const float* ri = sums[3];
     auto& scratch = level.scratch;
 
     for (int k = 0; k < bins; ++k)
@@ -306,8 +381,60 @@ void ImpulseConvolver::accumulateTail (Level& level, const ImpulseKernel::Level&
     kernels::deinterleave (reinterpret_cast<const float*> (scratch.data() + size), tail[0], tail[1], size);
 }
 
-void ImpulseConvolver::slotOutputs (Slot& slot, int slotIndex, const int* positions, int count, float* left,
-                                    float* right) noexcept
+void ImpulseConvolver::directHeads (int at, int count, Heads* heads) const noexcept
+{
+    const ImpulseKernel* kernels[maxSlots * 2];
+    float* outputs[maxSlots * 2][2];
+    int playing = 0;
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& slot = slots[s];
+
+        for (int k = 0; k < (slot.fading ? 2 : 1); ++k)
+        {
+            const auto* kernel = k == 0 ? slot.current : slot.fadingOut;
+
+            if (sounds (kernel))
+            {
+                kernels[playing] = kernel;
+                outputs[playing][0] = heads[s][k][0];
+                outputs[playing++][1] = heads[s][k][1];
+            }
+            else
+            {
+                for (int c = 0; c < numInputs; ++c)
+                    std::fill_n (heads[s][k][c], count, 0.0f);
+            }
+        }
+    }
+
+    // Output i is the head taps against the history ending at its sample, summed in tap order one
+    // output per lane, so that every output is the same however slices fall; by twos, each sample
+    // read once for both kernels.
+    for (int c = 0; c < numInputs; ++c)
+    {
+        const float* recent = levels[0].history[c].data() + at + 1;
+
+        for (int i = 0; i < playing; i += 2)
+        {
+            const float* taps = kernels[i]->reversedHead[std::min (c, kernels[i]->numChannels - 1)].data();
+
+            if (i + 1 < playing)
+            {
+                const float* other = kernels[i + 1]->reversedHead[std::min (c, kernels[i + 1]->numChannels - 1)].data();
+                loops.directConvolutionPair (taps, other, headSize, recent, outputs[i][c], outputs[i + 1][c], count);
+            }
+            else
+            {
+                loops.directConvolution (taps, headSize, recent, outputs[i][c], count);
+            }
+        }
+    }
+}
+
+void ImpulseConvolver::slotOutputs (Slot& slot, int slotIndex, const int* positions, int count, Heads& outputs,
+                                    float* left, float* right) noexcept
 {
     float* out[2] = { left, right };
 
@@ -319,8 +446,6 @@ void ImpulseConvolver::slotOutputs (Slot& slot, int slotIndex, const int* positi
         return;
     }
 
-    float outputs[2][2][headSize]; // per kernel (current, fading out) and channel
-
     for (int k = 0; k < (slot.fading ? 2 : 1); ++k)
     {
         const auto* kernel = k == 0 ? slot.current : slot.fadingOut;
@@ -330,15 +455,7 @@ void ImpulseConvolver::slotOutputs (Slot& slot, int slotIndex, const int* positi
             float* y = outputs[k][c];
 
             if (! sounds (kernel))
-            {
-                std::fill_n (y, count, 0.0f);
                 continue;
-            }
-
-            // Output i is the head taps against the history ending at its sample, summed in tap
-            // order one output per lane, so that every output is the same however slices fall.
-            const float* taps = kernel->reversedHead[std::min (c, kernel->numChannels - 1)].data();
-            loops.directConvolution (taps, headSize, levels[0].history[c].data() + positions[0] + 1, y, count);
 
             for (int l = 0; l < numLevels; ++l)
             {
@@ -420,8 +537,11 @@ void ImpulseConvolver::run (const float* const* inputs, const StereoSlice* outpu
             }
         }
 
+        Heads heads[maxSlots];
+        directHeads (positions[0], count, heads);
+
         for (int s = 0; s < numSlots; ++s)
-            slotOutputs (slots[s], s, positions, count, outputs[s].left + done,
+            slotOutputs (slots[s], s, positions, count, heads[s], outputs[s].left + done,
                          numInputs > 1 ? outputs[s].right + done : nullptr);
 
         done += count;
@@ -442,22 +562,7 @@ void ImpulseConvolver::run (const float* const* inputs, const StereoSlice* outpu
         for (int l = 0; l < complete; ++l)
         {
             auto& level = levels[l];
-
-            for (int s = 0; s < numSlots; ++s)
-            {
-                const auto& slot = slots[s];
-
-                for (int k = 0; k < 2; ++k)
-                {
-                    const auto* kernel = k == 0 ? slot.current : (slot.fading ? slot.fadingOut : nullptr);
-
-                    if (sounds (kernel))
-                    {
-                        float* tail[2] = { level.tails[s][k][0].data(), level.tails[s][k][1].data() };
-                        accumulateTail (level, kernel->levels[l], kernel->numChannels, tail);
-                    }
-                }
-            }
+            accumulateTails (l);
 
             for (int c = 0; c < numInputs; ++c)
                 std::copy (level.history[c].begin() + level.size, level.history[c].end(), level.history[c].begin());

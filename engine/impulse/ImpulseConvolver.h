@@ -98,10 +98,12 @@ private:
         std::vector<float> history[2]; // the last two partitions of input
         // The transformed partitions, newest first from `newest` on: the ring is held twice over,
         // so that the last `capacity` of them always lie one after another.
-        std::vector<float> inputReal[2], inputImaginary[2];
+        CacheAlignedFloats inputReal[2], inputImaginary[2];
         std::vector<float> tails[maxSlots][2][2]; // per slot, kernel (current, fading out) and channel
         std::vector<std::complex<float>> scratch;
-        std::vector<float> accumulator[4];
+        // Per kernel playing (slot and current or fading out): the sums' real and imaginary parts
+        // per channel.
+        std::vector<float> accumulator[maxSlots][2][4];
     };
 
     /** One response's place: the kernels it plays or fades between, and the one on its way. */
@@ -118,12 +120,15 @@ private:
     void makeRings();
     void sizeRings();
     void run (const float* const* inputs, const StereoSlice* outputs, int numSamples) noexcept;
-    void slotOutputs (Slot& slot, int slotIndex, const int* positions, int count, float* left, float* right) noexcept;
+    using Heads = float[2][2][headSize]; // per kernel (current, fading out) and channel
+    void directHeads (int at, int count, Heads* heads) const noexcept;
+    void slotOutputs (Slot& slot, int slotIndex, const int* positions, int count, Heads& heads, float* left, float* right) noexcept;
     void takeIncoming (Slot& slot) noexcept;
     void endFade (Slot& slot) noexcept;
     static void passRetired (Slot& slot) noexcept;
     void transformInput (Level& level) noexcept;
-    void accumulateTail (Level& level, const ImpulseKernel::Level& kernelLevel, int numChannels, float* const* tail) const noexcept;
+    void accumulateTails (int levelIndex) noexcept;
+    void transformTail (Level& level, float* const* sums, float* const* tail) const noexcept;
 
     const int numSlots;
     int numInputs = 2;

@@ -26,7 +26,7 @@ std::unique_ptr<ImpulseKernel> ImpulseKernel::make (const juce::AudioBuffer<floa
     for (int l = 0; l < numLevels; ++l)
     {
         const int size = 1 << levelOrders[l];
-        const int bins = size + 1;
+        const int bins = size + 1, stride = spectrumStride (size);
         const int end = l + 1 < numLevels ? std::min (length, 1 << levelOrders[l + 1]) : length;
         auto& level = kernel->levels[l];
         level.numPartitions = std::max (0, (end - size + size - 1) / size);
@@ -40,7 +40,7 @@ std::unique_ptr<ImpulseKernel> ImpulseKernel::make (const juce::AudioBuffer<floa
         for (int c = 0; c < kernel->numChannels; ++c)
         {
             const float* taps = response.getReadPointer (c);
-            level.real[c].assign ((size_t) (level.numPartitions * bins), 0.0f);
+            level.real[c].assign ((size_t) (level.numPartitions * stride), 0.0f);
             level.imaginary[c].assign (level.real[c].size(), 0.0f);
 
             for (int p = 0; p < level.numPartitions; ++p)
@@ -55,8 +55,8 @@ std::unique_ptr<ImpulseKernel> ImpulseKernel::make (const juce::AudioBuffer<floa
 
                 for (int k = 0; k < bins; ++k)
                 {
-                    level.real[c][(size_t) (p * bins + k)] = block[(size_t) k].real() * spectrumScale;
-                    level.imaginary[c][(size_t) (p * bins + k)] = block[(size_t) k].imag() * spectrumScale;
+                    level.real[c][(size_t) (p * stride + k)] = block[(size_t) k].real() * spectrumScale;
+                    level.imaginary[c][(size_t) (p * stride + k)] = block[(size_t) k].imag() * spectrumScale;
                 }
             }
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/CacheAlignedAllocator.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
@@ -25,11 +27,15 @@ struct ImpulseKernel
     /** One or two channels (more are ignored), at the rate the convolver runs at. Allocates. */
     static std::unique_ptr<ImpulseKernel> make (const juce::AudioBuffer<float>& response);
 
+    /** Floats from one partition's spectrum to the next: its size + 1 bins rounded up to whole
+        cache lines, so that the multiply-add's vector loads never straddle two. */
+    static constexpr int spectrumStride (int size) noexcept { return (size + 1 + 15) / 16 * 16; }
+
     struct Level
     {
         int numPartitions = 0;
-        // Per channel, numPartitions * (size + 1) bins each, split complex.
-        std::vector<float> real[2], imaginary[2];
+        // Per channel, numPartitions spectra of size + 1 bins, spectrumStride apart, split complex.
+        CacheAlignedFloats real[2], imaginary[2];
     };
 
     int numChannels = 0;

@@ -107,6 +107,22 @@ void CabinetImpulses::process (const float* left, const float* right, float* irL
         adoptTargets = false;
     }
 
+    // Settled (the common case): every weight stays where it is, so the mix runs in vectors, the
+    // same values as the ramp below would give.
+    if (slotWeight[0] == slotTarget[0] && slotWeight[1] == slotTarget[1] && shareWeight == shareTarget)
+    {
+        const float first = slotWeight[0], second = slotWeight[1];
+
+        for (int i = 0; i < n; ++i)
+        {
+            irLeft[i] = first * slotOut[0][0][i] + second * slotOut[1][0][i];
+            irRight[i] = first * slotOut[0][1][i] + second * slotOut[1][1][i];
+        }
+
+        std::fill_n (weight, n, shareWeight);
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         slotWeight[0] = towards (slotWeight[0], slotTarget[0], step);

@@ -141,6 +141,29 @@ TEST (ConvolutionKernels, Avx2LoopsEqualThePlainOnesToRounding)
             EXPECT_TRUE (close (plainImaginary, wideImaginary, 1.0e-5f)) << partitions << " partitions";
         }
 
+        // Two kernels against one input give each kernel's sums alone, to the bit: which kernels
+        // happen to share a pass changes nothing.
+        for (int partitions : { 1, 18 })
+        {
+            const auto spectra = partitionedSpectra (n, partitions);
+            const auto other = partitionedSpectra (n, partitions);
+            std::vector<float> alone[4], paired[4];
+
+            for (int a = 0; a < 4; ++a)
+                alone[a].resize ((size_t) n + 1), paired[a].assign ((size_t) n + 1, 99.0f);
+
+            avx2::multiplyAddPartitions (spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(), n + 1,
+                                         partitions, alone[0].data(), alone[1].data(), n);
+            avx2::multiplyAddPartitions (other[1].data(), other[0].data(), spectra[2].data(), spectra[3].data(), n + 1,
+                                         partitions, alone[2].data(), alone[3].data(), n);
+            float* sums[] = { paired[0].data(), paired[1].data(), paired[2].data(), paired[3].data() };
+            avx2::multiplyAddPartitionsPair (spectra[0].data(), spectra[1].data(), other[1].data(), other[0].data(),
+                                             spectra[2].data(), spectra[3].data(), n + 1, partitions, sums, n);
+
+            for (int a = 0; a < 4; ++a)
+                EXPECT_EQ (alone[a], paired[a]) << partitions << " partitions, sum " << a;
+        }
+
         for (int taps : { 1, 64 })
         {
             const auto h = whiteNoise ((size_t) taps, 1.0f, 7u);
@@ -149,6 +172,14 @@ TEST (ConvolutionKernels, Avx2LoopsEqualThePlainOnesToRounding)
             scalar::directConvolution (h.data(), taps, x.data(), plainOut.data(), n);
             avx2::directConvolution (h.data(), taps, x.data(), wideOut.data(), n);
             EXPECT_TRUE (close (plainOut, wideOut, 1.0e-5f)) << taps << " taps";
+
+            // Two tap sets over the same samples: each as it gives alone.
+            const auto g = whiteNoise ((size_t) taps, 1.0f, 17u);
+            std::vector<float> otherAlone ((size_t) n), pairedH ((size_t) n, 99.0f), pairedG ((size_t) n, 99.0f);
+            avx2::directConvolution (g.data(), taps, x.data(), otherAlone.data(), n);
+            avx2::directConvolutionPair (h.data(), g.data(), taps, x.data(), pairedH.data(), pairedG.data(), n);
+            EXPECT_EQ (wideOut, pairedH) << taps << " taps";
+            EXPECT_EQ (otherAlone, pairedG) << taps << " taps";
         }
     }
 }
