@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <cstring>
 #include <sys/socket.h>
@@ -97,9 +98,20 @@ inline juce::String makeSpecialFile (SpecialFile kind, const juce::File& at)
 /** A special file put at a path (its folder is created); `problem` says why it could not be. */
 struct PlacedSpecialFile
 {
-    PlacedSpecialFile (SpecialFile kind, const juce::File& at) : problem (makeSpecialFile (kind, at)) {}
+    PlacedSpecialFile (SpecialFile kind, const juce::File& at) : problem (makeSpecialFile (kind, at)), placed (at) {}
+
+    // Removed here: the framework's recursive delete passes over a socket, and so would leave the
+    // test's temporary folder behind.
+    ~PlacedSpecialFile()
+    {
+        if (problem.isEmpty())
+            ::remove (placed.getFullPathName().toRawUTF8());
+    }
 
     const juce::String problem;
+
+private:
+    const juce::File placed;
     JUCE_DECLARE_NON_COPYABLE (PlacedSpecialFile)
 };
 
