@@ -138,11 +138,15 @@ void ChorusStage::process (StereoSlice slice) noexcept
         lines[0].write (l, count);
         lines[1].write (r, count);
 
+        // The sweep first, a chain of one step per sample, then the reads, free of it.
+        double delays[2][maxSliceSize];
         for (int i = 0; i < count; ++i)
         {
-            DelayLine::readInStep (lines[0], getDelay (0), lines[1], getDelay (1), count - 1 - i, reads[0][i], reads[1][i]);
+            delays[0][i] = getDelay (0);
+            delays[1][i] = getDelay (1);
             advance();
         }
+        DelayLine::readRunInStep (lines[0], delays[0], lines[1], delays[1], count - 1, reads[0], reads[1], count);
 
         for (int i = 0; i < count; ++i)
         {
