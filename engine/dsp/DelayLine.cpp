@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#if SUVEL_WIDE_VECTOR_CODE
+#if SUVEL_SSE2 && SUVEL_WIDE_VECTOR_CODE
  #include <immintrin.h>
 #endif
 
@@ -43,7 +43,7 @@ namespace
     }
 #endif
 
-#if SUVEL_WIDE_VECTOR_CODE
+#if SUVEL_SSE2 && SUVEL_WIDE_VECTOR_CODE
     /** readInStepOnFullLines for two samples at a time, from sample `from`, the reads of samples
         j and j + 1 on both lines in the four lanes; the position of sample j is firstPosition + j,
         taken into the ring. Returns the first sample not read: count, or one whose pair straddles
