@@ -1,13 +1,111 @@
 #include "engine/dsp/DelayLine.h"
 
 #include "engine/dsp/Simd.h"
+#include "engine/dsp/VectorPath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#if SUVEL_SSE2 && SUVEL_WIDE_VECTOR_CODE
+ #include <immintrin.h>
+#endif
+
 namespace suvel
 {
+
+namespace
+{
+#if SUVEL_SSE2
+    /** readInStep's common case on two full lines in step, position one past the newest slot at
+        the time of the read: false, with nothing written, where a read's four slots straddle the
+        ring's end. Each line's four slots come in one load, paired lane by lane. */
+    bool readInStepOnFullLines (const float* framesA, const float* framesB, int size, int position,
+                                double delayA, double delayB, float& outA, float& outB) noexcept
+    {
+        const auto d = simd::clamp (simd::makeDoubles (delayA, delayB), 0.0, (double) (size - 5));
+        const auto p = simd::wrapNegative (simd::bothDoubles ((double) (position - 1)) - d, (double) size);
+
+        // p is never negative here, so truncation is the floor.
+        int i0 = 0, i1 = 0;
+        const auto t = simd::splitWhole (p, i0, i1);
+
+        if (! (i0 >= 1 && i0 + 2 < size && i1 >= 1 && i1 + 2 < size))
+            return false;
+
+        const __m128 slotsA = _mm_loadu_ps (framesA + i0 - 1), slotsB = _mm_loadu_ps (framesB + i1 - 1);
+        const __m128 older = _mm_unpacklo_ps (slotsA, slotsB), newer = _mm_unpackhi_ps (slotsA, slotsB);
+        const auto y = simd::thirdOrderPair (t, { _mm_cvtps_pd (older) }, { _mm_cvtps_pd (_mm_movehl_ps (older, older)) },
+                                             { _mm_cvtps_pd (newer) }, { _mm_cvtps_pd (_mm_movehl_ps (newer, newer)) });
+        outA = simd::left (y);
+        outB = simd::right (y);
+        return true;
+    }
+#endif
+
+#if SUVEL_SSE2 && SUVEL_WIDE_VECTOR_CODE
+    /** readInStepOnFullLines for two samples at a time, from sample `from`, the reads of samples
+        j and j + 1 on both lines in the four lanes; the position of sample j is firstPosition + j,
+        taken into the ring. Returns the first sample not read: count, or one whose pair straddles
+        the ring's end, or the last of an odd run.
+        AVX without FMA, so that no product is fused into a sum: each lane rounds as the pair does. */
+    __attribute__ ((target ("avx"))) int readInStepOnFullLinesWide (const float* framesA, const float* framesB, int size, int firstPosition,
+                                                                   const double* delaysA, const double* delaysB,
+                                                                   float* outA, float* outB, int from, int count) noexcept
+    {
+        const __m256d zero = _mm256_setzero_pd(), longest = _mm256_set1_pd ((double) (size - 5));
+        const __m256d ringSize = _mm256_set1_pd ((double) size);
+        const __m256d one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
+        const __m256d signBit = _mm256_set1_pd (-0.0), sixth = _mm256_set1_pd (1.0 / 6.0), half = _mm256_set1_pd (0.5);
+        const __m128i lowestIndex = _mm_set1_epi32 (0), highestIndex = _mm_set1_epi32 (size - 2);
+
+        int j = from;
+        for (; j + 2 <= count; j += 2)
+        {
+            int position0 = firstPosition + j, position1 = position0 + 1;
+            position0 += position0 < 0 ? size : 0;
+            position1 += position1 < 0 ? size : 0;
+
+            // Lanes: line a at j, j + 1, line b at j, j + 1.
+            const __m256d delays = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (delaysA + j)), _mm_loadu_pd (delaysB + j), 1);
+            const __m256d d = _mm256_min_pd (_mm256_max_pd (delays, zero), longest);
+            const __m256d base = _mm256_setr_pd ((double) (position0 - 1), (double) (position1 - 1), (double) (position0 - 1), (double) (position1 - 1));
+            __m256d p = _mm256_sub_pd (base, d);
+            p = _mm256_add_pd (p, _mm256_and_pd (_mm256_cmp_pd (p, zero, _CMP_LT_OQ), ringSize));
+
+            const __m128i whole = _mm256_cvttpd_epi32 (p);
+            const __m128i inside = _mm_and_si128 (_mm_cmpgt_epi32 (whole, lowestIndex), _mm_cmplt_epi32 (whole, highestIndex));
+            if (_mm_movemask_epi8 (inside) != 0xffff)
+                return j;
+
+            const __m256d t = _mm256_sub_pd (p, _mm256_cvtepi32_pd (whole));
+
+            // Each load one read's four slots; transposed, each holds one slot of the four reads.
+            __m128 xm1 = _mm_loadu_ps (framesA + _mm_cvtsi128_si32 (whole) - 1);
+            __m128 x0 = _mm_loadu_ps (framesA + _mm_extract_epi32 (whole, 1) - 1);
+            __m128 x1 = _mm_loadu_ps (framesB + _mm_extract_epi32 (whole, 2) - 1);
+            __m128 x2 = _mm_loadu_ps (framesB + _mm_extract_epi32 (whole, 3) - 1);
+            _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+
+            const __m256d tp1 = _mm256_add_pd (t, one), tm1 = _mm256_sub_pd (t, one);
+            const __m256d tm2 = _mm256_sub_pd (t, two), negT = _mm256_xor_pd (t, signBit);
+            const __m256d termM1 = _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (negT, tm1), tm2), sixth), _mm256_cvtps_pd (xm1));
+            const __m256d x0Wide = _mm256_cvtps_pd (x0);
+            const __m256d term0 = _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (tp1, tm1), tm2), half), x0Wide);
+            const __m256d term1 = _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (tp1, t), tm2), half), _mm256_cvtps_pd (x1));
+            const __m256d term2 = _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (tp1, t), tm1), sixth), _mm256_cvtps_pd (x2));
+            const __m256d y = _mm256_add_pd (_mm256_sub_pd (_mm256_add_pd (termM1, term0), term1), term2);
+
+            const __m256d onSlot = _mm256_cmp_pd (t, zero, _CMP_EQ_OQ);
+            const __m128 out = _mm256_cvtpd_ps (_mm256_blendv_pd (y, x0Wide, onSlot));
+            _mm_storel_pi (reinterpret_cast<__m64*> (outA + j), out);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (outB + j), out);
+        }
+
+        return j;
+    }
+#endif
+} // namespace
 
 float DelayLine::read (double delay, int newestAge) const noexcept
 {
@@ -66,32 +164,61 @@ void DelayLine::readInStep (const DelayLine& a, double delayA, const DelayLine& 
     const int size = a.size;
     if (size >= 5 && b.size == size && a.filled == size && b.filled == size && a.writePosition == b.writePosition)
     {
-        const auto d = simd::clamp (simd::makeDoubles (delayA, delayB), 0.0, (double) (size - 5));
-
         int position = a.writePosition - newestAge;
         if (position < 0)
             position += size;
-        const auto p = simd::wrapNegative (simd::bothDoubles ((double) (position - 1)) - d, (double) size);
 
-        // p is never negative here, so truncation is the floor.
-        int i0 = 0, i1 = 0;
-        const auto t = simd::splitWhole (p, i0, i1);
-
-        if (i0 >= 1 && i0 + 2 < size && i1 >= 1 && i1 + 2 < size)
-        {
-            const float* s0 = a.frames.data() + i0;
-            const float* s1 = b.frames.data() + i1;
-            const auto y = simd::thirdOrderPair (t, simd::makeDoubles (s0[-1], s1[-1]), simd::makeDoubles (s0[0], s1[0]),
-                                                 simd::makeDoubles (s0[1], s1[1]), simd::makeDoubles (s0[2], s1[2]));
-            outA = simd::left (y);
-            outB = simd::right (y);
+        if (readInStepOnFullLines (a.frames.data(), b.frames.data(), size, position, delayA, delayB, outA, outB))
             return;
-        }
     }
 #endif
 
     outA = a.read (delayA, newestAge);
     outB = b.read (delayB, newestAge);
+}
+
+void DelayLine::readRunInStep (const DelayLine& a, const double* delaysA, const DelayLine& b, const double* delaysB,
+                               int newestAge, float* outA, float* outB, int count) noexcept
+{
+#if SUVEL_SSE2
+    const int size = a.size;
+    if (size >= 5 && b.size == size && a.filled == size && b.filled == size && a.writePosition == b.writePosition)
+    {
+        const float* framesA = a.frames.data();
+        const float* framesB = b.frames.data();
+        const int firstPosition = a.writePosition - newestAge;
+       #if SUVEL_WIDE_VECTOR_CODE
+        const bool wide = wideVectorsInUse();
+       #endif
+
+        for (int j = 0; j < count; ++j)
+        {
+           #if SUVEL_WIDE_VECTOR_CODE
+            if (wide)
+            {
+                j = readInStepOnFullLinesWide (framesA, framesB, size, firstPosition, delaysA, delaysB, outA, outB, j, count);
+                if (j >= count)
+                    break;
+            }
+           #endif
+
+            // A sample the wide pairs left: across the ring's end, or the last of an odd run.
+            int position = firstPosition + j;
+            if (position < 0)
+                position += size;
+
+            if (! readInStepOnFullLines (framesA, framesB, size, position, delaysA[j], delaysB[j], outA[j], outB[j]))
+            {
+                outA[j] = a.read (delaysA[j], newestAge - j);
+                outB[j] = b.read (delaysB[j], newestAge - j);
+            }
+        }
+        return;
+    }
+#endif
+
+    for (int j = 0; j < count; ++j)
+        readInStep (a, delaysA[j], b, delaysB[j], newestAge - j, outA[j], outB[j]);
 }
 
 void DelayLine::makeTaps (double delayA, double delayB, int size, Tap& a, Tap& b) noexcept

@@ -26,6 +26,12 @@ public:
     static void readInStep (const DelayLine& a, double delayA, const DelayLine& b, double delayB, int newestAge,
                             float& outA, float& outB) noexcept;
 
+    /** readInStep for a run of count samples: outA[j] and outB[j] are what readInStep gives for
+        delaysA[j] and delaysB[j] with newestAge - j, for j < count (newestAge - j within
+        0 .. size - 1). Takes the wide vector unit while wideVectorsInUse() (VectorPath.h). */
+    static void readRunInStep (const DelayLine& a, const double* delaysA, const DelayLine& b, const double* delaysB,
+                               int newestAge, float* outA, float* outB, int count) noexcept;
+
     /** Whole-sample read: the sample `delay` samples older than the last one written. */
     float readInteger (int delay) const noexcept
     {

@@ -138,11 +138,23 @@ void ChorusStage::process (StereoSlice slice) noexcept
         lines[0].write (l, count);
         lines[1].write (r, count);
 
+        // The sweep first, a chain of one step per sample, then the reads, free of it. Its state
+        // is held in locals, which the stores to delays cannot alias; the steps are getDelay's
+        // and advance's.
+        double delays[2][maxSliceSize];
+        PhaseRotor rotor = sweep;
+        double runPhase = phase;
+        const double depth = depthSeconds, rate = sampleRate, step = increment;
         for (int i = 0; i < count; ++i)
         {
-            DelayLine::readInStep (lines[0], getDelay (0), lines[1], getDelay (1), count - 1 - i, reads[0][i], reads[1][i]);
-            advance();
+            delays[0][i] = rate * (centreDelaySeconds + depth * rotor.sine);
+            delays[1][i] = rate * (centreDelaySeconds + depth * rotor.cosine);
+            runPhase = advancePhase (runPhase, step, twoPi);
+            rotor.advance();
         }
+        sweep = rotor;
+        phase = runPhase;
+        DelayLine::readRunInStep (lines[0], delays[0], lines[1], delays[1], count - 1, reads[0], reads[1], count);
 
         for (int i = 0; i < count; ++i)
         {

@@ -1,5 +1,7 @@
 #include "engine/dsp/DelayLine.h"
 
+#include "ScopedWideVectors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -234,6 +236,63 @@ TEST (DelayLineTap, ReadsBehindABlockAreTheSingleReads)
                 suvel::DelayLine::readInStep (block, pair[0], single, pair[1], length - 1 - j, a, b);
                 ASSERT_EQ (a, block.read (pair[0], length - 1 - j)) << "delay " << pair[0] << ", sample " << j;
                 ASSERT_EQ (b, single.read (pair[1], length - 1 - j)) << "delay " << pair[1] << ", sample " << j;
+            }
+        }
+    }
+}
+
+// A run of reads in step is each sample's pair of single reads, bit for bit, on either vector
+// unit: swept, whole, clamped and NaN delays, runs of every parity, reads across the ring's end.
+TEST (DelayLineTap, RunsInStepAreTheSingleReads)
+{
+    struct Sweep
+    {
+        double centre, depth, step; // delays centre + depth * sin and cos of step * j
+        int count;
+    };
+    const Sweep sweeps[] { { 20.0, 6.3, 0.05, 1 }, { 20.0, 6.3, 0.05, 2 }, { 12.5, 9.0, 0.3, 7 }, { 17.0, 0.0, 0.0, 16 },
+                           { 24.0, 30.0, 0.7, 13 }, { 1.5, 4.0, 1.1, 31 }, { std::nan (""), 0.0, 0.0, 6 } };
+
+    for (bool wide : { false, true })
+    {
+        const suvel::test::ScopedWideVectors unit (wide);
+
+        for (const auto& sweep : sweeps)
+        {
+            suvel::DelayLine a, b;
+            a.setSize (64);
+            b.setSize (64);
+            std::mt19937 random (3);
+            std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+            // The rounds walk the write position around the ring, so some runs cross its end.
+            for (int round = 0; round < 40; ++round)
+            {
+                const int count = sweep.count;
+                std::vector<float> x ((size_t) (2 * count));
+                for (auto& v : x)
+                    v = sample (random);
+                a.write (x.data(), count);
+                b.write (x.data() + count, count);
+
+                std::vector<double> delaysA ((size_t) count), delaysB ((size_t) count);
+                for (int j = 0; j < count; ++j)
+                {
+                    delaysA[(size_t) j] = sweep.centre + sweep.depth * std::sin (sweep.step * (round * count + j));
+                    delaysB[(size_t) j] = sweep.centre + sweep.depth * std::cos (sweep.step * (round * count + j));
+                }
+
+                std::vector<float> outA ((size_t) count), outB ((size_t) count);
+                suvel::DelayLine::readRunInStep (a, delaysA.data(), b, delaysB.data(), count - 1, outA.data(), outB.data(), count);
+
+                for (int j = 0; j < count; ++j)
+                {
+                    const float expectedA = a.read (delaysA[(size_t) j], count - 1 - j), expectedB = b.read (delaysB[(size_t) j], count - 1 - j);
+                    ASSERT_EQ (std::memcmp (&outA[(size_t) j], &expectedA, sizeof (float)), 0)
+                        << "wide " << wide << ", delay " << delaysA[(size_t) j] << ", round " << round << ", sample " << j;
+                    ASSERT_EQ (std::memcmp (&outB[(size_t) j], &expectedB, sizeof (float)), 0)
+                        << "wide " << wide << ", delay " << delaysB[(size_t) j] << ", round " << round << ", sample " << j;
+                }
             }
         }
     }

@@ -123,5 +123,53 @@ TEST (ChorusStage, OffOrDryPassesTheInputExactly)
     }
 }
 
+// Between two setups (each takes the sweep afresh from its phase) the reads and the sweep do not
+// depend on how the signal is sliced: the same output, bit for bit, and the same sweep position
+// after it, for slices of one sample up to the longest.
+TEST (ChorusStage, SlicingDoesNotChangeTheOutput)
+{
+    std::vector<float> in (9000);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = (float) (std::sin ((double) i * 0.031) + 0.3 * std::sin ((double) i * 0.27));
+
+    ChorusStage::Settings s;
+    s.depth = 100.0f;
+    s.rate = 4.5f;
+    s.mix = SliceRamp::constant (50.0f);
+    s.enabled = SliceRamp::constant (1.0f);
+
+    std::vector<float> referenceLeft, referenceRight;
+    double referencePhase = 0.0, referenceDelays[2] {};
+
+    for (int sliceSize : { 512, 1, 2, 37, 128 })
+    {
+        ChorusStage stage;
+        stage.prepare (chorusStageTestRate);
+        stage.setup (s);
+        std::vector<float> left = in, right = in;
+
+        for (int start = 0; start < (int) in.size(); start += sliceSize)
+        {
+            stage.process ({ left.data() + start, right.data() + start, std::min (sliceSize, (int) in.size() - start) });
+        }
+
+        if (sliceSize == 512)
+        {
+            referenceLeft = left;
+            referenceRight = right;
+            referencePhase = stage.getPhase();
+            referenceDelays[0] = stage.getDelay (0);
+            referenceDelays[1] = stage.getDelay (1);
+            continue;
+        }
+
+        EXPECT_EQ (left, referenceLeft) << "slices of " << sliceSize;
+        EXPECT_EQ (right, referenceRight) << "slices of " << sliceSize;
+        EXPECT_EQ (stage.getPhase(), referencePhase) << "slices of " << sliceSize;
+        EXPECT_EQ (stage.getDelay (0), referenceDelays[0]) << "slices of " << sliceSize;
+        EXPECT_EQ (stage.getDelay (1), referenceDelays[1]) << "slices of " << sliceSize;
+    }
+}
+
 } // namespace
 } // namespace suvel
