@@ -111,18 +111,7 @@ void CaptureBuilder::finish()
         if (waiting.has_value())
         {
             // Not started by the worker: built here rather than waited for.
-            auto job = std::move (*waiting);
-            waiting.reset();
-            const auto serial = latest;
-            const auto started = buildStarted;
-            lock.unlock();
-
-            if (started)
-                started();
-
-            auto built = build (job, serial);
-            lock.lock();
-            keep (std::move (built), lock);
+            buildWaiting (lock);
             continue;
         }
 
@@ -156,19 +145,24 @@ void CaptureBuilder::run()
         if (quitting)
             return;
 
-        auto job = std::move (*waiting);
-        waiting.reset();
-        const auto serial = latest;
-        const auto started = buildStarted;
-        lock.unlock();
-
-        if (started)
-            started();
-
-        auto built = build (job, serial);
-        lock.lock();
-        keep (std::move (built), lock);
+        buildWaiting (lock);
     }
+}
+
+void CaptureBuilder::buildWaiting (std::unique_lock<std::mutex>& lock)
+{
+    auto job = std::move (*waiting);
+    waiting.reset();
+    const auto serial = latest;
+    const auto started = buildStarted;
+    lock.unlock();
+
+    if (started)
+        started();
+
+    auto built = build (job, serial);
+    lock.lock();
+    keep (std::move (built), lock);
 }
 
 void CaptureBuilder::handleAsyncUpdate()

@@ -85,6 +85,8 @@ private:
 
     void run() override;
     void handleAsyncUpdate() override;
+    /** Takes the waiting request and builds it with the lock let go; keeps the result. */
+    void buildWaiting (std::unique_lock<std::mutex>& lock);
     static Built build (const CaptureBuild& job, uint64_t serial);
     /** Keeps a set built for the latest request until it is handed over; drops an outdated one. */
     void keep (Built built, std::unique_lock<std::mutex>& lock);
