@@ -18,6 +18,38 @@ extern "C"
 namespace suvel::simd::avx512
 {
 
+SUVEL_AVX512_TARGET void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
+{
+    int j = 0;
+
+    for (; j + 32 <= count; j += 32)
+    {
+        __m512 sum0 = _mm512_setzero_ps(), sum1 = _mm512_setzero_ps();
+
+        for (int q = 0; q < numTaps; ++q)
+        {
+            const __m512 tap = _mm512_set1_ps (taps[q]);
+            sum0 = _mm512_fmadd_ps (_mm512_add_ps (_mm512_loadu_ps (older + j + q), _mm512_loadu_ps (newer + j - q)), tap, sum0);
+            sum1 = _mm512_fmadd_ps (_mm512_add_ps (_mm512_loadu_ps (older + j + 16 + q), _mm512_loadu_ps (newer + j + 16 - q)), tap, sum1);
+        }
+
+        _mm512_storeu_ps (out + j, sum0);
+        _mm512_storeu_ps (out + j + 16, sum1);
+    }
+
+    for (; j + 16 <= count; j += 16)
+    {
+        __m512 sum = _mm512_setzero_ps();
+
+        for (int q = 0; q < numTaps; ++q)
+            sum = _mm512_fmadd_ps (_mm512_add_ps (_mm512_loadu_ps (older + j + q), _mm512_loadu_ps (newer + j - q)), _mm512_set1_ps (taps[q]), sum);
+
+        _mm512_storeu_ps (out + j, sum);
+    }
+
+    avx2::symmetricSums (older + j, newer + j, taps, numTaps, out + j, count - j);
+}
+
 namespace
 {
     SUVEL_AVX512_TARGET inline __m512d logCoshOfEight (__m512d x) noexcept

@@ -37,7 +37,10 @@ protected:
     }
 };
 
-TEST_F (SimdAvx2, SymmetricSumsAreTheirTwinsBitForBit)
+/** A unit's symmetric sums against their fused twin, bit for bit, over tap counts, lengths around
+    the vector widths and offsets. */
+template <typename SymmetricSums>
+void expectSymmetricSumsAreTheirTwins (SymmetricSums symmetricSums)
 {
     for (int numTaps : { 1, 5, 19, 40 })
     {
@@ -52,11 +55,28 @@ TEST_F (SimdAvx2, SymmetricSumsAreTheirTwinsBitForBit)
                 const float* newer = older + numTaps;
                 std::vector<float> wide ((size_t) count + 1, -1.0f), twin ((size_t) count + 1, -1.0f);
 
-                simd::avx2::symmetricSums (older, newer, taps.data(), numTaps, wide.data() + (offset & 1), count);
+                symmetricSums (older, newer, taps.data(), numTaps, wide.data() + (offset & 1), count);
                 simd::fused::symmetricSums (older, newer, taps.data(), numTaps, twin.data() + (offset & 1), count);
                 EXPECT_TRUE (sameBits (wide.data(), twin.data(), count + 1)) << numTaps << " taps, " << count << " outputs, offset " << offset;
             }
     }
+}
+
+TEST_F (SimdAvx2, SymmetricSumsAreTheirTwinsBitForBit)
+{
+    expectSymmetricSumsAreTheirTwins (simd::avx2::symmetricSums);
+}
+
+TEST_F (SimdAvx2, WidestSymmetricSumsAreTheirTwinsBitForBit)
+{
+   #if SUVEL_AVX512
+    if (! suvel::widestVectorsAvailable())
+        GTEST_SKIP() << "this processor (or system) has no AVX-512";
+
+    expectSymmetricSumsAreTheirTwins (simd::avx512::symmetricSums);
+   #else
+    GTEST_SKIP() << "this build has no AVX-512 kernels (no glibc vector maths library)";
+   #endif
 }
 
 /** A chain of filters the amp uses, with a different state per channel. */
@@ -293,7 +313,7 @@ TEST_F (SimdAvx2, WidestMathsFunctionsMatchTheirTwinsToAFewUlps)
 
     expectMathsNearTheirTwins (simd::avx512::logCosh, simd::avx512::tanh, simd::avx512::tanhOfFirstInPairs);
    #else
-    GTEST_SKIP() << "this build has no AVX-512 maths functions (no glibc vector maths library)";
+    GTEST_SKIP() << "this build has no AVX-512 kernels (no glibc vector maths library)";
    #endif
 }
 
