@@ -19,4 +19,10 @@ namespace suvel
     (VectorPath.h). */
 bool wideVectorsAvailable() noexcept;
 
+/** Whether, besides wideVectorsAvailable(), the processor has AVX-512 (its foundation, DQ and VL
+    parts) and the system saves its registers: the opmask and the whole ZMM state. Asked of the
+    processor once, like wideVectorsAvailable(). Whether the vector paths take it is
+    widestVectorsInUse() (VectorPath.h). */
+bool widestVectorsAvailable() noexcept;
+
 } // namespace suvel

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/Simd.h"
 #include "engine/dsp/SimdAvx2.h"
+#include "engine/dsp/SimdAvx512.h"
 #include "engine/dsp/VectorPath.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -33,6 +34,14 @@ namespace
     /** The sums on the widest vector unit in use; the wide one fuses each product with its sum. */
     void symmetricSums (const float* older, const float* newer, const float* taps, int numTaps, float* out, int count) noexcept
     {
+       #if SUVEL_AVX512
+        if (widestVectorsInUse())
+        {
+            simd::avx512::symmetricSums (older, newer, taps, numTaps, out, count);
+            return;
+        }
+       #endif
+
        #if SUVEL_AVX2
         if (wideVectorsInUse())
         {
@@ -56,7 +65,7 @@ void HalfBandOversampler::prepare (int numChannels, int maxBlock, const Design& 
     upCentre = designHalfBand (design.transitionWidthUp, design.stopbandDbUp, upTaps, upCentreTap, upOrder);
     downCentre = designHalfBand (design.transitionWidthDown, design.stopbandDbDown, downTaps, downCentreTap, downOrder);
     maxBlockSize = std::max (1, maxBlock);
-    wideVectorsAvailable(); // the processor check runs once, here rather than on the audio thread
+    widestVectorsAvailable(); // the processor checks run once, here rather than on the audio thread
 
     channels.resize ((size_t) std::max (0, numChannels));
 

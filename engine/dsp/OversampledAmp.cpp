@@ -2,6 +2,7 @@
 
 #include "engine/dsp/Simd.h"
 #include "engine/dsp/SimdAvx2.h"
+#include "engine/dsp/SimdAvx512.h"
 #include "engine/dsp/VectorMaths.h"
 #include "engine/dsp/VectorPath.h"
 
@@ -30,14 +31,23 @@ OversampledAmp::OversampledAmp()
     // The second stage's rest value comes from the same tanh as its running signal, on either unit.
     float rest = secondStageInput;
     VectorMaths::tanh (&rest, 1);
-    secondStageOffset[0] = secondStageOffset[1] = rest;
+    secondStageOffset[0] = secondStageOffset[1] = secondStageOffset[2] = rest;
 
    #if SUVEL_AVX2
     if (wideVectorsAvailable())
     {
         rest = secondStageInput;
         simd::avx2::tanh (&rest, 1);
-        secondStageOffset[1] = rest;
+        secondStageOffset[1] = secondStageOffset[2] = rest;
+    }
+   #endif
+
+   #if SUVEL_AVX512
+    if (widestVectorsAvailable())
+    {
+        rest = secondStageInput;
+        simd::avx512::tanh (&rest, 1);
+        secondStageOffset[2] = rest;
     }
    #endif
 }
@@ -240,6 +250,14 @@ void OversampledAmp::runFilters (StereoBiquad* const (&chain)[numFilters], float
 
 void OversampledAmp::logCosh (const double* u, double* out, int count) const noexcept
 {
+   #if SUVEL_AVX512
+    if (widest)
+    {
+        simd::avx512::logCosh (u, out, count);
+        return;
+    }
+   #endif
+
    #if SUVEL_AVX2
     if (wide)
     {
@@ -253,6 +271,18 @@ void OversampledAmp::logCosh (const double* u, double* out, int count) const noe
 
 void OversampledAmp::tanhInPlace (float* io, int count, bool mono) const noexcept
 {
+   #if SUVEL_AVX512
+    if (widest)
+    {
+        if (mono)
+            simd::avx512::tanhOfFirstInPairs (io, count);
+        else
+            simd::avx512::tanh (io, 2 * count);
+
+        return;
+    }
+   #endif
+
    #if SUVEL_AVX2
     if (wide)
     {
@@ -392,6 +422,7 @@ void OversampledAmp::process (const float* inLeft, const float* inRight, int n, 
 {
     voicingRan[clean] = voicingRan[drive] = false;
     wide = wideVectorsInUse();
+    widest = wide && widestVectorsAvailable();
 
     if (n < 1 || upsampled[0].empty())
         return;
@@ -557,7 +588,7 @@ void OversampledAmp::finishVoicing (int v, float* io, const float* position, int
             io[k] = 2.5f * io[k] - 0.06f;
 
         tanhInPlace (io, count, mono);
-        const float offset = secondStageOffset[wide ? 1 : 0];
+        const float offset = secondStageOffset[widest ? 2 : wide ? 1 : 0];
 
         for (int k = 0; k < 2 * count; ++k)
             io[k] = (io[k] - offset) / 2.5f;

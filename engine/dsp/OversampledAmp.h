@@ -160,8 +160,9 @@ private:
     double oversampledRate = 48000.0;
     float sagAttack = 0.0f, sagRelease = 0.0f;
     float biasOffset[2] {};           // tanh of each voicing's bias, removed after the shaper
-    float secondStageOffset[2] {};    // the Drive second stage's output at rest, [wide]
+    float secondStageOffset[3] {};    // the Drive second stage's output at rest, per unit: baseline, wide, widest
     bool wide = false;                // whether this call runs on the wide vector unit
+    bool widest = false;              // whether its maths functions run on AVX-512 (VectorPath.h)
     bool voicingRan[2] {};
 };
 

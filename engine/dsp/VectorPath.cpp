@@ -16,4 +16,6 @@ bool wideVectorsAllowed() noexcept { return wideVectorsSwitch.load (std::memory_
 
 bool wideVectorsInUse() noexcept { return wideVectorsAllowed() && wideVectorsAvailable(); }
 
+bool widestVectorsInUse() noexcept { return wideVectorsInUse() && widestVectorsAvailable(); }
+
 } // namespace suvel

@@ -1,4 +1,5 @@
 #include "engine/dsp/SimdAvx2.h"
+#include "engine/dsp/SimdAvx512.h"
 
 #include "WhiteNoise.h"
 
@@ -36,7 +37,10 @@ protected:
     }
 };
 
-TEST_F (SimdAvx2, SymmetricSumsAreTheirTwinsBitForBit)
+/** A unit's symmetric sums against their fused twin, bit for bit, over tap counts, lengths around
+    the vector widths and offsets. */
+template <typename SymmetricSums>
+void expectSymmetricSumsAreTheirTwins (SymmetricSums symmetricSums)
 {
     for (int numTaps : { 1, 5, 19, 40 })
     {
@@ -51,11 +55,28 @@ TEST_F (SimdAvx2, SymmetricSumsAreTheirTwinsBitForBit)
                 const float* newer = older + numTaps;
                 std::vector<float> wide ((size_t) count + 1, -1.0f), twin ((size_t) count + 1, -1.0f);
 
-                simd::avx2::symmetricSums (older, newer, taps.data(), numTaps, wide.data() + (offset & 1), count);
+                symmetricSums (older, newer, taps.data(), numTaps, wide.data() + (offset & 1), count);
                 simd::fused::symmetricSums (older, newer, taps.data(), numTaps, twin.data() + (offset & 1), count);
                 EXPECT_TRUE (sameBits (wide.data(), twin.data(), count + 1)) << numTaps << " taps, " << count << " outputs, offset " << offset;
             }
     }
+}
+
+TEST_F (SimdAvx2, SymmetricSumsAreTheirTwinsBitForBit)
+{
+    expectSymmetricSumsAreTheirTwins (simd::avx2::symmetricSums);
+}
+
+TEST_F (SimdAvx2, WidestSymmetricSumsAreTheirTwinsBitForBit)
+{
+   #if SUVEL_AVX512
+    if (! suvel::widestVectorsAvailable())
+        GTEST_SKIP() << "this processor (or system) has no AVX-512";
+
+    expectSymmetricSumsAreTheirTwins (simd::avx512::symmetricSums);
+   #else
+    GTEST_SKIP() << "this build has no AVX-512 kernels (no glibc vector maths library)";
+   #endif
 }
 
 /** A chain of filters the amp uses, with a different state per channel. */
@@ -232,7 +253,11 @@ bool withinUlps (T a, T b, T ulps)
     return std::abs (a - b) <= ulps * std::numeric_limits<T>::epsilon() * std::max (scale, T (1.0e-30));
 }
 
-TEST_F (SimdAvx2, MathsFunctionsMatchTheirTwinsToAFewUlps)
+/** The maths functions of one unit against their fused twins, over lengths and offsets around the
+    vector widths: log cosh to a few ulps of its terms, tanh to 4 ulps, and the pairs' tanh giving
+    the same values as tanh. */
+template <typename LogCosh, typename Tanh, typename TanhOfFirstInPairs>
+void expectMathsNearTheirTwins (LogCosh logCosh, Tanh tanh, TanhOfFirstInPairs tanhOfFirstInPairs)
 {
     for (int count : lengths)
         for (int offset : offsets)
@@ -244,7 +269,7 @@ TEST_F (SimdAvx2, MathsFunctionsMatchTheirTwinsToAFewUlps)
                 x = d (random);
 
             std::vector<double> wide (u.size()), twin (u.size());
-            simd::avx2::logCosh (u.data() + offset, wide.data() + offset, count);
+            logCosh (u.data() + offset, wide.data() + offset, count);
             simd::fused::logCosh (u.data() + offset, twin.data() + offset, count);
 
             // The sum cancels near 0: its error is a few ulps of its terms, |u| and log 2.
@@ -254,14 +279,14 @@ TEST_F (SimdAvx2, MathsFunctionsMatchTheirTwinsToAFewUlps)
 
             const auto x = suvel::test::whiteNoise ((size_t) (2 * count + offset), 6.0f, (unsigned) count + 1);
             auto wideTanh = x, twinTanh = x;
-            simd::avx2::tanh (wideTanh.data() + offset, 2 * count);
+            tanh (wideTanh.data() + offset, 2 * count);
             simd::fused::tanh (twinTanh.data() + offset, 2 * count);
 
             for (size_t k = 0; k < x.size(); ++k)
                 EXPECT_TRUE (withinUlps (wideTanh[k], twinTanh[k], 4.0f)) << "tanh " << x[k];
 
             auto widePairs = x, twinPairs = x;
-            simd::avx2::tanhOfFirstInPairs (widePairs.data() + offset, count);
+            tanhOfFirstInPairs (widePairs.data() + offset, count);
             simd::fused::tanhOfFirstInPairs (twinPairs.data() + offset, count);
 
             for (int k = 0; k < count; ++k)
@@ -273,6 +298,23 @@ TEST_F (SimdAvx2, MathsFunctionsMatchTheirTwinsToAFewUlps)
                 EXPECT_EQ (widePairs[i], wideTanh[i]) << "pair " << k << " of " << count;
             }
         }
+}
+
+TEST_F (SimdAvx2, MathsFunctionsMatchTheirTwinsToAFewUlps)
+{
+    expectMathsNearTheirTwins (simd::avx2::logCosh, simd::avx2::tanh, simd::avx2::tanhOfFirstInPairs);
+}
+
+TEST_F (SimdAvx2, WidestMathsFunctionsMatchTheirTwinsToAFewUlps)
+{
+   #if SUVEL_AVX512
+    if (! suvel::widestVectorsAvailable())
+        GTEST_SKIP() << "this processor (or system) has no AVX-512";
+
+    expectMathsNearTheirTwins (simd::avx512::logCosh, simd::avx512::tanh, simd::avx512::tanhOfFirstInPairs);
+   #else
+    GTEST_SKIP() << "this build has no AVX-512 kernels (no glibc vector maths library)";
+   #endif
 }
 
 } // namespace
