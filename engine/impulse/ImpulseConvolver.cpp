@@ -119,19 +119,13 @@ void ImpulseConvolver::reset() noexcept
         {
             std::fill (level.history[c].begin(), level.history[c].end(), 0.0f);
 
-            // Rings still to be made by a loading thread are not the audio thread's to touch.
-            if (ringsMade.load (std::memory_order_acquire))
-            {
-                std::fill (level.inputReal[c].begin(), level.inputReal[c].end(), 0.0f);
-                std::fill (level.inputImaginary[c].begin(), level.inputImaginary[c].end(), 0.0f);
-            }
-
             for (auto& slotTails : level.tails)
                 for (auto& kernelTails : slotTails)
                     std::fill (kernelTails[c].begin(), kernelTails[c].end(), 0.0f);
         }
 
         level.newest = 0;
+        level.filled = 0;
     }
 
     position = 0;
@@ -237,6 +231,7 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
     kernels::interleave (level.history[0].data(), level.history[1].data(), reinterpret_cast<float*> (level.scratch.data()), n);
     level.transform->perform (level.scratch.data(), false);
     level.newest = (level.newest == 0 ? level.capacity : level.newest) - 1;
+    level.filled = std::min (level.filled + 1, level.capacity);
     const int offset = level.newest * stride;
     float* leftReal = level.inputReal[0].data() + offset;
     float* leftImaginary = level.inputImaginary[0].data() + offset;
@@ -299,7 +294,9 @@ void ImpulseConvolver::accumulateTails (int levelIndex) noexcept
 
             auto& p = playing[count++];
             p.kernel = kernel;
-            p.partitions = std::min (kernel->levels[levelIndex].numPartitions, level.capacity);
+            // Beyond the partitions filled since the reset the products would all be of silence:
+            // leaving them out gives the same sums, to the bit.
+            p.partitions = std::min (kernel->levels[levelIndex].numPartitions, level.filled);
             p.tail[0] = level.tails[s][k][0].data();
             p.tail[1] = level.tails[s][k][1].data();
 
