@@ -24,6 +24,14 @@
 namespace suvel::convolutionkernels::avx2
 {
 
+/** The value, in a register the compiler must load it into once: otherwise it folds the load into
+    every multiply-add that reads the value, and the loops wait on loads instead of on arithmetic. */
+SUVEL_AVX2_TARGET inline __m256 held (__m256 value) noexcept
+{
+    asm ("" : "+x" (value));
+    return value;
+}
+
 /** sum = the sum over p < partitions of h_p * x_p, as the plain loop sums it, but with each
     product fused into its partial sum. */
 SUVEL_AVX2_TARGET inline void multiplyAddPartitions (const float* __restrict hr, const float* __restrict hi,
@@ -40,10 +48,10 @@ SUVEL_AVX2_TARGET inline void multiplyAddPartitions (const float* __restrict hr,
 
         for (int p = 0, at = k; p < partitions; ++p, at += stride)
         {
-            const __m256 a0 = _mm256_loadu_ps (hr + at), b0 = _mm256_loadu_ps (hi + at);
-            const __m256 c0 = _mm256_loadu_ps (xr + at), d0 = _mm256_loadu_ps (xi + at);
-            const __m256 a1 = _mm256_loadu_ps (hr + at + 8), b1 = _mm256_loadu_ps (hi + at + 8);
-            const __m256 c1 = _mm256_loadu_ps (xr + at + 8), d1 = _mm256_loadu_ps (xi + at + 8);
+            const __m256 a0 = held (_mm256_loadu_ps (hr + at)), b0 = held (_mm256_loadu_ps (hi + at));
+            const __m256 c0 = held (_mm256_loadu_ps (xr + at)), d0 = held (_mm256_loadu_ps (xi + at));
+            const __m256 a1 = held (_mm256_loadu_ps (hr + at + 8)), b1 = held (_mm256_loadu_ps (hi + at + 8));
+            const __m256 c1 = held (_mm256_loadu_ps (xr + at + 8)), d1 = held (_mm256_loadu_ps (xi + at + 8));
             ac0 = _mm256_fmadd_ps (a0, c0, ac0);
             bd0 = _mm256_fmadd_ps (b0, d0, bd0);
             ad0 = _mm256_fmadd_ps (a0, d0, ad0);
@@ -93,9 +101,9 @@ SUVEL_AVX2_TARGET inline void multiplyAddPartitionsPair (const float* __restrict
 
         for (int p = 0, at = k; p < partitions; ++p, at += stride)
         {
-            const __m256 c = _mm256_loadu_ps (xr + at), d = _mm256_loadu_ps (xi + at);
-            const __m256 ha = _mm256_loadu_ps (hr + at), hb = _mm256_loadu_ps (hi + at);
-            const __m256 ga = _mm256_loadu_ps (gr + at), gb = _mm256_loadu_ps (gi + at);
+            const __m256 c = held (_mm256_loadu_ps (xr + at)), d = held (_mm256_loadu_ps (xi + at));
+            const __m256 ha = held (_mm256_loadu_ps (hr + at)), hb = held (_mm256_loadu_ps (hi + at));
+            const __m256 ga = held (_mm256_loadu_ps (gr + at)), gb = held (_mm256_loadu_ps (gi + at));
             hac = _mm256_fmadd_ps (ha, c, hac);
             hbd = _mm256_fmadd_ps (hb, d, hbd);
             had = _mm256_fmadd_ps (ha, d, had);
@@ -180,8 +188,8 @@ SUVEL_AVX2_TARGET inline void directConvolutionPair (const float* h, const float
         for (int j = 0; j < numTaps; ++j)
         {
             const __m256 a = _mm256_set1_ps (h[j]), b = _mm256_set1_ps (g[j]);
-            const __m256 x0 = _mm256_loadu_ps (x + j), x1 = _mm256_loadu_ps (x + j + 8);
-            const __m256 x2 = _mm256_loadu_ps (x + j + 16), x3 = _mm256_loadu_ps (x + j + 24);
+            const __m256 x0 = held (_mm256_loadu_ps (x + j)), x1 = held (_mm256_loadu_ps (x + j + 8));
+            const __m256 x2 = held (_mm256_loadu_ps (x + j + 16)), x3 = held (_mm256_loadu_ps (x + j + 24));
             h0 = _mm256_fmadd_ps (a, x0, h0);
             h1 = _mm256_fmadd_ps (a, x1, h1);
             h2 = _mm256_fmadd_ps (a, x2, h2);
