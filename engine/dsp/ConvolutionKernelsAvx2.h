@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/ConvolutionKernelsScalar.h"
 #include "engine/dsp/CpuFeatures.h"
 
 #include <cmath>
@@ -23,6 +24,14 @@
 namespace suvel::convolutionkernels::avx2
 {
 
+/** The value, in a register the compiler must load it into once: otherwise it folds the load into
+    every multiply-add that reads the value, and the loops wait on loads instead of on arithmetic. */
+SUVEL_AVX2_TARGET inline __m256 held (__m256 value) noexcept
+{
+    asm ("" : "+x" (value));
+    return value;
+}
+
 /** sum = the sum over p < partitions of h_p * x_p, as the plain loop sums it, but with each
     product fused into its partial sum. */
 SUVEL_AVX2_TARGET inline void multiplyAddPartitions (const float* __restrict hr, const float* __restrict hi,
@@ -39,10 +48,10 @@ SUVEL_AVX2_TARGET inline void multiplyAddPartitions (const float* __restrict hr,
 
         for (int p = 0, at = k; p < partitions; ++p, at += stride)
         {
-            const __m256 a0 = _mm256_loadu_ps (hr + at), b0 = _mm256_loadu_ps (hi + at);
-            const __m256 c0 = _mm256_loadu_ps (xr + at), d0 = _mm256_loadu_ps (xi + at);
-            const __m256 a1 = _mm256_loadu_ps (hr + at + 8), b1 = _mm256_loadu_ps (hi + at + 8);
-            const __m256 c1 = _mm256_loadu_ps (xr + at + 8), d1 = _mm256_loadu_ps (xi + at + 8);
+            const __m256 a0 = held (_mm256_loadu_ps (hr + at)), b0 = held (_mm256_loadu_ps (hi + at));
+            const __m256 c0 = held (_mm256_loadu_ps (xr + at)), d0 = held (_mm256_loadu_ps (xi + at));
+            const __m256 a1 = held (_mm256_loadu_ps (hr + at + 8)), b1 = held (_mm256_loadu_ps (hi + at + 8));
+            const __m256 c1 = held (_mm256_loadu_ps (xr + at + 8)), d1 = held (_mm256_loadu_ps (xi + at + 8));
             ac0 = _mm256_fmadd_ps (a0, c0, ac0);
             bd0 = _mm256_fmadd_ps (b0, d0, bd0);
             ad0 = _mm256_fmadd_ps (a0, d0, ad0);
@@ -92,9 +101,9 @@ SUVEL_AVX2_TARGET inline void multiplyAddPartitionsPair (const float* __restrict
 
         for (int p = 0, at = k; p < partitions; ++p, at += stride)
         {
-            const __m256 c = _mm256_loadu_ps (xr + at), d = _mm256_loadu_ps (xi + at);
-            const __m256 ha = _mm256_loadu_ps (hr + at), hb = _mm256_loadu_ps (hi + at);
-            const __m256 ga = _mm256_loadu_ps (gr + at), gb = _mm256_loadu_ps (gi + at);
+            const __m256 c = held (_mm256_loadu_ps (xr + at)), d = held (_mm256_loadu_ps (xi + at));
+            const __m256 ha = held (_mm256_loadu_ps (hr + at)), hb = held (_mm256_loadu_ps (hi + at));
+            const __m256 ga = held (_mm256_loadu_ps (gr + at)), gb = held (_mm256_loadu_ps (gi + at));
             hac = _mm256_fmadd_ps (ha, c, hac);
             hbd = _mm256_fmadd_ps (hb, d, hbd);
             had = _mm256_fmadd_ps (ha, d, had);
@@ -179,8 +188,8 @@ SUVEL_AVX2_TARGET inline void directConvolutionPair (const float* h, const float
         for (int j = 0; j < numTaps; ++j)
         {
             const __m256 a = _mm256_set1_ps (h[j]), b = _mm256_set1_ps (g[j]);
-            const __m256 x0 = _mm256_loadu_ps (x + j), x1 = _mm256_loadu_ps (x + j + 8);
-            const __m256 x2 = _mm256_loadu_ps (x + j + 16), x3 = _mm256_loadu_ps (x + j + 24);
+            const __m256 x0 = held (_mm256_loadu_ps (x + j)), x1 = held (_mm256_loadu_ps (x + j + 8));
+            const __m256 x2 = held (_mm256_loadu_ps (x + j + 16)), x3 = held (_mm256_loadu_ps (x + j + 24));
             h0 = _mm256_fmadd_ps (a, x0, h0);
             h1 = _mm256_fmadd_ps (a, x1, h1);
             h2 = _mm256_fmadd_ps (a, x2, h2);
@@ -250,6 +259,104 @@ SUVEL_AVX2_EXACT_TARGET inline void radix4Pass (float* values, int size, int qua
             _mm256_storeu_ps (x3, _mm256_sub_ps (y1, m));
         }
     }
+}
+
+/** The plain radix4PassTransposed four butterflies at a time, reading a wide table as radix4Pass
+    does: the same operations lane by lane, so the values are the plain pass's exactly. */
+SUVEL_AVX2_EXACT_TARGET inline void radix4PassTransposed (float* values, int size, int quarter, const float* twiddles) noexcept
+{
+    const __m256 turn = _mm256_setr_ps (0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
+    const __m256 flip = _mm256_setzero_ps();
+
+    for (int s = 0; s < size; s += 4 * quarter)
+    {
+        float* x = values + 2 * s;
+        const float* block = twiddles;
+
+        for (int k = 0; k < quarter; k += 4, block += wideTwiddleFloatsPerQuad)
+        {
+            float* x0 = x + 2 * k;
+            float* x1 = x0 + 2 * quarter;
+            float* x2 = x1 + 2 * quarter;
+            float* x3 = x2 + 2 * quarter;
+            const __m256 v0 = _mm256_loadu_ps (x0), v1 = _mm256_loadu_ps (x1);
+            const __m256 v2 = _mm256_loadu_ps (x2), v3 = _mm256_loadu_ps (x3);
+            const __m256 a = _mm256_add_ps (v0, v2), b = _mm256_sub_ps (v0, v2);
+            const __m256 c = _mm256_add_ps (v1, v3), d = _mm256_sub_ps (v1, v3);
+            const __m256 m = _mm256_xor_ps (_mm256_permute_ps (d, _MM_SHUFFLE (2, 3, 0, 1)), turn); // -i d
+            _mm256_storeu_ps (x0, _mm256_add_ps (a, c));
+            _mm256_storeu_ps (x1, multiplyByTwiddles (_mm256_sub_ps (a, c), block, flip));
+            _mm256_storeu_ps (x2, multiplyByTwiddles (_mm256_add_ps (b, m), block + 16, flip));
+            _mm256_storeu_ps (x3, multiplyByTwiddles (_mm256_sub_ps (b, m), block + 32, flip));
+        }
+    }
+}
+
+/** The 4 x 4 transpose of complex values: four butterflies' values, one butterfly a register, to
+    one value of each butterfly a register, and back. */
+SUVEL_AVX2_EXACT_TARGET inline void transposeComplex (__m256& r0, __m256& r1, __m256& r2, __m256& r3) noexcept
+{
+    const __m256d t0 = _mm256_castps_pd (_mm256_permute2f128_ps (r0, r2, 0x20));
+    const __m256d t1 = _mm256_castps_pd (_mm256_permute2f128_ps (r0, r2, 0x31));
+    const __m256d t2 = _mm256_castps_pd (_mm256_permute2f128_ps (r1, r3, 0x20));
+    const __m256d t3 = _mm256_castps_pd (_mm256_permute2f128_ps (r1, r3, 0x31));
+    r0 = _mm256_castpd_ps (_mm256_unpacklo_pd (t0, t2));
+    r1 = _mm256_castpd_ps (_mm256_unpackhi_pd (t0, t2));
+    r2 = _mm256_castpd_ps (_mm256_unpacklo_pd (t1, t3));
+    r3 = _mm256_castpd_ps (_mm256_unpackhi_pd (t1, t3));
+}
+
+/** The plain radix4FirstPass four butterflies at a time, the same operations lane by lane. */
+SUVEL_AVX2_EXACT_TARGET inline void radix4FirstPass (float* values, int size, bool inverse) noexcept
+{
+    const __m256 turn = inverse ? _mm256_setr_ps (-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f)
+                                : _mm256_setr_ps (0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
+    int s = 0;
+
+    for (; s + 16 <= size; s += 16)
+    {
+        float* x = values + 2 * s;
+        __m256 x0 = _mm256_loadu_ps (x), x1 = _mm256_loadu_ps (x + 8), x2 = _mm256_loadu_ps (x + 16), x3 = _mm256_loadu_ps (x + 24);
+        transposeComplex (x0, x1, x2, x3);
+        const __m256 y0 = _mm256_add_ps (x0, x1), y1 = _mm256_sub_ps (x0, x1);
+        const __m256 p = _mm256_add_ps (x2, x3), q = _mm256_sub_ps (x2, x3);
+        const __m256 m = _mm256_xor_ps (_mm256_permute_ps (q, _MM_SHUFFLE (2, 3, 0, 1)), turn);
+        __m256 z0 = _mm256_add_ps (y0, p), z1 = _mm256_add_ps (y1, m), z2 = _mm256_sub_ps (y0, p), z3 = _mm256_sub_ps (y1, m);
+        transposeComplex (z0, z1, z2, z3);
+        _mm256_storeu_ps (x, z0);
+        _mm256_storeu_ps (x + 8, z1);
+        _mm256_storeu_ps (x + 16, z2);
+        _mm256_storeu_ps (x + 24, z3);
+    }
+
+    if (s < size)
+        scalar::radix4FirstPass (values + 2 * s, size - s, inverse);
+}
+
+/** The plain radix4LastPass four butterflies at a time, the same operations lane by lane. */
+SUVEL_AVX2_EXACT_TARGET inline void radix4LastPass (float* values, int size) noexcept
+{
+    const __m256 turn = _mm256_setr_ps (0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
+    int s = 0;
+
+    for (; s + 16 <= size; s += 16)
+    {
+        float* x = values + 2 * s;
+        __m256 x0 = _mm256_loadu_ps (x), x1 = _mm256_loadu_ps (x + 8), x2 = _mm256_loadu_ps (x + 16), x3 = _mm256_loadu_ps (x + 24);
+        transposeComplex (x0, x1, x2, x3);
+        const __m256 a = _mm256_add_ps (x0, x2), b = _mm256_sub_ps (x0, x2);
+        const __m256 c = _mm256_add_ps (x1, x3), d = _mm256_sub_ps (x1, x3);
+        const __m256 m = _mm256_xor_ps (_mm256_permute_ps (d, _MM_SHUFFLE (2, 3, 0, 1)), turn); // -i d
+        __m256 z0 = _mm256_add_ps (a, c), z1 = _mm256_sub_ps (a, c), z2 = _mm256_add_ps (b, m), z3 = _mm256_sub_ps (b, m);
+        transposeComplex (z0, z1, z2, z3);
+        _mm256_storeu_ps (x, z0);
+        _mm256_storeu_ps (x + 8, z1);
+        _mm256_storeu_ps (x + 16, z2);
+        _mm256_storeu_ps (x + 24, z3);
+    }
+
+    if (s < size)
+        scalar::radix4LastPass (values + 2 * s, size - s);
 }
 
 } // namespace suvel::convolutionkernels::avx2

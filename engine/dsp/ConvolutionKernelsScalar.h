@@ -97,6 +97,115 @@ inline void radix4Pass (float* values, int size, int quarter, const float* twidd
     }
 }
 
+/** The transpose of radix4Pass (forward): one pass of a decimation-in-frequency transform, which
+    takes values in natural order to bins in bit-reversed order when its passes run from the
+    largest quarter down. x1 takes w^2k, x2 w^k and x3 w^3k, after the butterfly. */
+inline void radix4PassTransposed (float* values, int size, int quarter, const float* twiddles) noexcept
+{
+    for (int s = 0; s < size; s += 4 * quarter)
+    {
+        float* x = values + 2 * s;
+
+        for (int k = 0; k < quarter; ++k)
+        {
+            const float* block = twiddles + (k / 2) * twiddleFloatsPerPair;
+            const int lane = k & 1;
+            float* x0 = x + 2 * k;
+            float* x1 = x0 + 2 * quarter;
+            float* x2 = x1 + 2 * quarter;
+            float* x3 = x2 + 2 * quarter;
+            const float ar = x0[0] + x2[0], ai = x0[1] + x2[1], br = x0[0] - x2[0], bi = x0[1] - x2[1];
+            const float cr = x1[0] + x3[0], ci = x1[1] + x3[1], dr = x1[0] - x3[0], di = x1[1] - x3[1];
+            x0[0] = ar + cr;
+            x0[1] = ai + ci;
+            multiplyByTwiddle (ar - cr, ai - ci, block, lane, false, x1[0], x1[1]);
+            multiplyByTwiddle (br + di, bi - dr, block + 8, lane, false, x2[0], x2[1]);
+            multiplyByTwiddle (br - di, bi + dr, block + 16, lane, false, x3[0], x3[1]);
+        }
+    }
+}
+
+/** The transpose of radix4FirstPass (forward), every twiddle 1: the last radix-4 pass of a
+    decimation-in-frequency transform. */
+inline void radix4LastPass (float* values, int size) noexcept
+{
+    for (int s = 0; s < size; s += 4)
+    {
+        float* x = values + 2 * s;
+        const float ar = x[0] + x[4], ai = x[1] + x[5], br = x[0] - x[4], bi = x[1] - x[5];
+        const float cr = x[2] + x[6], ci = x[3] + x[7], dr = x[2] - x[6], di = x[3] - x[7];
+        x[0] = ar + cr;
+        x[1] = ai + ci;
+        x[2] = ar - cr;
+        x[3] = ai - ci;
+        x[4] = br + di;
+        x[5] = bi - dr;
+        x[6] = br - di;
+        x[7] = bi + dr;
+    }
+}
+
+/*  Two real signals' spectra from the transform of one packed as real and imaginary parts, its
+    2 * size bins in bit-reversed order. There bin k and bin 2 size - k, whose halves part the two
+    signals, sit mirrored within each run of positions [2^q, 2^(q+1)): position j with
+    3 * 2^q - 1 - j. The half spectra (size + 1 bins, split complex) keep the runs' first halves
+    one after another, the run of 2h positions from index h, with bin 0 first and bin size last:
+    any order does for products bin by bin, as long as kernels and input share it. Each spectrum
+    comes twice over (the kernels' carry the halves). */
+inline void splitPackedSpectrum (const float* x, int size, float* leftReal, float* leftImaginary, float* rightReal,
+                                 float* rightImaginary) noexcept
+{
+    // Bins 0 and size each pair with themselves. Adding the negated imaginary part is subtracting
+    // it, to the bit.
+    leftReal[0] = x[0] + x[0];
+    leftImaginary[0] = x[1] - x[1];
+    rightReal[0] = x[1] + x[1];
+    rightImaginary[0] = x[0] - x[0];
+    leftReal[size] = x[2] + x[2];
+    leftImaginary[size] = x[3] - x[3];
+    rightReal[size] = x[3] + x[3];
+    rightImaginary[size] = x[2] - x[2];
+
+    for (int half = 1; half < size; half *= 2)
+    {
+        const float* forward = x + 4 * half;
+        const float* backward = x + 2 * (4 * half - 1);
+
+        for (int t = 0, i = half; t < half; ++t, ++i)
+        {
+            const float ar = forward[2 * t], ai = forward[2 * t + 1], br = backward[-2 * t], bi = backward[1 - 2 * t];
+            leftReal[i] = ar + br;
+            leftImaginary[i] = ai - bi;
+            rightReal[i] = ai + bi;
+            rightImaginary[i] = br - ar;
+        }
+    }
+}
+
+/** The transform to invert (bit-reversed order, as splitPackedSpectrum reads it) of left's
+    spectrum plus i times right's, from their half spectra: both made whole. */
+inline void mergePackedSpectrum (const float* lr, const float* li, const float* rr, const float* ri, int size, float* x) noexcept
+{
+    x[0] = lr[0] - ri[0];
+    x[1] = li[0] + rr[0];
+    x[2] = lr[size] - ri[size];
+    x[3] = li[size] + rr[size];
+
+    for (int half = 1; half < size; half *= 2)
+    {
+        float* forward = x + 4 * half;
+        float* backward = x + 2 * (4 * half - 1);
+
+        for (int t = 0, i = half; t < half; ++t, ++i)
+        {
+            forward[2 * t] = lr[i] - ri[i];
+            forward[2 * t + 1] = li[i] + rr[i];
+            backward[-2 * t] = lr[i] + ri[i];
+            backward[1 - 2 * t] = rr[i] - li[i];
+        }
+    }
+}
+
 /** sum = the sum over p < partitions of h_p * x_p, over `size` bins and the
     one after them, split complex: partition p of each array starts `stride` floats after the one
     before. Each part is summed as two products apart, in partition order, and joined at the end. */

@@ -5,6 +5,8 @@
 
 #if SUVEL_SSE2
 
+#include <algorithm>
+
 namespace suvel::convolutionkernels::sse2
 {
 
@@ -102,6 +104,125 @@ inline void radix4Pass (float* values, int size, int quarter, const float* twidd
             const __m128 t3 = multiplyByTwiddles (_mm_loadu_ps (x3), block + 16, flip);
             finishButterflies (x0, x1, x2, x3, _mm_add_ps (a, t1), _mm_sub_ps (a, t1), _mm_add_ps (t2, t3),
                                _mm_sub_ps (t2, t3), turn);
+        }
+    }
+}
+
+inline void radix4PassTransposed (float* values, int size, int quarter, const float* twiddles) noexcept
+{
+    const __m128 turn = quarterTurn (false);
+    const __m128 flip = _mm_setzero_ps();
+
+    for (int s = 0; s < size; s += 4 * quarter)
+    {
+        float* x = values + 2 * s;
+        const float* block = twiddles;
+
+        for (int k = 0; k < quarter; k += 2, block += twiddleFloatsPerPair)
+        {
+            float* x0 = x + 2 * k;
+            float* x1 = x0 + 2 * quarter;
+            float* x2 = x1 + 2 * quarter;
+            float* x3 = x2 + 2 * quarter;
+            const __m128 v0 = _mm_loadu_ps (x0), v1 = _mm_loadu_ps (x1), v2 = _mm_loadu_ps (x2), v3 = _mm_loadu_ps (x3);
+            const __m128 a = _mm_add_ps (v0, v2), b = _mm_sub_ps (v0, v2), c = _mm_add_ps (v1, v3), d = _mm_sub_ps (v1, v3);
+            const __m128 m = _mm_xor_ps (_mm_shuffle_ps (d, d, _MM_SHUFFLE (2, 3, 0, 1)), turn); // -i d
+            _mm_storeu_ps (x0, _mm_add_ps (a, c));
+            _mm_storeu_ps (x1, multiplyByTwiddles (_mm_sub_ps (a, c), block, flip));
+            _mm_storeu_ps (x2, multiplyByTwiddles (_mm_add_ps (b, m), block + 8, flip));
+            _mm_storeu_ps (x3, multiplyByTwiddles (_mm_sub_ps (b, m), block + 16, flip));
+        }
+    }
+}
+
+inline void radix4LastPass (float* values, int size) noexcept
+{
+    const __m128 turn = quarterTurn (false);
+    int s = 0;
+
+    // Two butterflies at a time, gathered as in radix4FirstPass.
+    for (; s + 8 <= size; s += 8)
+    {
+        float* x = values + 2 * s;
+        const __m128 p = _mm_loadu_ps (x), q = _mm_loadu_ps (x + 4), r = _mm_loadu_ps (x + 8), t = _mm_loadu_ps (x + 12);
+        const __m128 x0 = _mm_movelh_ps (p, r), x1 = _mm_movehl_ps (r, p);
+        const __m128 x2 = _mm_movelh_ps (q, t), x3 = _mm_movehl_ps (t, q);
+        const __m128 a = _mm_add_ps (x0, x2), b = _mm_sub_ps (x0, x2), c = _mm_add_ps (x1, x3), d = _mm_sub_ps (x1, x3);
+        const __m128 m = _mm_xor_ps (_mm_shuffle_ps (d, d, _MM_SHUFFLE (2, 3, 0, 1)), turn);
+        const __m128 y0 = _mm_add_ps (a, c), y1 = _mm_sub_ps (a, c), y2 = _mm_add_ps (b, m), y3 = _mm_sub_ps (b, m);
+        _mm_storeu_ps (x, _mm_movelh_ps (y0, y1));
+        _mm_storeu_ps (x + 4, _mm_movelh_ps (y2, y3));
+        _mm_storeu_ps (x + 8, _mm_movehl_ps (y1, y0));
+        _mm_storeu_ps (x + 12, _mm_movehl_ps (y3, y2));
+    }
+
+    if (s < size)
+        scalar::radix4LastPass (values + 2 * s, size - s);
+}
+
+/** Two complex values in the other order. */
+inline __m128 swapComplex (__m128 v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2));
+}
+
+inline void splitPackedSpectrum (const float* x, int size, float* leftReal, float* leftImaginary, float* rightReal,
+                                 float* rightImaginary) noexcept
+{
+    // The short runs, and bins 0 and size, as the plain loop does them.
+    const int plain = std::min (size, 4);
+    scalar::splitPackedSpectrum (x, plain, leftReal, leftImaginary, rightReal, rightImaginary);
+
+    if (plain < size)
+    {
+        leftReal[size] = leftReal[plain], leftImaginary[size] = leftImaginary[plain];
+        rightReal[size] = rightReal[plain], rightImaginary[size] = rightImaginary[plain];
+    }
+
+    // Four bins at a time: the mirrored positions loaded backwards and turned round.
+    for (int half = 4; half < size; half *= 2)
+    {
+        const float* forward = x + 4 * half;
+        const float* backward = x + 2 * (4 * half - 1);
+
+        for (int t = 0, i = half; t < half; t += 4, i += 4)
+        {
+            const __m128 a0 = _mm_loadu_ps (forward + 2 * t), a1 = _mm_loadu_ps (forward + 2 * t + 4);
+            const __m128 b0 = swapComplex (_mm_loadu_ps (backward - 2 * t - 2));
+            const __m128 b1 = swapComplex (_mm_loadu_ps (backward - 2 * t - 6));
+            const __m128 s0 = _mm_add_ps (a0, b0), s1 = _mm_add_ps (a1, b1);
+            const __m128 d0 = _mm_sub_ps (a0, b0), d1 = _mm_sub_ps (a1, b1);
+            const __m128 e0 = _mm_sub_ps (b0, a0), e1 = _mm_sub_ps (b1, a1);
+            _mm_storeu_ps (leftReal + i, _mm_shuffle_ps (s0, s1, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (rightReal + i, _mm_shuffle_ps (s0, s1, _MM_SHUFFLE (3, 1, 3, 1)));
+            _mm_storeu_ps (leftImaginary + i, _mm_shuffle_ps (d0, d1, _MM_SHUFFLE (3, 1, 3, 1)));
+            _mm_storeu_ps (rightImaginary + i, _mm_shuffle_ps (e0, e1, _MM_SHUFFLE (2, 0, 2, 0)));
+        }
+    }
+}
+
+inline void mergePackedSpectrum (const float* lr, const float* li, const float* rr, const float* ri, int size, float* x) noexcept
+{
+    const int plain = std::min (size, 4);
+    scalar::mergePackedSpectrum (lr, li, rr, ri, plain, x);
+    x[2] = lr[size] - ri[size];
+    x[3] = li[size] + rr[size];
+
+    for (int half = 4; half < size; half *= 2)
+    {
+        float* forward = x + 4 * half;
+        float* backward = x + 2 * (4 * half - 1);
+
+        for (int t = 0, i = half; t < half; t += 4, i += 4)
+        {
+            const __m128 l = _mm_loadu_ps (lr + i), m = _mm_loadu_ps (li + i);
+            const __m128 r = _mm_loadu_ps (rr + i), n = _mm_loadu_ps (ri + i);
+            const __m128 fr = _mm_sub_ps (l, n), fi = _mm_add_ps (m, r);
+            const __m128 br = _mm_add_ps (l, n), bi = _mm_sub_ps (r, m);
+            _mm_storeu_ps (forward + 2 * t, _mm_unpacklo_ps (fr, fi));
+            _mm_storeu_ps (forward + 2 * t + 4, _mm_unpackhi_ps (fr, fi));
+            _mm_storeu_ps (backward - 2 * t - 2, swapComplex (_mm_unpacklo_ps (br, bi)));
+            _mm_storeu_ps (backward - 2 * t - 6, swapComplex (_mm_unpackhi_ps (br, bi)));
         }
     }
 }

@@ -83,8 +83,6 @@ FourierTransform::FourierTransform (int order, bool wideVectors)
 
 void FourierTransform::perform (std::complex<float>* data, bool inverse) const noexcept
 {
-    namespace kernels = convolutionkernels::active;
-
     // Each complex value moved as one 64-bit word, not as two floats.
     static_assert (sizeof (std::complex<float>) == sizeof (std::uint64_t), "a complex float is two floats");
     auto* values = reinterpret_cast<float*> (data); // std::complex<float> is two floats, real first
@@ -105,6 +103,53 @@ void FourierTransform::perform (std::complex<float>* data, bool inverse) const n
         std::memcpy (second, &a, sizeof a);
     }
 
+    runPasses (values, inverse);
+}
+
+void FourierTransform::inverseFromBitReversed (std::complex<float>* data) const noexcept
+{
+    runPasses (reinterpret_cast<float*> (data), true);
+}
+
+void FourierTransform::forwardToBitReversed (std::complex<float>* data) const noexcept
+{
+    namespace kernels = convolutionkernels::active;
+    auto* values = reinterpret_cast<float*> (data);
+
+    if (size < 2)
+        return;
+
+    // The transpose of perform's passes, in the opposite order: the transform is symmetric, so
+    // this is the transform followed by the bit reversal.
+    size_t end = twiddles.size();
+
+    for (int quarter = size / 4; quarter >= (radix2First ? 2 : 4); quarter /= 4)
+    {
+        const size_t offset = end - (size_t) (quarter / 2 * convolutionkernels::scalar::twiddleFloatsPerPair);
+#if SUVEL_AVX2_KERNELS
+        if (! wideTwiddles.empty() && quarter % 4 == 0)
+            convolutionkernels::avx2::radix4PassTransposed (values, size, quarter, wideTwiddles.data() + offset);
+        else
+#endif
+            kernels::radix4PassTransposed (values, size, quarter, twiddles.data() + offset);
+
+        end = offset;
+    }
+
+    if (radix2First)
+        kernels::radix2FirstPass (values, size);
+#if SUVEL_AVX2_KERNELS
+    else if (! wideTwiddles.empty())
+        convolutionkernels::avx2::radix4LastPass (values, size);
+#endif
+    else
+        kernels::radix4LastPass (values, size);
+}
+
+void FourierTransform::runPasses (float* values, bool inverse) const noexcept
+{
+    namespace kernels = convolutionkernels::active;
+
     if (size < 2)
         return;
 
@@ -117,7 +162,13 @@ void FourierTransform::perform (std::complex<float>* data, bool inverse) const n
     }
     else
     {
-        kernels::radix4FirstPass (values, size, inverse);
+#if SUVEL_AVX2_KERNELS
+        if (! wideTwiddles.empty())
+            convolutionkernels::avx2::radix4FirstPass (values, size, inverse);
+        else
+#endif
+            kernels::radix4FirstPass (values, size, inverse);
+
         quarter = 4;
     }
 

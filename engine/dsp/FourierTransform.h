@@ -22,7 +22,15 @@ public:
 
     void perform (std::complex<float>* data, bool inverse) const noexcept;
 
+    /** The forward transform with its bins left in bit-reversed order (bin k at the position whose
+        bits are k's reversed), and the inverse from bins in that order: for products bin by bin,
+        which need no order, the two together skip both reorderings. */
+    void forwardToBitReversed (std::complex<float>* data) const noexcept;
+    void inverseFromBitReversed (std::complex<float>* data) const noexcept;
+
 private:
+    void runPasses (float* values, bool inverse) const noexcept;
+
     int size = 1;
     bool radix2First = false;
     std::vector<int> swaps; // bit-reversed pairs, flattened

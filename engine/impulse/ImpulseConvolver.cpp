@@ -119,19 +119,13 @@ void ImpulseConvolver::reset() noexcept
         {
             std::fill (level.history[c].begin(), level.history[c].end(), 0.0f);
 
-            // Rings still to be made by a loading thread are not the audio thread's to touch.
-            if (ringsMade.load (std::memory_order_acquire))
-            {
-                std::fill (level.inputReal[c].begin(), level.inputReal[c].end(), 0.0f);
-                std::fill (level.inputImaginary[c].begin(), level.inputImaginary[c].end(), 0.0f);
-            }
-
             for (auto& slotTails : level.tails)
                 for (auto& kernelTails : slotTails)
                     std::fill (kernelTails[c].begin(), kernelTails[c].end(), 0.0f);
         }
 
         level.newest = 0;
+        level.filled = 0;
     }
 
     position = 0;
@@ -233,33 +227,19 @@ void ImpulseConvolver::transformInput (Level& level) noexcept
 {
     const int n = 2 * level.size, bins = level.size + 1, stride = ImpulseKernel::spectrumStride (level.size);
 
-    // Both channels in one complex transform: left as the real part, right as the imaginary.
-    kernels::interleave (level.history[0].data(), level.history[1].data(), reinterpret_cast<float*> (level.scratch.data()), n);
-    level.transform->perform (level.scratch.data(), false);
+    // Both channels in one complex transform: left as the real part, right as the imaginary, its
+    // bins left in the transform's own order (the kernels' spectra keep the same).
+    auto* x = reinterpret_cast<float*> (level.scratch.data());
+    kernels::interleave (level.history[0].data(), level.history[1].data(), x, n);
+    level.transform->forwardToBitReversed (level.scratch.data());
     level.newest = (level.newest == 0 ? level.capacity : level.newest) - 1;
+    level.filled = std::min (level.filled + 1, level.capacity);
     const int offset = level.newest * stride;
     float* leftReal = level.inputReal[0].data() + offset;
     float* leftImaginary = level.inputImaginary[0].data() + offset;
     float* rightReal = level.inputReal[1].data() + offset;
     float* rightImaginary = level.inputImaginary[1].data() + offset;
-
-    // Bin k with the conjugate of bin n - k (bin 0 with itself); each spectrum twice over: the
-    // kernel's spectra carry the halves. Adding the negated imaginary part is subtracting it, to
-    // the bit, and the loop without a wrapped index runs in vectors.
-    const float* x = reinterpret_cast<const float*> (level.scratch.data());
-    leftReal[0] = x[0] + x[0];
-    leftImaginary[0] = x[1] - x[1];
-    rightReal[0] = x[1] + x[1];
-    rightImaginary[0] = x[0] - x[0];
-
-    for (int k = 1; k <= level.size; ++k)
-    {
-        const float ar = x[2 * k], ai = x[2 * k + 1], br = x[2 * (n - k)], bi = x[2 * (n - k) + 1];
-        leftReal[k] = ar + br;
-        leftImaginary[k] = ai - bi;
-        rightReal[k] = ai + bi;
-        rightImaginary[k] = br - ar;
-    }
+    kernels::splitPackedSpectrum (x, level.size, leftReal, leftImaginary, rightReal, rightImaginary);
 
     const int mirror = level.capacity * stride;
     float* spectra[] = { leftReal, leftImaginary, rightReal, rightImaginary };
@@ -299,7 +279,9 @@ void ImpulseConvolver::accumulateTails (int levelIndex) noexcept
 
             auto& p = playing[count++];
             p.kernel = kernel;
-            p.partitions = std::min (kernel->levels[levelIndex].numPartitions, level.capacity);
+            // Beyond the partitions filled since the reset the products would all be of silence:
+            // leaving them out gives the same sums, to the bit.
+            p.partitions = std::min (kernel->levels[levelIndex].numPartitions, level.filled);
             p.tail[0] = level.tails[s][k][0].data();
             p.tail[1] = level.tails[s][k][1].data();
 
@@ -359,23 +341,10 @@ void ImpulseConvolver::accumulateTails (int levelIndex) noexcept
 void ImpulseConvolver::transformTail (Level& level, float* const* sums, float* const* tail) const noexcept
 {
     // Back through one complex transform: left's spectrum plus i times right's, both made whole.
-    const int size = level.size, bins = size + 1, n = 2 * size;
-    const float* lr = sums[0];
-    const float* li = sums[1];
-    const float* rr = sums[2];
-    const float* ri = sums[3];
+    const int size = level.size;
     auto& scratch = level.scratch;
-
-    for (int k = 0; k < bins; ++k)
-        scratch[(size_t) k] = { lr[k] - ri[k], li[k] + rr[k] };
-
-    for (int k = bins; k < n; ++k)
-    {
-        const int m = n - k;
-        scratch[(size_t) k] = { lr[m] + ri[m], rr[m] - li[m] };
-    }
-
-    level.transform->perform (scratch.data(), true);
+    kernels::mergePackedSpectrum (sums[0], sums[1], sums[2], sums[3], size, reinterpret_cast<float*> (scratch.data()));
+    level.transform->inverseFromBitReversed (scratch.data());
 
     // Overlap-save: the last half is this level's output for the coming partition.
     kernels::deinterleave (reinterpret_cast<const float*> (scratch.data() + size), tail[0], tail[1], size);

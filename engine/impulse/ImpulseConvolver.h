@@ -55,7 +55,8 @@ public:
         `wideVectors` false keeps to the baseline vector unit. Allocates. */
     void prepareFor (double sampleRate, int longestResponse, int numInputChannels, bool wideVectors = true,
                      bool ringsOnDemand = false);
-    /** Clears the input history; a kernel handed over and not yet taken plays at once. */
+    /** Clears the input history (in constant time, whatever the response's length); a kernel
+        handed over and not yet taken plays at once. */
     void reset() noexcept;
     void setup (const Settings&) noexcept {}
     /** The first slot's response of the slice, in place. */
@@ -94,6 +95,9 @@ private:
     struct Level
     {
         int size = 0, capacity = 1, newest = 0;
+        // Partitions transformed since the last reset: the ring's older ones are stale, left from
+        // before it, and read as silence, so that a reset need not clear megabytes.
+        int filled = 0;
         std::unique_ptr<FourierTransform> transform;
         std::vector<float> history[2]; // the last two partitions of input
         // The transformed partitions, newest first from `newest` on: the ring is held twice over,

@@ -1,5 +1,6 @@
 #include "engine/impulse/ImpulseKernel.h"
 
+#include "engine/dsp/ConvolutionKernels.h"
 #include "engine/dsp/FourierTransform.h"
 
 #include <algorithm>
@@ -33,9 +34,11 @@ std::unique_ptr<ImpulseKernel> ImpulseKernel::make (const juce::AudioBuffer<floa
 
         const FourierTransform transform (levelOrders[l] + 1);
         // The inverse transform's 1 / (2 size), and the half that parts the convolver's two
-        // channels from one transform: powers of two, so exact, and paid once here.
-        const float spectrumScale = 0.25f / (float) size;
+        // channels from one transform: powers of two, so exact, and paid once here. The split
+        // below doubles a lone real signal's spectrum, so half as much again.
+        const float spectrumScale = 0.125f / (float) size;
         std::vector<std::complex<float>> block ((size_t) (2 * size));
+        std::vector<float> spectrum ((size_t) (4 * bins));
 
         for (int c = 0; c < kernel->numChannels; ++c)
         {
@@ -51,12 +54,17 @@ std::unique_ptr<ImpulseKernel> ImpulseKernel::make (const juce::AudioBuffer<floa
                 for (int j = 0; j < size && start + j < end; ++j)
                     block[(size_t) j] = taps[start + j];
 
-                transform.perform (block.data(), false);
+                // Through the convolver's own transform and split, so that the bins come in the
+                // order its input's do.
+                transform.forwardToBitReversed (block.data());
+                float* parts = spectrum.data();
+                convolutionkernels::scalar::splitPackedSpectrum (reinterpret_cast<const float*> (block.data()), size, parts,
+                                                                 parts + bins, parts + 2 * bins, parts + 3 * bins);
 
                 for (int k = 0; k < bins; ++k)
                 {
-                    level.real[c][(size_t) (p * stride + k)] = block[(size_t) k].real() * spectrumScale;
-                    level.imaginary[c][(size_t) (p * stride + k)] = block[(size_t) k].imag() * spectrumScale;
+                    level.real[c][(size_t) (p * stride + k)] = parts[k] * spectrumScale;
+                    level.imaginary[c][(size_t) (p * stride + k)] = parts[bins + k] * spectrumScale;
                 }
             }
         }

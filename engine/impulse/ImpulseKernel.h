@@ -34,7 +34,8 @@ struct ImpulseKernel
     struct Level
     {
         int numPartitions = 0;
-        // Per channel, numPartitions spectra of size + 1 bins, spectrumStride apart, split complex.
+        // Per channel, numPartitions spectra of size + 1 bins, spectrumStride apart, split complex,
+        // the bins in the order the convolver's input spectra take (splitPackedSpectrum).
         CacheAlignedFloats real[2], imaginary[2];
     };
 

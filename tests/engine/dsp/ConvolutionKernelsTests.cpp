@@ -1,4 +1,5 @@
 #include "engine/dsp/ConvolutionKernels.h"
+#include "engine/dsp/FourierTransform.h"
 
 #include "WhiteNoise.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace
@@ -58,8 +60,83 @@ TEST (ConvolutionKernels, Sse2TransformPassesEqualThePlainOnes)
                 scalar::radix4Pass (plain.data(), size, quarter, table.data(), inverse);
                 sse2::radix4Pass (vector.data(), size, quarter, table.data(), inverse);
                 EXPECT_EQ (plain, vector) << "radix 4, quarter " << quarter;
+
+                if (! inverse)
+                {
+                    scalar::radix4PassTransposed (plain.data(), size, quarter, table.data());
+                    sse2::radix4PassTransposed (vector.data(), size, quarter, table.data());
+                    EXPECT_EQ (plain, vector) << "transposed radix 4, quarter " << quarter;
+                }
+            }
+
+            if (size >= 4 && ! inverse)
+            {
+                scalar::radix4LastPass (plain.data(), size);
+                sse2::radix4LastPass (vector.data(), size);
+                EXPECT_EQ (plain, vector) << "last radix 4";
             }
         }
+}
+
+// Split and merge move values and add them, in either unit to the same floats; and they part two
+// real signals packed in one transform into each one's spectrum and join them again.
+TEST (ConvolutionKernels, PackedSpectraSplitAndMergeAsThePlainLoopsAndTheTransform)
+{
+    for (int size : { 1, 2, 4, 8, 16, 64, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << "size " << size);
+        const int n = 2 * size, bins = size + 1;
+        int order = 0;
+        while ((1 << order) < n)
+            ++order;
+        const auto left = whiteNoise ((size_t) n, 1.0f, 5u), right = whiteNoise ((size_t) n, 1.0f, 6u);
+        std::vector<float> packed ((size_t) (2 * n));
+        scalar::interleave (left.data(), right.data(), packed.data(), n);
+        const suvel::FourierTransform transform (order);
+        transform.forwardToBitReversed (reinterpret_cast<std::complex<float>*> (packed.data()));
+
+        std::vector<float> plain ((size_t) (4 * bins)), vector (plain.size());
+        scalar::splitPackedSpectrum (packed.data(), size, plain.data(), plain.data() + bins, plain.data() + 2 * bins,
+                                     plain.data() + 3 * bins);
+        sse2::splitPackedSpectrum (packed.data(), size, vector.data(), vector.data() + bins, vector.data() + 2 * bins,
+                                   vector.data() + 3 * bins);
+        EXPECT_EQ (plain, vector);
+
+        // Index i holds bin 0, bin size, or for i in [h, 2h) the bin at position i + h: each side's
+        // spectrum, doubled.
+        for (int i = 0; i <= size; ++i)
+        {
+            const int position = i == 0 ? 0 : i == size ? 1 : i + (1 << (31 - __builtin_clz ((unsigned) i)));
+            int bin = 0;
+            for (int bit = 0; bit < order; ++bit)
+                if ((position >> bit) & 1)
+                    bin |= 1 << (order - 1 - bit);
+
+            for (int side = 0; side < 2; ++side)
+            {
+                const auto& signal = side == 0 ? left : right;
+                double re = 0.0, im = 0.0;
+                for (int t = 0; t < n; ++t)
+                    re += signal[(size_t) t] * std::cos (-2.0 * 3.141592653589793 * bin * t / n),
+                        im += signal[(size_t) t] * std::sin (-2.0 * 3.141592653589793 * bin * t / n);
+                EXPECT_NEAR (plain[(size_t) (2 * side * bins + i)], 2.0 * re, 1.0e-4 * n) << "index " << i << " side " << side;
+                EXPECT_NEAR (plain[(size_t) ((2 * side + 1) * bins + i)], 2.0 * im, 1.0e-4 * n) << "index " << i << " side " << side;
+            }
+        }
+
+        const float* parts = plain.data();
+        std::vector<float> merged ((size_t) (2 * n)), mergedVector (merged.size());
+        scalar::mergePackedSpectrum (parts, parts + bins, parts + 2 * bins, parts + 3 * bins, size, merged.data());
+        sse2::mergePackedSpectrum (parts, parts + bins, parts + 2 * bins, parts + 3 * bins, size, mergedVector.data());
+        EXPECT_EQ (merged, mergedVector);
+        transform.inverseFromBitReversed (reinterpret_cast<std::complex<float>*> (merged.data()));
+
+        for (int t = 0; t < n; ++t)
+        {
+            EXPECT_NEAR (merged[(size_t) (2 * t)] / (2.0f * (float) n), left[(size_t) t], 1.0e-5f);
+            EXPECT_NEAR (merged[(size_t) (2 * t + 1)] / (2.0f * (float) n), right[(size_t) t], 1.0e-5f);
+        }
+    }
 }
 
 TEST (ConvolutionKernels, Sse2ConvolutionLoopsEqualThePlainOnes)

@@ -83,6 +83,70 @@ TEST (FourierTransform, WidePassesGiveThePlainValues)
             plain.perform (x.data(), inverse);
             wide.perform (y.data(), inverse);
             EXPECT_EQ (x, y) << "order " << order << (inverse ? ", inverse" : ", forward");
+
+            // And so in bit-reversed order.
+            x = y = randomComplex ((size_t) 1 << order, 43u + (unsigned) order);
+            if (inverse)
+                plain.inverseFromBitReversed (x.data()), wide.inverseFromBitReversed (y.data());
+            else
+                plain.forwardToBitReversed (x.data()), wide.forwardToBitReversed (y.data());
+            EXPECT_EQ (x, y) << "order " << order << (inverse ? ", inverse from" : ", forward to") << " bit-reversed order";
+        }
+    }
+}
+
+size_t bitReversed (size_t index, int order)
+{
+    size_t reversed = 0;
+
+    for (int bit = 0; bit < order; ++bit)
+        if ((index >> bit) & 1)
+            reversed |= (size_t) 1 << (order - 1 - bit);
+
+    return reversed;
+}
+
+// Without the reordering, both ways: the forward transform leaves bin k at the position of k's
+// bits reversed, and the inverse reads the bins from there.
+TEST (FourierTransform, BitReversedOrderHoldsThePlainTransformsBins)
+{
+    for (int order = 0; order <= 12; ++order)
+    {
+        const suvel::FourierTransform transform (order);
+        const auto n = (size_t) transform.getSize();
+
+        for (bool inverse : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "size " << n << (inverse ? ", inverse" : ", forward"));
+            auto x = randomComplex (n, 71u + (unsigned) order);
+            const auto expected = plainTransform (x, inverse);
+            std::vector<std::complex<double>> got (n);
+
+            if (inverse)
+            {
+                auto scrambled = x;
+                for (size_t k = 0; k < n; ++k)
+                    scrambled[bitReversed (k, order)] = x[k];
+                transform.inverseFromBitReversed (scrambled.data());
+                for (size_t k = 0; k < n; ++k)
+                    got[k] = scrambled[k];
+            }
+            else
+            {
+                transform.forwardToBitReversed (x.data());
+                for (size_t k = 0; k < n; ++k)
+                    got[k] = x[bitReversed (k, order)];
+            }
+
+            double worst = 0.0, largest = 0.0;
+
+            for (size_t k = 0; k < n; ++k)
+            {
+                worst = std::max (worst, std::abs (got[k] - expected[k]));
+                largest = std::max (largest, std::abs (expected[k]));
+            }
+
+            EXPECT_LT (worst / largest, 2.0e-6);
         }
     }
 }

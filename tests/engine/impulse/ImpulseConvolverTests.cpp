@@ -290,6 +290,60 @@ TEST (ImpulseConvolverTest, EachSlotPlaysAsAConvolverOfItsOwn)
     }
 }
 
+TEST (ImpulseConvolverTest, RestartAfterFallingIdlePlaysAsAFreshConvolver)
+{
+    // As the cabinet runs it: played, cleared, run until idle and reset there; then responses
+    // arrive again. The rings still hold the first run's input, which must never be heard.
+    constexpr double rate = 48000.0;
+    const auto stereo = suvel::prepareImpulseResponse (makeResponse (2, rate, 0.3, 61u), rate);
+    const auto mono = suvel::prepareImpulseResponse (makeResponse (1, rate, 0.2, 62u), rate);
+    const auto before = guitarLike (rate, 30000, 63u);
+    const auto after = guitarLike (rate, 24000, 64u);
+
+    const auto play = [] (suvel::ImpulseConvolver& convolver, const Signal& input, int block)
+    {
+        std::vector<Signal> out (2, input);
+
+        for (int start = 0; start < (int) input[0].size(); start += block)
+        {
+            const int n = std::min (block, (int) input[0].size() - start);
+            const suvel::StereoSlice slices[] = { { out[0][0].data() + start, out[0][1].data() + start, n },
+                                                  { out[1][0].data() + start, out[1][1].data() + start, n } };
+            convolver.processSlots (input[0].data() + start, input[1].data() + start, slices);
+        }
+
+        return out;
+    };
+
+    for (int block : { 17, 128 })
+    {
+        SCOPED_TRACE (block);
+        suvel::ImpulseConvolver played (2), fresh (2);
+        played.prepareWithRingsOnDemand (rate);
+        fresh.prepareWithRingsOnDemand (rate);
+        played.load (suvel::ImpulseKernel::make (stereo), 0);
+        played.load (suvel::ImpulseKernel::make (mono), 1);
+        play (played, before, block);
+        played.clear (0);
+        played.clear (1);
+
+        for (int start = 0; ! played.isIdle(); start = (start + block) % 20000)
+            play (played, { std::vector<float> (before[0].begin() + start, before[0].begin() + start + block),
+                            std::vector<float> (before[1].begin() + start, before[1].begin() + start + block) },
+                  block);
+
+        played.reset();
+
+        for (auto* convolver : { &played, &fresh })
+        {
+            convolver->load (suvel::ImpulseKernel::make (mono), 0);
+            convolver->load (suvel::ImpulseKernel::make (stereo), 1);
+        }
+
+        EXPECT_EQ (play (played, after, block), play (fresh, after, block));
+    }
+}
+
 TEST (ImpulseConvolverTest, NonFiniteInputLeavesNothingBehind)
 {
     const auto prepared = suvel::prepareImpulseResponse (makeResponse (2, 48000.0, 0.1, 31u), 48000.0);
