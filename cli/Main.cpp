@@ -34,6 +34,7 @@ suvel::cli::RenderProcessor makeReadOnlyProcessor (const juce::File& library, co
     processor->getLibrary().setStoresImports (false);
     // A render plays one sound from start to end: the engine for crossfades to another waits.
     processor->getAudioPath().setStandbyPreparedOnDemand (true);
+    processor->getAudioPath().setTunerThreadStarted (false);
 
     suvel::cli::RenderProcessor made;
     made.sound = &processor->getSound();
