@@ -5,9 +5,11 @@
 #                                    vector maths)
 #   suvel_update_test_libraries      the update tests' HTTPS server and signing
 
+# The program reads and writes no Ogg Vorbis: the framework's support and its libraries stay out, and
+# no deliverable loads them at its start.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SUVEL_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
-    libcurl libpng libjpeg flac vorbis vorbisfile vorbisenc ogg zlib freetype2 fontconfig alsa)
+    libcurl libpng libjpeg flac zlib freetype2 fontconfig alsa)
 find_package(OpenSSL REQUIRED)
 
 add_library(suvel_system_libraries INTERFACE)
@@ -16,7 +18,7 @@ set(SUVEL_PLATFORM_JUCE_DEFINITIONS
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
     JUCE_USE_FLAC=1
-    JUCE_USE_OGGVORBIS=1)
+    JUCE_USE_OGGVORBIS=0)
 
 add_library(suvel_platform_libraries INTERFACE)
 target_link_libraries(suvel_platform_libraries INTERFACE OpenSSL::Crypto)
