@@ -1,5 +1,6 @@
 // suvel-render: runs audio files through the Orlavi Suvel processor from the command line.
 
+#include "base/memory/HugePages.h"
 #include "base/text/CommandLineArguments.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RenderJobs.h"
@@ -33,6 +34,7 @@ suvel::cli::RenderProcessor makeReadOnlyProcessor (const juce::File& library, co
     processor->getLibrary().setStoresImports (false);
     // A render plays one sound from start to end: the engine for crossfades to another waits.
     processor->getAudioPath().setStandbyPreparedOnDemand (true);
+    processor->getAudioPath().setTunerThreadStarted (false);
 
     suvel::cli::RenderProcessor made;
     made.sound = &processor->getSound();
@@ -43,6 +45,10 @@ suvel::cli::RenderProcessor makeReadOnlyProcessor (const juce::File& library, co
 
 int run (const suvel::cli::RenderOptions& options)
 {
+    // A render fills tens of megabytes (presets, engines, the audio) once: in huge pages that takes
+    // a few dozen page faults instead of thousands, which are dear in virtual machines.
+    suvel::backHeapWithHugePages (std::size_t { 128 } << 20);
+
     const juce::ScopedJuceInitialiser_GUI framework;
     using namespace suvel::cli;
 

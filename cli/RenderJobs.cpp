@@ -286,6 +286,10 @@ bool renderJob (const RenderJob& job, int jobIndex, const RenderOptions& options
     const auto output = renderOffline (*processor, audio, rate, settings,
                                        [&display, jobIndex] (juce::int64 rendered) { display.advanced (jobIndex, rendered); });
 
+    // The processor's memory, megabytes of it touched already, takes the encoded file next: cheaper
+    // than fresh pages.
+    processor.reset();
+
     // Checked again: another program may have made it while this one rendered.
     if (! options.force && job.output.exists())
     {

@@ -28,8 +28,9 @@ set(allowed_plugin base engine core search editor cli update)
 set(allowed_standalone base engine core search editor cli update plugin)
 
 # Programs' entry points that sit in a lower folder beside the logic they start belong to the
-# shell: the renderer's main() makes the plug-in's own processor for the command's logic.
-set(shellFiles cli/Main.cpp)
+# shell: the renderer's main() makes the plug-in's own processor for the command's logic, and the
+# renderer takes the update service's signature check that refuses everything.
+set(shellFiles cli/Main.cpp cli/UpdateSignaturesRefused.cpp)
 
 set(violations "")
 foreach(folder IN LISTS planFolders)

@@ -43,8 +43,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ReadableFile)
 };
 
-/** Writes of a new file go to the system in pieces of this size. */
-constexpr size_t pieceSize = 16384;
+/** Writes of a new file go to the system in pieces of this size: large enough that a rendered
+    file of megabytes takes a few system calls, not hundreds. */
+constexpr size_t pieceSize = size_t { 1 } << 20;
 
 /** Creates the file, which must not exist yet, and writes every byte to it: each write is checked
     (a short one too), the file is flushed to the disk and its size checked before it is closed.

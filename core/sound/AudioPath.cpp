@@ -115,7 +115,8 @@ void AudioPath::prepare (double rate, const Sound& sound, bool waitForCapture)
     sampleRateSupported = rate >= 44100.0 && rate <= 192000.0;
     sampleRate = std::max (rate, 1.0);
 
-    pitchTracker.prepare (sampleRate);
+    if (tunerThreadStarted)
+        pitchTracker.prepare (sampleRate);
 
     muteGain = 1.0f;
     metronome.reset();

@@ -48,6 +48,11 @@ public:
         engines prepared, so that no crossfade allocates. Takes effect at the next prepare. */
     void setStandbyPreparedOnDemand (bool onDemand) noexcept { standbyOnDemand = onDemand; }
 
+    /** For a renderer, where no one reads the tuner: prepare starts no tuner thread, and the tuner
+        finds nothing, as when it is off. Hosts keep the default, the thread started by prepare.
+        Takes effect at the next prepare. */
+    void setTunerThreadStarted (bool started) noexcept { tunerThreadStarted = started; }
+
     /** Renders one host block in place: channel counts of the buses, the host's play head (null
         for none). */
     void process (juce::AudioBuffer<float>& buffer, int inputChannels, int outputChannels,
@@ -106,6 +111,7 @@ private:
     uint64_t lastSeenGeneration = 0, lastAppliedGeneration = 0;
     bool sampleRateSupported = true;
     bool standbyOnDemand = false, standbyPrepared = false;
+    bool tunerThreadStarted = true;
     float muteGain = 1.0f;
     double sampleRate = 48000.0;
     PracticeMetronome metronome;

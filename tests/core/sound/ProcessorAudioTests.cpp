@@ -322,6 +322,22 @@ TEST_F (ProcessorAudioTest, StandbyEnginePreparedOnDemandRendersAsOnePreparedAhe
     EXPECT_EQ (renders[1].right, renders[0].right);
 }
 
+TEST_F (ProcessorAudioTest, RendererStartsNoTunerThread)
+{
+    suvel::test::TemporaryFolder otherLibrary;
+    auto renderer = suvel::test::makeProcessor (otherLibrary.getFile());
+    renderer->getAudioPath().setTunerThreadStarted (false);
+
+    for (auto* p : { processor.get(), renderer.get() })
+    {
+        p->prepareToPlay (48000.0, 256);
+        processorAudioRender (*p, structured (4096), 256);
+    }
+
+    EXPECT_TRUE (processor->getAudioPath().getPitchTracker().isThreadRunning());
+    EXPECT_FALSE (renderer->getAudioPath().getPitchTracker().isThreadRunning());
+}
+
 //==============================================================================
 // Metronome
 
