@@ -20,16 +20,6 @@ DuckingCurve DuckingCurve::forDepth (float duckDb) noexcept
     return c;
 }
 
-float DuckingCurve::gain (float envelope) const noexcept
-{
-    if (duckDb == 0.0f || ! (envelope > floorLevel))
-        return 1.0f;
-    if (envelope >= ceilingLevel)
-        return fullGain;
-
-    return std::pow (envelope, exponent) * scale;
-}
-
 void DuckingCurve::apply (float* x, int count) const noexcept
 {
     if (duckDb == 0.0f)
@@ -60,12 +50,31 @@ void Ducking::follow (const float* dryLeft, const float* dryRight, float* envelo
     // Finite levels near the float limit could still round the envelope to infinity.
     float e = isFiniteSample (envelope) ? envelope : 0.0f;
 
-    for (int i = 0; i < n; ++i)
+    // The levels and their shares under either coefficient first, in vectors; then the recursion
+    // takes both steps beside the comparison that picks one, so that each sample waits on a step
+    // and a choice only.
+    constexpr int chunk = 256;
+    float levels[chunk], attacked[chunk], released[chunk];
+    const float attackShare = 1.0f - attack, releaseShare = 1.0f - release;
+
+    for (int done = 0; done < n; done += chunk)
     {
-        const float level = std::max (std::abs (finiteOrZero (dryLeft[i])), std::abs (finiteOrZero (dryRight[i])));
-        const float coefficient = level > e ? attack : release;
-        e = coefficient * e + (1.0f - coefficient) * level;
-        envelopes[i] = e;
+        const int count = std::min (chunk, n - done);
+        for (int i = 0; i < count; ++i)
+        {
+            const float level = std::max (std::abs (finiteOrZero (dryLeft[done + i])), std::abs (finiteOrZero (dryRight[done + i])));
+            levels[i] = level;
+            attacked[i] = attackShare * level;
+            released[i] = releaseShare * level;
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float rising = attack * e + attacked[i];
+            const float falling = release * e + released[i];
+            e = levels[i] > e ? rising : falling;
+            envelopes[done + i] = e;
+        }
     }
 
     envelope = e;
