@@ -50,31 +50,12 @@ void Ducking::follow (const float* dryLeft, const float* dryRight, float* envelo
     // Finite levels near the float limit could still round the envelope to infinity.
     float e = isFiniteSample (envelope) ? envelope : 0.0f;
 
-    // The levels and their shares under either coefficient first, in vectors; then the recursion
-    // takes both steps beside the comparison that picks one, so that each sample waits on a step
-    // and a choice only.
-    constexpr int chunk = 256;
-    float levels[chunk], attacked[chunk], released[chunk];
-    const float attackShare = 1.0f - attack, releaseShare = 1.0f - release;
-
-    for (int done = 0; done < n; done += chunk)
+    for (int i = 0; i < n; ++i)
     {
-        const int count = std::min (chunk, n - done);
-        for (int i = 0; i < count; ++i)
-        {
-            const float level = std::max (std::abs (finiteOrZero (dryLeft[done + i])), std::abs (finiteOrZero (dryRight[done + i])));
-            levels[i] = level;
-            attacked[i] = attackShare * level;
-            released[i] = releaseShare * level;
-        }
-
-        for (int i = 0; i < count; ++i)
-        {
-            const float rising = attack * e + attacked[i];
-            const float falling = release * e + released[i];
-            e = levels[i] > e ? rising : falling;
-            envelopes[done + i] = e;
-        }
+        const float level = std::max (std::abs (finiteOrZero (dryLeft[i])), std::abs (finiteOrZero (dryRight[i])));
+        const float coefficient = level > e ? attack : release;
+        e = coefficient * e + (1.0f - coefficient) * level;
+        envelopes[i] = e;
     }
 
     envelope = e;
