@@ -46,10 +46,17 @@ inline void roundToStepWithNoise (float* y, const double* a, const double* b, in
     const __m128d signBit = _mm_set1_pd (-0.0), one = _mm_set1_pd (1.0), half = _mm_set1_pd (0.5);
     const __m128d twoTo52 = _mm_set1_pd (4503599627370496.0), steps = _mm_set1_pd (step);
 
+    // A step that is a power of two (the 16- and 24-bit ones) has an exact inverse, and dividing by
+    // it is multiplying by that, without the division's wait.
+    int exponent = 0;
+    const bool exactInverse = std::frexp (step, &exponent) == 0.5;
+    const __m128d inverse = _mm_set1_pd (1.0 / step);
+    const auto scaled = [&] (__m128d x) { return exactInverse ? _mm_mul_pd (x, inverse) : _mm_div_pd (x, steps); };
+
     int j = 0;
     for (; j + 2 <= count; j += 2)
     {
-        const __m128d v = _mm_sub_pd (_mm_add_pd (_mm_div_pd (_mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (y + j))), steps),
+        const __m128d v = _mm_sub_pd (_mm_add_pd (scaled (_mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (y + j)))),
                                                   _mm_loadu_pd (b + j)),
                                       _mm_loadu_pd (a + j));
         const __m128d magnitude = _mm_andnot_pd (signBit, v);

@@ -20,16 +20,6 @@ DuckingCurve DuckingCurve::forDepth (float duckDb) noexcept
     return c;
 }
 
-float DuckingCurve::gain (float envelope) const noexcept
-{
-    if (duckDb == 0.0f || ! (envelope > floorLevel))
-        return 1.0f;
-    if (envelope >= ceilingLevel)
-        return fullGain;
-
-    return std::pow (envelope, exponent) * scale;
-}
-
 void DuckingCurve::apply (float* x, int count) const noexcept
 {
     if (duckDb == 0.0f)

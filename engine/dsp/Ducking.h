@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace suvel
 {
 
@@ -19,8 +21,16 @@ struct DuckingCurve
     /** The curve that lowers by duckDb at full level. */
     static DuckingCurve forDepth (float duckDb) noexcept;
 
-    /** The gain for one envelope value. */
-    float gain (float envelope) const noexcept;
+    /** The gain for one envelope value. Inline, so that a run of them costs the powers alone. */
+    float gain (float envelope) const noexcept
+    {
+        if (duckDb == 0.0f || ! (envelope > floorLevel))
+            return 1.0f;
+        if (envelope >= ceilingLevel)
+            return fullGain;
+
+        return std::pow (envelope, exponent) * scale;
+    }
 
     /** gain () of each of count envelope values, in place. */
     void apply (float* envelopeToGain, int count) const noexcept;

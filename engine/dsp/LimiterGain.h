@@ -2,6 +2,9 @@
 
 #include "engine/dsp/Simd.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace suvel
 {
 
@@ -19,6 +22,13 @@ inline float followLimiterGainScalar (const float* targets, float* gains, int co
     return gain;
 }
 
+inline uint32_t bitsOfGain (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
 inline float followLimiterGain (const float* targets, float* gains, int count, float gain, float release) noexcept
 {
 #if SUVEL_SSE2
@@ -32,8 +42,20 @@ inline float followLimiterGain (const float* targets, float* gains, int count, f
         const __m128 target = _mm_load_ss (targets + j);
         const __m128 rising = _mm_add_ss (_mm_mul_ss (keep, now), _mm_mul_ss (take, target));
         const __m128 above = _mm_cmpgt_ss (now, target);
-        now = _mm_or_ps (_mm_and_ps (above, target), _mm_andnot_ps (above, rising));
-        _mm_store_ss (gains + j, now);
+        const __m128 next = _mm_or_ps (_mm_and_ps (above, target), _mm_andnot_ps (above, rising));
+        _mm_store_ss (gains + j, next);
+
+        // A gain the step left as it was stays so while the target does (at rest, both are
+        // usually 1): the rest of such a run is a copy, without the wait on each step.
+        if ((_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (next), _mm_castps_si128 (now))) & 0xf) == 0xf)
+        {
+            const float held = _mm_cvtss_f32 (next);
+            const uint32_t target0 = bitsOfGain (targets[j]);
+            while (j + 1 < count && bitsOfGain (targets[j + 1]) == target0)
+                gains[++j] = held;
+        }
+
+        now = next;
     }
 
     return _mm_cvtss_f32 (now);

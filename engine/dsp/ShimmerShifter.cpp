@@ -53,47 +53,45 @@ void ShimmerShifter::process (const float* inLeft, const float* inRight, float* 
     for (int done = 0; done < n;)
     {
         const int count = line.isFull() && runLimit >= 1 ? std::min (n - done, runLimit) : 1;
-        double phases[maxRun];
+        double delaysOld[maxRun], delaysNew[maxRun];
         float fadeIns[maxRun];
         StereoFrame frames[maxRun], overwritten[maxRun];
 
         // The ramp and the fade go on sample by sample; the rest of the run waits on neither.
         for (int i = 0; i < count; ++i)
         {
-            phases[i] = phase;
+            const double p = phase;
+            const double q = p + 0.5 >= 1.0 ? p + 0.5 - 1.0 : p + 0.5;
+            delaysOld[i] = (1.0 - q) * window;
+            delaysNew[i] = (1.0 - p) * window;
             fadeIns[i] = (float) (0.5 - 0.5 * fade.cosine);
             fade.advance();
             phase = advancePhase (phase, phaseIncrement, 1.0);
             frames[i] = { finiteOrZero (inLeft[done + i]), finiteOrZero (inRight[done + i]) };
         }
 
-        const bool ahead = line.isFull();
-        if (ahead)
+        // One set of interpolation weights serves both channels.
+        StereoFrame older[maxRun], newer[maxRun];
+        if (line.isFull())
+        {
             line.writeKeeping (frames, count, overwritten);
+            line.readBackPairRun (delaysOld, delaysNew, count - 1, overwritten, count, older, newer);
+        }
         else
+        {
             line.write (frames[0]); // still filling: one sample at a time
+            DelayLine::Tap olderTap, newerTap;
+            DelayLine::makeTaps (delaysOld[0], delaysNew[0], line.getSize(), olderTap, newerTap);
+            const auto olderPair = line.read (olderTap), newerPair = line.read (newerTap);
+            older[0] = { simd::left (olderPair), simd::right (olderPair) };
+            newer[0] = { simd::left (newerPair), simd::right (newerPair) };
+        }
 
         for (int i = 0; i < count; ++i)
         {
-            const double p = phases[i];
-            const double q = p + 0.5 >= 1.0 ? p + 0.5 - 1.0 : p + 0.5;
-            const double delayOld = (1.0 - q) * window, delayNew = (1.0 - p) * window;
-
-            // One set of interpolation weights serves both channels.
-            simd::FloatPair older, newer;
-            if (ahead)
-            {
-                line.readBackPair (delayOld, delayNew, count - 1 - i, overwritten, count, older, newer);
-            }
-            else
-            {
-                DelayLine::Tap olderTap, newerTap;
-                DelayLine::makeTaps (delayOld, delayNew, line.getSize(), olderTap, newerTap);
-                older = line.read (olderTap);
-                newer = line.read (newerTap);
-            }
-
-            simd::storeSides (outLeft, outRight, done + i, older * simd::bothFloats (1.0f - fadeIns[i]) + newer * simd::bothFloats (fadeIns[i]));
+            const float fadeOut = 1.0f - fadeIns[i];
+            outLeft[done + i] = older[i].left * fadeOut + newer[i].left * fadeIns[i];
+            outRight[done + i] = older[i].right * fadeOut + newer[i].right * fadeIns[i];
         }
 
         done += count;

@@ -97,6 +97,12 @@ public:
         outB = readBack (b, newestAge, overwritten, count);
     }
 
+    /** readBackPair for a run of count samples: outA[j] and outB[j] are what it gives for
+        delaysA[j] and delaysB[j] with newestAge - j, for j < count. Takes the wide vector unit
+        while wideVectorsInUse() (VectorPath.h). */
+    void readBackPairRun (const double* delaysA, const double* delaysB, int newestAge, const StereoFrame* overwritten,
+                          int count, StereoFrame* outA, StereoFrame* outB) const noexcept;
+
 private:
 #if SUVEL_SSE2
     /** simd::thirdOrderFrames of the four frames from `frame` on, through the weights of one lane. */

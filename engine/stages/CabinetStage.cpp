@@ -1,12 +1,84 @@
 #include "engine/stages/CabinetStage.h"
 
 #include "engine/dsp/FiniteSample.h"
+#include "engine/dsp/VectorPath.h"
 
 #include <algorithm>
 #include <cmath>
 
+#if SUVEL_SSE2 && SUVEL_WIDE_VECTOR_CODE
+ #include <immintrin.h>
+#endif
+
 namespace suvel
 {
+
+namespace
+{
+#if SUVEL_SSE2 && SUVEL_WIDE_VECTOR_CODE
+    /** One filter of each microphone's chain, both channels: (1 left, 1 right, 2 left, 2 right). */
+    struct MicrophoneLanes
+    {
+        __m256d b0, b1, b2, a1, a2, z1, z2;
+    };
+
+    __attribute__ ((target ("avx"))) MicrophoneLanes microphoneLanes (const StereoBiquad& first, const StereoBiquad& second) noexcept
+    {
+        return { _mm256_setr_pd (first.b0, first.b0, second.b0, second.b0), _mm256_setr_pd (first.b1, first.b1, second.b1, second.b1),
+                 _mm256_setr_pd (first.b2, first.b2, second.b2, second.b2), _mm256_setr_pd (first.a1, first.a1, second.a1, second.a1),
+                 _mm256_setr_pd (first.a2, first.a2, second.a2, second.a2),
+                 _mm256_setr_pd (first.state[0].z1, first.state[1].z1, second.state[0].z1, second.state[1].z1),
+                 _mm256_setr_pd (first.state[0].z2, first.state[1].z2, second.state[0].z2, second.state[1].z2) };
+    }
+
+    __attribute__ ((target ("avx"))) void saveMicrophoneLanes (const MicrophoneLanes& lanes, StereoBiquad& first, StereoBiquad& second) noexcept
+    {
+        alignas (32) double z1[4], z2[4];
+        _mm256_store_pd (z1, lanes.z1);
+        _mm256_store_pd (z2, lanes.z2);
+        first.state[0] = { z1[0], z2[0] };
+        first.state[1] = { z1[1], z2[1] };
+        second.state[0] = { z1[2], z2[2] };
+        second.state[1] = { z1[3], z2[3] };
+    }
+
+    /** StereoChain::step's arithmetic in the four lanes: the float in, the float out. */
+    __attribute__ ((target ("avx"), always_inline)) inline __m128 stepMicrophoneLanes (MicrophoneLanes& f, __m128 x) noexcept
+    {
+        const __m256d in = _mm256_cvtps_pd (x);
+        const __m256d y = _mm256_add_pd (_mm256_mul_pd (f.b0, in), f.z1);
+        f.z1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (f.b1, in), _mm256_mul_pd (f.a1, y)), f.z2);
+        f.z2 = _mm256_sub_pd (_mm256_mul_pd (f.b2, in), _mm256_mul_pd (f.a2, y));
+        return _mm256_cvtpd_ps (y);
+    }
+
+    /** The two microphones' chains (a low pass, then a peak, each) over samples begin..end of the
+        model's output in left and right, mixed by the balance in place: both microphones' two
+        channels in the four lanes, so that each instruction steps both chains. AVX without FMA, so
+        that each lane rounds as StereoChain::step does. */
+    __attribute__ ((target ("avx"))) void runMicrophonesWide (StereoBiquad& lowPass1, StereoBiquad& peak1, StereoBiquad& lowPass2,
+                                                            StereoBiquad& peak2, float balance, float* left, float* right,
+                                                            int begin, int end) noexcept
+    {
+        MicrophoneLanes lowPass = microphoneLanes (lowPass1, lowPass2), peak = microphoneLanes (peak1, peak2);
+        const __m128 weights = _mm_setr_ps (1.0f - balance, 1.0f - balance, balance, balance);
+
+        for (int i = begin; i < end; ++i)
+        {
+            const __m128 x = stepMicrophoneLanes (peak, stepMicrophoneLanes (lowPass, _mm_setr_ps (left[i], right[i], left[i], right[i])));
+
+            // Weighted on both sides so that 0 % and 100 % give each microphone exactly, alone.
+            const __m128 weighted = _mm_mul_ps (x, weights);
+            const __m128 mixed = _mm_add_ps (weighted, _mm_movehl_ps (weighted, weighted));
+            left[i] = _mm_cvtss_f32 (mixed);
+            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (mixed, mixed, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+
+        saveMicrophoneLanes (lowPass, lowPass1, lowPass2);
+        saveMicrophoneLanes (peak, peak1, peak2);
+    }
+#endif
+}
 
 double interpolateChoiceTable (double t0, double t1, double t2, double choice) noexcept
 {
@@ -90,6 +162,21 @@ void CabinetStage::runModel (Lanes& lanes, StereoSlice slice, float (&micMix)[2]
         const auto y = simd::makeFloats (finiteOrZero (slice.left[i]), finiteOrZero (slice.right[i]));
         simd::storeSides (micMix[0], micMix[1], i, lanes.modelPeak.step (lanes.modelLowPass.step (lanes.modelHighPass.step (y))));
     }
+
+#if SUVEL_SSE2 && SUVEL_WIDE_VECTOR_CODE
+    if (wideVectorsInUse())
+    {
+        // The microphones' lanes go through their filters for the wide pass and come back after it.
+        for (auto* f : { &lanes.mic1LowPass, &lanes.mic1Peak, &lanes.mic2LowPass, &lanes.mic2Peak })
+            f->save();
+        runMicrophonesWide (mic1LowPass, mic1Peak, mic2LowPass, mic2Peak, balance, micMix[0], micMix[1], begin, end);
+        lanes.mic1LowPass = StereoChain<1> (mic1LowPass);
+        lanes.mic1Peak = StereoChain<1> (mic1Peak);
+        lanes.mic2LowPass = StereoChain<1> (mic2LowPass);
+        lanes.mic2Peak = StereoChain<1> (mic2Peak);
+        return;
+    }
+#endif
 
     for (int i = begin; i < end; ++i)
     {

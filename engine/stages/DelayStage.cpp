@@ -183,30 +183,52 @@ void DelayStage::process (StereoSlice slice) noexcept
             }
         }
 
+        // The loop filters, a chain per sample, in a pass of their own; the rest waits on nothing
+        // from one sample to the next and runs in vectors.
+        float wet[2][maxSliceSize];
+        for (int i = 0; i < count; ++i)
+            simd::storeSides (wet[0], wet[1], i, lowPassLanes.step (highPassLanes.step (simd::loadSides (reads[0], reads[1], i))));
+
+        // With ping-pong each line feeds the other, so the repeats alternate sides.
+        const float* returnLeft = wet[pingPong ? 1 : 0];
+        const float* returnRight = wet[pingPong ? 0 : 1];
+        const float* inL = in[0] + done;
+        const float* inR = in[1] + done;
+        float bent = 0.0f;
         for (int i = 0; i < count; ++i)
         {
-            const auto wetPair = lowPassLanes.step (highPassLanes.step (simd::loadSides (reads[0], reads[1], i)));
-            const float wet[2] { simd::left (wetPair), simd::right (wetPair) };
+            written[0][i] = feedback * returnLeft[i];
+            written[1][i] = feedback * returnRight[i];
+            bent = std::max ({ bent, std::abs (written[0][i]), std::abs (written[1][i]) });
+        }
+        if (bent > 1.0f)
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < count; ++i)
+                    written[c][i] = limitFeedback (written[c][i]);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float sendLeft = (pingPong ? (inL[i] + inR[i]) * 0.5f : inL[i]) * inputGain;
+            const float sendRight = (pingPong ? 0.0f : inR[i]) * inputGain;
+            written[0][i] = sendLeft + written[0][i];
+            written[1][i] = sendRight + written[1][i];
+        }
+
+        // The samples written since the last one that was not (near) silent.
+        int loud = count - 1;
+        while (loud >= 0 && std::abs (written[0][loud]) < idleTailLevel && std::abs (written[1][loud]) < idleTailLevel)
+            --loud;
+        if (loud >= 0)
+            silentWrites = count - 1 - loud;
+        else
+            silentWrites = silentWrites > std::numeric_limits<int>::max() - count ? std::numeric_limits<int>::max() : silentWrites + count;
+
+        for (int i = 0; i < count; ++i)
+        {
             const int j = done + i;
-            const float inL = in[0][j], inR = in[1][j];
-
-            const float sendLeft = (pingPong ? (inL + inR) * 0.5f : inL) * inputGain;
-            const float sendRight = (pingPong ? 0.0f : inR) * inputGain;
-
-            // With ping-pong each line feeds the other, so the repeats alternate sides.
-            const float writeLeft = sendLeft + limitFeedback (feedback * wet[pingPong ? 1 : 0]);
-            const float writeRight = sendRight + limitFeedback (feedback * wet[pingPong ? 0 : 1]);
-            written[0][i] = writeLeft;
-            written[1][i] = writeRight;
-
-            if (std::abs (writeLeft) < idleTailLevel && std::abs (writeRight) < idleTailLevel)
-                silentWrites = silentWrites < std::numeric_limits<int>::max() ? silentWrites + 1 : silentWrites;
-            else
-                silentWrites = 0;
-
             const float m = wetMix[j];
-            left[j] = dry[j] * inL + m * wet[0] * gain[j];
-            right[j] = dry[j] * inR + m * wet[1] * gain[j];
+            left[j] = dry[j] * in[0][j] + m * wet[0][i] * gain[j];
+            right[j] = dry[j] * in[1][j] + m * wet[1][i] * gain[j];
         }
 
         for (int c = 0; c < 2; ++c)

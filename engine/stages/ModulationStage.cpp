@@ -50,13 +50,25 @@ void ModulationStage::process (StereoSlice slice) noexcept
     tremolo.start (tremoloPhase, tremoloIncrement);
     motion.start (motionPhase, motionIncrement);
 
-    for (int i = 0; i < n; ++i)
+    // The two sweeps first, each a chain of one step per sample; then the samples, which wait on
+    // nothing but them, in vectors.
+    float tremoloGain[maxSliceSize], motionAmount[maxSliceSize];
+    const int count = std::min (n, maxSliceSize);
+    for (int i = 0; i < count; ++i)
     {
-        const float l = left[i], r = right[i];
-        const float t = (float) tremolo.sine * depth + (1.0f - depth);
-        const float mo = (float) motion.sine * motionDepth;
+        tremoloGain[i] = (float) tremolo.sine * depth + (1.0f - depth);
+        motionAmount[i] = (float) motion.sine * motionDepth;
         tremolo.advance();
         motion.advance();
+        tremoloPhase = advancePhase (tremoloPhase, tremoloIncrement, twoPi);
+        motionPhase = advancePhase (motionPhase, motionIncrement, twoPi);
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float l = left[i], r = right[i];
+        const float t = tremoloGain[i];
+        const float mo = motionAmount[i];
         const float lm = (1.0f - mo) * t * l;
         const float rm = (1.0f + mo) * t * r;
         const float mid = (lm + rm) * 0.5f;
@@ -65,9 +77,6 @@ void ModulationStage::process (StereoSlice slice) noexcept
         const float k = blend.at (position) * 0.01f * enabled.at (position);
         left[i] = l + (mid + side - l) * k;
         right[i] = r + (mid - side - r) * k;
-
-        tremoloPhase = advancePhase (tremoloPhase, tremoloIncrement, twoPi);
-        motionPhase = advancePhase (motionPhase, motionIncrement, twoPi);
     }
 }
 

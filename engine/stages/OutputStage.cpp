@@ -12,6 +12,31 @@ namespace suvel
 namespace
 {
     constexpr float silence[maxSliceSize] {};
+
+    /** The mix, width, level and each sample's peak, with pointers that share no samples, so that
+        the loop runs in vectors. */
+    void shapeSamples (const float* __restrict left, const float* __restrict right, const float* __restrict dryLeft,
+                       const float* __restrict dryRight, float* __restrict shapedLeft, float* __restrict shapedRight,
+                       float* __restrict peak, int n, SliceRamp mix, SliceRamp levelGain, float polarity, float width,
+                       bool foldToMono) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float position = slicePosition (i, n);
+            const float o = mix.at (position) * 0.01f;
+            const float l = dryLeft[i] + (left[i] - dryLeft[i]) * o;
+            const float r = dryRight[i] + (right[i] - dryRight[i]) * o;
+
+            const float mid = (l + r) * 0.5f;
+            const float side = foldToMono ? 0.0f : (l - r) * 0.5f * width;
+            const float g = levelGain.at (position) * polarity;
+            shapedLeft[i] = (mid + side) * g;
+            shapedRight[i] = (mid - side) * g;
+
+            const float p = std::max (std::abs (shapedLeft[i]), std::abs (shapedRight[i]));
+            peak[i] = p != p ? 0.0f : p; // a NaN would sit in the window and hide the peaks beside it
+        }
+    }
 }
 
 void OutputStage::prepare (double sampleRate)
@@ -66,22 +91,7 @@ void OutputStage::process (StereoSlice slice) noexcept
     float* shapedRight = delayed[1].data() + lookahead;
     float* peak = peaks.data() + lookahead;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float position = slicePosition (i, n);
-        const float o = mix.at (position) * 0.01f;
-        const float l = dryLeft[i] + (left[i] - dryLeft[i]) * o;
-        const float r = dryRight[i] + (right[i] - dryRight[i]) * o;
-
-        const float mid = (l + r) * 0.5f;
-        const float side = foldToMono ? 0.0f : (l - r) * 0.5f * width;
-        const float g = levelGain.at (position) * polarity;
-        shapedLeft[i] = (mid + side) * g;
-        shapedRight[i] = (mid - side) * g;
-
-        const float p = std::max (std::abs (shapedLeft[i]), std::abs (shapedRight[i]));
-        peak[i] = p != p ? 0.0f : p; // a NaN would sit in the window and hide the peaks beside it
-    }
+    shapeSamples (left, right, dryLeft, dryRight, shapedLeft, shapedRight, peak, n, mix, levelGain, polarity, width, foldToMono);
 
     // Detection runs whether the limiter is on or not, so switching it on finds a settled gain:
     // each sample's target comes from the largest peak of it and the lookahead samples before it.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -67,6 +68,30 @@ TEST (LimiterGain, FollowsAsItsPlainFormDoes)
             EXPECT_EQ (bitsOf (last), bitsOf (plainLast));
             for (int j = 0; j < count; ++j)
                 ASSERT_EQ (bitsOf (vector[(size_t) j]), bitsOf (plain[(size_t) j])) << count << " samples, at " << j;
+        }
+    }
+}
+
+// Runs of one target, where the gain comes to rest on it or short of it (1 - 2^-24 under a target of
+// 1) and the vector form copies the rest of the run: the same gains as step by step, up to a run's
+// end and across a change of target, from rest and from a gain in motion.
+TEST (LimiterGain, HeldGainsAreThoseOfEachStep)
+{
+    std::vector<float> targets;
+    for (const auto& [value, length] : { std::pair { 1.0f, 40 }, { 0.5f, 3 }, { 0.5f, 200 }, { 1.0f, 2000 },
+                                         { 0.25f, 1 }, { 1.0f, 60000 }, { 0.7f, 17 }, { 0.7f, 5 } })
+        targets.insert (targets.end(), (size_t) length, value);
+
+    for (int count : { 1, 2, 41, 44, 3000, (int) targets.size() })
+    {
+        for (float start : { 1.0f, 0.99999994f, 0.5f, 0.1f })
+        {
+            std::vector<float> vector ((size_t) count), plain ((size_t) count);
+            const float last = suvel::followLimiterGain (targets.data(), vector.data(), count, start, 0.9997f);
+            const float plainLast = suvel::followLimiterGainScalar (targets.data(), plain.data(), count, start, 0.9997f);
+            EXPECT_EQ (bitsOf (last), bitsOf (plainLast));
+            for (int j = 0; j < count; ++j)
+                ASSERT_EQ (bitsOf (vector[(size_t) j]), bitsOf (plain[(size_t) j])) << count << " samples from " << start << ", at " << j;
         }
     }
 }

@@ -1,8 +1,11 @@
 #include "engine/dsp/StereoDelayLine.h"
 
+#include "ScopedWideVectors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -116,6 +119,56 @@ TEST (StereoDelayLine, ReadsBackAsTheReadsBetweenTheWrites)
     }
 
     EXPECT_GT (reads, 2000);
+}
+
+// A run's reads are readBackPair's for each of its moments, bit for bit, on both vector units: for
+// delays on a slot, between slots, out of range and NaN, runs of odd and even lengths, and reads
+// across the ring's end and reaching past the newest frame.
+TEST (StereoDelayLine, ReadsARunBackAsPairsDo)
+{
+    for (bool wide : { false, true })
+    {
+        const suvel::test::ScopedWideVectors unit (wide);
+        std::mt19937 random (29);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+        std::uniform_real_distribution<double> fraction (-1.0, 44.0);
+        constexpr int size = 64;
+        suvel::StereoDelayLine line;
+        line.setSize (size);
+        while (! line.isFull())
+            line.write (sample (random), sample (random));
+
+        const double special[] { 0.0, 1.0, 2.0, 3.0, 0.5, 43.0, 300.0, -2.0, std::nan ("") };
+
+        for (int block = 0; block < 300; ++block)
+        {
+            const int count = std::uniform_int_distribution<int> (1, 13) (random);
+            std::vector<suvel::StereoFrame> frames ((size_t) count), overwritten ((size_t) count);
+            for (auto& f : frames)
+                f = { sample (random), sample (random) };
+            line.writeKeeping (frames.data(), count, overwritten.data());
+
+            std::vector<double> delaysA ((size_t) count), delaysB ((size_t) count);
+            for (int j = 0; j < count; ++j)
+            {
+                delaysA[(size_t) j] = block % 5 == 0 ? special[(size_t) (block + j) % std::size (special)] : fraction (random);
+                delaysB[(size_t) j] = block % 7 == 0 ? special[(size_t) (block + 2 * j) % std::size (special)] : fraction (random);
+            }
+
+            std::vector<suvel::StereoFrame> outA ((size_t) count), outB ((size_t) count);
+            line.readBackPairRun (delaysA.data(), delaysB.data(), count - 1, overwritten.data(), count, outA.data(), outB.data());
+
+            for (int j = 0; j < count; ++j)
+            {
+                suvel::simd::FloatPair a, b;
+                line.readBackPair (delaysA[(size_t) j], delaysB[(size_t) j], count - 1 - j, overwritten.data(), count, a, b);
+                const float expected[4] { suvel::simd::left (a), suvel::simd::right (a), suvel::simd::left (b), suvel::simd::right (b) };
+                const float got[4] { outA[(size_t) j].left, outA[(size_t) j].right, outB[(size_t) j].left, outB[(size_t) j].right };
+                ASSERT_EQ (std::memcmp (got, expected, sizeof got), 0)
+                    << "wide " << wide << ", block " << block << ", sample " << j << " of " << count << ", delays " << delaysA[(size_t) j] << " and " << delaysB[(size_t) j];
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "engine/stages/CabinetStage.h"
 
+#include "ScopedWideVectors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -209,6 +212,39 @@ TEST (CabinetStage, MicrophoneAtTheEdgeIsDarker)
     const double centreDrop = micOneGainDb (0.0f, 12000.0) - micOneGainDb (0.0f, 500.0);
     const double edgeDrop = micOneGainDb (100.0f, 12000.0) - micOneGainDb (100.0f, 500.0);
     EXPECT_LT (edgeDrop, centreDrop - 6.0);
+}
+
+// The microphones on the wide unit give the baseline unit's samples, bit for bit: each microphone
+// alone, mixed, with the room, for each model and pair of microphones.
+TEST (CabinetStage, WideMicrophonesAreTheBaselineOnes)
+{
+    struct Case
+    {
+        float model, mic1, mic2, balance, room;
+    };
+    const Case cases[] { { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f }, { 1.0f, 2.0f, 0.0f, 100.0f, 30.0f }, { 2.0f, 1.0f, 2.0f, 37.0f, 80.0f },
+                         { 1.4f, 0.6f, 1.7f, 50.0f, 10.0f } };
+    const auto in = makeNoise (3000, 0.8f, 41);
+
+    for (const auto& c : cases)
+    {
+        CabinetStage::Settings s;
+        s.model = c.model;
+        s.mic1 = c.mic1;
+        s.mic2 = c.mic2;
+        s.micBalance = c.balance;
+        s.room = c.room;
+
+        StereoSignal out[2];
+        for (bool wide : { false, true })
+        {
+            const test::ScopedWideVectors unit (wide);
+            out[wide] = runCabinet (s, in);
+        }
+
+        ASSERT_EQ (std::memcmp (out[0].left.data(), out[1].left.data(), in.left.size() * sizeof (float)), 0) << "model " << c.model << ", balance " << c.balance;
+        ASSERT_EQ (std::memcmp (out[0].right.data(), out[1].right.data(), in.right.size() * sizeof (float)), 0) << "model " << c.model << ", balance " << c.balance;
+    }
 }
 
 } // namespace
