@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/dsp/ConvolutionKernelsAvx2.h"
+#include "engine/dsp/ConvolutionKernelsSse2.h"
 
 // The convolution's loops on AVX-512, used only while widestVectorsInUse() (see ConvolutionKernels.h),
 // in glibc builds for x86-64 as the amplifier's AVX-512 code (elsewhere the AVX2 ones stay). Each gives
 // its AVX2 twin's values to the bit: the same operations per element, sixteen floats a vector, and the
 // rest of a loop handed to the twin.
-#if SUVEL_AVX2_KERNELS && defined(__GLIBC__) && defined(__x86_64__)
+#if SUVEL_AVX2_KERNELS && SUVEL_SSE2 && defined(__GLIBC__) && defined(__x86_64__)
  #define SUVEL_AVX512_KERNELS 1
  #define SUVEL_AVX512_LOOPS_TARGET __attribute__ ((target ("avx512f,avx512dq,avx2,fma")))
  // AVX-512 brings fused multiply-adds with it: the transforms' products stay rounded on their own,
@@ -189,6 +190,26 @@ SUVEL_AVX512_EXACT_TARGET inline __m512 multiplyByTwiddles (__m512 x, const floa
     const __m512 swapped = swapHalves (x);
     return _mm512_add_ps (_mm512_mul_ps (x, _mm512_loadu_ps (block)),
                           _mm512_mul_ps (swapped, _mm512_xor_ps (_mm512_loadu_ps (block + 16), flip)));
+}
+
+/** sse2::radix2FirstPass eight butterflies at a time (the same product by a sign, then sum), for
+    `size` a multiple of 2. */
+SUVEL_AVX512_EXACT_TARGET inline void radix2FirstPass (float* values, int size) noexcept
+{
+    const __m512 signs = _mm512_setr_ps (1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f,
+                                         1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f);
+    int s = 0;
+
+    for (; s + 8 <= size; s += 8)
+    {
+        const __m512 x = _mm512_loadu_ps (values + 2 * s);
+        const __m512 a = _mm512_shuffle_ps (x, x, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m512 b = _mm512_shuffle_ps (x, x, _MM_SHUFFLE (3, 2, 3, 2));
+        _mm512_storeu_ps (values + 2 * s, _mm512_add_ps (a, _mm512_mul_ps (b, signs)));
+    }
+
+    if (s < size)
+        sse2::radix2FirstPass (values + 2 * s, size - s);
 }
 
 /** Floats of the table per eight butterflies: per twiddle, the plain table's four pair blocks' real

@@ -149,13 +149,23 @@ void FourierTransform::forwardToBitReversed (std::complex<float>* data) const no
     }
 
     if (radix2First)
-        kernels::radix2FirstPass (values, size);
+        radix2FirstPass (values);
 #if SUVEL_AVX2_KERNELS
     else if (! wideTwiddles.empty())
         convolutionkernels::avx2::radix4LastPass (values, size);
 #endif
     else
         kernels::radix4LastPass (values, size);
+}
+
+void FourierTransform::radix2FirstPass (float* values) const noexcept
+{
+#if SUVEL_AVX512_KERNELS
+    if (widestPasses)
+        convolutionkernels::avx512::radix2FirstPass (values, size);
+    else
+#endif
+        convolutionkernels::active::radix2FirstPass (values, size);
 }
 
 void FourierTransform::runPasses (float* values, bool inverse) const noexcept
@@ -169,7 +179,7 @@ void FourierTransform::runPasses (float* values, bool inverse) const noexcept
 
     if (radix2First)
     {
-        kernels::radix2FirstPass (values, size);
+        radix2FirstPass (values);
         quarter = 2;
     }
     else

@@ -30,6 +30,7 @@ public:
 
 private:
     void runPasses (float* values, bool inverse) const noexcept;
+    void radix2FirstPass (float* values) const noexcept;
 
     int size = 1;
     bool radix2First = false;
