@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/ConvolutionKernelsAvx2.h"
+#include "engine/dsp/ConvolutionKernelsAvx512.h"
 #include "engine/dsp/ConvolutionKernelsScalar.h"
 #include "engine/dsp/ConvolutionKernelsSse2.h"
 #include "engine/dsp/VectorPath.h"
@@ -23,7 +24,8 @@ using DirectConvolutionFunction = void (*) (const float*, int, const float*, flo
 using DirectConvolutionPairFunction = void (*) (const float*, const float*, int, const float*, float*, float*, int) noexcept;
 
 /** The convolution's two heaviest loops: AVX2 with fused multiply-adds while wideVectorsInUse()
-    (which rounds a little differently), else `active`'s. */
+    (which rounds a little differently), AVX-512 with the same values while widestVectorsInUse() too,
+    else `active`'s. */
 struct WideLoops
 {
     MultiplyAddFunction multiplyAddPartitions = active::multiplyAddPartitions;
@@ -43,7 +45,17 @@ struct WideLoops
             loops.directConvolution = avx2::directConvolution;
             loops.directConvolutionPair = avx2::directConvolutionPair;
         }
-#else
+#endif
+#if SUVEL_AVX512_KERNELS
+        if (allowed && widestVectorsInUse())
+        {
+            loops.multiplyAddPartitions = avx512::multiplyAddPartitions;
+            loops.multiplyAddPartitionsPair = avx512::multiplyAddPartitionsPair;
+            loops.directConvolution = avx512::directConvolution;
+            loops.directConvolutionPair = avx512::directConvolutionPair;
+        }
+#endif
+#if ! SUVEL_AVX2_KERNELS
         (void) allowed;
 #endif
         return loops;

@@ -10,7 +10,7 @@
 namespace suvel
 {
 
-FourierTransform::FourierTransform (int order, bool wideVectors)
+FourierTransform::FourierTransform (int order, bool wideVectors, bool widestVectors)
     : size (1 << order), radix2First (order % 2 == 1)
 {
     for (int i = 0; i < size; ++i)
@@ -52,24 +52,28 @@ FourierTransform::FourierTransform (int order, bool wideVectors)
 #if SUVEL_AVX2_KERNELS
     if (wideVectors && wideVectorsAvailable())
     {
-        // Each two pair blocks of a pass make one block of four: per twiddle, both pairs' real
-        // parts, then both pairs' imaginary parts. A pass of two butterflies keeps its plain block.
+ #if SUVEL_AVX512_KERNELS
+        widestPasses = widestVectors && widestVectorsAvailable();
+ #endif
+        // Each two (AVX2) or four (AVX-512) pair blocks of a pass make one block: per twiddle, the
+        // pairs' real parts, then their imaginary parts. A pass of two butterflies keeps its plain block.
         constexpr int pair = convolutionkernels::scalar::twiddleFloatsPerPair;
         size_t at = 0;
 
         for (int quarter = radix2First ? 2 : 4; 4 * quarter <= size; quarter *= 4)
         {
             const size_t end = at + (size_t) (quarter / 2 * pair);
+            const int pairsPerBlock = widestPasses && quarter % 8 == 0 ? 4 : 2;
 
             if (quarter % 4 != 0)
                 wideTwiddles.insert (wideTwiddles.end(), twiddles.begin() + (long) at, twiddles.begin() + (long) end);
             else
-                for (; at < end; at += 2 * pair)
+                for (; at < end; at += (size_t) (pairsPerBlock * pair))
                     for (int twiddle = 0; twiddle < 3; ++twiddle)
                         for (int part = 0; part < 2; ++part)
-                            for (int half = 0; half < 2; ++half)
+                            for (int block = 0; block < pairsPerBlock; ++block)
                             {
-                                const float* from = twiddles.data() + at + (size_t) (half * pair + twiddle * 8 + part * 4);
+                                const float* from = twiddles.data() + at + (size_t) (block * pair + twiddle * 8 + part * 4);
                                 wideTwiddles.insert (wideTwiddles.end(), from, from + 4);
                             }
 
@@ -78,6 +82,9 @@ FourierTransform::FourierTransform (int order, bool wideVectors)
     }
 #else
     (void) wideVectors;
+#endif
+#if ! SUVEL_AVX512_KERNELS
+    (void) widestVectors;
 #endif
 }
 
@@ -126,6 +133,11 @@ void FourierTransform::forwardToBitReversed (std::complex<float>* data) const no
     for (int quarter = size / 4; quarter >= (radix2First ? 2 : 4); quarter /= 4)
     {
         const size_t offset = end - (size_t) (quarter / 2 * convolutionkernels::scalar::twiddleFloatsPerPair);
+#if SUVEL_AVX512_KERNELS
+        if (widestPasses && quarter % 8 == 0)
+            convolutionkernels::avx512::radix4PassTransposed (values, size, quarter, wideTwiddles.data() + offset);
+        else
+#endif
 #if SUVEL_AVX2_KERNELS
         if (! wideTwiddles.empty() && quarter % 4 == 0)
             convolutionkernels::avx2::radix4PassTransposed (values, size, quarter, wideTwiddles.data() + offset);
@@ -137,13 +149,23 @@ void FourierTransform::forwardToBitReversed (std::complex<float>* data) const no
     }
 
     if (radix2First)
-        kernels::radix2FirstPass (values, size);
+        radix2FirstPass (values);
 #if SUVEL_AVX2_KERNELS
     else if (! wideTwiddles.empty())
         convolutionkernels::avx2::radix4LastPass (values, size);
 #endif
     else
         kernels::radix4LastPass (values, size);
+}
+
+void FourierTransform::radix2FirstPass (float* values) const noexcept
+{
+#if SUVEL_AVX512_KERNELS
+    if (widestPasses)
+        convolutionkernels::avx512::radix2FirstPass (values, size);
+    else
+#endif
+        convolutionkernels::active::radix2FirstPass (values, size);
 }
 
 void FourierTransform::runPasses (float* values, bool inverse) const noexcept
@@ -157,7 +179,7 @@ void FourierTransform::runPasses (float* values, bool inverse) const noexcept
 
     if (radix2First)
     {
-        kernels::radix2FirstPass (values, size);
+        radix2FirstPass (values);
         quarter = 2;
     }
     else
@@ -174,6 +196,11 @@ void FourierTransform::runPasses (float* values, bool inverse) const noexcept
 
     for (size_t offset = 0; 4 * quarter <= size; quarter *= 4)
     {
+#if SUVEL_AVX512_KERNELS
+        if (widestPasses && quarter % 8 == 0)
+            convolutionkernels::avx512::radix4Pass (values, size, quarter, wideTwiddles.data() + offset, inverse);
+        else
+#endif
 #if SUVEL_AVX2_KERNELS
         if (! wideTwiddles.empty() && quarter % 4 == 0)
             convolutionkernels::avx2::radix4Pass (values, size, quarter, wideTwiddles.data() + offset, inverse);
@@ -181,7 +208,7 @@ void FourierTransform::runPasses (float* values, bool inverse) const noexcept
 #endif
             kernels::radix4Pass (values, size, quarter, twiddles.data() + offset, inverse);
 
-        // Both tables hold 12 floats a butterfly.
+        // Every table holds 12 floats a butterfly.
         offset += (size_t) (quarter / 2 * convolutionkernels::scalar::twiddleFloatsPerPair);
     }
 }

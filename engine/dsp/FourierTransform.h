@@ -14,9 +14,9 @@ namespace suvel
 class FourierTransform
 {
 public:
-    /** `wideVectors`: its passes may use AVX2 where the processor has it; the values are the
-        same either way, to the bit. */
-    explicit FourierTransform (int order, bool wideVectors = false);
+    /** `wideVectors`: its passes may use AVX2 where the processor has it, and `widestVectors` with
+        it AVX-512 where that is there too; the values are the same either way, to the bit. */
+    explicit FourierTransform (int order, bool wideVectors = false, bool widestVectors = false);
 
     int getSize() const noexcept { return size; }
 
@@ -30,6 +30,7 @@ public:
 
 private:
     void runPasses (float* values, bool inverse) const noexcept;
+    void radix2FirstPass (float* values) const noexcept;
 
     int size = 1;
     bool radix2First = false;
@@ -38,8 +39,10 @@ private:
     // convolutionkernels::scalar::radix4Pass reads them.
     std::vector<float> twiddles;
     // The same twiddles four butterflies a block (convolutionkernels::avx2::radix4Pass), when the
-    // AVX2 passes run: empty otherwise.
+    // AVX2 passes run, and eight a block in the passes whose quarter is a multiple of 8 when the
+    // AVX-512 ones run (widestPasses): empty otherwise.
     std::vector<float> wideTwiddles;
+    bool widestPasses = false;
 };
 
 } // namespace suvel

@@ -19,7 +19,7 @@ bool wideVectorsAllowed() noexcept;
 /** Whether the vector paths take AVX2 with FMA now: available (CpuFeatures.h) and allowed. */
 bool wideVectorsInUse() noexcept;
 
-/** Whether the amplifier's maths functions and its oversampler's sums take AVX-512 now:
+/** Whether the amplifier's maths functions, its oversampler's sums and the convolver's loops take AVX-512 now:
     wideVectorsInUse() and widestVectorsAvailable() (CpuFeatures.h). */
 bool widestVectorsInUse() noexcept;
 

@@ -61,7 +61,7 @@ void ImpulseConvolver::prepareFor (double sampleRate, int longestResponse, int n
         const int bins = level.size + 1;
         const int end = l + 1 < numLevels ? (1 << ImpulseKernel::levelOrders[l + 1]) : longestResponse;
         level.capacity = std::max (1, (end - 1) / level.size);
-        level.transform = std::make_unique<FourierTransform> (ImpulseKernel::levelOrders[l] + 1, wideVectors);
+        level.transform = std::make_unique<FourierTransform> (ImpulseKernel::levelOrders[l] + 1, wideVectors, wideVectors);
 
         for (int c = 0; c < 2; ++c)
         {

@@ -25,7 +25,7 @@ namespace suvel
 
     A response is made into a kernel off the audio thread (ImpulseKernel::make) and handed over
     with load or clear; the audio thread takes it at its next boundary of the longest partition
-    (at most 512 samples on) without allocation, lock or wait, and crossfades to it. The input
+    (at most 2048 samples on) without allocation, lock or wait, and crossfades to it. The input
     history is shared, so the new response sounds whole at once. Kernels the audio thread has
     finished with are deleted on the loading thread (by load, clear or collectRetired), never on
     the audio thread. */

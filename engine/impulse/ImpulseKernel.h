@@ -20,8 +20,8 @@ constexpr double maxImpulseResponseSeconds = 5.0;
     never changed after. No channels at all stands for silence. */
 struct ImpulseKernel
 {
-    static constexpr int numLevels = 2;
-    static constexpr int levelOrders[numLevels] = { 6, 9 };
+    static constexpr int numLevels = 3;
+    static constexpr int levelOrders[numLevels] = { 6, 9, 11 };
     static constexpr int headSize = 1 << levelOrders[0];
 
     /** One or two channels (more are ignored), at the rate the convolver runs at. Allocates. */

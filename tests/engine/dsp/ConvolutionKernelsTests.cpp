@@ -281,4 +281,64 @@ TEST (ConvolutionKernels, Avx2OutputsDoNotDependOnWhereARunEnds)
 }
 #endif
 
+#if SUVEL_AVX512_KERNELS
+namespace avx512 = suvel::convolutionkernels::avx512;
+
+// The AVX-512 loops against their AVX2 twins, to the bit, at lengths that fill whole vectors and at
+// lengths that leave a rest for the twin.
+TEST (ConvolutionKernels, Avx512LoopsGiveTheAvx2Values)
+{
+    if (! suvel::widestVectorsAvailable())
+        GTEST_SKIP() << "no AVX-512 here";
+
+    for (int n : { 0, 1, 15, 16, 17, 31, 32, 63, 64, 65, 129, 512, 2048 })
+    {
+        SCOPED_TRACE (testing::Message() << n << " values");
+
+        for (int partitions : { 1, 3, 18 })
+        {
+            const auto spectra = partitionedSpectra (n, partitions);
+            const auto other = partitionedSpectra (n, partitions);
+            std::vector<float> wide[4], widest[4];
+
+            for (int a = 0; a < 4; ++a)
+                wide[a].assign ((size_t) n + 1, 98.0f), widest[a].assign ((size_t) n + 1, 99.0f);
+
+            avx2::multiplyAddPartitions (spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(), n + 1,
+                                         partitions, wide[0].data(), wide[1].data(), n);
+            avx512::multiplyAddPartitions (spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(), n + 1,
+                                           partitions, widest[0].data(), widest[1].data(), n);
+            EXPECT_EQ (wide[0], widest[0]) << partitions << " partitions";
+            EXPECT_EQ (wide[1], widest[1]) << partitions << " partitions";
+
+            float* wideSums[] = { wide[0].data(), wide[1].data(), wide[2].data(), wide[3].data() };
+            float* widestSums[] = { widest[0].data(), widest[1].data(), widest[2].data(), widest[3].data() };
+            avx2::multiplyAddPartitionsPair (spectra[0].data(), spectra[1].data(), other[1].data(), other[0].data(),
+                                             spectra[2].data(), spectra[3].data(), n + 1, partitions, wideSums, n);
+            avx512::multiplyAddPartitionsPair (spectra[0].data(), spectra[1].data(), other[1].data(), other[0].data(),
+                                               spectra[2].data(), spectra[3].data(), n + 1, partitions, widestSums, n);
+
+            for (int a = 0; a < 4; ++a)
+                EXPECT_EQ (wide[a], widest[a]) << partitions << " partitions, pair sum " << a;
+        }
+
+        for (int taps : { 1, 64 })
+        {
+            const auto h = whiteNoise ((size_t) taps, 1.0f, 7u), g = whiteNoise ((size_t) taps, 1.0f, 17u);
+            const auto x = whiteNoise ((size_t) (n + taps), 1.0f, 8u);
+            std::vector<float> wideH ((size_t) n, 98.0f), wideG ((size_t) n, 98.0f);
+            std::vector<float> widestH ((size_t) n, 99.0f), widestG ((size_t) n, 99.0f);
+            avx2::directConvolution (h.data(), taps, x.data(), wideH.data(), n);
+            avx512::directConvolution (h.data(), taps, x.data(), widestH.data(), n);
+            EXPECT_EQ (wideH, widestH) << taps << " taps";
+
+            avx2::directConvolutionPair (h.data(), g.data(), taps, x.data(), wideH.data(), wideG.data(), n);
+            avx512::directConvolutionPair (h.data(), g.data(), taps, x.data(), widestH.data(), widestG.data(), n);
+            EXPECT_EQ (wideH, widestH) << taps << " taps, pair";
+            EXPECT_EQ (wideG, widestG) << taps << " taps, pair";
+        }
+    }
+}
+#endif
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/dsp/FourierTransform.h"
 
+#include "engine/dsp/CpuFeatures.h"
+
 #include "WhiteNoise.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +92,34 @@ TEST (FourierTransform, WidePassesGiveThePlainValues)
                 plain.inverseFromBitReversed (x.data()), wide.inverseFromBitReversed (y.data());
             else
                 plain.forwardToBitReversed (x.data()), wide.forwardToBitReversed (y.data());
+            EXPECT_EQ (x, y) << "order " << order << (inverse ? ", inverse from" : ", forward to") << " bit-reversed order";
+        }
+    }
+}
+
+// The AVX-512 passes against the AVX2 ones, at every order (even orders mix both: their pass of
+// four butterflies stays on AVX2).
+TEST (FourierTransform, WidestPassesGiveTheWideValues)
+{
+    if (! suvel::widestVectorsAvailable())
+        GTEST_SKIP() << "no AVX-512 here";
+
+    for (int order = 0; order <= 12; ++order)
+    {
+        const suvel::FourierTransform wide (order, true), widest (order, true, true);
+
+        for (bool inverse : { false, true })
+        {
+            auto x = randomComplex ((size_t) 1 << order, 51u + (unsigned) order), y = x;
+            wide.perform (x.data(), inverse);
+            widest.perform (y.data(), inverse);
+            EXPECT_EQ (x, y) << "order " << order << (inverse ? ", inverse" : ", forward");
+
+            x = y = randomComplex ((size_t) 1 << order, 53u + (unsigned) order);
+            if (inverse)
+                wide.inverseFromBitReversed (x.data()), widest.inverseFromBitReversed (y.data());
+            else
+                wide.forwardToBitReversed (x.data()), widest.forwardToBitReversed (y.data());
             EXPECT_EQ (x, y) << "order " << order << (inverse ? ", inverse from" : ", forward to") << " bit-reversed order";
         }
     }
