@@ -11,8 +11,13 @@
  #define SUVEL_AVX512_KERNELS 1
  #define SUVEL_AVX512_LOOPS_TARGET __attribute__ ((target ("avx512f,avx512dq,avx2,fma")))
  // AVX-512 brings fused multiply-adds with it: the transforms' products stay rounded on their own,
- // as in the AVX2 passes.
- #define SUVEL_AVX512_EXACT_TARGET __attribute__ ((target ("avx512f,avx512dq,avx2"), optimize ("fp-contract=off")))
+ // as in the AVX2 passes. GCC fuses across the intrinsics unless told not to; Clang fuses only
+ // within one expression, which the intrinsics' bodies are not.
+ #if defined(__clang__)
+  #define SUVEL_AVX512_EXACT_TARGET __attribute__ ((target ("avx512f,avx512dq,avx2")))
+ #else
+  #define SUVEL_AVX512_EXACT_TARGET __attribute__ ((target ("avx512f,avx512dq,avx2"), optimize ("fp-contract=off")))
+ #endif
 #else
  #define SUVEL_AVX512_KERNELS 0
 #endif
