@@ -56,7 +56,15 @@ run() {
     echo "== $name run on $cores cores ($cpus): exit $status"
     grep '^\[step\] ' "$scratch/$name.log" | sed 's/^\[step\] /  /'
     echo "  total: $total s ($((total / 60)) min)"
-    [ "$status" = 0 ] || echo "  (the run failed: see $scratch/$name.log)"
+    if [ "$status" != 0 ]; then
+        # The scratch folder goes at the end unless kept: the log of a failed run stays outside it.
+        local log="$scratch/$name.log"
+        if [ "$keep" = 0 ]; then
+            log="$(mktemp "${TMPDIR:-/tmp}/suvel-time-ci-$name-failed.XXXXXX")"
+            cp "$scratch/$name.log" "$log"
+        fi
+        echo "  (the run failed: see $log)"
+    fi
     # The build folders are large; the caches are what a next run reuses.
     [ "$keep" = 1 ] || rm -rf "$clone"
 }
